@@ -1,0 +1,37 @@
+#pragma once
+#include <functional>
+#include <memory>
+
+namespace ZB::Events
+{
+    class CallbackList;
+
+    /** A subscriber of a CallbackList. Held by value, never copied or moved;
+        destroying it is the only way to unsubscribe. */
+    class Subscription
+    {
+    public:
+        using Callback = std::function<void()>;
+
+        /** Not attached; the owner sets the callback and adds it to a list of its choice. */
+        Subscription();
+
+        /** Subscribes the callback to the shared timer's ticks. */
+        explicit Subscription (Callback callbackToUse);
+
+        ~Subscription();
+
+        void setCallback (Callback newCallback);
+
+        Subscription (const Subscription&) = delete;
+        Subscription& operator= (const Subscription&) = delete;
+
+    private:
+        friend class CallbackList;
+
+        // Shared so that a pass keeps the running function alive even if the
+        // subscription is destroyed from inside its own callback.
+        std::shared_ptr<const Callback> callback;
+        std::function<void()> detach;
+    };
+}

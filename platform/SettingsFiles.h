@@ -1,0 +1,21 @@
+#pragma once
+#include <juce_data_structures/juce_data_structures.h>
+
+// One place that decides where the programs' settings files live, so that the
+// instrument, the standalone program and the scanner all find the same files
+// in ~/.config/Quellmark/Tindral (JUCE alone would use ~/Quellmark/Tindral on Linux).
+namespace ZB
+{
+    /** Options for a settings file called "<applicationName>.<suffix>" in the app-data folder. */
+    juce::PropertiesFile::Options makeSettingsFileOptions (const juce::String& applicationName,
+                                                           const juce::String& filenameSuffix = "settings",
+                                                           int millisecondsBeforeSaving = 3000);
+
+    /** The file those options point at. */
+    juce::File getSettingsFile (const juce::String& applicationName,
+                                const juce::String& filenameSuffix = "settings");
+
+    /** The scanner's settings file, "Plugin Scanner.settings", which holds the known-plug-in list. */
+    inline const char* scannerSettingsName = "Plugin Scanner";
+    juce::File getScannerSettingsFile();
+}

@@ -1,0 +1,3 @@
+#pragma once
+// Everything lives in aeffect.h; JUCE includes both names.
+#include "aeffect.h"

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Sets up a fresh Debian 12 machine, builds, installs the plug-ins into ~/.vst3 and ~/.vst,
+# and starts the standalone program when it has been built.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+bash scripts/build.sh -DTINDRAL_BUILD_TESTS=OFF
+build="${TINDRAL_BUILD_DIR:-build}"
+mkdir -p "$HOME/.vst3" "$HOME/.vst"
+find "$build" -path '*/VST3/*.vst3' -prune -type d -not -path '*/tests/*' -exec cp -r {} "$HOME/.vst3/" \;
+find "$build" -path '*/VST/*.so' -type f -not -path '*/tests/*' -exec cp {} "$HOME/.vst/" \;
+echo "Plug-ins installed into $HOME/.vst3 and $HOME/.vst"
+standalone=$(find "$build" -type f -name 'Tindral' -perm -u+x -not -path '*/tests/*' | head -n 1)
+if [ -n "$standalone" ]; then
+    exec "$standalone"
+fi

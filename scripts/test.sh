@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Sets up a fresh Debian 12 machine, builds, and runs every test under a virtual X server.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+bash scripts/build.sh
+build="${TINDRAL_BUILD_DIR:-build}"
+export CTEST_OUTPUT_ON_FAILURE=1
+xvfb-run -a -s "-screen 0 1920x1080x24" ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "$@"
+if [ -x scripts/host-check.sh ]; then
+    bash scripts/host-check.sh
+fi

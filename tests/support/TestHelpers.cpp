@@ -1,0 +1,61 @@
+#include "TestHelpers.h"
+#include "base/events/SharedTimer.h"
+
+namespace TestHelpers
+{
+    juce::File getTestHome()
+    {
+        return juce::File (juce::SystemStats::getEnvironmentVariable ("HOME", {}));
+    }
+
+    juce::File makeTempFolder (const juce::String& prefix)
+    {
+        auto folder = getTestHome().getChildFile ("tmp").getNonexistentChildFile (prefix, {}, false);
+        folder.createDirectory();
+        return folder;
+    }
+
+    void tickSharedTimer (int ticks)
+    {
+        for (int i = 0; i < ticks; ++i)
+            ZB::Events::SharedTimer::getInstance()->tick();
+    }
+
+    void runMessageLoop (int milliseconds)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    }
+
+    bool runMessageLoopUntil (std::function<bool()> condition, int timeoutMs)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        while (! condition())
+        {
+            if (juce::Time::getMillisecondCounter() > end)
+                return false;
+            runMessageLoop (5);
+        }
+        return true;
+    }
+
+    juce::File getBuildFile (const juce::String& relativePath)
+    {
+        return juce::File (TINDRAL_BUILD_DIR).getChildFile (relativePath);
+    }
+
+    juce::File findInBuild (const juce::String& fileName)
+    {
+        for (const auto& entry : juce::RangedDirectoryIterator (juce::File (TINDRAL_BUILD_DIR), true, fileName,
+                                                                juce::File::findFilesAndDirectories))
+            return entry.getFile();
+        return {};
+    }
+
+    float peak (const juce::AudioBuffer<float>& buffer)
+    {
+        float result = 0.0f;
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+            result = std::max (result, buffer.getMagnitude (ch, 0, buffer.getNumSamples()));
+        return result;
+    }
+}

@@ -1,0 +1,30 @@
+#pragma once
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <functional>
+
+namespace TestHelpers
+{
+    /** The temporary folder that HOME and the XDG folders point at for this test run. */
+    juce::File getTestHome();
+
+    /** A fresh, empty temporary folder below the test home. */
+    juce::File makeTempFolder (const juce::String& prefix);
+
+    /** Fires one shared-timer tick now, as the 10 ms timer would. */
+    void tickSharedTimer (int ticks = 1);
+
+    /** Runs the message loop for a while (for async calls). */
+    void runMessageLoop (int milliseconds);
+
+    /** Runs the message loop until the condition holds or the time is up. */
+    bool runMessageLoopUntil (std::function<bool()> condition, int timeoutMs = 5000);
+
+    /** Where the build put a plug-in or program (relative to the build folder). */
+    juce::File getBuildFile (const juce::String& relativePath);
+
+    /** Finds the first file below the build folder with this name (plug-in bundles move with the build type). */
+    juce::File findInBuild (const juce::String& fileName);
+
+    /** Peak of all channels of a buffer. */
+    float peak (const juce::AudioBuffer<float>& buffer);
+}
