@@ -1,0 +1,106 @@
+#pragma once
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_core/juce_core.h>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+/** Records what the step engine plays into a standard MIDI file.
+
+    The audio thread only pushes fixed-size records into a lock-free queue; a
+    writer thread of its own assembles the track and writes the file when the
+    capture ends, so the audio thread never allocates, locks or touches a file.
+    The written counter moves only once a file is complete on disk; a write
+    that fails is counted apart and its reason kept for the editor. */
+class MidiCapture
+{
+public:
+    /** The counter is the editor state's capture-written counter. */
+    explicit MidiCapture (std::atomic<int>& writtenCounter);
+    ~MidiCapture();
+
+    /** Where the next finished capture goes (message thread; read by the writer). */
+    void setTargetFile (const juce::File& file);
+    juce::File getTargetFile() const;
+
+    //==============================================================================
+    // Audio thread. The three calls follow the engine's block: start at a hit,
+    // then the block count, then the copy of the block's output.
+
+    /** A hit started or was skipped: begins a capture when the pattern asks for one
+        and none is under way. The time signature and tempo go into the file's header. */
+    void hitStarted (bool captureRequested, int numerator, int denominator, double tempo) noexcept;
+
+    /** Once per block: counts the block while capturing, or hands a finished capture
+        to the writer once the request has gone away. */
+    void countBlock (bool captureRequested, int blockLength) noexcept;
+
+    /** Copies the block's output into the capture, timed in ticks of 240 per quarter
+        note from the capture's origin on a running sample total. */
+    void copyEvents (const juce::MidiBuffer& output, bool captureRequested,
+                     double samplesPerMinute, double tempo) noexcept;
+
+    bool isRunning() const noexcept { return running; }
+
+    //==============================================================================
+    /** Failed writes so far, and the reason of the last one (any thread). */
+    int getFailedWriteCount() const noexcept { return failedWrites.load(); }
+    juce::String getLastError() const;
+
+    /** Events lost because the writer fell behind (should stay 0). */
+    int getDroppedEventCount() const noexcept { return droppedEvents.load(); }
+
+    /** True while the writer holds work it has not finished (tests wait on it). */
+    bool isWriterBusy() const noexcept;
+
+    static constexpr int ticksPerQuarterNote = 240;
+    static constexpr const char* trackName = "Orvel Sequence";
+
+private:
+    struct Record
+    {
+        enum Kind : juce::uint8 { start, event, finish, discard };
+        Kind kind = event;
+        juce::uint8 size = 0;
+        juce::uint8 bytes[3] {};
+        double tick = 0.0;
+        int numerator = 4, denominator = 4;
+        double tempo = 120.0;
+    };
+
+    class Writer;
+
+    bool push (const Record& record, bool control) noexcept;
+
+    // Writer side.
+    void drain();
+    void handle (const Record& record);
+    void writeFile();
+    void reportFailure (const juce::String& reason);
+
+    std::atomic<int>& writtenCounter;
+    std::atomic<int> failedWrites { 0 }, droppedEvents { 0 };
+    std::atomic<bool> writerWorking { false };
+
+    juce::AbstractFifo fifo;
+    std::vector<Record> records;
+
+    // Audio side.
+    int blockCount = 0;
+    bool running = false;
+    double samplesBefore = 0.0; // total length of the captured blocks before the current one
+    double blockBase = 0.0;
+    double origin = 0.0;
+
+    // Writer side.
+    juce::MidiMessageSequence sequence;
+    bool sequenceOpen = false;
+
+    mutable juce::CriticalSection fileLock;
+    juce::File targetFile;
+    juce::String lastError;
+
+    std::unique_ptr<Writer> writer;
+
+    JUCE_DECLARE_NON_COPYABLE (MidiCapture)
+};
