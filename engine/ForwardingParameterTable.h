@@ -1,0 +1,25 @@
+#pragma once
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <array>
+#include <atomic>
+
+class ForwardingParameter;
+
+/** The 32 processor parameters that forward to parameters of the hosted plug-in,
+    and the state of learning links by moving hosted parameters. The processor owns
+    the parameters (it registered them); the table only points at them. `link` is
+    defined with ForwardingParameter. */
+class ForwardingParameterTable
+{
+public:
+    static constexpr int numSlots = 32;
+
+    std::array<ForwardingParameter*, numSlots> slots {};
+    std::atomic<int> learnSlot { -1 };
+    std::atomic<int> lastLearnedIndex { -1 };
+    std::atomic<bool> learnAll { false };
+
+    /** Links slot to the hosted parameter (null unlinks), first unlinking that
+        parameter from any other slot. */
+    void link (juce::AudioProcessorParameter* hostedParameter, int slot);
+};

@@ -1,0 +1,38 @@
+#pragma once
+#include "BypassParameter.h"
+#include "ForwardingParameterTable.h"
+#include "base/audio/ParamList.h"
+
+/** The play modes of the "Mode" parameter, by choice index. */
+enum SequencerMode
+{
+    dawMode = 0,
+    performMode = 1,
+    shapeHoldMode = 2
+};
+
+/** The host-visible parameters of the instrument, each in a holder through which
+    every writer sets it, and the table of the forwarding parameters. */
+class Parameters : public ZB::Audio::ParamList
+{
+public:
+    Parameters();
+    ~Parameters() override;
+
+    /** One "Param" child per listed parameter: its ID under "Name" and its display
+        text under "Value". Loading applies every child that names a parameter exactly. */
+    void reflect (ZB::Reflector& reflector) override;
+
+    ZB::Audio::ParamHolder<juce::AudioParameterChoice> mode;
+    ZB::Audio::ParamHolder<juce::AudioParameterBool> arp;
+    ZB::Audio::ParamHolder<juce::AudioParameterChoice> tempoMultiplier;
+    ZB::Audio::ParamHolder<juce::AudioParameterBool> sequencerBypass;
+    ZB::Audio::ParamHolder<juce::AudioParameterInt> globalTranspose;
+    ZB::Audio::ParamHolder<juce::AudioParameterInt> globalVelocity;
+    ZB::Audio::ParamHolder<BypassParameter> bypass;
+    ZB::Audio::ParamHolder<juce::AudioParameterBool> dummy;
+    ForwardingParameterTable forwardingParameters;
+
+    Parameters (const Parameters&) = delete;
+    Parameters& operator= (const Parameters&) = delete;
+};

@@ -1,0 +1,92 @@
+#include "SequenceState.h"
+
+const juce::StringArray& SequenceState::getTimeSignatureNames()
+{
+    static const juce::StringArray names { "4/4", "3/4", "5/4", "5/8", "6/8", "7/8",
+                                           "9/8", "10/8", "11/8", "13/8", "15/8" };
+    return names;
+}
+
+SequenceState::SequenceState() : SequenceState (juce::JUCEApplicationBase::isStandaloneApp())
+{
+}
+
+SequenceState::SequenceState (bool runsStandalone)
+{
+    if (runsStandalone)
+    {
+        tempoSource = internalTempoSource;
+        followTransport = false;
+    }
+
+    for (int i = 0; i < 4; ++i)
+        steps[(size_t) i].shapeValue = i + 1;
+
+    for (auto& step : steps)
+        step.applyShapeDefaults();
+}
+
+void SequenceState::reflect (ZB::Reflector& reflector)
+{
+    reflector.reflect ("noOfBarsIdx", noOfBarsIdx);
+    reflector.reflect ("timeSigIdx", timeSigIdx);
+    reflector.reflect ("randomiserType", randomiserType);
+    reflector.reflect ("globalGate", globalGate);
+    reflector.reflect ("globalSwing", globalSwing);
+    reflector.reflect ("dynamics", dynamics);
+
+    if (reflector.isSaving())
+    {
+        if (auto list = reflector.getChild ("stepVec"))
+            for (auto& step : steps)
+                if (auto child = list->appendChild ("stepSettings"))
+                    step.reflect (*child);
+        return;
+    }
+
+    if (auto list = reflector.getChild ("stepVec"))
+    {
+        // Steps the saved list does not hold become empty steps; saved steps beyond
+        // sixteen are dropped.
+        const int saved = juce::jmax (0, list->getNumChildren());
+        for (int i = 0; i < numSteps; ++i)
+        {
+            auto& step = steps[(size_t) i];
+            if (i < saved)
+            {
+                if (auto child = list->getChild (i))
+                    step.reflect (*child);
+            }
+            else
+            {
+                step = StepSettings();
+            }
+        }
+    }
+
+    limitRanges();
+
+    for (auto& step : steps)
+    {
+        step.updateAccentThreshold();
+        step.updateAccents();
+    }
+}
+
+void SequenceState::limitRanges()
+{
+    noOfBarsIdx = juce::jlimit (0, 3, noOfBarsIdx);
+    timeSigIdx = juce::jlimit (-1, getTimeSignatureNames().size() - 1, timeSigIdx);
+    selectedStep = juce::jlimit (-1, numSteps - 1, selectedStep);
+    lowKey = juce::jlimit (0, 127, lowKey);
+    highKey = juce::jlimit (0, 127, highKey);
+}
+
+void SequenceState::copyAllButCategoryFrom (const SequenceState& other) noexcept
+{
+    juce::String kept;
+    kept.swapWith (randomiserType);
+    *this = other;
+    // The swap hands back the other's text, whose reference the other still holds.
+    randomiserType.swapWith (kept);
+}

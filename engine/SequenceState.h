@@ -1,0 +1,64 @@
+#pragma once
+#include "StepSettings.h"
+
+/** Where the step engine takes its tempo from. */
+enum TempoSource
+{
+    hostTempo = 1,
+    internalTempoSource = 2
+};
+
+/** One pattern: sixteen steps over one to four bars, the sequence-wide gate, swing
+    and dynamics, the key range that drives the sequencer, the tempo source and the
+    playing options. A plain value: copying copies everything and never allocates
+    (only the category text is shared by reference). */
+class SequenceState
+{
+public:
+    static constexpr int numSteps = 16;
+    using StepList = std::array<StepSettings, numSteps>;
+
+    /** The time signatures of the selector, in the order `timeSigIdx` counts them. */
+    static const juce::StringArray& getTimeSignatureNames();
+
+    /** A default pattern for the program this runs in (the standalone program keeps
+        its own tempo and does not follow a host transport). */
+    SequenceState();
+    explicit SequenceState (bool runsStandalone);
+
+    int noOfBarsIdx = 0;
+    int selectedStep = -1;
+    int timeSigIdx = 0;
+    juce::String randomiserType;
+    int sustainPedalMode = 1;
+    bool blendInputVelocity = true;
+    bool collectAllNotes = true;
+    bool followTransport = true;
+    int pageSelector = 0;
+    int tempoSource = hostTempo;
+    double internalTempo = 120.0;
+    bool captureToMidiFile = false;
+    bool selectLastPlayedStep = false;
+    StepList steps;
+    StepSettings previewStep;
+    int lowKey = 0;
+    int highKey = 127;
+    int globalGate = 50;
+    int globalSwing = 0;
+    int dynamics = 0;
+
+    /** The saved pattern: bars, time signature, category, gate, swing, dynamics and
+        the steps. A loaded step list is padded with empty steps or cut to sixteen; every
+        step then gets its threshold and accents recomputed. */
+    void reflect (ZB::Reflector& reflector);
+
+    /** Brings the bar index, the time-signature index, `selectedStep` and the key range
+        back into their ranges (for values read from outside). */
+    void limitRanges();
+
+    bool operator== (const SequenceState&) const = default;
+
+    /** Copies every field but keeps this pattern's category text. The audio thread copies
+        this way: replacing the text could release its last reference there and free it. */
+    void copyAllButCategoryFrom (const SequenceState& other) noexcept;
+};

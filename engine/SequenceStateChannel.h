@@ -1,0 +1,64 @@
+#pragma once
+#include "SequenceState.h"
+#include <atomic>
+
+/** Carries the working pattern to the audio thread without blocking it: a
+    triple buffer whose writer fills its own slot and swaps it into the middle, and
+    whose reader swaps the middle for its own slot when a newer copy is there. The
+    writer and the reader each own one slot at every moment, so the reader never
+    sees a slot while it is being written.
+
+    The working pattern has more than one writer (the editor, preset and state loads
+    on the message thread; the step engine on the audio thread). Every writer holds
+    the writer lock around its edit and its publish; the audio thread only tries the
+    lock and, when it is busy, leaves its write for a later block. */
+class SequenceStateChannel
+{
+public:
+    using WriterLock = juce::CriticalSection;
+    using ScopedWrite = WriterLock::ScopedLockType;
+    using ScopedTryWrite = WriterLock::ScopedTryLockType;
+
+    /** The working pattern is the given one; it is published and taken once, so the
+        reader starts on a copy of it. */
+    explicit SequenceStateChannel (const SequenceState& initial = SequenceState());
+
+    /** The pattern every writer edits in place (only while holding the writer lock). */
+    SequenceState working;
+
+    /** Recursive, so a writer may hold it around an edit that publishes itself. */
+    WriterLock& getWriterLock() noexcept { return writerLock; }
+
+    /** Copies the working pattern for the reader; takes the writer lock, so call it
+        from the message thread (or any thread that may wait). Returns whether an earlier
+        copy was still unread. */
+    int publish();
+
+    /** The audio thread's publish: does nothing and returns false while another writer
+        holds the lock. Copies everything but the category text (no allocation, no free);
+        the engine never reads the category. */
+    bool tryPublishFromAudioThread() noexcept;
+
+    /** Reader: a copy newer than the one held is waiting. */
+    bool hasNewState() const noexcept;
+
+    /** Reader: takes the newest copy (or keeps the one held when there is none newer).
+        The reader owns that copy, and may change it, until its next call. */
+    SequenceState* acquireLatest() noexcept;
+
+    /** The copy the reader holds. */
+    SequenceState* readerSlot = nullptr;
+
+private:
+    // The middle index carries this bit while it names a copy the reader has not taken.
+    static constexpr int freshBit = 4;
+    static constexpr int indexMask = 3;
+
+    void copyIntoWriteSlotAndSwap (bool withCategory) noexcept;
+
+    WriterLock writerLock;
+    std::array<SequenceState, 3> slots;
+    int writeIndex = 0;                 // the writer's slot; touched only under the writer lock
+    std::atomic<int> middle { 1 };      // the slot between writer and reader, plus freshBit
+    int readIndex = 2;                  // the reader's slot; touched only by the reader
+};

@@ -1,0 +1,71 @@
+#pragma once
+#include "base/serializing/Reflector.h"
+#include <array>
+
+/** One step of a pattern: its shape (how many hits it plays), the delay of its
+    first hit, and per hit a velocity, a length, a gate and a tie.
+
+    The per-hit lists have fixed sizes so that the audio thread can index them by
+    hit number without checks and a copy never allocates; a saved step with other
+    list lengths is padded or cut to these sizes when it is loaded. */
+class StepSettings
+{
+public:
+    static constexpr int maxHits = 8;
+    static constexpr int defaultVelocity = 75;
+    static constexpr int defaultLength = 1;
+    static constexpr int defaultGate = 50;
+    static constexpr int defaultTie = 0;
+
+    // The gate list has a ninth entry and the tie list only seven (ties lie between
+    // consecutive hits); the saved form keeps these counts.
+    using VelocityList = std::array<int, 8>;
+    using LengthList = std::array<int, 8>;
+    using GateList = std::array<int, 9>;
+    using TieList = std::array<int, 7>;
+    using AccentList = std::array<int, 8>;
+
+    StepSettings();
+
+    int shapeValue = 0;
+    int accentThreshold = 0;
+    float delay = 0.0f;
+    bool hasTiesOrRests = false;
+    bool isRandom = false;
+    VelocityList velocityVec;
+    LengthList lengthVec;
+    GateList gateVec;
+    TieList tieVec;
+    AccentList accents;
+
+    /** Sets the velocities to the built-in pattern of the current shape (1..8), then
+        recomputes the threshold and the accents. Other shapes keep their velocities. */
+    void applyShapeDefaults();
+
+    void updateAccentThreshold();
+    void updateAccents();
+    void updateHasTiesOrRests();
+
+    /** The velocity hit plays at: accented hits at least at the threshold (at most 127),
+        the others at most at it (at least 5). */
+    int getVelocity (int hit) const noexcept;
+
+    /** The hit's gate in percent of its length, limited to 5..100. */
+    int getGate (int hit) const noexcept;
+
+    /** Empties the step: shape 0, no delay, flags off, every list entry back to its
+        default. The threshold and the accents stay as they are. */
+    void reset();
+
+    /** Copies another step's shape, delay, flags and per-hit lists into this one and
+        recomputes this step's threshold and accents. The source is left untouched, so
+        a swap through a temporary keeps both steps whole. */
+    void takeValuesFrom (const StepSettings& other);
+
+    void reflect (ZB::Reflector& reflector);
+
+    bool operator== (const StepSettings&) const = default;
+
+    /** The built-in velocities of shape (1..8). */
+    static const VelocityList& getShapeVelocities (int shape);
+};

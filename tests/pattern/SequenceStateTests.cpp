@@ -1,0 +1,173 @@
+#include "engine/SequenceState.h"
+#include <gtest/gtest.h>
+
+namespace
+{
+    juce::ValueTree save (SequenceState& state)
+    {
+        ZB::Serializing::TreeSaver saver ("sequence");
+        state.reflect (saver);
+        return saver.tree;
+    }
+
+    void load (SequenceState& state, const juce::ValueTree& tree)
+    {
+        ZB::Serializing::TreeLoader loader (tree);
+        state.reflect (loader);
+    }
+
+    juce::ValueTree stepTree (int shape, std::initializer_list<int> velocities)
+    {
+        juce::ValueTree step ("stepSettings");
+        step.setProperty ("shapeValue", shape, nullptr);
+        juce::ValueTree list ("velocityVec");
+        for (int v : velocities)
+            list.appendChild (juce::ValueTree ("velocity").setProperty ("value", v, nullptr), nullptr);
+        step.appendChild (list, nullptr);
+        return step;
+    }
+}
+
+TEST (SequenceState, DefaultPattern)
+{
+    SequenceState state (false);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ (state.steps[(size_t) i].shapeValue, i < 4 ? i + 1 : 0);
+
+    const auto& four = state.steps[3];
+    EXPECT_EQ (four.velocityVec, StepSettings::getShapeVelocities (4));
+    EXPECT_EQ (four.accentThreshold, 71);
+    EXPECT_EQ (state.selectedStep, -1);
+    EXPECT_EQ (state.lowKey, 0);
+    EXPECT_EQ (state.highKey, 127);
+    EXPECT_EQ (state.globalGate, 50);
+    EXPECT_EQ (state.internalTempo, 120.0);
+}
+
+TEST (SequenceState, StandaloneTakesItsOwnTempoAndIgnoresTransport)
+{
+    SequenceState plugin (false), standalone (true);
+    EXPECT_EQ (plugin.tempoSource, 1);
+    EXPECT_TRUE (plugin.followTransport);
+    EXPECT_EQ (standalone.tempoSource, 2);
+    EXPECT_FALSE (standalone.followTransport);
+}
+
+TEST (SequenceState, TreeFormHoldsOnlyThePattern)
+{
+    SequenceState state (false);
+    state.noOfBarsIdx = 2;
+    state.timeSigIdx = 4;
+    state.randomiserType = "Short Strings";
+    state.globalGate = 65;
+    state.globalSwing = 12;
+    state.dynamics = -7;
+    state.steps[9].shapeValue = 6;
+    state.steps[9].applyShapeDefaults();
+    state.steps[9].gateVec[8] = 99;
+    state.lowKey = 30;
+    state.selectedStep = 4;
+
+    const auto tree = save (state);
+    const juce::StringArray expectedKeys { "noOfBarsIdx", "timeSigIdx", "randomiserType", "globalGate", "globalSwing", "dynamics" };
+    ASSERT_EQ (tree.getNumProperties(), expectedKeys.size());
+    for (int i = 0; i < expectedKeys.size(); ++i)
+        EXPECT_EQ (tree.getPropertyName (i).toString(), expectedKeys[i]);
+    ASSERT_EQ (tree.getNumChildren(), 1);
+    const auto list = tree.getChildWithName ("stepVec");
+    ASSERT_EQ (list.getNumChildren(), 16);
+    EXPECT_EQ (list.getChild (0).getType().toString(), "stepSettings");
+    EXPECT_EQ (list.getChild (0).getChildWithName ("gateVec").getNumChildren(), 9);
+    EXPECT_EQ (list.getChild (0).getChildWithName ("tieVec").getNumChildren(), 7);
+
+    SequenceState loaded (false);
+    load (loaded, tree);
+    EXPECT_EQ (loaded.noOfBarsIdx, 2);
+    EXPECT_EQ (loaded.timeSigIdx, 4);
+    EXPECT_EQ (loaded.randomiserType, "Short Strings");
+    EXPECT_EQ (loaded.globalGate, 65);
+    EXPECT_EQ (loaded.globalSwing, 12);
+    EXPECT_EQ (loaded.dynamics, -7);
+    EXPECT_EQ (loaded.steps, state.steps);
+    EXPECT_EQ (loaded.lowKey, 0);        // not part of the pattern
+    EXPECT_EQ (loaded.selectedStep, -1);
+}
+
+TEST (SequenceState, AbsentKeysKeepValues)
+{
+    SequenceState state (false);
+    state.dynamics = 9;
+    state.steps[5].shapeValue = 7;
+    state.steps[5].gateVec.fill (33);
+
+    load (state, juce::ValueTree ("sequence"));
+    EXPECT_EQ (state.dynamics, 9);
+    EXPECT_EQ (state.steps[5].shapeValue, 7);
+
+    // Sixteen steps without gate lists keep each step's gates.
+    juce::ValueTree tree ("sequence");
+    juce::ValueTree list ("stepVec");
+    for (int i = 0; i < 16; ++i)
+        list.appendChild (juce::ValueTree ("stepSettings"), nullptr);
+    tree.appendChild (list, nullptr);
+    load (state, tree);
+    for (auto v : state.steps[5].gateVec)
+        EXPECT_EQ (v, 33);
+}
+
+TEST (SequenceState, LoadedStepListIsPaddedOrCutToSixteen)
+{
+    SequenceState state (false);
+    for (auto& step : state.steps)
+        step.shapeValue = 8;
+
+    juce::ValueTree shortTree ("sequence");
+    juce::ValueTree shortList ("stepVec");
+    shortList.appendChild (stepTree (2, { 80, 60 }), nullptr);
+    shortList.appendChild (stepTree (1, { 90 }), nullptr);
+    shortTree.appendChild (shortList, nullptr);
+    load (state, shortTree);
+
+    EXPECT_EQ (state.steps.size(), 16u);
+    EXPECT_EQ (state.steps[0].shapeValue, 2);
+    EXPECT_EQ (state.steps[0].accentThreshold, 70);
+    EXPECT_EQ (state.steps[0].accents[0], 1);
+    EXPECT_EQ (state.steps[0].accents[1], 0);
+    EXPECT_EQ (state.steps[1].shapeValue, 1);
+    for (size_t i = 2; i < 16; ++i)
+        EXPECT_EQ (state.steps[i], StepSettings()) << i;
+
+    juce::ValueTree longTree ("sequence");
+    juce::ValueTree longList ("stepVec");
+    for (int i = 0; i < 20; ++i)
+        longList.appendChild (stepTree (i % 8 + 1, {}), nullptr);
+    longTree.appendChild (longList, nullptr);
+    load (state, longTree);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ (state.steps[(size_t) i].shapeValue, i % 8 + 1);
+}
+
+TEST (SequenceState, LoadedRangesAreLimited)
+{
+    juce::ValueTree tree ("sequence");
+    tree.setProperty ("noOfBarsIdx", 9, nullptr);
+    tree.setProperty ("timeSigIdx", 40, nullptr);
+    SequenceState state (false);
+    load (state, tree);
+    EXPECT_EQ (state.noOfBarsIdx, 3);
+    EXPECT_EQ (state.timeSigIdx, 10);
+}
+
+TEST (SequenceState, CopyWithoutCategoryKeepsTheTarget)
+{
+    SequenceState source (false), target (false);
+    source.randomiserType = "Synth";
+    source.steps[3].shapeValue = 8;
+    source.internalTempo = 99.0;
+    target.randomiserType = "Bass";
+    target.copyAllButCategoryFrom (source);
+
+    EXPECT_EQ (target.randomiserType, "Bass");
+    target.randomiserType = source.randomiserType;
+    EXPECT_EQ (target, source);
+}
