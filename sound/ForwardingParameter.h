@@ -1,0 +1,100 @@
+#pragma once
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <array>
+#include <atomic>
+#include <functional>
+#include <memory>
+
+/** One of the 32 host-visible parameters that stand in for parameters of the
+    hosted plug-in: while linked it forwards both ways, while unlinked it just
+    keeps its value.
+
+    Lock order: the slot lock is only ever the outer lock. It is held around
+    the calls into the target, never while this parameter's or the target's
+    listener lock is taken by us, and the target's notifications (which arrive
+    under the target's listener lock) never take it. */
+class ForwardingParameter : public juce::AudioProcessorParameter,
+                            private juce::AudioProcessorParameter::Listener
+{
+public:
+    explicit ForwardingParameter (int slotIndex);
+    ~ForwardingParameter() override;
+
+    /** Links (or with null unlinks) the hosted parameter; message thread or learn thread. */
+    void setTarget (juce::AudioProcessorParameter* newTarget, bool tellHost = true);
+    juce::AudioProcessorParameter* getTarget() const;
+    int getTargetIndex() const;
+    /** Lock-free test for notification threads (compares pointers, touches nothing). */
+    bool isTargetOf (const juce::AudioProcessorParameter* parameter) const noexcept;
+    int getSlotIndex() const noexcept { return slotIndex; }
+
+    /** The processor whose host is told when the link changes; set once by the default links. */
+    void setOwner (juce::AudioProcessor* newOwner) { owner.store (newOwner); }
+    juce::AudioProcessor* getOwner() const { return owner.load(); }
+
+    /** Replaces the link-change callback (null puts the do-nothing one back). Returns only
+        when no call of the previous callback is running any more. */
+    void setOnTargetChanged (std::function<void()> callback);
+
+    //==============================================================================
+    float getValue() const override;
+    void setValue (float newValue) override;
+    float getDefaultValue() const override;
+    juce::String getName (int maximumStringLength) const override;
+    juce::String getLabel() const override;
+    int getNumSteps() const override;
+    bool isDiscrete() const override;
+    bool isBoolean() const override;
+    juce::String getText (float value, int maximumStringLength) const override;
+    float getValueForText (const juce::String& text) const override;
+    bool isOrientationInverted() const override;
+    bool isMetaParameter() const override;
+    Category getCategory() const override;
+
+private:
+    void parameterValueChanged (int parameterIndex, float newValue) override;
+    void parameterGestureChanged (int parameterIndex, bool gestureIsStarting) override;
+    void callOnTargetChanged();
+
+    juce::CriticalSection callbackLock;
+    std::function<void()> onTargetChanged;
+    mutable juce::CriticalSection lock;
+    std::atomic<float> storedValue { 0.0f };
+    std::atomic<juce::AudioProcessorParameter*> target { nullptr };
+    std::atomic<juce::AudioProcessor*> owner { nullptr };
+    const int slotIndex;
+    std::atomic<bool> isForwarding { false };
+    std::atomic<bool> gestureOpen { false };
+
+    JUCE_DECLARE_NON_COPYABLE (ForwardingParameter)
+};
+
+/** The 32 forwarding slots and the learn state that links a slot to the next
+    hosted parameter the user moves. */
+class ForwardingParameterTable
+{
+public:
+    static constexpr int numSlots = 32;
+
+    std::array<ForwardingParameter*, numSlots> slots {};
+    std::atomic<int> learnSlot { -1 };
+    std::atomic<int> lastLearnedIndex { -1 };
+    std::atomic<bool> learnAll { false };
+
+    ForwardingParameter* getSlot (int index) const
+    {
+        return juce::isPositiveAndBelow (index, numSlots) ? slots[(size_t) index] : nullptr;
+    }
+
+    /** Links the hosted parameter to the slot, first unlinking it from any other slot. */
+    void link (juce::AudioProcessorParameter* parameter, int slot);
+
+    /** Learns hosted parameter index of that processor into the waiting slot. */
+    void learn (juce::AudioProcessor& hosted, int parameterIndex);
+
+    /** Ends learning (what the link window's switches do when turned off). */
+    void stopLearning();
+
+    /** Unlinks every slot (without telling the host while the processor goes away). */
+    void unlinkAll (bool tellHost = true);
+};

@@ -1,0 +1,480 @@
+#include "HostManager.h"
+
+namespace
+{
+    using ChangeDetails = juce::AudioProcessorListener::ChangeDetails;
+
+    ChangeDetails nonParameterStateChange() { return ChangeDetails().withNonParameterStateChanged (true); }
+    ChangeDetails parameterInfoChange() { return ChangeDetails().withParameterInfoChanged (true); }
+
+    juce::AudioProcessor::WrapperType wrapperTypeForFormat (const juce::String& formatName)
+    {
+        if (formatName.equalsIgnoreCase ("VST"))
+            return juce::AudioProcessor::wrapperType_VST;
+        if (formatName.equalsIgnoreCase ("VST3"))
+            return juce::AudioProcessor::wrapperType_VST3;
+        if (formatName.equalsIgnoreCase ("AudioUnit"))
+            return juce::AudioProcessor::wrapperType_AudioUnit;
+        return juce::AudioProcessor::wrapperType_Undefined;
+    }
+
+    bool isMessageThread()
+    {
+        auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+        return mm != nullptr && mm->isThisTheMessageThread();
+    }
+
+    bool messageLoopRunning()
+    {
+        auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+        return mm != nullptr && ! mm->hasStopMessageBeenSent();
+    }
+}
+
+HostManager::WindowFactory& HostManager::defaultWindowFactory()
+{
+    static WindowFactory factory;
+    return factory;
+}
+
+void HostManager::showAlertWindow (Alert alert)
+{
+    auto options = juce::MessageBoxOptions()
+                       .withIconType (alert.isQuestion ? juce::MessageBoxIconType::QuestionIcon
+                                                       : juce::MessageBoxIconType::WarningIcon)
+                       .withTitle (alert.title)
+                       .withMessage (alert.message)
+                       .withButton (TRANS ("OK"));
+    if (alert.isQuestion)
+        options = options.withButton (TRANS ("Cancel"));
+
+    juce::AlertWindow::showAsync (options, [callback = std::move (alert.onResult), question = alert.isQuestion] (int result)
+                                  {
+                                      if (callback)
+                                          callback (question ? result == 1 : true);
+                                  });
+}
+
+HostManager::HostManager (ZB::Audio::ForwardingProcessor& forwarder, juce::AudioProcessor& sampler, juce::AudioProcessor& owner,
+                          ZB::Audio::ParamHolderBase* dummy, ForwardingParameterTable* table)
+    : processor (&owner), dummyHolder (dummy), forwardingTable (table),
+      forwardingProcessor (&forwarder), samplerProcessor (&sampler),
+      aliveToken (std::make_shared<HostManager*> (this))
+{
+    formatManager.addFormat (new juce::VSTPluginFormat());
+    formatManager.addFormat (new juce::VST3PluginFormat());
+    setEditor (nullptr);
+    // The forwarder may not be built yet (the processor builds it after this
+    // manager): its removal hook is attached when the first instance is installed.
+}
+
+HostManager::~HostManager()
+{
+    *aliveToken = nullptr;
+    if (pluginWindow != nullptr)
+    {
+        pluginWindow->removeComponentListener (this);
+        pluginWindow.reset();
+    }
+}
+
+void HostManager::setParameterLinks (ZB::Audio::ParamHolderBase* dummy, ForwardingParameterTable* table)
+{
+    dummyHolder = dummy;
+    forwardingTable = table;
+}
+
+void HostManager::onPluginRemoved()
+{
+    if (pluginWindow != nullptr)
+    {
+        pluginWindow->removeComponentListener (this);
+        pluginWindow.reset();
+    }
+    if (forwardingTable != nullptr)
+        forwardingTable->unlinkAll (false);
+}
+
+//==============================================================================
+void HostManager::setHostType (int newType)
+{
+    jassert (isMessageThread());
+    // Held across the swap so that a state save on a host thread never reads a
+    // half-replaced instance.
+    const juce::ScopedLock sl (lock);
+
+    if (pluginWindow != nullptr)
+    {
+        auto window = std::move (pluginWindow);
+        window->removeComponentListener (this);
+    }
+
+    if (! isReflecting)
+        audioProcessorChanged (processor, nonParameterStateChange());
+
+    if (forwardingTable != nullptr)
+        forwardingTable->unlinkAll();
+
+    hostType = hostNone;
+    forwardingProcessor->setPlugin (nullptr, this);
+
+    if (newType == hostPlugin)
+    {
+        if (! createPluginInstance())
+            return;
+        linkAutomatableParameters();
+    }
+
+    hostType = newType;
+}
+
+void HostManager::linkAutomatableParameters()
+{
+    auto* instance = forwardingProcessor->getPluginUnlocked();
+    if (instance == nullptr || forwardingTable == nullptr)
+        return;
+
+    int slot = 0;
+    for (auto* parameter : instance->getParameters())
+    {
+        if (slot >= ForwardingParameterTable::numSlots)
+            break;
+        if (! parameter->isAutomatable())
+            continue;
+        if (auto* forwarding = forwardingTable->getSlot (slot))
+        {
+            forwarding->setOwner (processor);
+            forwarding->setTarget (parameter);
+        }
+        ++slot;
+    }
+}
+
+bool HostManager::createPluginInstance()
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin (wrapperTypeForFormat (description.pluginFormatName));
+
+    const double rate = processor->getSampleRate() > 0.0 ? processor->getSampleRate() : forwardingProcessor->getStoredSampleRate();
+    errorText.clear();
+    auto instance = formatManager.createPluginInstance (description, rate, forwardingProcessor->getStoredBlockSize(), errorText);
+
+    // Only the hosted instance is meant to carry that wrapper type.
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+
+    if (instance != nullptr)
+    {
+        if (! removalHookAttached)
+        {
+            // Whenever the hosted instance goes (a swap, or the forwarder's own
+            // destruction while the processor is torn down), its window, the link
+            // window inside it and the links into its parameters go first.
+            removalHookAttached = true;
+            pluginRemovedSubscription.setCallback ([this] { onPluginRemoved(); });
+            forwardingProcessor->pluginRemoved.add (pluginRemovedSubscription);
+        }
+        forwardingProcessor->setPlugin (std::move (instance), this);
+
+        if (isEditorShowing() && hostedPluginWindowLastOpenState && messageLoopRunning())
+            callAsyncIfAlive (editorRef.getComponent(), [token = aliveToken]
+                              {
+                                  if (auto* self = *token)
+                                      self->openPluginWindow();
+                              });
+        return true;
+    }
+
+    if (isLogicHost())
+        return false;
+
+    if (errorText == TRANS ("No compatible plug-in format exists for this plug-in"))
+        errorText = description.name + TRANS (" could not be loaded: its plug-in format is not available here.");
+
+    Alert alert;
+    alert.title = TRANS ("Cannot load the instrument ") + description.name;
+    alert.message = errorText;
+    alertPresenter (std::move (alert));
+    errorText.clear();
+    return false;
+}
+
+bool HostManager::selectKnownPlugin (int listIndex)
+{
+    return setPluginDescription (knownPlugins.getType (listIndex));
+}
+
+bool HostManager::setPluginDescription (juce::PluginDescription newDescription)
+{
+    const auto newIdentifier = CustomKnownPluginList::createIdentifierString (newDescription);
+    const juce::ScopedLock sl (lock);
+    if (newIdentifier == identifierString)
+        return false;
+    identifierString = newIdentifier;
+    description = std::move (newDescription);
+    return true;
+}
+
+juce::String HostManager::getIdentifierString() const
+{
+    const juce::ScopedLock sl (lock);
+    return identifierString;
+}
+
+juce::PluginDescription HostManager::getDescription() const
+{
+    const juce::ScopedLock sl (lock);
+    return description;
+}
+
+juce::String HostManager::getPluginState() const
+{
+    const juce::ScopedLock sl (lock);
+    return pluginState;
+}
+
+juce::String HostManager::getPluginFileOrIdentifier() const
+{
+    const juce::ScopedLock sl (lock);
+    return pluginFileOrIdentifier;
+}
+
+//==============================================================================
+void HostManager::setEditor (juce::Component* editorComponent)
+{
+    editor = editorComponent;
+    editorRef = editorComponent;
+
+    if (isEditorShowing() && hostedPluginWindowLastOpenState && pluginWindow == nullptr && messageLoopRunning())
+        callAsyncIfAlive (editorComponent, [token = aliveToken]
+                          {
+                              if (auto* self = *token)
+                                  self->openPluginWindow();
+                          });
+}
+
+bool HostManager::isEditorShowing() const
+{
+    auto* component = editorRef.getComponent();
+    if (component == nullptr)
+        return false;
+    if (editorTest && ! editorTest (*component))
+        return false;
+    return component->isShowing();
+}
+
+void HostManager::editorToFront (bool grabFocus)
+{
+    if (isEditorShowing())
+        editorRef->toFront (grabFocus);
+}
+
+void HostManager::openPluginWindow()
+{
+    auto* instance = forwardingProcessor->getPluginUnlocked();
+    if (hostType != hostPlugin || instance == nullptr || pluginWindow != nullptr)
+        return;
+
+    auto& factory = windowFactory ? windowFactory : defaultWindowFactory();
+    if (! factory)
+        return;
+
+    WindowArgs args;
+    args.instance = instance;
+    args.savedPosX = &savedPluginWindowPosX;
+    args.savedPosY = &savedPluginWindowPosY;
+    args.lastOpenState = &hostedPluginWindowLastOpenState;
+    args.keepWindow = &keepPluginWindow;
+    args.table = forwardingTable;
+    args.isEditorShowing = [token = aliveToken] { auto* self = *token; return self != nullptr && self->isEditorShowing(); };
+    args.onFocusGained = [token = aliveToken] { if (auto* self = *token) self->editorToFront (false); };
+    args.onClose = [token = aliveToken] { if (auto* self = *token) self->windowClosed(); };
+
+    pluginWindow = factory (std::move (args));
+    if (pluginWindow != nullptr)
+        pluginWindow->addComponentListener (this);
+}
+
+void HostManager::windowClosed()
+{
+    if (isEditorShowing())
+        editorToFront (true);
+
+    if (pluginWindow != nullptr)
+    {
+        auto window = std::move (pluginWindow);
+        window->removeComponentListener (this);
+    }
+
+    if (! isReflecting)
+        audioProcessorChanged (processor, nonParameterStateChange());
+}
+
+void HostManager::closePluginWindow (bool silently)
+{
+    if (pluginWindow != nullptr)
+    {
+        auto window = std::move (pluginWindow);
+        window->removeComponentListener (this);
+    }
+    if (! silently && ! isReflecting)
+        audioProcessorChanged (processor, nonParameterStateChange());
+}
+
+void HostManager::closeWindowUnlessKept()
+{
+    if (! keepPluginWindow && pluginWindow != nullptr)
+    {
+        auto window = std::move (pluginWindow);
+        window->removeComponentListener (this);
+    }
+}
+
+void HostManager::pluginWindowToFront()
+{
+    if (pluginWindow != nullptr)
+        pluginWindow->toFront (false);
+}
+
+void HostManager::setHostedWindowVisible (bool keep)
+{
+    keepPluginWindow = keep;
+
+    if (pluginWindow != nullptr)
+    {
+        if (auto* window = dynamic_cast<juce::DocumentWindow*> (pluginWindow.get()))
+        {
+            window->closeButtonPressed();
+        }
+        else
+        {
+            // The window's own close handling, for windows that are not document windows.
+            if (isEditorShowing())
+                hostedPluginWindowLastOpenState = false;
+            keepPluginWindow = false;
+            windowClosed();
+        }
+        return;
+    }
+
+    openPluginWindow();
+    if (pluginWindow != nullptr)
+        hostedPluginWindowLastOpenState = true;
+    if (! isReflecting)
+        audioProcessorChanged (processor, nonParameterStateChange());
+}
+
+void HostManager::componentMovedOrResized (juce::Component& component, bool wasMoved, bool)
+{
+    if (! wasMoved)
+        return;
+    if (pluginWindow != nullptr && &component == pluginWindow.get())
+    {
+        const auto position = component.getScreenPosition();
+        savedPluginWindowPosX = position.x;
+        savedPluginWindowPosY = position.y;
+    }
+    else if (pluginWindow == nullptr)
+    {
+        savedPluginWindowPosX = savedPluginWindowPosY = 0;
+    }
+}
+
+void HostManager::callAsyncIfAlive (juce::Component* component, std::function<void()> function)
+{
+    juce::Component::SafePointer<juce::Component> safe (component);
+    juce::MessageManager::callAsync ([safe, function = std::move (function)]
+                                     {
+                                         if (safe != nullptr)
+                                             function();
+                                     });
+}
+
+//==============================================================================
+void HostManager::prepareToPlay (double sampleRate, int blockSize)
+{
+    forwardingProcessor->prepareToPlay (sampleRate, blockSize);
+    samplerProcessor->setRateAndBufferSizeDetails (sampleRate, blockSize);
+    samplerProcessor->prepareToPlay (sampleRate, blockSize);
+}
+
+void HostManager::renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    if (! buffer.hasBeenCleared())
+        for (int ch = processor->getTotalNumInputChannels(); ch < juce::jmin (buffer.getNumChannels(), processor->getTotalNumOutputChannels()); ++ch)
+            buffer.clear (ch, 0, buffer.getNumSamples());
+
+    switch (hostType.load())
+    {
+        case hostSampler: samplerProcessor->processBlock (buffer, midi); break;
+        case hostPlugin: forwardingProcessor->processBlock (buffer, midi); break;
+        default: buffer.clear(); break;
+    }
+}
+
+//==============================================================================
+void HostManager::audioProcessorChanged (juce::AudioProcessor* changed, const ChangeDetails& details)
+{
+    if (! notificationIdle || isReflecting || changed == nullptr || changed->isNonRealtime() || changed->isSuspended())
+        return;
+    if (! messageLoopRunning())
+        return;
+
+    notificationIdle = false;
+    juce::MessageManager::callAsync ([token = aliveToken, details]
+                                     {
+                                         if (auto* self = *token)
+                                             self->notifyHost (details);
+                                     });
+}
+
+void HostManager::notifyHost (const ChangeDetails& details)
+{
+    if (processor != nullptr && ! processor->isNonRealtime() && ! processor->isSuspended())
+    {
+        processor->updateHostDisplay (details);
+
+        // Flipping "dummy" makes the host record an edit and mark the project modified.
+        if (dummyHolder != nullptr)
+            if (auto* dummy = dummyHolder->get())
+            {
+                const float flipped = dummy->getValue() < 0.5f ? 1.0f : 0.0f;
+                dummy->setValueNotifyingHost (flipped);
+            }
+    }
+    notificationIdle = true;
+}
+
+void HostManager::audioProcessorParameterChanged (juce::AudioProcessor* hosted, int parameterIndex, float)
+{
+    // Runs on whatever thread moved the hosted parameter, under that parameter's
+    // listener lock: nothing here takes a slot lock.
+    if (hosted == nullptr || isReflecting || forwardingTable == nullptr)
+        return;
+    if (parameterIndex == forwardingTable->lastLearnedIndex.load())
+        return;
+
+    if (forwardingTable->learnSlot.load() != -1)
+    {
+        // Linking takes slot locks and other parameters' listener locks, so the
+        // learn step runs on the message thread, checked again there.
+        juce::MessageManager::callAsync ([token = aliveToken, parameterIndex]
+                                         {
+                                             auto* self = *token;
+                                             if (self == nullptr || self->forwardingTable == nullptr || self->isReflecting)
+                                                 return;
+                                             auto& table = *self->forwardingTable;
+                                             if (table.learnSlot.load() == -1 || parameterIndex == table.lastLearnedIndex.load())
+                                                 return;
+                                             if (auto* instance = self->forwardingProcessor->getPluginUnlocked())
+                                                 table.learn (*instance, parameterIndex);
+                                         });
+        return;
+    }
+
+    const auto& parameters = hosted->getParameters();
+    if (juce::isPositiveAndBelow (parameterIndex, parameters.size()))
+        for (auto* slot : forwardingTable->slots)
+            if (slot != nullptr && slot->isTargetOf (parameters[parameterIndex]))
+                return;
+
+    audioProcessorChanged (hosted, parameterInfoChange());
+}

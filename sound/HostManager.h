@@ -1,0 +1,170 @@
+#pragma once
+#include "ForwardingParameter.h"
+#include "KnownPluginListReader.h"
+#include "base/audio/ForwardingProcessor.h"
+#include "base/audio/ParamHolder.h"
+#include "base/events/Subscription.h"
+#include "base/serializing/Reflector.h"
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <atomic>
+#include <functional>
+#include <optional>
+
+/** The sound-source choice (none, sampler, one hosted plug-in) and everything
+    that belongs to the hosted plug-in: its description, the known-plug-in list,
+    the formats, its window and that window's remembered state. Creation,
+    alerts and windows all happen on the message thread. */
+class HostManager : public juce::AudioProcessorListener,
+                    public juce::ComponentListener
+{
+public:
+    enum HostType : int { hostNone = 1, hostSampler = 2, hostPlugin = 3 };
+
+    /** What the hosted-plug-in window is built from. */
+    struct WindowArgs
+    {
+        juce::AudioPluginInstance* instance = nullptr;
+        int* savedPosX = nullptr;
+        int* savedPosY = nullptr;
+        bool* lastOpenState = nullptr;
+        bool* keepWindow = nullptr;
+        ForwardingParameterTable* table = nullptr;
+        std::function<bool()> isEditorShowing;
+        std::function<void()> onFocusGained;
+        std::function<void()> onClose;
+    };
+    using WindowFactory = std::function<std::unique_ptr<juce::Component> (WindowArgs)>;
+
+    /** The factory every instance uses unless it is given its own (the window code installs it). */
+    static WindowFactory& defaultWindowFactory();
+
+    /** An alert or an OK/Cancel question; tests and hosts without dialogs replace the presenter. */
+    struct Alert
+    {
+        bool isQuestion = false;
+        juce::String title, message;
+        std::function<void (bool ok)> onResult;
+    };
+    using AlertPresenter = std::function<void (Alert)>;
+    static void showAlertWindow (Alert alert);
+
+    HostManager (ZB::Audio::ForwardingProcessor& forwarder, juce::AudioProcessor& sampler, juce::AudioProcessor& owner,
+                 ZB::Audio::ParamHolderBase* dummyHolder, ForwardingParameterTable* table);
+    ~HostManager() override;
+
+    /** For owners that build the "dummy" holder and the table after the manager. */
+    void setParameterLinks (ZB::Audio::ParamHolderBase* dummyHolder, ForwardingParameterTable* table);
+
+    //==============================================================================
+    void setHostType (int newType);
+    int getHostType() const noexcept { return hostType.load(); }
+    bool selectKnownPlugin (int listIndex);
+    bool setPluginDescription (juce::PluginDescription newDescription);
+    juce::String getIdentifierString() const;
+    juce::PluginDescription getDescription() const;
+
+    void setEditor (juce::Component* editorComponent);
+    bool isEditorShowing() const;
+    void editorToFront (bool grabFocus);
+    void openPluginWindow();
+    void closePluginWindow (bool silently);
+    void closeWindowUnlessKept();
+    void pluginWindowToFront();
+    void setHostedWindowVisible (bool keep);
+    juce::Component* getPluginWindow() const noexcept { return pluginWindow.get(); }
+
+    void prepareToPlay (double sampleRate, int blockSize);
+    void renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
+
+    /** Saves or restores the sound-source state; asFile leaves out the window keys.
+        A restore on another thread is carried out on the message thread. */
+    void reflect (ZB::Reflector& reflector, bool asFile);
+    void reflect (ZB::Reflector& reflector) { reflect (reflector, reflectingForFile.load()); }
+    void rescanMissingPlugin();
+
+    /** True while a restore handed over from another thread waits for the message thread. */
+    bool hasPendingRestore() const;
+
+    static void callAsyncIfAlive (juce::Component* component, std::function<void()> function);
+
+    //==============================================================================
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float newValue) override;
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override;
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override {}
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override {}
+    void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
+
+    //==============================================================================
+    juce::String errorText;
+    int savedPluginWindowPosX = -1, savedPluginWindowPosY = 200;
+    CustomKnownPluginList knownPlugins;
+    std::atomic<bool> reflectingForFile { true };
+    bool hostedPluginWindowLastOpenState = true;
+    bool keepPluginWindow = false;
+    std::atomic<bool> isReflecting { false };
+    juce::String missingPluginFile;
+
+    /** Per-instance window factory (empty: the default one). */
+    WindowFactory windowFactory;
+    /** Whether a registered component is the instrument's editor (the editor code sets it). */
+    std::function<bool (juce::Component&)> editorTest;
+    AlertPresenter alertPresenter = showAlertWindow;
+    /** Host detection, replaceable in tests. */
+    std::function<bool()> isLogicHost = [] { return juce::PluginHostType().isLogic(); };
+
+    juce::AudioPluginFormatManager& getFormatManager() noexcept { return formatManager; }
+    juce::CriticalSection& getLock() noexcept { return lock; }
+    juce::String getPluginState() const;
+    juce::String getPluginFileOrIdentifier() const;
+
+    /** True when the file is something this instrument may load: an existing
+        plug-in file of a format it hosts. */
+    bool isLoadablePluginFile (const juce::String& path);
+
+private:
+    struct LoadedState
+    {
+        std::optional<int> posX, posY;
+        std::optional<bool> lastOpenState;
+        std::optional<juce::String> identifier, file, state;
+        int type = 0;
+        bool hasLinks = false;
+        std::array<juce::String, ForwardingParameterTable::numSlots> links;
+    };
+
+    LoadedState readState (ZB::Reflector& reflector, bool asFile) const;
+    void applyState (const LoadedState& loaded);
+    void writeState (ZB::Reflector& reflector, bool asFile);
+    void writePendingState (ZB::Reflector& reflector, bool asFile, const LoadedState& pending);
+    bool createPluginInstance();
+    void linkAutomatableParameters();
+    void windowClosed();
+    void notifyHost (const ChangeDetails& details);
+    void askAboutMissingPlugin();
+    void applyPluginState (juce::AudioPluginInstance& instance);
+    void onPluginRemoved();
+
+    juce::PluginDescription description;
+    juce::Component* editor = nullptr;
+    std::unique_ptr<juce::Component> pluginWindow;
+    juce::AudioProcessor* processor = nullptr;
+    ZB::Audio::ParamHolderBase* dummyHolder = nullptr;
+    ForwardingParameterTable* forwardingTable = nullptr;
+    juce::Component::SafePointer<juce::Component> editorRef;
+    juce::AudioPluginFormatManager formatManager;
+    ZB::Audio::ForwardingProcessor* forwardingProcessor = nullptr;
+    juce::AudioProcessor* samplerProcessor = nullptr;
+    juce::String identifierString, pluginState, pluginFileOrIdentifier;
+    std::atomic<int> hostType { hostSampler };
+    juce::CriticalSection lock;
+    std::atomic<bool> notificationIdle { true };
+
+    mutable juce::CriticalSection pendingLock;
+    std::optional<LoadedState> pendingRestore;
+    ZB::Events::Subscription pluginRemovedSubscription;
+    bool removalHookAttached = false;
+    // Posted calls check this before they touch the manager (both run on the message thread).
+    std::shared_ptr<HostManager*> aliveToken;
+
+    JUCE_DECLARE_NON_COPYABLE (HostManager)
+};

@@ -1,0 +1,325 @@
+// The saved form of the sound-source state and the way back from it.
+#include "HostManager.h"
+
+namespace
+{
+    const juce::String propPosX ("savedPluginWindowPosX"), propPosY ("savedPluginWindowPosY"),
+        propOpen ("hostedPluginWindowLastOpenState"), propIdentifier ("identifierString"),
+        propFile ("pluginFileOrIdentifier"), propType ("hostType"), propLinks ("forwardingParameters"),
+        propState ("pluginState");
+
+    juce::String slotKey (int slot) { return "index_" + juce::String (slot); }
+
+    bool isMessageThread()
+    {
+        auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+        return mm != nullptr && mm->isThisTheMessageThread();
+    }
+
+    /** Sets the flag for one reflect and puts the earlier value back. */
+    struct ReflectingScope
+    {
+        explicit ReflectingScope (std::atomic<bool>& f) : flag (f), previous (f.exchange (true)) {}
+        ~ReflectingScope() { flag = previous; }
+        std::atomic<bool>& flag;
+        bool previous;
+    };
+
+    template <typename Value>
+    std::optional<Value> readOptional (ZB::Reflector& reflector, const juce::String& key)
+    {
+        const auto v = reflector.getProperty (key);
+        if (v.isVoid() || v.isUndefined())
+            return std::nullopt;
+        Value value {};
+        reflector.reflect (key, value);
+        return value;
+    }
+}
+
+bool HostManager::isLoadablePluginFile (const juce::String& path)
+{
+    if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
+        return false;
+    for (auto* format : formatManager.getFormats())
+        if (format->fileMightContainThisPluginType (path))
+            return true;
+    return false;
+}
+
+bool HostManager::hasPendingRestore() const
+{
+    const juce::ScopedLock sl (pendingLock);
+    return pendingRestore.has_value();
+}
+
+void HostManager::reflect (ZB::Reflector& reflector, bool asFile)
+{
+    if (reflector.isLoading())
+    {
+        auto loaded = readState (reflector, asFile);
+
+        if (isMessageThread())
+        {
+            {
+                const juce::ScopedLock sl (pendingLock);
+                pendingRestore.reset();
+            }
+            applyState (loaded);
+            return;
+        }
+
+        // A host restoring on its own thread: the instance, alerts and windows
+        // must be made on the message thread, so the restore is carried out there.
+        {
+            const juce::ScopedLock sl (pendingLock);
+            pendingRestore = std::move (loaded);
+        }
+        juce::MessageManager::callAsync ([token = aliveToken]
+                                         {
+                                             auto* self = *token;
+                                             if (self == nullptr)
+                                                 return;
+                                             std::optional<LoadedState> pending;
+                                             {
+                                                 const juce::ScopedLock sl (self->pendingLock);
+                                                 std::swap (pending, self->pendingRestore);
+                                             }
+                                             if (pending)
+                                                 self->applyState (*pending);
+                                         });
+        return;
+    }
+
+    const juce::ScopedLock sl (lock);
+    ReflectingScope scope (isReflecting);
+
+    std::optional<LoadedState> pending;
+    {
+        const juce::ScopedLock pl (pendingLock);
+        pending = pendingRestore;
+    }
+
+    if (pending)
+        writePendingState (reflector, asFile, *pending);
+    else
+        writeState (reflector, asFile);
+}
+
+HostManager::LoadedState HostManager::readState (ZB::Reflector& reflector, bool asFile) const
+{
+    LoadedState s;
+    if (! asFile)
+    {
+        s.posX = readOptional<int> (reflector, propPosX);
+        s.posY = readOptional<int> (reflector, propPosY);
+        s.lastOpenState = readOptional<bool> (reflector, propOpen);
+    }
+    s.identifier = readOptional<juce::String> (reflector, propIdentifier);
+    s.file = readOptional<juce::String> (reflector, propFile);
+    s.state = readOptional<juce::String> (reflector, propState);
+    s.type = readOptional<int> (reflector, propType).value_or (0);
+
+    if (auto links = reflector.getChild (propLinks))
+    {
+        s.hasLinks = true;
+        for (int slot = 0; slot < ForwardingParameterTable::numSlots; ++slot)
+        {
+            const auto v = links->getProperty (slotKey (slot));
+            s.links[(size_t) slot] = (v.isVoid() || v.isUndefined()) ? juce::String ("-1") : v.toString();
+        }
+    }
+    return s;
+}
+
+void HostManager::writeState (ZB::Reflector& r, bool asFile)
+{
+    if (! asFile)
+    {
+        r.reflect (propPosX, savedPluginWindowPosX);
+        r.reflect (propPosY, savedPluginWindowPosY);
+        r.reflect (propOpen, hostedPluginWindowLastOpenState);
+    }
+
+    identifierString = CustomKnownPluginList::createIdentifierString (description);
+    pluginFileOrIdentifier = description.fileOrIdentifier;
+    r.reflect (propIdentifier, identifierString);
+    r.reflect (propFile, pluginFileOrIdentifier);
+    int type = hostType.load();
+    r.reflect (propType, type);
+
+    // Read without the forwarder's swap lock, which the audio thread only tries:
+    // swaps hold this manager's lock too, so the instance cannot change meanwhile.
+    if (auto* instance = forwardingProcessor->getPluginUnlocked())
+    {
+        if (auto links = r.getChild (propLinks))
+            if (forwardingTable != nullptr)
+                for (int slot = 0; slot < ForwardingParameterTable::numSlots; ++slot)
+                    if (auto* forwarding = forwardingTable->getSlot (slot))
+                        if (const int index = forwarding->getTargetIndex(); index != -1)
+                            links->setProperty (slotKey (slot), juce::String (index));
+
+        juce::MemoryBlock block;
+        instance->getStateInformation (block);
+        pluginState = block.toBase64Encoding();
+    }
+
+    r.reflect (propState, pluginState);
+}
+
+void HostManager::writePendingState (ZB::Reflector& r, bool asFile, const LoadedState& pending)
+{
+    // A restore is still on its way to the message thread: the host gets back what it gave.
+    if (! asFile)
+    {
+        int x = pending.posX.value_or (savedPluginWindowPosX), y = pending.posY.value_or (savedPluginWindowPosY);
+        bool open = pending.lastOpenState.value_or (hostedPluginWindowLastOpenState);
+        r.reflect (propPosX, x);
+        r.reflect (propPosY, y);
+        r.reflect (propOpen, open);
+    }
+    auto identifier = pending.identifier.value_or (identifierString);
+    auto file = pending.file.value_or (pluginFileOrIdentifier);
+    auto state = pending.state.value_or (pluginState);
+    int type = pending.type;
+    r.reflect (propIdentifier, identifier);
+    r.reflect (propFile, file);
+    r.reflect (propType, type);
+    if (pending.hasLinks)
+        if (auto links = r.getChild (propLinks))
+            for (int slot = 0; slot < ForwardingParameterTable::numSlots; ++slot)
+                if (pending.links[(size_t) slot] != "-1")
+                    links->setProperty (slotKey (slot), pending.links[(size_t) slot]);
+    r.reflect (propState, state);
+}
+
+void HostManager::applyState (const LoadedState& loaded)
+{
+    jassert (isMessageThread());
+    const juce::ScopedLock sl (lock);
+    ReflectingScope scope (isReflecting);
+
+    if (loaded.posX) savedPluginWindowPosX = *loaded.posX;
+    if (loaded.posY) savedPluginWindowPosY = *loaded.posY;
+    if (loaded.lastOpenState) hostedPluginWindowLastOpenState = *loaded.lastOpenState;
+    if (loaded.identifier) identifierString = *loaded.identifier;
+    if (loaded.file) pluginFileOrIdentifier = *loaded.file;
+    if (loaded.state) pluginState = *loaded.state;
+
+    if (identifierString.isEmpty())
+        return;
+
+    if (knownPlugins.loadState.load() == CustomKnownPluginList::neverLoaded)
+        knownPlugins.reloadIfChanged();
+
+    auto match = knownPlugins.getTypeForIdentifierString (identifierString);
+
+    if (match == nullptr && pluginFileOrIdentifier.isNotEmpty() && loaded.type == hostPlugin)
+    {
+        missingPluginFile = pluginFileOrIdentifier;
+        hostedPluginWindowLastOpenState = false;
+        askAboutMissingPlugin();
+        return;
+    }
+
+    const juce::PluginDescription found = match != nullptr ? *match : juce::PluginDescription();
+    if (CustomKnownPluginList::createIdentifierString (found) != CustomKnownPluginList::createIdentifierString (description)
+        || loaded.type != hostType.load())
+    {
+        description = found;
+        setHostType (loaded.type);
+    }
+
+    if (hostType.load() != hostPlugin)
+        return;
+
+    auto* instance = forwardingProcessor->getPluginUnlocked();
+    if (instance == nullptr)
+        return;
+
+    if (loaded.hasLinks && forwardingTable != nullptr)
+    {
+        const auto& parameters = instance->getParameters();
+        for (int slot = 0; slot < ForwardingParameterTable::numSlots; ++slot)
+        {
+            const int index = loaded.links[(size_t) slot].getIntValue();
+            auto* parameter = juce::isPositiveAndBelow (index, parameters.size()) ? parameters[index] : nullptr;
+            forwardingTable->link (parameter, slot);
+        }
+    }
+
+    applyPluginState (*instance);
+}
+
+void HostManager::applyPluginState (juce::AudioPluginInstance& instance)
+{
+    juce::MemoryBlock block;
+    if (pluginState.isNotEmpty() && block.fromBase64Encoding (pluginState) && block.getSize() > 0)
+        instance.setStateInformation (block.getData(), (int) block.getSize());
+}
+
+void HostManager::askAboutMissingPlugin()
+{
+    // The path comes from a project or preset file: nothing is offered unless it
+    // names an existing plug-in file of a format this instrument hosts.
+    if (! isLoadablePluginFile (missingPluginFile))
+        return;
+
+    const auto message = TRANS ("This sound uses an instrument that is not in the list of known plug-ins:")
+                         + "\n\n" + missingPluginFile + "\n\n"
+                         + TRANS ("Scan this file now and load the instrument from it?");
+
+    if (isLogicHost())
+    {
+        errorText = message;
+        return;
+    }
+
+    Alert question;
+    question.isQuestion = true;
+    question.title = TRANS ("Instrument not found");
+    question.message = message;
+    question.onResult = [token = aliveToken] (bool ok)
+    {
+        // The processor may be gone by the time the user answers.
+        if (ok)
+            if (auto* self = *token)
+                self->rescanMissingPlugin();
+    };
+    alertPresenter (std::move (question));
+}
+
+void HostManager::rescanMissingPlugin()
+{
+    jassert (isMessageThread());
+
+    if (pluginFileOrIdentifier.isEmpty())
+        pluginFileOrIdentifier = missingPluginFile;
+
+    const auto file = pluginFileOrIdentifier;
+    if (! isLoadablePluginFile (file))
+        return;
+
+    for (auto* format : formatManager.getFormats())
+    {
+        if (! format->fileMightContainThisPluginType (file))
+            continue;
+
+        juce::OwnedArray<juce::PluginDescription> found;
+        if (! knownPlugins.scanAndAddFile (file, found, *format))
+            continue;
+
+        if (! found.isEmpty())
+        {
+            {
+                const juce::ScopedLock sl (lock);
+                description = *found.getLast();
+            }
+            setHostType (hostPlugin);
+            if (hostType.load() == hostPlugin)
+                if (auto* instance = forwardingProcessor->getPluginUnlocked())
+                    applyPluginState (*instance);
+        }
+        break;
+    }
+}

@@ -1,0 +1,257 @@
+#include "KnownPluginListReader.h"
+#include "platform/PluginXml.h"
+#include "platform/SettingsFiles.h"
+
+namespace
+{
+    juce::PropertiesFile::Options scannerFileOptions (bool forWriting)
+    {
+        auto options = ZB::makeSettingsFileOptions (ZB::scannerSettingsName, "settings", 3000);
+        options.commonToAllUsers = false;
+        options.ignoreCaseOfKeyNames = false;
+        options.doNotSave = ! forWriting;
+        return options;
+    }
+
+    bool sameEntry (const juce::PluginDescription& a, const juce::PluginDescription& b)
+    {
+        return a.fileOrIdentifier == b.fileOrIdentifier && a.deprecatedUid == b.deprecatedUid && a.uniqueId == b.uniqueId;
+    }
+}
+
+CustomKnownPluginList::CustomKnownPluginList()
+{
+    triggerAsyncUpdate();
+}
+
+CustomKnownPluginList::~CustomKnownPluginList()
+{
+    cancelPendingUpdate();
+}
+
+void CustomKnownPluginList::handleAsyncUpdate()
+{
+    reloadIfChanged();
+}
+
+bool CustomKnownPluginList::reloadIfChanged()
+{
+    const juce::ScopedLock sl (settingsLock);
+
+    if (settingsFile == nullptr)
+        settingsFile = std::make_unique<juce::PropertiesFile> (scannerFileOptions (false));
+
+    const auto file = settingsFile->getFile();
+    if (file == juce::File() || ! file.existsAsFile())
+    {
+        loadState = noSettingsFile;
+        return false;
+    }
+
+    const auto time = file.getLastModificationTime().toMilliseconds();
+    if (time == settingsFileTime || ! settingsFile->reload())
+        return false;
+
+    loadState = loading;
+    loadList (settingsFile->getValue ("pluginList"));
+    settingsFileTime = time;
+    loadState = loaded;
+    return true;
+}
+
+void CustomKnownPluginList::loadList (const juce::String& listText)
+{
+    auto xml = juce::parseXML (listText);
+    if (xml == nullptr)
+        return;
+
+    {
+        const juce::ScopedLock sl (typesLock);
+        types.clear();
+    }
+    blacklist.clear();
+
+    if (xml->getTagName().equalsIgnoreCase ("KNOWNPLUGINS"))
+    {
+        for (auto* child : xml->getChildIterator())
+        {
+            // The scanner's blacklist is its own business: the instrument blocks no file.
+            if (child->getTagName().equalsIgnoreCase ("BLACKLISTED"))
+                continue;
+
+            juce::PluginDescription description;
+            if (pluginDescriptionFromXml (*child, description))
+                addType (description);
+        }
+    }
+
+    sortTypes();
+}
+
+void CustomKnownPluginList::sortTypes()
+{
+    const juce::ScopedLock sl (typesLock);
+    std::stable_sort (types.begin(), types.end(), [] (const juce::PluginDescription& a, const juce::PluginDescription& b)
+                      { return a.name.compareNatural (b.name, false) < 0; });
+}
+
+juce::Array<juce::PluginDescription> CustomKnownPluginList::getTypes() const
+{
+    const juce::ScopedLock sl (typesLock);
+    return types;
+}
+
+int CustomKnownPluginList::getNumTypes() const
+{
+    const juce::ScopedLock sl (typesLock);
+    return types.size();
+}
+
+juce::PluginDescription CustomKnownPluginList::getType (int index) const
+{
+    const juce::ScopedLock sl (typesLock);
+    return juce::isPositiveAndBelow (index, types.size()) ? types.getReference (index) : juce::PluginDescription();
+}
+
+std::unique_ptr<juce::PluginDescription> CustomKnownPluginList::getTypeForFile (const juce::String& fileOrIdentifier) const
+{
+    const juce::ScopedLock sl (typesLock);
+    for (auto& d : types)
+        if (d.fileOrIdentifier == fileOrIdentifier)
+            return std::make_unique<juce::PluginDescription> (d);
+    return nullptr;
+}
+
+std::unique_ptr<juce::PluginDescription> CustomKnownPluginList::getTypeForIdentifierString (const juce::String& identifier) const
+{
+    const juce::ScopedLock sl (typesLock);
+    for (auto& d : types)
+        if (matchesIdentifierString (d, identifier))
+            return std::make_unique<juce::PluginDescription> (d);
+    return nullptr;
+}
+
+void CustomKnownPluginList::clear()
+{
+    const juce::ScopedLock sl (typesLock);
+    types.clear();
+}
+
+bool CustomKnownPluginList::addType (const juce::PluginDescription& description)
+{
+    const juce::ScopedLock sl (typesLock);
+    for (auto& d : types)
+    {
+        if (sameEntry (d, description))
+        {
+            d = description;
+            return false;
+        }
+    }
+    types.insert (0, description);
+    return true;
+}
+
+std::unique_ptr<juce::XmlElement> CustomKnownPluginList::createXml() const
+{
+    auto e = std::make_unique<juce::XmlElement> ("KNOWNPLUGINS");
+    {
+        const juce::ScopedLock sl (typesLock);
+        for (auto& d : types)
+            e->addChildElement (pluginDescriptionToXml (d).release());
+    }
+    for (auto& file : blacklist)
+        e->createNewChildElement ("BLACKLISTED")->setAttribute ("id", file);
+    return e;
+}
+
+bool CustomKnownPluginList::scanAndAddFile (const juce::String& fileOrIdentifier,
+                                            juce::OwnedArray<juce::PluginDescription>& typesFound,
+                                            juce::AudioPluginFormat& format)
+{
+    const juce::ScopedLock sl (scanLock);
+
+    if (getTypeForFile (fileOrIdentifier) != nullptr)
+    {
+        bool needsRescan = false;
+        {
+            const juce::ScopedLock tl (typesLock);
+            for (auto& d : types)
+            {
+                if (d.fileOrIdentifier == fileOrIdentifier && d.pluginFormatName == format.getName())
+                {
+                    if (format.pluginNeedsRescanning (d))
+                        needsRescan = true;
+                    else
+                        typesFound.add (new juce::PluginDescription (d));
+                }
+            }
+        }
+        if (! needsRescan)
+            return false;
+    }
+
+    if (blacklist.contains (fileOrIdentifier))
+        return false;
+
+    juce::OwnedArray<juce::PluginDescription> found;
+    {
+        const juce::ScopedUnlock su (scanLock);
+        if (scanner != nullptr)
+        {
+            if (! scanner->findPluginTypesFor (format, found, fileOrIdentifier))
+                blacklist.addIfNotAlreadyThere (fileOrIdentifier);
+        }
+        else
+        {
+            format.findAllTypesForFile (found, fileOrIdentifier);
+        }
+    }
+
+    for (auto* d : found)
+    {
+        addType (*d);
+        typesFound.add (new juce::PluginDescription (*d));
+        saveToSettingsFile();
+    }
+
+    return ! found.isEmpty();
+}
+
+void CustomKnownPluginList::saveToSettingsFile()
+{
+    juce::PropertiesFile file (scannerFileOptions (true));
+    auto xml = createXml();
+    file.setValue ("pluginList", xml.get());
+    file.saveIfNeeded();
+}
+
+juce::StringArray CustomKnownPluginList::getBlacklist() const
+{
+    return blacklist;
+}
+
+std::unique_ptr<juce::XmlElement> CustomKnownPluginList::pluginDescriptionToXml (const juce::PluginDescription& d)
+{
+    return ZB::PluginXml::toXml (d);
+}
+
+bool CustomKnownPluginList::pluginDescriptionFromXml (const juce::XmlElement& e, juce::PluginDescription& d)
+{
+    return ZB::PluginXml::fromXml (e, d);
+}
+
+juce::String CustomKnownPluginList::createIdentifierString (const juce::PluginDescription& d)
+{
+    return ZB::PluginXml::createIdentifierString (d);
+}
+
+juce::String CustomKnownPluginList::pluginDescSuffix (int uniqueId)
+{
+    return ZB::PluginXml::suffix (uniqueId);
+}
+
+bool CustomKnownPluginList::matchesIdentifierString (const juce::PluginDescription& d, const juce::String& identifier)
+{
+    return ZB::PluginXml::matchesIdentifierString (d, identifier);
+}

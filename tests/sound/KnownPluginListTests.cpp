@@ -1,0 +1,138 @@
+#include "SoundTestSupport.h"
+#include "sound/KnownPluginListReader.h"
+#include <gtest/gtest.h>
+
+using namespace SoundTests;
+
+namespace
+{
+    juce::PluginDescription named (const juce::String& name, int id, const juce::String& file = "/x.so")
+    {
+        juce::PluginDescription d;
+        d.name = d.descriptiveName = name;
+        d.pluginFormatName = "VST";
+        d.manufacturerName = "Maker";
+        d.fileOrIdentifier = file + name;
+        d.uniqueId = id;
+        d.isInstrument = true;
+        return d;
+    }
+
+    struct KnownList : ::testing::Test
+    {
+        void SetUp() override { removeKnownPlugins(); }
+        void TearDown() override { removeKnownPlugins(); }
+    };
+}
+
+TEST_F (KnownList, withoutASettingsFileNothingLoadsAndEveryReloadSaysSo)
+{
+    CustomKnownPluginList list;
+    EXPECT_FALSE (list.reloadIfChanged());
+    EXPECT_FALSE (list.reloadIfChanged());
+    EXPECT_EQ (list.loadState.load(), CustomKnownPluginList::noSettingsFile);
+    EXPECT_EQ (list.getNumTypes(), 0);
+}
+
+TEST_F (KnownList, readsInNaturalNameOrderSkipsTheBlacklistAndRereadsOnlyOnANewTime)
+{
+    writeKnownPlugins ({ named ("b", 1), named ("A", 2), named ("c10", 3), named ("c2", 4) }, { "/blocked.so" });
+    CustomKnownPluginList list;
+    ASSERT_TRUE (list.reloadIfChanged());
+    EXPECT_EQ (list.loadState.load(), CustomKnownPluginList::loaded);
+
+    juce::StringArray names;
+    for (auto& d : list.getTypes())
+        names.add (d.name);
+    EXPECT_EQ (names.joinIntoString (","), "A,b,c2,c10");
+    EXPECT_TRUE (list.getBlacklist().isEmpty());
+    EXPECT_FALSE (list.reloadIfChanged());
+
+    writeKnownPlugins ({ named ("z", 9) });
+    ASSERT_TRUE (list.reloadIfChanged());
+    ASSERT_EQ (list.getNumTypes(), 1);
+    EXPECT_EQ (list.getType (0).name, "z");
+    EXPECT_EQ (list.getType (5).name, "");
+}
+
+TEST_F (KnownList, theFirstReloadRunsByItselfOnTheMessageThread)
+{
+    writeKnownPlugins ({ named ("a", 1) });
+    CustomKnownPluginList list;
+    EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return list.loadState.load() == CustomKnownPluginList::loaded; }));
+    EXPECT_EQ (list.getNumTypes(), 1);
+}
+
+TEST_F (KnownList, pluginElementRoundTripsAndIdentifiersIgnoreCaseAndFilePaths)
+{
+    auto d = named ("Synth", -1);
+    d.descriptiveName = d.name;
+    d.lastFileModTime = juce::Time (0x1234567890LL);
+    d.lastInfoUpdateTime = juce::Time (0xabcdefLL);
+    d.numOutputChannels = 2;
+    d.hasSharedContainer = true;
+
+    auto xml = CustomKnownPluginList::pluginDescriptionToXml (d);
+    EXPECT_FALSE (xml->hasAttribute ("descriptiveName"));
+    EXPECT_EQ (xml->getStringAttribute ("uniqueId"), "ffffffff");
+    EXPECT_EQ (xml->getStringAttribute ("fileTime"), "1234567890");
+    EXPECT_EQ (xml->getNumAttributes(), 13);
+
+    juce::PluginDescription back;
+    ASSERT_TRUE (CustomKnownPluginList::pluginDescriptionFromXml (*xml, back));
+    EXPECT_TRUE (back.isDuplicateOf (d));
+    EXPECT_EQ (back.name, d.name);
+    EXPECT_EQ (back.descriptiveName, d.name);
+    EXPECT_EQ (back.lastFileModTime, d.lastFileModTime);
+    EXPECT_EQ (back.lastInfoUpdateTime, d.lastInfoUpdateTime);
+    EXPECT_EQ (back.numOutputChannels, 2);
+    EXPECT_TRUE (back.hasSharedContainer);
+
+    EXPECT_EQ (CustomKnownPluginList::createIdentifierString (d), "VST-Synth-ffffffff");
+    EXPECT_TRUE (CustomKnownPluginList::matchesIdentifierString (d, "VST-Elsewhere-FFFFFFFF"));
+    EXPECT_FALSE (CustomKnownPluginList::matchesIdentifierString (d, "VST-Synth-fffffffe"));
+
+    juce::XmlElement other ("BLACKLISTED");
+    EXPECT_FALSE (CustomKnownPluginList::pluginDescriptionFromXml (other, back));
+}
+
+TEST_F (KnownList, aFileWithoutAListKeepsTheOldOneButCountsAsLoaded)
+{
+    writeKnownPlugins ({ named ("a", 1) });
+    CustomKnownPluginList list;
+    ASSERT_TRUE (list.reloadIfChanged());
+
+    juce::PropertiesFile file (ZB::makeSettingsFileOptions (ZB::scannerSettingsName));
+    file.setValue ("pluginList", "not xml <");
+    file.save();
+    ZB::getScannerSettingsFile().setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::hours (1));
+    EXPECT_TRUE (list.reloadIfChanged());
+    EXPECT_EQ (list.getNumTypes(), 1);
+    EXPECT_EQ (list.loadState.load(), CustomKnownPluginList::loaded);
+}
+
+TEST_F (KnownList, scanningAFileAddsItFirstAndWritesTheListBackKeepingOtherKeys)
+{
+    writeKnownPlugins ({ named ("a", 1) }, {}, "window-at-10-10");
+    CustomKnownPluginList list;
+    ASSERT_TRUE (list.reloadIfChanged());
+
+    juce::VST3PluginFormat format;
+    const auto path = toneFixtureVst3().getFullPathName();
+    juce::OwnedArray<juce::PluginDescription> found;
+    ASSERT_TRUE (list.scanAndAddFile (path, found, format));
+    ASSERT_EQ (found.size(), 1);
+    EXPECT_EQ (list.getType (0).name, "Tone Fixture");
+    EXPECT_EQ (list.getNumTypes(), 2);
+
+    juce::PropertiesFile written (ZB::makeSettingsFileOptions (ZB::scannerSettingsName));
+    EXPECT_EQ (written.getValue ("mainWindowPos"), "window-at-10-10");
+    auto xml = written.getXmlValue ("pluginList");
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getNumChildElements(), 2);
+
+    juce::OwnedArray<juce::PluginDescription> again;
+    EXPECT_FALSE (list.scanAndAddFile (path, again, format));
+    EXPECT_EQ (again.size(), 1);
+    EXPECT_EQ (list.getNumTypes(), 2);
+}
