@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/ForwardingParameterTable.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <array>
 #include <atomic>
@@ -67,34 +68,4 @@ private:
     std::atomic<bool> gestureOpen { false };
 
     JUCE_DECLARE_NON_COPYABLE (ForwardingParameter)
-};
-
-/** The 32 forwarding slots and the learn state that links a slot to the next
-    hosted parameter the user moves. */
-class ForwardingParameterTable
-{
-public:
-    static constexpr int numSlots = 32;
-
-    std::array<ForwardingParameter*, numSlots> slots {};
-    std::atomic<int> learnSlot { -1 };
-    std::atomic<int> lastLearnedIndex { -1 };
-    std::atomic<bool> learnAll { false };
-
-    ForwardingParameter* getSlot (int index) const
-    {
-        return juce::isPositiveAndBelow (index, numSlots) ? slots[(size_t) index] : nullptr;
-    }
-
-    /** Links the hosted parameter to the slot, first unlinking it from any other slot. */
-    void link (juce::AudioProcessorParameter* parameter, int slot);
-
-    /** Learns hosted parameter index of that processor into the waiting slot. */
-    void learn (juce::AudioProcessor& hosted, int parameterIndex);
-
-    /** Ends learning (what the link window's switches do when turned off). */
-    void stopLearning();
-
-    /** Unlinks every slot (without telling the host while the processor goes away). */
-    void unlinkAll (bool tellHost = true);
 };
