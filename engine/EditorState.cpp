@@ -1,0 +1,428 @@
+#include "EditorState.h"
+#include "platform/AppDataFolder.h"
+
+namespace
+{
+    /** Capture names held by the live instances of this process, so that two
+        instances (also one restored from the other's state) never share a file. */
+    class CaptureNameRegistry
+    {
+    public:
+        static CaptureNameRegistry& get()
+        {
+            static CaptureNameRegistry registry;
+            return registry;
+        }
+
+        bool claim (const juce::String& name)
+        {
+            const juce::ScopedLock sl (lock);
+            if (names.contains (name))
+                return false;
+            names.add (name);
+            return true;
+        }
+
+        void release (const juce::String& name)
+        {
+            const juce::ScopedLock sl (lock);
+            names.removeString (name);
+        }
+
+    private:
+        juce::CriticalSection lock;
+        juce::StringArray names;
+    };
+
+    juce::File captureFileFor (const juce::String& name)
+    {
+        return ZB::getAppDataFile (name, EditorState::captureFileExtension);
+    }
+
+    /** Reads "key:value" from the first line that starts with the key; false when
+        there is no such line or no integer after the colon. */
+    bool findPreference (const juce::StringArray& lines, const juce::String& key, int& value)
+    {
+        const auto prefix = key + ":";
+        for (const auto& line : lines)
+        {
+            if (! line.startsWith (prefix))
+                continue;
+
+            const auto text = line.substring (prefix.length()).trimStart();
+            auto digits = text.startsWithChar ('-') ? text.substring (1) : text;
+            digits = digits.initialSectionContainingOnly ("0123456789");
+            if (digits.isEmpty() || digits.length() > 9)
+                return false;
+
+            value = text.startsWithChar ('-') ? -digits.getIntValue() : digits.getIntValue();
+            return true;
+        }
+        return false;
+    }
+
+    template <typename Holder>
+    void setInsideGesture (Holder& holder, int value)
+    {
+        // A parameter not yet handed to a processor has no host to tell about a gesture.
+        const bool attached = holder.isOwnedByProcessor();
+        if (attached) holder->beginChangeGesture();
+        holder.set (value);
+        if (attached) holder->endChangeGesture();
+    }
+}
+
+EditorState::EditorState (ProcessorModel* modelToUse, SequenceStateChannel& channelToUse,
+                          Parameters& parametersToUse, PatternContext& contextToUse)
+    : model (modelToUse),
+      pattern (&channelToUse.working),
+      runsStandalone (juce::JUCEApplicationBase::isStandaloneApp()),
+      channel (channelToUse),
+      parameters (parametersToUse),
+      context (contextToUse)
+{
+    captureFileName = drawCaptureFileName();
+    captureFile = captureFileFor (captureFileName);
+    preferencesFile = ZB::getAppDataFile (preferencesFileName, {});
+}
+
+EditorState::~EditorState()
+{
+    CaptureNameRegistry::get().release (captureFileName);
+}
+
+//==============================================================================
+namespace
+{
+    /** The seven preferences in file order: where each lives and which values it takes. */
+    struct Preference
+    {
+        const char* key;
+        int minimum, maximum;
+        std::function<int (EditorState&)> read;
+        std::function<void (EditorState&, int)> write;
+    };
+
+    const std::vector<Preference>& preferences()
+    {
+        static const std::vector<Preference> list {
+            { "contextHelp", 0, 1, [] (EditorState& s) { return s.contextHelp ? 1 : 0; },
+                                   [] (EditorState& s, int v) { s.contextHelp = v != 0; } },
+            { "blendInputVelocity", 0, 1, [] (EditorState& s) { return s.pattern->blendInputVelocity ? 1 : 0; },
+                                          [] (EditorState& s, int v) { s.pattern->blendInputVelocity = v != 0; } },
+            { "hoverImages", 0, 1, [] (EditorState& s) { return s.hoverImages ? 1 : 0; },
+                                   [] (EditorState& s, int v) { s.hoverImages = v != 0; } },
+            { "selectLastPlayedStep", 0, 1, [] (EditorState& s) { return s.pattern->selectLastPlayedStep ? 1 : 0; },
+                                            [] (EditorState& s, int v) { s.pattern->selectLastPlayedStep = v != 0; } },
+            { "sustainPedalMode", 1, 2, [] (EditorState& s) { return s.pattern->sustainPedalMode; },
+                                        [] (EditorState& s, int v) { s.pattern->sustainPedalMode = v; } },
+            { "theme", 1, 3, [] (EditorState& s) { return s.theme; },
+                             [] (EditorState& s, int v) { s.theme = v; } },
+            { "followTransport", 0, 1, [] (EditorState& s) { return s.pattern->followTransport ? 1 : 0; },
+                                       [] (EditorState& s, int v) { s.pattern->followTransport = v != 0; } },
+        };
+        return list;
+    }
+}
+
+void EditorState::saveToFile()
+{
+    if (preferencesFile == juce::File() || preferencesFile.isDirectory())
+        return;
+
+    if (! preferencesFile.getParentDirectory().createDirectory())
+        return;
+
+    juce::String text;
+    for (const auto& preference : preferences())
+        text << preference.key << ":" << preference.read (*this) << "\r\n";
+
+    // Written beside the file and moved over it, so a failed write keeps the old one.
+    juce::TemporaryFile temporary (preferencesFile);
+    {
+        juce::FileOutputStream out (temporary.getFile(), 16384);
+        if (! out.openedOk() || ! out.writeText (text, false, false, nullptr))
+            return;
+        out.flush();
+        if (out.getStatus().failed())
+            return;
+    }
+    temporary.overwriteTargetFileWithTemporary();
+}
+
+void EditorState::loadFromFile()
+{
+    const auto text = preferencesFile.existsAsFile() ? preferencesFile.loadFileAsString() : juce::String();
+    juce::StringArray lines;
+    lines.addLines (text);
+
+    {
+        const SequenceStateChannel::ScopedWrite editing (channel.getWriterLock());
+        for (const auto& preference : preferences())
+        {
+            if (runsStandalone && juce::String (preference.key) == "followTransport")
+                continue;
+
+            int value = 0;
+            if (findPreference (lines, preference.key, value)
+                && value >= preference.minimum && value <= preference.maximum)
+                preference.write (*this, value);
+        }
+    }
+
+    channel.publish();
+}
+
+void EditorState::chooseSustainPedalMode (int mode)
+{
+    if (mode != 1 && mode != 2)
+        return;
+
+    {
+        const SequenceStateChannel::ScopedWrite editing (channel.getWriterLock());
+        pattern->sustainPedalMode = mode;
+        channel.publish();
+    }
+    saveToFile();
+}
+
+//==============================================================================
+bool EditorState::isAcceptableCaptureFileName (const juce::String& name)
+{
+    if (name.isEmpty() || name.length() > 200 || name.contains ("..")
+        || name.containsAnyOf ("/\\:") || juce::File::isAbsolutePath (name) || name.trim() != name)
+        return false;
+
+    for (auto c : name)
+        if (c < 0x20)
+            return false;
+
+    return captureFileFor (name).getParentDirectory() == ZB::getAppDataFolder();
+}
+
+juce::String EditorState::drawCaptureFileName()
+{
+    for (int attempt = 0; attempt < 1000; ++attempt)
+    {
+        const auto name = juce::String (random.randomInt (1, 100000)) + captureFileSuffix;
+        if (! captureFileFor (name).exists() && CaptureNameRegistry::get().claim (name))
+            return name;
+    }
+
+    // A crowded folder: widen the number until it is free.
+    for (;;)
+    {
+        const auto name = juce::String (random.randomInt (1, 100000)) + "-"
+                        + juce::String (random.randomInt (0, 999999999)) + captureFileSuffix;
+        if (! captureFileFor (name).exists() && CaptureNameRegistry::get().claim (name))
+            return name;
+    }
+}
+
+void EditorState::setCaptureFileName (const juce::String& name)
+{
+    if (name == captureFileName)
+        return;
+
+    CaptureNameRegistry::get().release (captureFileName);
+    captureFileName = name;
+
+    const auto newFile = captureFileFor (captureFileName);
+    if (newFile != captureFile && captureFile.existsAsFile())
+        captureFile.deleteFile();
+    captureFile = newFile;
+}
+
+void EditorState::reflect (ZB::Reflector& reflector)
+{
+    if (reflector.isSaving())
+    {
+        reflector.reflect ("lowKey", pattern->lowKey);
+        reflector.reflect ("highKey", pattern->highKey);
+        reflector.reflect ("pageSelector", pattern->pageSelector);
+        if (auto child = reflector.getChild ("recordFileName"))
+            ZB::reflectText (captureFileName, *child);
+        return;
+    }
+
+    {
+        const SequenceStateChannel::ScopedWrite editing (channel.getWriterLock());
+        reflector.reflect ("lowKey", pattern->lowKey);
+        reflector.reflect ("highKey", pattern->highKey);
+        reflector.reflect ("pageSelector", pattern->pageSelector);
+        pattern->lowKey = juce::jlimit (0, 127, pattern->lowKey);
+        pattern->highKey = juce::jlimit (0, 127, pattern->highKey);
+        pattern->pageSelector = juce::jlimit (-1, 1, pattern->pageSelector);
+    }
+
+    if (auto child = reflector.getChild ("recordFileName"))
+    {
+        juce::String savedName;
+        ZB::reflectText (savedName, *child);
+
+        // The saved name comes from a project file: only a plain name of our own folder
+        // is taken, and never one that another live instance writes to.
+        if (savedName != captureFileName)
+        {
+            if (isAcceptableCaptureFileName (savedName) && CaptureNameRegistry::get().claim (savedName))
+            {
+                setCaptureFileName (savedName);
+            }
+            else
+            {
+                const auto fresh = drawCaptureFileName();
+                setCaptureFileName (fresh);
+            }
+        }
+    }
+
+    channel.publish();
+}
+
+//==============================================================================
+void EditorState::makeSnapshot (PatternSnapshot& snapshot) const
+{
+    snapshot.steps = pattern->steps;
+    snapshot.globalGate = pattern->globalGate;
+    snapshot.globalSwing = pattern->globalSwing;
+    snapshot.transpose = parameters.globalTranspose->get();
+    snapshot.velocity = parameters.globalVelocity->get();
+    snapshot.timeSigIdx = pattern->timeSigIdx;
+    snapshot.noOfBarsIdx = pattern->noOfBarsIdx;
+}
+
+void EditorState::takeSnapshot()
+{
+    PatternSnapshot snapshot;
+    makeSnapshot (snapshot);
+
+    const auto keep = (size_t) juce::jmax (0, historyPosition + 1);
+    if (keep < undoHistory.size())
+        undoHistory.erase (undoHistory.begin() + (std::ptrdiff_t) keep, undoHistory.end());
+
+    while ((int) undoHistory.size() >= maxHistory)
+        undoHistory.erase (undoHistory.begin());
+
+    undoHistory.push_back (snapshot);
+    historyPosition = (int) undoHistory.size() - 1;
+    ++historyCounter;
+}
+
+bool EditorState::restoreSnapshot (int index)
+{
+    if (index < 0 || index >= (int) undoHistory.size())
+        return false;
+
+    const auto& entry = undoHistory[(size_t) index];
+    bool selectionDropped = false;
+    {
+        const SequenceStateChannel::ScopedWrite editing (channel.getWriterLock());
+        pattern->steps = entry.steps;
+        pattern->globalGate = entry.globalGate;
+        pattern->globalSwing = entry.globalSwing;
+        pattern->timeSigIdx = entry.timeSigIdx;
+        pattern->noOfBarsIdx = entry.noOfBarsIdx;
+
+        const int selected = pattern->selectedStep;
+        if (selected >= 0 && (selected >= SequenceState::numSteps || pattern->steps[(size_t) selected].shapeValue == 0))
+        {
+            pattern->selectedStep = -1;
+            selectionDropped = true;
+        }
+    }
+
+    // Parameters tell the host synchronously: not while holding the pattern.
+    setInsideGesture (parameters.globalTranspose, entry.transpose);
+    setInsideGesture (parameters.globalVelocity, entry.velocity);
+
+    ++stepsChangedCounter;
+    ++stepsRebuildCounter;
+    ++shapeChangedCounter;
+    ++settingsRefreshCounter;
+    ++timeSigCounter;
+    ++barsCounter;
+
+    channel.publish();
+    return selectionDropped;
+}
+
+void EditorState::markStepEdited (int index)
+{
+    editedStep = index;
+    ++editedStepCounter;
+}
+
+//==============================================================================
+Randomisers::Situation EditorState::situation() const
+{
+    return { context.getTimeSigNumerator(), context.getTimeSigDenominator(),
+             context.areNotesHeld(), context.getCurrentStep() };
+}
+
+void EditorState::randomiseSequence (int numerator, int denominator)
+{
+    const SequenceStateChannel::ScopedWrite editing (channel.getWriterLock());
+    Randomisers::randomiseSequence (*pattern, random, numerator, denominator);
+    context.setTimeSigNumerator (numerator);
+}
+
+void EditorState::randomiseSteps()
+{
+    const SequenceStateChannel::ScopedWrite editing (channel.getWriterLock());
+    Randomisers::randomiseSteps (*pattern, random, situation(), savedStep);
+}
+
+void EditorState::generateSequence()
+{
+    const SequenceStateChannel::ScopedWrite editing (channel.getWriterLock());
+    Randomisers::generateSequence (*pattern, random, situation(), savedStep);
+}
+
+void EditorState::randomiseStepShape (int index)
+{
+    const SequenceStateChannel::ScopedWrite editing (channel.getWriterLock());
+    if (Randomisers::randomiseStepShape (*pattern, random, context.getTimeSigDenominator(), index))
+    {
+        ++shapeChangedCounter;
+        channel.publish();
+    }
+}
+
+bool EditorState::randomiseStepShapeOnAudioThread (int index) noexcept
+{
+    if (index < 0 || index >= SequenceState::numSteps)
+        return false;
+
+    pendingShapeRedraws.fetch_or (1u << index);
+    return applyDeferredShapeRedraws();
+}
+
+bool EditorState::applyDeferredShapeRedraws() noexcept
+{
+    if (pendingShapeRedraws.load() == 0)
+        return false;
+
+    const SequenceStateChannel::ScopedTryWrite editing (channel.getWriterLock());
+    if (! editing.isLocked())
+        return false;
+
+    return redrawPendingShapesLocked();
+}
+
+bool EditorState::redrawPendingShapesLocked() noexcept
+{
+    const auto pending = pendingShapeRedraws.exchange (0);
+    const int denominator = context.getTimeSigDenominator();
+    bool changed = false;
+
+    for (int i = 0; i < SequenceState::numSteps; ++i)
+        if ((pending & (1u << i)) != 0)
+            changed = Randomisers::randomiseStepShape (*pattern, random, denominator, i) || changed;
+
+    if (changed)
+    {
+        ++shapeChangedCounter;
+        channel.tryPublishFromAudioThread();
+    }
+    return changed;
+}

@@ -1,0 +1,160 @@
+#pragma once
+#include "Parameters.h"
+#include "PatternContext.h"
+#include "PatternRandom.h"
+#include "PatternSnapshot.h"
+#include "Randomisers.h"
+#include "SequenceStateChannel.h"
+
+class ProcessorModel;
+
+/** The state every editor part shares and that outlives the editor: look, open
+    pages, drag and selection state, the change counters through which editor parts
+    tell each other to refresh, the undo history, the MIDI capture file, and seven
+    user preferences kept in a per-user text file. The processor keeps it. */
+class EditorState
+{
+public:
+    /** The model is only handed on to editor parts; the channel, the parameters and
+        the context are what the editor state itself works on. */
+    EditorState (ProcessorModel* model, SequenceStateChannel& channel, Parameters& parameters,
+                 PatternContext& context);
+    ~EditorState();
+
+    ProcessorModel* model;
+    SequenceState* pattern;
+    std::array<juce::uint32, 8> colours { 0xFFFF7D7D, 0xFF6FFF7D, 0xFFFDFF93, 0xFFDD75F6,
+                                          0xFF8684FF, 0xFF00FCFF, 0xFFFF8F3E, 0xFFF96DB0 };
+    bool dragCopies = false;
+    int pressedStep = -1;
+    int stepsChangedCounter = 0;
+    int stepsRebuildCounter = 0;
+    int settingsRefreshCounter = 0;
+    int patternReplacedCounter = 0;
+    bool settingsOpen = false;
+    bool hoverImages = true;
+    int theme = 2;
+    bool dragInProgress = false;
+    std::atomic<int> shapeChangedCounter { 0 };
+    bool mainWindowShown = false;
+    bool contextHelp = true;
+    int stepDisplayStyle = 1;
+    juce::String captureFileName;
+    juce::File captureFile;
+    juce::File preferencesFile;
+    bool captureDragActive = false;
+    std::atomic<int> captureWrittenCounter { 0 };
+    bool valueShown = false;
+    bool tieHovered = false;
+    bool muteHovered = false;
+    int shownValue = 0;
+    int shownValueX = 0;
+    float shownValueY = 0.0f;
+    int editedStep = -1;
+    int editedStepCounter = 0;
+    StepSettings savedStep;
+    std::vector<PatternSnapshot> undoHistory;
+    int editCounter = 0;
+    int historyPosition = -1;
+    int undoRequests = 0;
+    int redoRequests = 0;
+
+    // Counters and flags the editor parts use besides the ones above.
+    int snapshotRequests = 0;
+    int historyCounter = 0;
+    int timeSigCounter = 0;
+    int barsCounter = 0;
+    int diceRollCounter = 0;
+    int stepDropCounter = 0;
+    std::atomic<int> hintCounter { 0 };
+    bool velocityAreaActive = true;
+    bool captureFileReady = false;
+
+    /** The randomisers' source; tests seed it. */
+    PatternRandom random;
+
+    /** The standalone program keeps its own transport setting out of the file. */
+    bool runsStandalone;
+
+    /** The most undo entries kept (the newest and 25 steps back). */
+    static constexpr int maxHistory = 26;
+
+    // -- Preferences file ---------------------------------------------------------
+
+    /** Writes the seven preferences, one "key:value" line each. Failures are silent
+        and leave the old file in place. */
+    void saveToFile();
+
+    /** Reads the preferences back (a missing key, a missing number or a value out of
+        range keeps the field) and publishes the pattern. */
+    void loadFromFile();
+
+    /** The settings page's sustain-pedal choice (1 toggles the sequencer bypass, 2 the
+        key range): written, published and saved, so that the next editor, which reads
+        the file, keeps it. */
+    void chooseSustainPedalMode (int mode);
+
+    // -- Plug-in state ------------------------------------------------------------
+
+    /** The key range, the lower-panel page and the capture file's bare name. */
+    void reflect (ZB::Reflector& reflector);
+
+    // -- Undo history -------------------------------------------------------------
+
+    void makeSnapshot (PatternSnapshot& snapshot) const;
+
+    /** Appends a snapshot of the current pattern after the current position: the redo
+        branch goes first, then the oldest entries beyond the limit, so the entry the
+        user stands on always stays reachable. */
+    void takeSnapshot();
+
+    /** Copies entry index back into the pattern and the two parameters, bumps the
+        counters of the parts that show them and publishes. Returns true when the
+        selected step had to be dropped (the caller then shows the sequence settings). */
+    bool restoreSnapshot (int index);
+
+    // -- Counters -----------------------------------------------------------------
+
+    void markStepEdited (int index);
+
+    // -- Randomisers (the caller publishes, except for randomiseStepShape) --------
+
+    void randomiseSequence (int numerator, int denominator);
+    void randomiseSteps();
+    void generateSequence();
+
+    /** Message thread: redraws the shape of a step marked random and publishes. */
+    void randomiseStepShape (int index);
+
+    /** Audio thread: the same without waiting. While another writer holds the pattern,
+        the redraw is remembered and done by a later call of this or of
+        applyDeferredShapeRedraws. Returns whether the pattern was written now. */
+    bool randomiseStepShapeOnAudioThread (int index) noexcept;
+
+    /** Audio thread, once per block: does the redraws a busy writer held back. */
+    bool applyDeferredShapeRedraws() noexcept;
+
+    // -- Capture file -------------------------------------------------------------
+
+    static constexpr const char* captureFileSuffix = "_TindralCapture";
+    static constexpr const char* captureFileExtension = "mid";
+    static constexpr const char* preferencesFileName = "Preferences";
+
+    /** Whether a saved capture name may be used: one plain file name in the capture
+        folder, nothing that leads elsewhere. */
+    static bool isAcceptableCaptureFileName (const juce::String& name);
+
+    EditorState (const EditorState&) = delete;
+    EditorState& operator= (const EditorState&) = delete;
+
+private:
+    Randomisers::Situation situation() const;
+    bool redrawPendingShapesLocked() noexcept;
+    juce::String drawCaptureFileName();
+    void setCaptureFileName (const juce::String& name);
+
+    SequenceStateChannel& channel;
+    Parameters& parameters;
+    PatternContext& context;
+    std::atomic<juce::uint32> pendingShapeRedraws { 0 };
+};

@@ -1,0 +1,17 @@
+#pragma once
+
+/** What the editor state and the randomisers need of the processor's model beside
+    the pattern itself: the time signature in use, whether notes are held and which
+    step plays. The processor's model provides it; tests use a plain one. */
+class PatternContext
+{
+public:
+    virtual ~PatternContext() = default;
+
+    virtual int getTimeSigNumerator() const = 0;
+    virtual int getTimeSigDenominator() const = 0;
+    virtual void setTimeSigNumerator (int numerator) = 0;
+    virtual bool areNotesHeld() const = 0;
+    /** -1 while no step plays. */
+    virtual int getCurrentStep() const = 0;
+};
