@@ -1,0 +1,90 @@
+#include "PresetRoots.h"
+#include "AppDataFolder.h"
+#include <cstdlib>
+#include <mutex>
+
+namespace ZB
+{
+    namespace
+    {
+        // Read on the preset-refresh threads as well as on the message thread.
+        std::mutex overrideMutex;
+        std::optional<juce::File> factoryOverride, userOverride;
+
+        juce::File productFolderIn (const juce::File& base)
+        {
+            return base.getChildFile (companyFolderName).getChildFile (productFolderName);
+        }
+
+        std::optional<juce::File> readInstallLocation (const juce::File& configFolder)
+        {
+            const auto file = productFolderIn (configFolder).getChildFile (installLocationFileName);
+            if (! file.existsAsFile())
+                return std::nullopt;
+
+            juce::StringArray lines;
+            file.readLines (lines);
+            for (auto line : lines)
+            {
+                line = line.trim();
+                if (line.isNotEmpty() && juce::File::isAbsolutePath (line))
+                    return juce::File (line);
+            }
+            return std::nullopt;
+        }
+
+        juce::Array<juce::File> configFolders()
+        {
+            juce::Array<juce::File> folders;
+            folders.add (juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory));
+
+            juce::String dirs (std::getenv ("XDG_CONFIG_DIRS"));
+            if (dirs.trim().isEmpty())
+                dirs = "/etc/xdg";
+            for (auto& dir : juce::StringArray::fromTokens (dirs, ":", ""))
+                if (juce::File::isAbsolutePath (dir))
+                    folders.add (juce::File (dir));
+            return folders;
+        }
+    }
+
+    juce::File getFactoryRootFolder()
+    {
+        {
+            std::lock_guard<std::mutex> guard (overrideMutex);
+            if (factoryOverride)
+                return *factoryOverride;
+        }
+
+        for (auto& folder : configFolders())
+            if (auto location = readInstallLocation (folder))
+                return *location;
+
+        // JUCE's shared documents folder on Linux is /opt.
+        return productFolderIn (juce::File::getSpecialLocation (juce::File::commonDocumentsDirectory));
+    }
+
+    juce::File getUserRootFolder()
+    {
+        {
+            std::lock_guard<std::mutex> guard (overrideMutex);
+            if (userOverride)
+                return *userOverride;
+        }
+        return productFolderIn (juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
+    }
+
+    ScopedPresetRoots::ScopedPresetRoots (const juce::File& factoryRoot, const juce::File& userRoot)
+    {
+        std::lock_guard<std::mutex> guard (overrideMutex);
+        previousFactory = std::exchange (factoryOverride, factoryRoot);
+        previousUser = std::exchange (userOverride, userRoot);
+    }
+
+    ScopedPresetRoots::~ScopedPresetRoots()
+    {
+        std::lock_guard<std::mutex> guard (overrideMutex);
+        factoryOverride = previousFactory;
+        userOverride = previousUser;
+    }
+}

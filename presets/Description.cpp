@@ -1,0 +1,99 @@
+#include "Description.h"
+#include "PresetTexts.h"
+
+namespace ZB::Presets
+{
+    void Header::reflect (Reflector& reflector)
+    {
+        if (reflector.isSaving())
+            stamp();
+
+        reflector.reflect (Texts::nameKey, name);
+        reflector.reflect (Texts::categoryKey, category);
+        reflector.reflect (Texts::idBKey, idB);
+
+        if (reflector.isSaving())
+            reflector.setProperty (Texts::versionKey, version.toString());
+        else if (auto v = reflector.getProperty (Texts::versionKey); ! v.isVoid() && ! v.isUndefined())
+            version = Version (v.toString());
+
+        reflector.reflect (Texts::idAKey, idA);
+        reflector.reflect (Texts::readOnlyKey, readOnly);
+    }
+
+    void Header::copyHeaderFrom (const Header& other)
+    {
+        idA = other.idA;
+        idB = other.idB;
+        version = other.version;
+        category = other.category;
+        name = other.name;
+        readOnly = other.readOnly;
+    }
+
+    bool Header::isComplete() const
+    {
+        return name.isNotEmpty() && idA.isNotEmpty() && idB.isNotEmpty();
+    }
+
+    void Header::stamp()
+    {
+        version = getCurrentFormatVersion();
+        idB = Texts::idB;
+        idA = Texts::idA;
+    }
+
+    Description::Description()
+    {
+        stamp();
+    }
+
+    Description Description::bare()
+    {
+        return Description (BareTag {});
+    }
+
+    std::optional<Description> Description::fromFile (const juce::File& file)
+    {
+        if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
+            return std::nullopt;
+
+        auto xml = juce::XmlDocument::parse (file);
+        if (xml == nullptr)
+            return std::nullopt;
+
+        auto* info = xml->getChildByName (Texts::headerChild);
+        if (info == nullptr)
+            return std::nullopt;
+
+        auto description = bare();
+        Serializing::TreeLoader loader (juce::ValueTree::fromXml (*info));
+        description.reflect (loader);
+        if (description.version < getBaseMinimumVersion())
+            return std::nullopt;
+
+        description.file = file.getFullPathName();
+        description.id = 0;
+        return description;
+    }
+
+    std::optional<Description> Description::fromFile (const juce::String& path)
+    {
+        if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
+            return std::nullopt;
+        return fromFile (juce::File (path));
+    }
+
+    juce::String findOrAddRootFolder (RootFolders& folders, const juce::String& label)
+    {
+        for (auto& pair : folders)
+            if (pair.label == label)
+                return pair.folder;
+
+        folders.push_back ({ label, {} });
+        return {};
+    }
+
+    Version getCurrentFormatVersion() { return Version (Texts::formatVersion); }
+    Version getBaseMinimumVersion() { return Version (Texts::minimumVersion); }
+}

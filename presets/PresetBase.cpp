@@ -1,0 +1,198 @@
+#include "PresetBase.h"
+#include "PresetFiles.h"
+#include "PresetFolders.h"
+#include "PresetTexts.h"
+
+namespace ZB::Presets
+{
+    Base::Base()
+    {
+        Header header;
+        header.readOnly = false;
+        header.stamp();
+        header.name = Texts::defaultName;
+        header.category = Texts::defaultCategory;
+        info.setHeader (header);
+    }
+
+    bool Base::setModified (bool modified)
+    {
+        return info.setModified (modified);
+    }
+
+    juce::String Base::getFileExtension() const
+    {
+        return Texts::baseExtension;
+    }
+
+    bool Base::accepts (const Description& description) const
+    {
+        const auto own = info.getHeader();
+        return description.idB.equalsIgnoreCase (own.idB)
+            && description.idA.equalsIgnoreCase (own.idA)
+            && description.version >= getMinimumVersion();
+    }
+
+    RootFolders Base::getRootFolders() const
+    {
+        RootFolders folders;
+        folders.push_back ({ Texts::factoryLabel, getFactoryPresetsFolder().getFullPathName() });
+        folders.push_back ({ Texts::userLabel, getUserPresetsFolder().getFullPathName() });
+        return folders;
+    }
+
+    void Base::reflectBody (Reflector&, bool) {}
+
+    Version Base::getMinimumVersion() const
+    {
+        return getBaseMinimumVersion();
+    }
+
+    void Base::reflect (Reflector& reflector, bool asFile)
+    {
+        if (reflector.isLoading())
+            load (reflector, asFile);
+        else
+            save (reflector, asFile);
+    }
+
+    bool Base::load (Reflector& reflector, bool asFile)
+    {
+        if (asFile)
+        {
+            auto record = Description::bare();
+            if (auto child = reflector.getChild (Texts::headerChild))
+                record.reflect (*child);
+
+            if (record.version < getMinimumVersion())
+                return false;
+
+            {
+                const juce::ScopedLock sl (info.getLock());
+                info.setModified (false);
+                info.setHeader (record);
+            }
+            reflectBody (reflector, true);
+            return true;
+        }
+
+        PresetInfo fresh;
+        fresh.setFolders (getRootFolders(), getFileExtension());
+        auto child = reflector.getChild (Texts::stateChild);
+        if (child == nullptr)
+            return false;
+
+        fresh.reflectState (*child);
+        if (fresh.getHeader().version < getMinimumVersion())
+            return false;
+
+        info.restoreFrom (fresh);
+        reflectBody (reflector, false);
+        return true;
+    }
+
+    void Base::save (Reflector& reflector, bool asFile)
+    {
+        if (asFile)
+        {
+            auto record = Description::bare();
+            record.copyHeaderFrom (info.getHeader());
+            if (auto child = reflector.getChild (Texts::headerChild))
+                record.reflect (*child);
+        }
+        else if (auto child = reflector.getChild (Texts::stateChild))
+        {
+            info.reflectState (*child);
+        }
+
+        reflectBody (reflector, asFile);
+    }
+
+    bool Base::saveToFile (const juce::File& file, const juce::String& rootType)
+    {
+        Serializing::TreeSaver saver (rootType);
+        reflect (saver, true);
+        auto xml = saver.tree.createXml();
+        return xml != nullptr && writePresetXml (*xml, file);
+    }
+
+    bool Base::loadFromFile (const juce::File& file)
+    {
+        if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
+            return false;
+
+        auto xml = juce::XmlDocument::parse (file);
+        if (xml == nullptr)
+            return false;
+
+        Serializing::TreeLoader loader (juce::ValueTree::fromXml (*xml));
+        return load (loader, true);
+    }
+
+    bool Base::saveAs (const juce::File& file)
+    {
+        PresetInfo snapshot;
+        snapshot.setFolders (getRootFolders(), getFileExtension());
+        snapshot.restoreFrom (info);
+
+        {
+            const juce::ScopedLock sl (info.getLock());
+            info.setName (presetStem (file));
+            info.setCurrentFile (file.getFullPathName());
+            info.setModified (false);
+            info.setReadOnly (false);
+        }
+
+        const bool written = saveToFile (file, Texts::rootType);
+
+        const auto userFolder = getRootFolder (Texts::userLabel);
+        const bool outsideUserFolder = userFolder != juce::File() && ! file.isAChildOf (userFolder);
+        if (! written || outsideUserFolder)
+            info.restoreFrom (snapshot);
+        return written;
+    }
+
+    bool Base::loadPresetFile (const juce::File& file)
+    {
+        const auto description = Description::fromFile (file);
+        if (! description || ! description->isComplete())
+            return false;
+        if (! loadFromFile (file))
+            return false;
+        setModified (false);
+        return true;
+    }
+
+    std::optional<juce::File> Base::saveIntoFolder (const juce::File& folder)
+    {
+        const auto extension = getFileExtension();
+        const auto base = legalPresetFileName (getName(), Texts::defaultName);
+
+        // The first try replaces the name's own extension, as a file chooser would; numbered
+        // tries append "(k)" and then the extension, so names with a dot still move on.
+        auto target = folder.getChildFile (base).withFileExtension (extension);
+        for (int k = 1; target.exists(); ++k)
+            target = presetFileIn (folder, base + "(" + juce::String (k) + ")", extension);
+
+        if (! saveAs (target))
+            return std::nullopt;
+        return target;
+    }
+
+    bool Base::importPresetFile (const juce::File& file, const juce::File& folder)
+    {
+        const auto description = Description::fromFile (file);
+        if (! description || ! accepts (*description))
+            return false;
+        if (! loadPresetFile (file))
+            return false;
+        return saveIntoFolder (folder).has_value();
+    }
+
+    juce::File Base::getRootFolder (const juce::String& label) const
+    {
+        auto folders = getRootFolders();
+        const auto path = findOrAddRootFolder (folders, label);
+        return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+    }
+}

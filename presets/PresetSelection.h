@@ -1,0 +1,39 @@
+#pragma once
+#include "PresetBase.h"
+#include "PresetTree.h"
+
+/** The description of a pattern-preset file when the preset accepts it: root "Tree", an
+    "Info" header with the program's identification strings and a high enough version. */
+std::unique_ptr<ZB::Presets::Description> readPatternPresetDescription (const juce::File& file,
+                                                                         const ZB::Presets::Base& preset);
+
+/** The browsing state of one preset kind: the scanned trees of its root folders, the popup
+    menu they build, the selected id and the reader. The model keeps two per kind so that one
+    is shown while a refresh thread rebuilds the other. */
+class PresetSelection
+{
+public:
+    /** Selected id -4, the preset's root folders, no trees; the reader defaults to the pattern kind's. */
+    explicit PresetSelection (ZB::Presets::Base& preset, ZB::Presets::Reader reader = {});
+
+    PresetSelection (const PresetSelection&) = delete;
+    PresetSelection& operator= (const PresetSelection&) = delete;
+
+    /** Rescans every root folder in order; ids restart at 1. */
+    void rebuild (const ZB::Presets::StopFunction& stop);
+
+    /** Loads the preset behind the menu id into the preset object and makes its file the
+        current file. An id no item has loads nothing and leaves no current file. */
+    void selectPreset (int id);
+
+    /** The description behind a menu id, if any item has it. */
+    std::optional<ZB::Presets::Description> findDescription (int id) const;
+
+    int nextId = 0;
+    juce::PopupMenu menu;
+    ZB::Presets::Base& preset;
+    int selectedId = -4;
+    ZB::Presets::RootFolders rootFolders;
+    ZB::Presets::Reader reader;
+    std::vector<ZB::Presets::Tree> trees;
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+// The fixed texts of the preset files, the plug-in state form and the preset folders.
+// Files written with other texts are not interchangeable, so each text lives here once.
+namespace ZB::Presets::Texts
+{
+    /** The format version written into every header; must compare at least minimumVersion. */
+    inline constexpr const char* formatVersion = "1.0.0";
+    inline constexpr const char* minimumVersion = "0.2.2";
+
+    /** The program's two identification strings. */
+    inline constexpr const char* idA = "Quellmark";
+    inline constexpr const char* idB = "Tindral";
+
+    inline constexpr const char* rootType = "Tree";
+    inline constexpr const char* headerChild = "Info";
+    inline constexpr const char* nameKey = "name";
+    inline constexpr const char* categoryKey = "category";
+    inline constexpr const char* idBKey = "product";
+    inline constexpr const char* versionKey = "version";
+    inline constexpr const char* idAKey = "maker";
+    inline constexpr const char* readOnlyKey = "readOnly";
+    inline constexpr const char* defaultCategory = "User";
+
+    /** The state element inside the plug-in state and its two own attributes. */
+    inline constexpr const char* stateChild = "presetState";
+    inline constexpr const char* modifiedKey = "modified";
+    inline constexpr const char* currentFileKey = "currentFile";
+
+    /** Every preset kind's initial name; a scanned file may never take it. */
+    inline constexpr const char* defaultName = "Default";
+    inline constexpr const char* baseExtension = "TindralPreset";
+
+    /** Root-folder labels shared by every preset kind and browser. */
+    inline constexpr const char* factoryLabel = "Factory";
+    inline constexpr const char* userLabel = "User";
+    inline constexpr const char* favouritesLabel = "Favourites";
+
+    /** Folder names below the roots. */
+    inline constexpr const char* presetsFolder = "Presets";
+    inline constexpr const char* factoryFolder = "Factory";
+    inline constexpr const char* userFolder = "User";
+    inline constexpr const char* favouritesFolder = "Favourites";
+}

@@ -1,0 +1,168 @@
+#include "PresetTree.h"
+#include "PresetFiles.h"
+#include "PresetTexts.h"
+#include <algorithm>
+
+namespace ZB::Presets
+{
+    namespace
+    {
+        void sortByFileTime (std::vector<Description>& descriptions)
+        {
+            std::vector<std::pair<juce::int64, size_t>> order;
+            order.reserve (descriptions.size());
+            for (size_t i = 0; i < descriptions.size(); ++i)
+                order.emplace_back (juce::File (descriptions[i].file).getLastModificationTime().toMilliseconds(), i);
+
+            std::stable_sort (order.begin(), order.end(),
+                              [] (const auto& a, const auto& b) { return a.first < b.first; });
+
+            std::vector<Description> sorted;
+            sorted.reserve (descriptions.size());
+            for (auto& [time, index] : order)
+                sorted.push_back (std::move (descriptions[index]));
+            descriptions = std::move (sorted);
+        }
+
+        // A name like "Song (2)": one character in brackets at the end, and a digit somewhere.
+        juce::String withoutShortSuffix (const juce::String& name)
+        {
+            if (name.isEmpty() || ! name.endsWithChar (')') || ! name.containsChar ('(')
+                || ! name.containsAnyOf ("1234567890"))
+                return name;
+
+            if (name.lastIndexOfChar (')') != name.lastIndexOfChar ('(') + 2)
+                return name;
+
+            return name.length() <= 3 ? juce::String() : name.substring (0, name.length() - 3);
+        }
+    }
+
+    Tree::Tree (PresetInfo* i, const juce::String& folderPath, int* c, int* s,
+                juce::PopupMenu* p, const Reader* r, const StopFunction& stop)
+        : Tree (i, FolderNode (juce::File::isAbsolutePath (folderPath) ? juce::File (folderPath) : juce::File(), "*"),
+                c, s, p, r, stop)
+    {
+    }
+
+    Tree::Tree (PresetInfo* i, FolderNode node, int* c, int* s,
+                juce::PopupMenu* p, const Reader* r, const StopFunction& stop)
+        : info (i), folderNode (std::move (node)), counter (c), selectedId (s), parentMenu (p), reader (r)
+    {
+        build (stop);
+    }
+
+    void Tree::build (const StopFunction& stop)
+    {
+        descriptions.clear();
+        subTrees.clear();
+        menu.clear();
+
+        const auto currentFile = info->getCurrentFile();
+        const auto extension = "." + info->getExtension();
+
+        for (auto& child : folderNode.children)
+        {
+            if (stop && stop())
+                break;
+
+            if (child.folder.isDirectory())
+            {
+                // The child node is already scanned; the sub-tree builds from it.
+                subTrees.push_back (Tree (info, child, counter, selectedId, &menu, reader, stop));
+                continue;
+            }
+
+            // Linux file names are case-sensitive, and so is the extension test.
+            if (child.folder.getFileExtension() != extension || reader == nullptr || ! *reader)
+                continue;
+
+            auto description = (*reader) (child.folder);
+            if (description == nullptr)
+                continue;
+
+            const int id = ++(*counter);
+            description->file = child.folder.getFullPathName();
+            description->id = id;
+
+            makeNameUnique (*description);
+            const auto& kept = descriptions.back();
+
+            auto text = kept.name;
+            if (kept.file == currentFile)
+            {
+                if (info->isModified())
+                    text << "*";
+                *selectedId = id;
+            }
+            menu.addItem (id, text, true, false);
+        }
+
+        if (parentMenu != nullptr)
+            parentMenu->addSubMenu (folderNode.folder.getFileName(), menu, true);
+
+        sortByFileTime (descriptions);
+    }
+
+    bool Tree::isNameTaken (const juce::String& name) const
+    {
+        if (name == Texts::defaultName)
+            return true;
+        return std::any_of (descriptions.begin(), descriptions.end(),
+                            [&] (const Description& d) { return d.name == name; });
+    }
+
+    void Tree::makeNameUnique (Description& description)
+    {
+        const juce::File file (description.file);
+        const auto stem = presetStem (file);
+        const auto extension = info->getExtension();
+
+        if (isNameTaken (description.name) || description.name != stem)
+        {
+            // The header name becomes a file name: one legal path component only.
+            const auto base = withoutShortSuffix (legalPresetFileName (description.name, stem));
+
+            // The preset's own file does not block its own name.
+            auto clashes = [&] (const juce::String& candidate)
+            {
+                return isNameTaken (candidate)
+                    || (siblingPresetFileExists (file, candidate, extension)
+                        && presetFileIn (file.getParentDirectory(), candidate, extension) != file);
+            };
+
+            auto candidate = base;
+            for (int n = 1; clashes (candidate); ++n)
+                candidate = base + "(" + juce::String (n) + ")";
+
+            if (! description.readOnly)
+            {
+                description.name = candidate;
+                if (file.existsAsFile() && renamePresetFile (file, candidate, extension))
+                {
+                    const auto moved = presetFileIn (file.getParentDirectory(), candidate, extension);
+                    description.file = moved.getFullPathName();
+                    renamePresetInFile (moved);
+                }
+                // A failed move keeps the old path; the next scan tries again.
+            }
+        }
+
+        descriptions.push_back (description);
+    }
+
+    std::vector<Description> Tree::getAllDescriptions() const
+    {
+        std::vector<Description> all;
+        for (auto& sub : subTrees)
+        {
+            if (! sub.folderNode.folder.isDirectory())
+                continue;
+            auto subDescriptions = sub.getAllDescriptions();
+            sortByFileTime (subDescriptions);
+            all.insert (all.end(), subDescriptions.begin(), subDescriptions.end());
+        }
+        all.insert (all.end(), descriptions.begin(), descriptions.end());
+        return all;
+    }
+}

@@ -1,0 +1,58 @@
+#pragma once
+#include "Description.h"
+#include "FolderNode.h"
+#include "PresetInfo.h"
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <functional>
+#include <memory>
+
+namespace ZB::Presets
+{
+    /** Turns a file into a description, or nothing when it is no acceptable preset of the kind. */
+    using Reader = std::function<std::unique_ptr<Description> (const juce::File&)>;
+
+    /** Asked once per folder entry; true ends the scan early. */
+    using StopFunction = std::function<bool()>;
+
+    /** The scanned form of one folder level: a popup menu of its presets and sub-folders,
+        menu ids from a counter shared by a selection's trees, and names made unique per
+        level by renaming files on disk and rewriting their header names. */
+    struct Tree
+    {
+        juce::PopupMenu menu;
+        PresetInfo* info = nullptr;
+        FolderNode folderNode;
+        int* counter = nullptr;
+        int* selectedId = nullptr;
+        juce::PopupMenu* parentMenu = nullptr;
+        const Reader* reader = nullptr;
+        std::vector<Description> descriptions;
+        std::vector<Tree> subTrees;
+
+        /** Scans the folder and builds at once; adds its menu to parentMenu as a sub-menu. */
+        Tree (PresetInfo* info, const juce::String& folderPath, int* counter, int* selectedId,
+              juce::PopupMenu* parentMenu, const Reader* reader, const StopFunction& stop);
+        virtual ~Tree() = default;
+
+        Tree (const Tree&) = default;
+        Tree& operator= (const Tree&) = default;
+        Tree (Tree&&) = default;
+        Tree& operator= (Tree&&) = default;
+
+        void build (const StopFunction& stop);
+
+        /** "Default", or a name some description of this level already has (exact match). */
+        bool isNameTaken (const juce::String& name) const;
+
+        /** Gives the description a name free in this level, moving its file and rewriting the
+            file's header name when it changes (read-only presets keep theirs); then keeps it. */
+        void makeNameUnique (Description& description);
+
+        /** Sub-trees' descriptions (each sorted by file time), then this level's. */
+        std::vector<Description> getAllDescriptions() const;
+
+    private:
+        Tree (PresetInfo* info, FolderNode node, int* counter, int* selectedId,
+              juce::PopupMenu* parentMenu, const Reader* reader, const StopFunction& stop);
+    };
+}
