@@ -10,7 +10,7 @@ packages=(
     libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig1-dev
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libgl-dev
     libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
-    libgtest-dev googletest libbenchmark-dev
+    libgtest-dev googletest libbenchmark-dev libmp3lame-dev
     fonts-roboto-unhinted fonts-lato fonts-noto-core fonts-urw-base35
     xvfb xauth imagemagick
     dpf-plugins-vst jackd2 ardour valgrind

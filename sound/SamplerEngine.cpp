@@ -1,0 +1,388 @@
+#include "SamplerEngine.h"
+#include "base/events/CallbackFunc.h"
+#include <cmath>
+
+namespace
+{
+    // Keys of the sampler's saved state.
+    const juce::String attackKey { "attack" };
+    const juce::String decayKey { "decay" };
+    const juce::String sustainKey { "sustain" };
+    const juce::String releaseKey { "release" };
+    const juce::String gainKey { "gainDb" };
+    const juce::String transposeKey { "transpose" };
+    const juce::String sampleKey { "samplePath" };
+
+    // Restored values outside these ranges come from a damaged state and are refused.
+    constexpr float maxRestoredGainDb = 24.0f;
+    constexpr int maxRestoredTranspose = 127;
+
+    bool isUsableTime (float seconds) { return std::isfinite (seconds) && seconds >= 0.0f; }
+}
+
+const SamplerEngine::BuiltInSample SamplerEngine::builtInSamples[3] = {
+    { "Felt Keys.wav", 0.01f, 0.0f, 0.09f },
+    { "Glass Pluck.wav", 0.01f, 0.03f, 0.03f },
+    { "Long Bell.wav", 0.01f, 0.3f, 0.3f },
+};
+
+SamplerEngine::SamplerEngine (juce::File defaultSample)
+    : defaultSampleFile (std::move (defaultSample))
+{
+    synthesiser = std::make_unique<SamplerSynthesiser>();
+    synthesiser->setNoteStealingEnabled (true);
+    for (int i = 0; i < numVoices; ++i)
+        synthesiser->addVoice (new QMSamplerVoice());
+
+    formatManager.registerBasicFormats();
+    currentFile = defaultSampleFile;
+    anchor->engine = this;
+
+    postToMessageThread ([] (SamplerEngine& engine)
+    {
+        const juce::ScopedLock sl (engine.lock);
+        const auto file = engine.currentFile;
+        engine.loadSample (file);
+        engine.setTranspose (engine.transpose);
+    });
+}
+
+SamplerEngine::~SamplerEngine()
+{
+    const juce::ScopedLock sl (anchor->lock);
+    anchor->engine = nullptr;
+}
+
+juce::File SamplerEngine::getDefaultSampleFileIn (const juce::File& factoryRoot)
+{
+    if (factoryRoot == juce::File())
+        return {};
+
+    return factoryRoot.getChildFile (defaultSampleFolder).getChildFile (builtInSamples[0].fileName);
+}
+
+juce::File SamplerEngine::getCurrentFile() const
+{
+    const juce::ScopedLock sl (lock);
+    return currentFile;
+}
+
+bool SamplerEngine::settingsEqual (float a, float b) noexcept
+{
+    return std::abs (a - b) <= std::ldexp (1.0f, -23) * juce::jmin (std::abs (a), std::abs (b));
+}
+
+//==============================================================================
+void SamplerEngine::loadSample (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return;
+
+    const juce::ScopedLock sl (lock);
+    currentFile = file;
+    applyEnvelopeForSampleName();
+
+    std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (currentFile));
+    if (reader == nullptr)
+        return;
+
+    // A header that claims audio we cannot hold is damaged: keep the sound we have.
+    const bool claimsAudio = reader->sampleRate > 0.0 && reader->lengthInSamples > 0;
+    if (claimsAudio && (reader->lengthInSamples > QMSamplerSound::maxFrames || reader->numChannels == 0
+                        || ! std::isfinite (reader->sampleRate)))
+        return;
+
+    QMSamplerSound::Ptr sound = new QMSamplerSound (*reader);
+    if (claimsAudio && ! sound->hasData())
+        return;
+
+    sound->setTranspose (transpose);
+    replaceSounds (sound);
+    notify (Notice::sampleLoaded);
+}
+
+void SamplerEngine::applyEnvelopeForSampleName()
+{
+    const juce::ScopedLock sl (lock);
+    const auto name = currentFile.getFileName();
+
+    for (const auto& builtIn : builtInSamples)
+    {
+        if (name == builtIn.fileName)
+        {
+            attack = builtIn.attack;
+            decay = builtIn.decay;
+            release = builtIn.release;
+            break;
+        }
+    }
+
+    applyEnvelopeToVoices();
+    notify (Notice::envelopeChanged);
+}
+
+void SamplerEngine::reset()
+{
+    const juce::ScopedLock sl (lock);
+    replaceSounds (nullptr);
+    currentFile = juce::File();
+    notify (Notice::sampleCleared);
+    setGainDb (0.0f);
+    setTranspose (0);
+    attack = 0.01f;
+    decay = 0.09f;
+    sustain = 1.0f;
+    release = 0.09f;
+    applyEnvelopeToVoices();
+    notify (Notice::envelopeChanged);
+}
+
+void SamplerEngine::replaceSounds (QMSamplerSound::Ptr newSound)
+{
+    {
+        const juce::ScopedLock synthLock (synthesiser->getLock());
+
+        for (int i = 0; i < synthesiser->getNumSounds(); ++i)
+            retiredSounds.push_back (synthesiser->getSound (i));
+
+        synthesiser->clearSounds();
+
+        if (newSound != nullptr)
+            synthesiser->addSound (newSound);
+    }
+
+    releaseRetiredSounds();
+}
+
+void SamplerEngine::releaseRetiredSounds()
+{
+    // Only this list holds a sound whose count is one; no voice can take it back.
+    retiredSounds.erase (std::remove_if (retiredSounds.begin(), retiredSounds.end(),
+                                         [] (const juce::SynthesiserSound::Ptr& s) { return s->getReferenceCount() == 1; }),
+                         retiredSounds.end());
+}
+
+//==============================================================================
+void SamplerEngine::setAttack (float seconds)
+{
+    if (settingsEqual (seconds, attack))
+        return;
+
+    const juce::ScopedLock sl (lock);
+    attack = seconds;
+    applyEnvelopeToVoices();
+    notify (Notice::envelopeChanged);
+}
+
+void SamplerEngine::setRelease (float seconds)
+{
+    if (settingsEqual (seconds, release))
+        return;
+
+    const juce::ScopedLock sl (lock);
+    release = seconds;
+    applyEnvelopeToVoices();
+    notify (Notice::envelopeChanged);
+}
+
+void SamplerEngine::setDecay (float seconds)
+{
+    if (settingsEqual (seconds, decay))
+        return;
+
+    const juce::ScopedLock sl (lock);
+    decay = seconds;
+    // The decay control sets the release to the same time.
+    setRelease (seconds);
+    applyEnvelopeToVoices();
+    notify (Notice::envelopeChanged);
+}
+
+void SamplerEngine::setGainDb (float decibels)
+{
+    if (settingsEqual (decibels, gainDb.load (std::memory_order_relaxed)))
+        return;
+
+    const juce::ScopedLock sl (lock);
+    gainDb.store (decibels, std::memory_order_relaxed);
+    notify (Notice::gainChanged);
+}
+
+void SamplerEngine::setTranspose (int semitones)
+{
+    const juce::ScopedLock sl (lock);
+    transpose = semitones;
+
+    {
+        const juce::ScopedLock synthLock (synthesiser->getLock());
+        synthesiser->forEachSamplerSound ([semitones] (QMSamplerSound& sound) { sound.setTranspose (semitones); });
+    }
+
+    notify (Notice::transposeChanged);
+}
+
+void SamplerEngine::applyEnvelopeToVoices()
+{
+    const juce::ScopedLock sl (lock);
+    const juce::ADSR::Parameters parameters { attack, decay, sustain, release };
+
+    // Holding the synthesiser's lock keeps the rendering from reading half-written rates.
+    const juce::ScopedLock synthLock (synthesiser->getLock());
+    for (int i = 0; i < synthesiser->getNumVoices(); ++i)
+        if (auto* voice = dynamic_cast<QMSamplerVoice*> (synthesiser->getVoice (i)))
+            voice->setEnvelope (parameters);
+}
+
+//==============================================================================
+void SamplerEngine::render (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    buffer.clear();
+
+    int wheel = -1;
+    for (const auto metadata : midi)
+        if (metadata.numBytes >= 3 && (metadata.data[0] & 0xf0) == 0xe0)
+            wheel = (metadata.data[1] & 0x7f) | ((metadata.data[2] & 0x7f) << 7);
+
+    if (wheel >= 0)
+    {
+        const juce::ScopedLock synthLock (synthesiser->getLock());
+        synthesiser->forEachSamplerSound ([wheel] (QMSamplerSound& sound) { sound.setWheelValue (wheel); });
+    }
+
+    const int numSamples = buffer.getNumSamples();
+    synthesiser->renderNextBlock (buffer, midi, 0, numSamples);
+
+    const auto decibels = gainDb.load (std::memory_order_relaxed);
+    const auto target = decibels > -100.0f ? (float) std::pow (10.0, (double) decibels * 0.05) : 0.0f;
+
+    if (hasPreviousGain)
+        buffer.applyGainRamp (0, numSamples, previousGain, target);
+    else
+        buffer.applyGain (target);
+
+    previousGain = target;
+    hasPreviousGain = true;
+}
+
+//==============================================================================
+void SamplerEngine::reflect (ZB::Reflector& reflector)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (reflector.isSaving())
+    {
+        auto gain = gainDb.load (std::memory_order_relaxed);
+        reflector.reflect (attackKey, attack);
+        reflector.reflect (decayKey, decay);
+        reflector.reflect (sustainKey, sustain);
+        reflector.reflect (releaseKey, release);
+        reflector.reflect (gainKey, gain);
+        reflector.reflect (transposeKey, transpose);
+
+        if (currentFile.getFullPathName().isNotEmpty())
+            reflector.reflect (sampleKey, currentFile.getFullPathName());
+
+        return;
+    }
+
+    auto restoredAttack = attack, restoredDecay = decay, restoredSustain = sustain, restoredRelease = release;
+    auto restoredGain = gainDb.load (std::memory_order_relaxed);
+    auto restoredTranspose = transpose;
+    reflector.reflect (attackKey, restoredAttack);
+    reflector.reflect (decayKey, restoredDecay);
+    reflector.reflect (sustainKey, restoredSustain);
+    reflector.reflect (releaseKey, restoredRelease);
+    reflector.reflect (gainKey, restoredGain);
+    reflector.reflect (transposeKey, restoredTranspose);
+
+    if (isUsableTime (restoredAttack)) attack = restoredAttack;
+    if (isUsableTime (restoredDecay)) decay = restoredDecay;
+    if (isUsableTime (restoredRelease)) release = restoredRelease;
+    if (std::isfinite (restoredSustain) && restoredSustain >= 0.0f && restoredSustain <= 1.0f) sustain = restoredSustain;
+    if (std::isfinite (restoredGain) && restoredGain <= maxRestoredGainDb) gainDb.store (restoredGain, std::memory_order_relaxed);
+    if (std::abs (restoredTranspose) <= maxRestoredTranspose) transpose = restoredTranspose;
+
+    juce::String path;
+    reflector.reflect (sampleKey, path);
+
+    if (path.isEmpty())
+        currentFile = defaultSampleFile;
+    else if (juce::File::isAbsolutePath (path))
+        currentFile = juce::File (path);
+    // A path that is not absolute here (another system's) cannot be found: keep the current file.
+
+    // Without a file to load, the restored envelope would otherwise never reach the voices.
+    if (! currentFile.existsAsFile())
+    {
+        applyEnvelopeToVoices();
+        notify (Notice::envelopeChanged);
+    }
+
+    const auto file = currentFile;
+    loadSample (file);
+    setTranspose (transpose);
+}
+
+//==============================================================================
+void SamplerEngine::addListener (Listener* listener)
+{
+    listeners.add (listener);
+}
+
+void SamplerEngine::removeListener (Listener* listener)
+{
+    listeners.remove (listener);
+}
+
+void SamplerEngine::notify (Notice notice)
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        deliver (notice);
+    else
+        postToMessageThread ([notice] (SamplerEngine& engine) { engine.deliver (notice); });
+}
+
+void SamplerEngine::deliver (Notice notice)
+{
+    // Listeners get the values as they are now, not as they were when the change was posted.
+    const juce::ScopedLock sl (lock);
+
+    switch (notice)
+    {
+        case Notice::sampleLoaded:
+        {
+            const auto file = currentFile;
+            listeners.call ([this, &file] (Listener& l) { l.sampleLoaded (this, file); });
+            break;
+        }
+        case Notice::envelopeChanged:
+            listeners.call ([this] (Listener& l) { l.envelopeChanged (this); });
+            break;
+        case Notice::sampleCleared:
+            listeners.call ([this] (Listener& l) { l.sampleCleared (this); });
+            break;
+        case Notice::gainChanged:
+        {
+            const auto gain = gainDb.load (std::memory_order_relaxed);
+            listeners.call ([this, gain] (Listener& l) { l.gainChanged (this, gain); });
+            break;
+        }
+        case Notice::transposeChanged:
+        {
+            const auto semitones = transpose;
+            listeners.call ([this, semitones] (Listener& l) { l.transposeChanged (this, semitones); });
+            break;
+        }
+    }
+}
+
+void SamplerEngine::postToMessageThread (std::function<void (SamplerEngine&)> call)
+{
+    juce::MessageManager::callAsync (ZB::CallbackFunc { [target = anchor, call = std::move (call)]
+    {
+        const juce::ScopedLock sl (target->lock);
+        if (target->engine != nullptr)
+            call (*target->engine);
+    } });
+}

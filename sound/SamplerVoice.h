@@ -1,0 +1,60 @@
+#pragma once
+#include "SamplerSound.h"
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <atomic>
+
+/** One of the sampler's voices: plays a QMSamplerSound relative to its root
+    note with linear interpolation, an ADSR envelope, velocity, transpose and
+    bend, and publishes its position and envelope level for the waveform view. */
+class QMSamplerVoice : public juce::SynthesiserVoice
+{
+public:
+    QMSamplerVoice();
+    ~QMSamplerVoice() override;
+
+    bool canPlaySound (juce::SynthesiserSound*) override;
+    void startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound*, int currentPitchWheelPosition) override;
+    void stopNote (float velocity, bool allowTailOff) override;
+    void pitchWheelMoved (int newPitchWheelValue) override;
+    void controllerMoved (int controllerNumber, int newControllerValue) override;
+    void renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples) override;
+    using juce::SynthesiserVoice::renderNextBlock;
+
+    /** Called by the engine (with the synthesiser's lock held): the next note starts
+        with these values and a sounding note changes its rates at once. */
+    void setEnvelope (const juce::ADSR::Parameters& parameters);
+    const juce::ADSR::Parameters& getEnvelopeParameters() const noexcept { return envelopeParameters; }
+
+    /** Read position as a fraction of the sound's length; 0 without a sound. */
+    float getPlayPosition() const noexcept { return playPosition.load (std::memory_order_relaxed); }
+    /** Envelope value of the last rendered sample; 0 without a sound. */
+    float getEnvelopeLevel() const noexcept { return envelopeLevel.load (std::memory_order_relaxed); }
+
+    double getSourceSamplePosition() const noexcept { return sourceSamplePosition; }
+    double getSpeedRatio() const noexcept { return speedRatio; }
+
+    /** Semitones of bend for a wheel value, to the nearest 1/1000 of a semitone. */
+    static double bendSemitones (int wheelValue, double bendRange) noexcept;
+
+private:
+    template <bool stereoSource, bool stereoOutput>
+    void renderSpan (const QMSamplerSound&, juce::AudioBuffer<float>&, int startSample, int numSamples);
+
+    void updateSpeedRatio (const QMSamplerSound&) noexcept;
+
+    std::atomic<float> playPosition { 0.0f };
+    std::atomic<float> envelopeLevel { 0.0f };
+    juce::ADSR adsr;
+    juce::ADSR::Parameters envelopeParameters;
+    double sourceSamplePosition = 0.0;
+    double speedRatio = 1.0;
+    int playingNote = 0;
+    float leftGain = 0.0f, rightGain = 0.0f;
+    double bendRange = 2.0;
+
+    // What the speed ratio was last computed from, so that it is recomputed only on change.
+    int ratioNote = -1, ratioTranspose = 0, ratioWheel = -1;
+    double ratioSourceRate = 0.0, ratioOutputRate = 0.0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QMSamplerVoice)
+};

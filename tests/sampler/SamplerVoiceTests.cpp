@@ -1,0 +1,244 @@
+#include "SamplerTestKit.h"
+#include <cmath>
+
+using namespace SamplerTestKit;
+
+namespace
+{
+    struct Voice : SamplerFixture
+    {
+        // Attack 0 and sustain 1: the envelope is 1 from the first sample on.
+        void flatEnvelope() { engine().setAttack (0.0f); }
+    };
+
+    std::unique_ptr<juce::AudioFormatReader> readerFor (const juce::File& f)
+    {
+        juce::AudioFormatManager m;
+        m.registerBasicFormats();
+        return std::unique_ptr<juce::AudioFormatReader> (m.createReaderFor (f));
+    }
+}
+
+TEST_F (Voice, aSoundHoldsTheWholeFileAtMostTwoChannelsAndSilentGuardFrames)
+{
+    struct Case { int channels; int expectedChannels; };
+    for (auto c : { Case { 1, 1 }, Case { 2, 2 }, Case { 3, 2 } })
+    {
+        auto f = file ("s" + juce::String (c.channels) + ".wav", SampleFiles::ramp (c.channels, 100, 0.001f), 22050.0);
+        auto reader = readerFor (f);
+        ASSERT_NE (reader, nullptr);
+        QMSamplerSound sound (*reader);
+
+        ASSERT_TRUE (sound.hasData());
+        EXPECT_EQ (sound.getAudioData()->getNumChannels(), c.expectedChannels);
+        EXPECT_EQ (sound.getLength(), 100);
+        EXPECT_EQ (sound.getSourceSampleRate(), 22050.0);
+        EXPECT_EQ (sound.getAudioData()->getNumSamples(), 104);
+        for (int ch = 0; ch < c.expectedChannels; ++ch)
+        {
+            EXPECT_FLOAT_EQ (sound.getAudioData()->getSample (ch, 99), 0.1f * (float) (ch + 1));
+            for (int i = 100; i < 104; ++i)
+                EXPECT_EQ (sound.getAudioData()->getSample (ch, i), 0.0f);
+        }
+        EXPECT_TRUE (sound.appliesToNote (0));
+        EXPECT_TRUE (sound.appliesToNote (127));
+        EXPECT_TRUE (sound.appliesToChannel (16));
+    }
+}
+
+TEST_F (Voice, aSoundWithoutDataStartsNoVoice)
+{
+    Recorder recorder (engine());
+    engine().loadSample (file ("empty.wav", juce::AudioBuffer<float> (1, 0)));
+
+    ASSERT_EQ (engine().getSynthesiser().getNumSounds(), 1);
+    EXPECT_EQ (recorder.count ("loaded"), 1);
+
+    const auto out = render (1024, { { 0, on (60) }, { 10, on (64) } });
+    EXPECT_EQ (activeVoices(), 0);
+    EXPECT_EQ (TestHelpers::peak (out), 0.0f);
+}
+
+TEST_F (Voice, speedRatioPlacesTheNoteRelativeToNote60)
+{
+    struct Case { int note; int transpose; int wheel; double fileRate; double outputRate; double semitones; };
+    const Case cases[] = {
+        { 60, 0, 8192, 48000.0, 48000.0, 0.0 },
+        { 72, 0, 8192, 48000.0, 48000.0, 12.0 },
+        { 48, 0, 8192, 48000.0, 48000.0, -12.0 },
+        { 0, 0, 8192, 48000.0, 48000.0, -60.0 },
+        { 60, 5, 8192, 48000.0, 48000.0, 5.0 },
+        { 60, 0, 0, 48000.0, 48000.0, -2.0 },
+        { 60, 0, 16383, 48000.0, 48000.0, 2.0 },
+        { 60, -3, 16383, 48000.0, 48000.0, -1.0 },
+        { 60, 0, 8192, 48000.0, 44100.0, 0.0 },
+        { 67, 0, 8192, 22050.0, 48000.0, 7.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        sampler.prepareToPlay (c.outputRate, 512);
+        loadConstant (48000, c.fileRate, "ratio.wav");
+        engine().setTranspose (c.transpose);
+
+        std::vector<std::pair<int, juce::MidiMessage>> events { { 0, on (c.note) } };
+        if (c.wheel != 8192)
+            events.push_back ({ 0, juce::MidiMessage::pitchWheel (1, c.wheel) });
+        render (256, events);
+
+        auto* v = firstActiveVoice();
+        ASSERT_NE (v, nullptr) << c.note;
+        const auto expected = std::exp2 (c.semitones / 12.0) * c.fileRate / c.outputRate;
+        EXPECT_NEAR (v->getSpeedRatio(), expected, 1e-9) << c.note << " " << c.transpose << " " << c.wheel;
+        EXPECT_NEAR (v->getSourceSamplePosition(), 256 * expected, 1e-6);
+
+        render (64, { { 0, off (c.note) }, { 0, juce::MidiMessage::pitchWheel (1, 8192) }, { 0, juce::MidiMessage::allNotesOff (1) } });
+        engine().getSynthesiser().allNotesOff (0, false);
+    }
+}
+
+TEST_F (Voice, bendValuesRoundToAThousandthOfASemitone)
+{
+    EXPECT_EQ (QMSamplerVoice::bendSemitones (8192, 2.0), 0.0);
+    EXPECT_EQ (QMSamplerVoice::bendSemitones (0, 2.0), -2.0);
+    EXPECT_EQ (QMSamplerVoice::bendSemitones (16383, 2.0), 2.0);
+    EXPECT_DOUBLE_EQ (QMSamplerVoice::bendSemitones (12288, 2.0), 1.0);
+}
+
+TEST_F (Voice, readsTheFileWithLinearInterpolation)
+{
+    flatEnvelope();
+    auto f = file ("ramp.wav", SampleFiles::ramp (1, 4000, 0.0001f));
+    engine().loadSample (f);
+
+    struct Case { int note; double ratio; };
+    for (auto c : { Case { 60, 1.0 }, Case { 72, 2.0 }, Case { 48, 0.5 } })
+    {
+        const auto out = render (1000, { { 0, on (c.note) } });
+        for (int k = 0; k < 1000; k += 37)
+        {
+            const double p = k * c.ratio;
+            const int i = (int) p;
+            const double expected = ((1.0 - (p - i)) * (i + 1) + (p - i) * (i + 2)) * 0.0001;
+            ASSERT_NEAR (out.getSample (0, k), expected, 1e-6) << "note " << c.note << " sample " << k;
+            ASSERT_EQ (out.getSample (1, k), out.getSample (0, k));
+        }
+        engine().getSynthesiser().allNotesOff (0, false);
+    }
+}
+
+TEST_F (Voice, velocityScalesTheOutput)
+{
+    flatEnvelope();
+    loadConstant();
+    for (float velocity : { 1.0f, 0.5f, 0.25f })
+    {
+        const auto out = render (512, { { 0, on (60, velocity) } });
+        // MIDI carries seven bits of velocity.
+        EXPECT_NEAR (out.getSample (0, 300), juce::MidiMessage::floatValueToMidiByte (velocity) / 127.0f, 1e-6);
+        engine().getSynthesiser().allNotesOff (0, false);
+    }
+}
+
+TEST_F (Voice, theAttackRunsAtTheFileRate)
+{
+    // A 48 kHz file at a 44.1 kHz output: 0.01 s of attack last 480 output samples.
+    sampler.prepareToPlay (44100.0, 512);
+    loadConstant (48000, 48000.0);
+    ASSERT_FLOAT_EQ (engine().getAttack(), 0.01f);
+
+    const auto out = render (1024, { { 0, on (60) } });
+    EXPECT_NEAR (out.getSample (0, 239), 0.5f, 1e-3);
+    EXPECT_LT (out.getSample (0, 477), 1.0f);
+    EXPECT_EQ (out.getSample (0, 482), 1.0f);
+    EXPECT_EQ (firstActiveVoice()->getEnvelopeLevel(), 1.0f);
+}
+
+TEST_F (Voice, aReleasedNoteFadesOverTheReleaseThenWaitsSilentlyForTheSampleEnd)
+{
+    flatEnvelope();
+    loadConstant (20000);
+    // 0.09 s at 48 kHz: 4320 samples of release.
+    const auto out = render (16000, { { 0, on (60) }, { 1024, off (60) } });
+    EXPECT_NEAR (out.getSample (0, 1024 + 2160), 0.5f, 2e-3);
+    EXPECT_EQ (out.getSample (0, 1024 + 4330), 0.0f);
+    EXPECT_EQ (activeVoices(), 1);
+
+    render (4096);
+    EXPECT_EQ (activeVoices(), 0);
+}
+
+TEST_F (Voice, aNoteHeldPastTheEndOfTheSampleStopsByItself)
+{
+    flatEnvelope();
+    loadConstant (1000);
+    const auto out = render (2048, { { 0, on (60) } });
+    EXPECT_EQ (out.getSample (0, 999), 1.0f);
+    EXPECT_EQ (out.getSample (0, 1002), 0.0f);
+    EXPECT_EQ (activeVoices(), 0);
+}
+
+TEST_F (Voice, monoFilesFeedBothChannelsAndStereoFilesAverageIntoMono)
+{
+    flatEnvelope();
+    engine().loadSample (file ("stereo.wav", SampleFiles::ramp (2, 2000, 0.0001f)));
+    auto stereoOut = render (512, { { 0, on (60) } });
+    EXPECT_NEAR (stereoOut.getSample (0, 100), 101 * 0.0001f, 1e-6);
+    EXPECT_NEAR (stereoOut.getSample (1, 100), 202 * 0.0001f, 1e-6);
+    engine().getSynthesiser().allNotesOff (0, false);
+
+    auto monoOut = render (512, { { 0, on (60) } }, 512, 1);
+    EXPECT_NEAR (monoOut.getSample (0, 100), 1.5f * 101 * 0.0001f, 1e-6);
+}
+
+TEST_F (Voice, transposeAndBendChangeASoundingNoteAtOnce)
+{
+    flatEnvelope();
+    loadConstant();
+    render (512, { { 0, on (60) } });
+    auto* v = firstActiveVoice();
+    ASSERT_NE (v, nullptr);
+    EXPECT_DOUBLE_EQ (v->getSpeedRatio(), 1.0);
+
+    engine().setTranspose (12);
+    render (512);
+    EXPECT_DOUBLE_EQ (v->getSpeedRatio(), 2.0);
+    EXPECT_DOUBLE_EQ (v->getSourceSamplePosition(), 512.0 + 1024.0);
+
+    // Two bends in one block: the last one is heard, from the start of the block.
+    render (512, { { 10, juce::MidiMessage::pitchWheel (1, 0) }, { 300, juce::MidiMessage::pitchWheel (1, 16383) } });
+    EXPECT_NEAR (v->getSpeedRatio(), std::exp2 (14.0 / 12.0), 1e-12);
+    EXPECT_NEAR (v->getSourceSamplePosition(), 1536.0 + 512.0 * std::exp2 (14.0 / 12.0), 1e-6);
+}
+
+TEST_F (Voice, publishesPositionAndEnvelopeLevelForTheWaveformView)
+{
+    flatEnvelope();
+    loadConstant (4000);
+    render (1000, { { 0, on (60) } });
+    auto* v = firstActiveVoice();
+    ASSERT_NE (v, nullptr);
+    EXPECT_NEAR (v->getPlayPosition(), 1000.0f / 4000.0f, 1e-6);
+    EXPECT_EQ (v->getEnvelopeLevel(), 1.0f);
+
+    engine().getSynthesiser().allNotesOff (0, false);
+    render (64);
+    EXPECT_EQ (v->getPlayPosition(), 0.0f);
+    EXPECT_EQ (v->getEnvelopeLevel(), 0.0f);
+}
+
+TEST_F (Voice, everyChannelPlaysAndStealingFreesAVoiceForTheSeventeenthNote)
+{
+    flatEnvelope();
+    loadConstant();
+    std::vector<std::pair<int, juce::MidiMessage>> events;
+    for (int i = 0; i < 17; ++i)
+        events.push_back ({ i, juce::MidiMessage::noteOn (1 + i % 16, 40 + i, 0.5f) });
+    render (512, events);
+    EXPECT_EQ (activeVoices(), 16);
+
+    bool newest = false;
+    for (int i = 0; i < 16; ++i)
+        newest = newest || voice (i)->getCurrentlyPlayingNote() == 56;
+    EXPECT_TRUE (newest);
+}
