@@ -66,6 +66,8 @@ namespace ZB::Presets
         bool isReadOnly() const { return info.isReadOnly(); }
         bool isModified() const { return info.isModified(); }
         Header getHeader() const { return info.getHeader(); }
+        /** Makes the browsers refresh (a restored plug-in state calls it). */
+        void bumpChangeCounter() { info.bumpChangeCounter(); }
         /** The root folder under the label in a fresh root-folder list (empty when absent). */
         juce::File getRootFolder (const juce::String& label) const;
 

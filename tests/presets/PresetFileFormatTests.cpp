@@ -1,6 +1,7 @@
 #include "PresetTestSupport.h"
 #include "presets/PresetFiles.h"
 #include <sys/stat.h>
+#include <thread>
 
 using namespace PresetTests;
 
@@ -357,4 +358,29 @@ TEST (PresetFileFormat, importedHeaderNamesBecomeOneLegalFileName)
         EXPECT_EQ (juce::File (preset.getCurrentFile()).getParentDirectory(), user);
     }
     EXPECT_EQ (temp.userRoot.findChildFiles (juce::File::findFiles, false).size(), 0);
+}
+
+TEST (PresetFileFormat, headerFieldsChangeUnderTheLockWhileAHostSavesTheState)
+{
+    TestPreset preset;
+    std::atomic<bool> done { false };
+    std::thread host ([&]
+    {
+        while (! done)
+        {
+            ZB::Serializing::TreeSaver saver ("TindralPreset");
+            preset.save (saver, false);
+            const auto name = saver.tree.getChild (0).getProperty ("name").toString();
+            EXPECT_TRUE (name == "Default" || name.startsWith ("Name ")) << name;
+        }
+    });
+
+    for (int i = 0; i < 3000; ++i)
+    {
+        preset.setName ("Name " + juce::String (i) + juce::String::repeatedString ("x", i % 50));
+        preset.setCurrentFile ("/tmp/" + juce::String (i) + ".SVNPreset");
+        preset.setModified (i % 2 == 0);
+    }
+    done = true;
+    host.join();
 }

@@ -1,0 +1,78 @@
+#include "VarnelPreset.h"
+#include "PresetFolders.h"
+#include "PresetTexts.h"
+
+namespace
+{
+    constexpr const char* patternsFolder = "Patterns";
+
+    juce::File patternFolder (const juce::File& root, const char* last)
+    {
+        return root.getChildFile (ZB::Presets::Texts::presetsFolder).getChildFile (patternsFolder).getChildFile (last);
+    }
+
+    struct Values
+    {
+        bool arp;
+        int tempoMultiplier, transpose, velocity;
+    };
+
+    Values currentValues (const Parameters& p)
+    {
+        return { p.arp->get(), p.tempoMultiplier->getIndex(), p.globalTranspose->get(), p.globalVelocity->get() };
+    }
+}
+
+VarnelPreset::VarnelPreset (SequenceStateChannel& channel, Parameters& p)
+    : VarnelPreset (channel.working, p)
+{
+    writerLock = &channel.getWriterLock();
+}
+
+VarnelPreset::VarnelPreset (SequenceState& s, Parameters& p)
+    : sequence (s), parameters (p)
+{
+    setFolders (getRootFolders(), getFileExtension());
+    setName (ZB::Presets::Texts::defaultName);
+}
+
+juce::String VarnelPreset::getFileExtension() const
+{
+    return extension;
+}
+
+ZB::Presets::RootFolders VarnelPreset::getRootFolders() const
+{
+    using namespace ZB::Presets;
+    RootFolders folders;
+    folders.push_back ({ Texts::factoryLabel, patternFolder (ZB::getFactoryRootFolder(), Texts::factoryFolder).getFullPathName() });
+    folders.push_back ({ Texts::userLabel, patternFolder (ZB::getUserRootFolder(), Texts::userFolder).getFullPathName() });
+    folders.push_back ({ Texts::favouritesLabel, patternFolder (ZB::getUserRootFolder(), Texts::favouritesFolder).getFullPathName() });
+    return folders;
+}
+
+void VarnelPreset::reflectBody (ZB::Reflector& reflector, bool)
+{
+    auto values = currentValues (parameters);
+    reflector.reflect ("Arp", values.arp);
+    reflector.reflect ("TempoMultiplier", values.tempoMultiplier);
+    reflector.reflect ("GlobalTranspose", values.transpose);
+    reflector.reflect ("GlobalVelocity", values.velocity);
+
+    if (auto child = reflector.getChild (sequenceKey))
+    {
+        std::optional<juce::CriticalSection::ScopedLockType> hold;
+        if (writerLock != nullptr)
+            hold.emplace (*writerLock);
+
+        sequence.reflect (*child);
+    }
+
+    if (reflector.isSaving())
+        return;
+
+    parameters.arp.set (values.arp);
+    parameters.tempoMultiplier.set (values.tempoMultiplier);
+    parameters.globalTranspose.set (values.transpose);
+    parameters.globalVelocity.set (values.velocity);
+}
