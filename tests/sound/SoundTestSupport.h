@@ -20,10 +20,15 @@ namespace SoundTests
         return *found[0];
     }
 
+    /** Scanned once per test program: loading the bundle to describe it is slow. */
     inline std::optional<juce::PluginDescription> toneFixtureDescription()
     {
-        juce::VST3PluginFormat format;
-        return describe (format, toneFixtureVst3().getFullPathName());
+        static const auto description = []
+        {
+            juce::VST3PluginFormat format;
+            return describe (format, toneFixtureVst3().getFullPathName());
+        }();
+        return description;
     }
 
     inline std::optional<juce::PluginDescription> vst2Description (const char* path)

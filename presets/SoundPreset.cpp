@@ -1,0 +1,57 @@
+#include "SoundPreset.h"
+#include "PresetFolders.h"
+#include "PresetTexts.h"
+#include "sound/HostManager.h"
+
+namespace
+{
+    juce::File soundFolder (const juce::File& root, const char* last)
+    {
+        return root.getChildFile (ZB::Presets::Texts::presetsFolder).getChildFile ("Sounds").getChildFile (last);
+    }
+}
+
+SoundPreset::SoundPreset (HostManager& manager)
+    : hostManager (&manager)
+{
+    setFolders (getRootFolders(), getFileExtension());
+    setName ("Init Sound");
+}
+
+juce::String SoundPreset::getFileExtension() const
+{
+    return fileExtension;
+}
+
+ZB::Presets::RootFolders SoundPreset::getRootFolders() const
+{
+    using namespace ZB::Presets;
+    RootFolders folders;
+    folders.push_back ({ Texts::factoryLabel, soundFolder (ZB::getFactoryRootFolder(), Texts::factoryFolder).getFullPathName() });
+    folders.push_back ({ Texts::userLabel, soundFolder (ZB::getUserRootFolder(), Texts::userFolder).getFullPathName() });
+    folders.push_back ({ Texts::favouritesLabel, soundFolder (ZB::getUserRootFolder(), Texts::favouritesFolder).getFullPathName() });
+    return folders;
+}
+
+void SoundPreset::reflectBody (ZB::Reflector& reflector, bool asFile)
+{
+    // The file/state choice goes with this one call, so a host saving the state on
+    // its own thread while the message thread writes a preset file keeps its own.
+    hostManager->reflectingForFile = asFile;
+    (void) reflector.getNumChildren();
+    if (auto child = reflector.getChild (bodyChild))
+        hostManager->reflect (*child, asFile);
+}
+
+void SoundPreset::reflect (ZB::Reflector& reflector)
+{
+    bool pluginInit = isPluginInit.load();
+    reflector.reflect (pluginInitKey, pluginInit);
+    if (reflector.isLoading())
+        isPluginInit.exchange (pluginInit);
+
+    if (reflector.isLoading())
+        load (reflector, false);
+    else
+        save (reflector, false);
+}

@@ -1,0 +1,201 @@
+#include "SoundPresetSelection.h"
+#include "PresetTexts.h"
+#include "sound/HostManager.h"
+
+juce::String makeBankFolderComponent (const juce::String& name)
+{
+    // Names come from plug-in binaries and the scanner's file: a separator or ".."
+    // would put folders (and file writes) outside the preset root.
+    auto legal = juce::File::createLegalFileName (name.replaceCharacters ("/\\", "__"))
+                     .trim()
+                     .trimCharactersAtEnd (". ")
+                     .trimCharactersAtStart (". ");
+    if (legal.isEmpty() || legal.containsOnly ("."))
+        return "Unknown";
+    return legal;
+}
+
+juce::String getBankFolderName (const juce::PluginDescription& plugin)
+{
+    return makeBankFolderComponent (plugin.manufacturerName) + "/"
+           + makeBankFolderComponent (makeBankFolderComponent (plugin.name) + " (" + plugin.pluginFormatName + ")");
+}
+
+namespace
+{
+    bool isFileBasedFormat (const juce::String& formatName)
+    {
+        return formatName == "VST" || formatName == "VST3";
+    }
+
+    void copyItems (const juce::PopupMenu& from, juce::PopupMenu& to)
+    {
+        for (juce::PopupMenu::MenuItemIterator it (from); it.next();)
+            to.addItem (juce::PopupMenu::Item (it.getItem()));
+    }
+}
+
+//==============================================================================
+SoundPresetBank::SoundPresetBank (ZB::Presets::PresetInfo& presetInfo, bool isPluginInit, const juce::String& currentIdentifier,
+                                  ZB::Presets::RootFolders folders, int& nextId, int& nextInitId, int& selectedId,
+                                  SoundPresetSelection& selection, const juce::PluginDescription& description,
+                                  const ZB::Presets::StopFunction& stop)
+    : info (&presetInfo), plugin (description), preset (&selection.preset)
+{
+    reader = [this] (const juce::File& file) { return readSoundPresetDescription (file); };
+
+    juce::PopupMenu local;
+    for (auto& folder : folders)
+    {
+        if (stop && stop())
+            break;
+        const juce::File dir (folder.folder);
+        if (! dir.isDirectory())
+            dir.createDirectory(); // a factory root without write access is scanned all the same
+        trees.emplace_back (info, folder.folder, &nextId, &selectedId, &local, &reader, stop);
+    }
+
+    for (juce::PopupMenu::MenuItemIterator it (local); it.next();)
+    {
+        const auto& item = it.getItem();
+        if (item.subMenu != nullptr)
+            copyItems (*item.subMenu, menu);
+        else
+            menu.addItem (juce::PopupMenu::Item (item));
+    }
+
+    const int initId = nextInitId++;
+    menu.addItem (initId, "Init Preset", true, false);
+
+    if (isPluginInit && currentIdentifier.endsWith (CustomKnownPluginList::pluginDescSuffix (plugin.uniqueId)))
+        selectedId = initId;
+
+    pluginMenu.addSubMenu (plugin.name + " (" + plugin.pluginFormatName + ")", menu);
+    selection.menu.addSubMenu (plugin.manufacturerName, pluginMenu);
+}
+
+std::vector<ZB::Presets::Description> SoundPresetBank::getAllDescriptions() const
+{
+    std::vector<ZB::Presets::Description> all;
+    for (auto& tree : trees)
+        for (auto& d : tree.getAllDescriptions())
+            all.push_back (d);
+    return all;
+}
+
+std::unique_ptr<ZB::Presets::Description> SoundPresetBank::readSoundPresetDescription (const juce::File& file) const
+{
+    auto xml = juce::parseXML (file);
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (ZB::Presets::Texts::rootType))
+        return nullptr;
+
+    auto* header = xml->getChildByName (ZB::Presets::Texts::headerChild);
+    auto* body = xml->getChildByName (SoundPreset::bodyChild);
+    if (header == nullptr || body == nullptr)
+        return nullptr;
+
+    if (! body->getStringAttribute ("identifierString").endsWith (CustomKnownPluginList::pluginDescSuffix (plugin.uniqueId)))
+        return nullptr;
+
+    auto description = std::make_unique<ZB::Presets::Description> (ZB::Presets::Description::bare());
+    ZB::Serializing::TreeLoader loader (juce::ValueTree::fromXml (*header));
+    description->reflect (loader);
+    description->file = file.getFullPathName();
+
+    const auto own = preset->getHeader();
+    if (description->idA != own.idA || description->idB != own.idB)
+        return nullptr;
+
+    // A preset the sound preset would refuse must not be listed: choosing it would load
+    // nothing and still show it as chosen.
+    if (description->version < preset->getMinimumVersion())
+        return nullptr;
+
+    return description;
+}
+
+//==============================================================================
+SoundPresetSelection::SoundPresetSelection (SoundPreset& p, CustomKnownPluginList& list)
+    : preset (p), knownPlugins (list)
+{
+}
+
+void SoundPresetSelection::rebuild (const ZB::Presets::StopFunction& stop)
+{
+    selectedId = -4;
+    banks.clear();
+    menu.clear();
+    nextId = 0;
+    nextInitId = firstInitId;
+
+    currentIdentifier = preset.hostManager->getIdentifierString();
+    const auto types = knownPlugins.getTypes();
+
+    for (int i = 0; i < types.size(); ++i)
+    {
+        if (stop && stop())
+            break;
+
+        const auto& plugin = types.getReference (i);
+        if (isFileBasedFormat (plugin.pluginFormatName))
+            if (plugin.fileOrIdentifier.isEmpty() || ! juce::File::isAbsolutePath (plugin.fileOrIdentifier)
+                || ! juce::File (plugin.fileOrIdentifier).exists())
+                continue;
+
+        const auto bankFolder = getBankFolderName (plugin);
+        ZB::Presets::RootFolders folders;
+        folders.push_back ({ ZB::Presets::Texts::factoryLabel,
+                             juce::File (preset.getRootFolder (ZB::Presets::Texts::factoryLabel).getFullPathName()).getChildFile (bankFolder).getFullPathName() });
+        folders.push_back ({ ZB::Presets::Texts::userLabel,
+                             juce::File (preset.getRootFolder (ZB::Presets::Texts::userLabel).getFullPathName()).getChildFile (bankFolder).getFullPathName() });
+
+        nextInitId = firstInitId + i;
+        banks.push_back (std::make_unique<SoundPresetBank> (preset.getInfo(), preset.isPluginInit.load(), currentIdentifier,
+                                                            std::move (folders), nextId, nextInitId, selectedId, *this, plugin, stop));
+    }
+
+    mergeManufacturers();
+}
+
+void SoundPresetSelection::mergeManufacturers()
+{
+    juce::PopupMenu working (menu);
+    menu.clear();
+    juce::StringArray done;
+
+    for (juce::PopupMenu::MenuItemIterator it (working); it.next();)
+    {
+        const auto& item = it.getItem();
+        if (done.contains (item.text))
+            continue;
+        done.add (item.text);
+
+        juce::PopupMenu merged;
+        for (juce::PopupMenu::MenuItemIterator other (working); other.next();)
+        {
+            const auto& candidate = other.getItem();
+            if (candidate.text == item.text && candidate.subMenu != nullptr)
+                copyItems (*candidate.subMenu, merged);
+        }
+        menu.addSubMenu (item.text, merged);
+    }
+}
+
+std::optional<ZB::Presets::Description> SoundPresetSelection::findDescription (int id) const
+{
+    for (auto& bank : banks)
+        for (auto& d : bank->getAllDescriptions())
+            if (d.id == id)
+                return d;
+    return std::nullopt;
+}
+
+void SoundPresetSelection::selectPreset (int id)
+{
+    selectedId = id;
+    const auto found = findDescription (id);
+    const auto description = found.value_or (ZB::Presets::Description::bare());
+    if (found && description.isComplete())
+        preset.loadPresetFile (juce::File (description.file));
+    preset.setCurrentFile (description.file);
+}
