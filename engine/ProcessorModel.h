@@ -1,0 +1,83 @@
+#pragma once
+#include "NoteLists.h"
+#include "Parameters.h"
+#include "SequenceStateChannel.h"
+#include <atomic>
+
+class HostManager;
+
+/** The state of one processor instance that the audio side and the editor side
+    share: sample rate, the pattern channel, the parameters, the time signature, the
+    notes the engine holds, the step it plays, and the flags and counters both sides
+    exchange. Everything written by one thread and read by another is atomic.
+
+    The sound and pattern presets with their two browsing states each join this
+    class when the preset code is built (see PRESETS below). */
+class ProcessorModel
+{
+public:
+    /** The default pattern follows `runsStandalone` (own tempo, no transport). */
+    explicit ProcessorModel (HostManager* hostManager = nullptr,
+                             bool runsStandalone = juce::JUCEApplicationBase::isStandaloneApp());
+    ~ProcessorModel();
+
+    std::atomic<double> sampleRate { 0.0 };
+    SequenceStateChannel channel;
+    /** Beats per minute after the tempo multiplier; 120 until the engine's first block
+        so that the editor's millisecond display never divides by zero. */
+    std::atomic<double> currentTempo { 120.0 };
+    Parameters parameters;
+    HostManager* hostManager = nullptr;
+
+    // PRESETS: `soundPreset`, `soundSelections[2]`, `patternPreset` and
+    // `patternSelections[2]` are added here with the preset code.
+    std::atomic<int> soundRefreshState { 0 };
+    std::atomic<bool> soundSelectionActive { false };
+    std::atomic<int> blockCounter { 0 };
+    std::atomic<int> patternRefreshState { 0 };
+    std::atomic<bool> patternSelectionActive { false };
+
+    /** A shape (1..8) the editor asks the engine to preview, or -1 to stop. */
+    std::atomic<int> previewRequest { -1 };
+    /** The engine's own note-on and note-off of a preview, merged into the next block. */
+    juce::MidiBuffer pendingMidi;
+
+    std::atomic<int> timeSigNumerator { 4 };
+    std::atomic<int> timeSigDenominator { 4 };
+
+    /** Audio thread only; other threads use hasHeldNotes(). */
+    HeldNoteList heldNotes;
+    PassThroughNoteList passThroughNotes;
+
+    std::atomic<int> currentStep { -1 };
+    std::atomic<bool> sequenceTabShown { true };
+    std::atomic<bool> keyRangeOff { false };
+
+    /** Flips `keyRangeOff` atomically (the help bar and the engine's pedal both toggle it). */
+    void toggleKeyRangeOff() noexcept
+    {
+        bool expected = keyRangeOff.load();
+        while (! keyRangeOff.compare_exchange_weak (expected, ! expected)) {}
+    }
+
+    /** Any thread: whether the engine holds a driving note. */
+    bool hasHeldNotes() const noexcept { return heldNotes.sharedSize() > 0; }
+
+    /** The working pattern (edit it only under the channel's writer lock). */
+    SequenceState& getWorkingPattern() noexcept { return channel.working; }
+
+    /** Sets the time signature in use from the pattern's `timeSigIdx`; an index
+        outside the list leaves it unchanged. Safe on the audio thread. */
+    void applyTimeSignatureOf (const SequenceState& pattern) noexcept;
+
+    /** Numerator and denominator of the selector's time signature number `index`;
+        false when there is no such entry. */
+    static bool getTimeSignature (int index, int& numerator, int& denominator) noexcept;
+
+    /** The processor-state children "Params", "TindralSoundPreset" and "TindralPreset";
+        an absent child leaves its part unchanged. */
+    void reflect (ZB::Reflector& reflector);
+
+    ProcessorModel (const ProcessorModel&) = delete;
+    ProcessorModel& operator= (const ProcessorModel&) = delete;
+};

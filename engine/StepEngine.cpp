@@ -1,0 +1,495 @@
+#include "StepEngine.h"
+#include "MidiCapture.h"
+#include "base/audio/ForwardingProcessor.h"
+
+namespace
+{
+    constexpr int defaultReserveBytes = 64 * 1024;
+}
+
+StepEngine::StepEngine (ProcessorModel& modelToUse)
+    : model (modelToUse),
+      parameters (modelToUse.parameters),
+      channel (modelToUse.channel),
+      runsStandalone (juce::JUCEApplicationBase::isStandaloneApp())
+{
+    playingState = channel.readerSlot;
+    refreshCycle();
+    currentStepSettings = nextStepSettings = &stepAt (0);
+    currentShape = shapeOf (*currentStepSettings);
+    engineOutput.reserve (defaultReserveBytes);
+    mergeScratch.reserve (defaultReserveBytes);
+}
+
+StepEngine::~StepEngine() = default;
+
+void StepEngine::prepare (double sampleRate, int maximumBlockSize)
+{
+    model.sampleRate.exchange (sampleRate);
+    // A sweep of 8 held notes is under 4 kB; the reserve covers many per block.
+    const int bytes = juce::jmax (defaultReserveBytes, maximumBlockSize * 64);
+    engineOutput.reserve (bytes);
+    mergeScratch.reserve (bytes);
+}
+
+//==============================================================================
+void StepEngine::processBlock (juce::MidiBuffer& midi, int numSamples, juce::AudioPlayHead* playHead)
+{
+    // No event can be placed in an empty block; its MIDI passes as it came.
+    if (numSamples <= 0)
+        return;
+
+    blockLength = numSamples;
+    engineOutput.clear();
+    engineActive = false;
+    timingEventsThisBlock = 0;
+    sampleRateInUse = model.sampleRate.load();
+    samplesPerMinute = sampleRateInUse * 60.0;
+
+    if (currentHit == -1 && channel.hasNewState())
+        adoptNewPattern();
+
+    refreshCycle();
+    step = model.currentStep.load (std::memory_order_relaxed);
+    if (step >= cycleLength || step < -1)
+        setCurrentStep (0);
+
+    handlePreviewRequest();
+    updateTempoAndTransport (playHead);
+
+    const double tempo = model.currentTempo.load (std::memory_order_relaxed);
+    const bool tempoUsable = tempo > 0.0 && std::isfinite (tempo) && samplesPerStep > 0.0 && std::isfinite (samplesPerStep);
+
+    if (tempoUsable)
+    {
+        const double limit = 120.0 / tempo * (double) (512.0f / (float) numSamples) * 100.0;
+        stopCountdownLimit = limit >= (double) std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
+                                                                               : (int) limit;
+    }
+    else
+    {
+        stopCountdownLimit = std::numeric_limits<int>::max();
+    }
+
+    handleSustainPedal (midi);
+    runStopCountdown();
+
+    const int mode = getMode();
+    const bool bypassed = isBypassed();
+    Branch branch = Branch::none;
+
+    if (! tempoUsable)
+        branch = Branch::none;
+    else if (previewRunning)
+        branch = Branch::preview;
+    else if (! bypassed)
+        branch = mode == shapeHoldMode ? Branch::shapeHold
+               : mode == dawMode       ? Branch::daw
+               : mode == performMode   ? Branch::perform
+                                       : Branch::none;
+
+    // The preview's own note-on and note-off are read by the preview branch only; they
+    // never reach the host or another branch.
+    if (branch != Branch::preview)
+        model.pendingMidi.clear();
+
+    if (branch != Branch::none && ! runBranch (branch, midi, numSamples))
+    {
+        // An empty cycle: the block's MIDI goes on as it came (plus any transport note-offs).
+        if (! engineOutput.isEmpty())
+            passThroughWithEngineEvents (midi);
+        return;
+    }
+
+    finishBlock (midi, numSamples);
+}
+
+//==============================================================================
+void StepEngine::adoptNewPattern() noexcept
+{
+    playingState = channel.acquireLatest();
+    model.applyTimeSignatureOf (*playingState);
+    refreshCycle();
+
+    currentStepSettings = loadedStepIndex == -2 ? &playingState->previewStep : &stepAt (loadedStepIndex);
+    nextStepSettings = &stepAt (juce::jmax (0, nextStepIndex));
+    currentShape = shapeOf (*currentStepSettings);
+}
+
+void StepEngine::handlePreviewRequest() noexcept
+{
+    auto& preview = playingState->previewStep;
+    const int request = model.previewRequest.load();
+
+    if (request == -1)
+    {
+        if (preview.shapeValue != 0)
+        {
+            preview.shapeValue = 0;
+            model.pendingMidi.addEvent (juce::MidiMessage::noteOff (1, 60, (juce::uint8) 64), 0);
+        }
+    }
+    else if (model.heldNotes.isEmpty())
+    {
+        previewRunning = true;
+        previewFinished = false;
+        preview.shapeValue = juce::jlimit (0, StepSettings::maxHits, request);
+        model.pendingMidi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 64), 0);
+    }
+}
+
+void StepEngine::updateTempoAndTransport (juce::AudioPlayHead* playHead) noexcept
+{
+    const int multiplierIndex = parameters.tempoMultiplier->getIndex();
+    tempoMultiplier = multiplierIndex == 0 ? 0.5f : multiplierIndex == 2 ? 2.0f : 1.0f;
+
+    const int denominator = juce::jmax (1, model.timeSigDenominator.load (std::memory_order_relaxed));
+    auto computeStepLength = [&] (double tempo)
+    {
+        model.currentTempo.store (tempo, std::memory_order_relaxed);
+        samplesPerStep = tempo > 0.0 ? samplesPerMinute / tempo * (double) (4.0f / (float) denominator) : 0.0;
+    };
+
+    if (runsStandalone)
+    {
+        playingState->tempoSource = internalTempoSource;
+        computeStepLength ((double) tempoMultiplier * playingState->internalTempo);
+        return;
+    }
+
+    if (playHead == nullptr)
+        return;
+
+    const auto position = playHead->getPosition();
+    if (! position.hasValue())
+        return;
+
+    playHeadPosition = *position;
+
+    double tempo = model.currentTempo.load (std::memory_order_relaxed);
+    if (playingState->tempoSource == hostTempo)
+        tempo = (double) tempoMultiplier * playHeadPosition.getBpm().orFallback (0.0);
+    else if (playingState->tempoSource == internalTempoSource)
+        tempo = (double) tempoMultiplier * playingState->internalTempo;
+
+    computeStepLength (tempo);
+
+    if (forwarder != nullptr)
+        forwarder->tryPassPlayHead (playHead);
+
+    const bool playing = playHeadPosition.getIsPlaying();
+    const bool follow = playingState->followTransport;
+
+    if (playing && ! wasPlaying)
+    {
+        wasPlaying = true;
+        if (getMode() != shapeHoldMode && follow)
+            setMode (dawMode);
+
+        const int offChannel = model.heldNotes.isEmpty() ? 1 : model.heldNotes[0].channel;
+        for (int note = 0; note < 128; ++note)
+            engineOutput.addNoteOff (offChannel, note, 0);
+        model.heldNotes.clear();
+
+        const int mode = getMode();
+        if (mode == shapeHoldMode)
+        {
+            const int first = firstNonEmptyStep();
+            if (first >= 0)
+                setCurrentStep (first);
+        }
+        else if (mode == dawMode)
+        {
+            setCurrentStep (0);
+        }
+    }
+    else if (! playing && wasPlaying)
+    {
+        wasPlaying = false;
+        if (follow)
+        {
+            if (stopCountdown == -1)
+            {
+                if (getMode() != shapeHoldMode)
+                    setMode (performMode);
+            }
+            else
+            {
+                stopRequested = true;
+            }
+        }
+    }
+}
+
+void StepEngine::handleSustainPedal (const juce::MidiBuffer& midi) noexcept
+{
+    for (const auto meta : midi)
+    {
+        const auto* d = meta.data;
+        if (meta.numBytes < 3 || (d[0] & 0xf0) != 0xb0 || d[1] != 64 || d[2] < 64)
+            continue;
+
+        if (playingState->sustainPedalMode == 1)
+        {
+            auto& holder = parameters.sequencerBypass;
+            const bool attached = holder->getParameterIndex() >= 0;
+            if (attached) holder->beginChangeGesture();
+            holder.set (! holder->get());
+            if (attached) holder->endChangeGesture();
+        }
+        else if (playingState->sustainPedalMode == 2)
+        {
+            model.toggleKeyRangeOff();
+        }
+    }
+}
+
+void StepEngine::runStopCountdown() noexcept
+{
+    const int mode = getMode();
+    const bool noteHeld = ! model.heldNotes.isEmpty();
+
+    if (cycleHasSteps && stopCountdown != -1 && (mode != dawMode || ! noteHeld))
+        if (stopCountdown < std::numeric_limits<int>::max())
+            ++stopCountdown;
+
+    // The limit follows the block length and tempo, so the count may overtake it; it
+    // ends the run on reaching or passing it. Passed while a key is down, it waits for
+    // the transport stop or a new DAW press instead, as the count then runs on.
+    if (stopCountdown != -1 && stopCountdown >= stopCountdownLimit && noteHeld)
+        countdownOverran = true;
+
+    const bool limitReached = stopCountdown != -1 && stopCountdown >= stopCountdownLimit && ! countdownOverran;
+    if (! ((limitReached || stopRequested) && ! noteHeld))
+        return;
+
+    blockStart = nextHitOn = nextHitOff = stepEnd = 0.0;
+    currentHit = -1;
+    stepAdvancePending = startRunPending = runUnderWay = stopRequested = false;
+    stopCountdown = -1;
+    countdownOverran = false;
+    offPending = stepAdvancedEarly = timelineMoved = false;
+
+    if (! wasPlaying && mode != shapeHoldMode && playingState->followTransport)
+        setMode (performMode);
+
+    if (juce::isPositiveAndBelow (step, cycleLength) && shapeOf (stepAt (step)) > 0
+        && ! playingState->captureToMidiFile && playingState->selectLastPlayedStep)
+        selectStepInEditor (step);
+
+    setCurrentStep (0);
+    arpIndex = 0;
+    loadStep (0, true);
+    findNextStep();
+}
+
+//==============================================================================
+void StepEngine::finishBlock (juce::MidiBuffer& midi, int numSamples) noexcept
+{
+    if (pitchWheelValue != 8192)
+        engineOutput.add3 (0xe0 | ((pitchWheelChannel - 1) & 15), pitchWheelValue & 127, (pitchWheelValue >> 7) & 127, 0);
+
+    const bool captureRequested = playingState->captureToMidiFile;
+    if (capture != nullptr)
+    {
+        capture->countBlock (captureRequested, numSamples);
+        if (! engineOutput.isEmpty())
+            capture->copyEvents (engineOutput.get(), captureRequested, samplesPerMinute,
+                                 model.currentTempo.load (std::memory_order_relaxed));
+    }
+
+    if (engineActive)
+    {
+        // While a branch plays, only what it emitted leaves the engine.
+        engineOutput.swapWith (midi);
+        return;
+    }
+
+    if (! model.heldNotes.isEmpty())
+    {
+        eventOffset = juce::jlimit (0, numSamples - 1, eventOffset);
+        for (const auto& held : model.heldNotes)
+            for (int j = -24; j <= 24; ++j)
+                if (juce::isPositiveAndBelow (held.note + j, 128))
+                    engineOutput.addNoteOff (held.channel, held.note + j, eventOffset);
+
+        model.heldNotes.clear();
+        previewRunning = false;
+        resetRunToStepZero();
+    }
+
+    // No branch ran (bypass, no tempo): the block's MIDI passes unchanged, with the
+    // engine's own events added.
+    if (! engineOutput.isEmpty())
+        passThroughWithEngineEvents (midi);
+}
+
+void StepEngine::passThroughWithEngineEvents (juce::MidiBuffer& midi) noexcept
+{
+    mergeScratch.clear();
+
+    auto input = midi.cbegin();
+    const auto inputEnd = midi.cend();
+    const auto& own = engineOutput.get();
+    auto ownIt = own.cbegin();
+    const auto ownEnd = own.cend();
+
+    while (input != inputEnd || ownIt != ownEnd)
+    {
+        if (ownIt == ownEnd || (input != inputEnd && (*input).samplePosition <= (*ownIt).samplePosition))
+        {
+            const auto meta = *input;
+            mergeScratch.add (meta.data, meta.numBytes, meta.samplePosition);
+            ++input;
+        }
+        else
+        {
+            const auto meta = *ownIt;
+            mergeScratch.add (meta.data, meta.numBytes, juce::jlimit (0, blockLength - 1, meta.samplePosition));
+            ++ownIt;
+        }
+    }
+
+    mergeScratch.swapWith (midi);
+}
+
+void StepEngine::resetRunToStepZero() noexcept
+{
+    blockStart = nextHitOn = nextHitOff = stepEnd = 0.0;
+    currentHit = -1;
+    stepAdvancePending = false;
+    offPending = stepAdvancedEarly = timelineMoved = false;
+    setCurrentStep (0);
+    arpIndex = 0;
+    loadStep (0, true);
+    findNextStep();
+}
+
+//==============================================================================
+int StepEngine::getMode() const noexcept { return parameters.mode->getIndex(); }
+bool StepEngine::isBypassed() const noexcept { return parameters.sequencerBypass->get(); }
+
+void StepEngine::setMode (int mode) noexcept
+{
+    auto& holder = parameters.mode;
+    const bool attached = holder->getParameterIndex() >= 0;
+    if (attached) holder->beginChangeGesture();
+    holder.set (mode);
+    if (attached) holder->endChangeGesture();
+}
+
+//==============================================================================
+void StepEngine::refreshCycle() noexcept
+{
+    // The editor keeps bars x numerator within sixteen, but a time-signature change can
+    // publish before the bars come down: the cycle never reaches past the last step.
+    const int numerator = juce::jmax (1, model.timeSigNumerator.load (std::memory_order_relaxed));
+    const int bars = juce::jlimit (0, 3, playingState->noOfBarsIdx) + 1;
+    cycleLength = juce::jmin (bars * numerator, SequenceState::numSteps);
+}
+
+const StepSettings& StepEngine::stepAt (int index) const noexcept
+{
+    return playingState->steps[(size_t) juce::jlimit (0, SequenceState::numSteps - 1, index)];
+}
+
+int StepEngine::shapeOf (const StepSettings& settings) noexcept
+{
+    return juce::jlimit (0, StepSettings::maxHits, settings.shapeValue);
+}
+
+double StepEngine::delayToSamples (float ticks) const noexcept
+{
+    const double tempo = model.currentTempo.load (std::memory_order_relaxed);
+    if (tempo <= 0.0)
+        return 0.0;
+    return 60000.0 / tempo / 960.0 * (double) ticks * sampleRateInUse / 1000.0;
+}
+
+void StepEngine::loadStep (int index, bool setGate) noexcept
+{
+    loadedStepIndex = juce::jlimit (0, SequenceState::numSteps - 1, index);
+    currentStepSettings = &stepAt (loadedStepIndex);
+    currentShape = shapeOf (*currentStepSettings);
+
+    if (currentShape != 0)
+    {
+        samplesPerHit = samplesPerStep / currentShape;
+        const int swing = juce::jlimit (0, 100, playingState->globalSwing);
+        swingSamples = swing * (samplesPerHit * 0.3333333432674408) / 100.0;
+        delaySamples = delayToSamples (currentStepSettings->delay);
+    }
+
+    if (setGate)
+        gateSamples = currentStepSettings->getGate (0) * samplesPerHit / 100.0;
+}
+
+void StepEngine::loadPreviewStep() noexcept
+{
+    const auto& preview = playingState->previewStep;
+    if (shapeOf (preview) == 0)
+        return;
+
+    loadedStepIndex = -2;
+    currentStepSettings = &preview;
+    currentShape = shapeOf (preview);
+    samplesPerHit = samplesPerStep / currentShape;
+}
+
+void StepEngine::findNextStep() noexcept
+{
+    const int found = nextNonEmptyStepAfter (step);
+    if (found < 0)
+        return;
+
+    nextStepIndex = found;
+    nextStepSettings = &stepAt (found);
+    nextSamplesPerHit = samplesPerStep / shapeOf (*nextStepSettings);
+    nextDelaySamples = delayToSamples (nextStepSettings->delay);
+}
+
+int StepEngine::nextNonEmptyStepAfter (int index) const noexcept
+{
+    int candidate = index;
+    for (int i = 0; i < cycleLength; ++i)
+    {
+        ++candidate;
+        if (candidate >= cycleLength || candidate < 0)
+            candidate = 0;
+        if (shapeOf (stepAt (candidate)) != 0)
+            return candidate;
+    }
+    return -1;
+}
+
+int StepEngine::firstNonEmptyStep() const noexcept
+{
+    for (int i = 0; i < cycleLength; ++i)
+        if (shapeOf (stepAt (i)) != 0)
+            return i;
+    return -1;
+}
+
+void StepEngine::setCurrentStep (int index) noexcept
+{
+    step = index;
+    model.currentStep.store (index, std::memory_order_relaxed);
+}
+
+void StepEngine::selectStepInEditor (int index) noexcept
+{
+    // The working pattern has one writer at a time; when the editor holds it, this
+    // selection is skipped rather than waited for.
+    const SequenceStateChannel::ScopedTryWrite lock (channel.getWriterLock());
+    if (! lock.isLocked())
+        return;
+
+    channel.working.selectedStep = index;
+    model.sequenceTabShown.exchange (false);
+}
+
+void StepEngine::stepHasPlayed (int index) noexcept
+{
+    if (randomStepPlayed && juce::isPositiveAndBelow (index, SequenceState::numSteps) && stepAt (index).isRandom)
+        randomStepPlayed (index);
+}

@@ -1,0 +1,196 @@
+#pragma once
+#include "MidiOutput.h"
+#include "ProcessorModel.h"
+#include <functional>
+
+class MidiCapture;
+namespace ZB::Audio { class ForwardingProcessor; }
+
+/** Turns the notes the musician holds into the pattern's timed MIDI, once per audio
+    block, on the audio thread. The processor owns one and calls processBlock with the
+    block's MIDI (replaced by what the sound sources and the host must see).
+
+    Timing lives on a per-run timeline in samples whose origin is the note that started
+    the run, so every hit lands on the same sample whatever lengths the host cuts its
+    blocks into; hit starts and ends are worked through in time order, interleaved with
+    the block's MIDI, until none is left in the block.
+
+    Nothing here allocates, locks (apart from the try-locks of the pattern channel and
+    the forwarder), logs or touches files once prepare() has run. */
+class StepEngine
+{
+public:
+    explicit StepEngine (ProcessorModel& model);
+    ~StepEngine();
+
+    //==============================================================================
+    // Set-up (message thread, before processing or between blocks).
+
+    /** Whether this runs as the standalone program (own tempo, no play head).
+        Defaults to what the framework reports. */
+    void setRunsStandalone (bool standalone) noexcept { runsStandalone = standalone; }
+    bool isRunningStandalone() const noexcept { return runsStandalone; }
+
+    /** Receives the engine's output and the hit starts (may be null). */
+    void setCapture (MidiCapture* captureToUse) noexcept { capture = captureToUse; }
+
+    /** Hands the host's play head to a hosted instrument (may be null). */
+    void setForwarder (ZB::Audio::ForwardingProcessor* forwarderToUse) noexcept { forwarder = forwarderToUse; }
+
+    /** Called on the audio thread with a step's index each time a step marked random has
+        played (the editor state's random redraw, which try-locks and publishes itself). */
+    void setRandomStepPlayed (std::function<void (int)> callback) { randomStepPlayed = std::move (callback); }
+
+    /** Reserves the output storage for blocks of up to maximumBlockSize samples. */
+    void prepare (double sampleRate, int maximumBlockSize);
+
+    //==============================================================================
+    /** One block: `midi` holds the block's input and, on return, its output. */
+    void processBlock (juce::MidiBuffer& midi, int numSamples, juce::AudioPlayHead* playHead);
+
+    //==============================================================================
+    // Read-outs for the processor and for tests (audio thread, or between blocks).
+    const SequenceState& getPlayingState() const noexcept { return *playingState; }
+    double getSamplesPerStep() const noexcept { return samplesPerStep; }
+    int getStopCountdown() const noexcept { return stopCountdown; }
+    int getStopCountdownLimit() const noexcept { return stopCountdownLimit; }
+    bool isPreviewRunning() const noexcept { return previewRunning; }
+    bool isEngineActive() const noexcept { return engineActive; }
+    int getCurrentHit() const noexcept { return currentHit; }
+    int getCycleLength() const noexcept { return cycleLength; }
+
+    /** The most timing events one block works through (a guard against patterns whose
+        hits are far shorter than a sample). */
+    static constexpr int maxTimingEventsPerBlock = 4096;
+
+private:
+    enum class Branch { none, preview, shapeHold, daw, perform };
+
+    // Block set-up, tempo and transport (StepEngine.cpp).
+    void adoptNewPattern() noexcept;
+    void handlePreviewRequest() noexcept;
+    void mergePendingMidi (juce::MidiBuffer& midi) noexcept;
+    void updateTempoAndTransport (juce::AudioPlayHead* playHead) noexcept;
+    void handleSustainPedal (const juce::MidiBuffer& midi) noexcept;
+    void runStopCountdown() noexcept;
+    void finishBlock (juce::MidiBuffer& midi, int numSamples) noexcept;
+    void passThroughWithEngineEvents (juce::MidiBuffer& midi) noexcept;
+    void releaseHeldNotesAndReset() noexcept;
+    void resetRunToStepZero() noexcept;
+    void setMode (int mode) noexcept;
+    int getMode() const noexcept;
+    bool isBypassed() const noexcept;
+
+    // Pattern access.
+    void refreshCycle() noexcept;
+    const StepSettings& stepAt (int index) const noexcept;
+    static int shapeOf (const StepSettings& step) noexcept;
+    void loadStep (int index, bool setGate) noexcept;
+    void loadPreviewStep() noexcept;
+    void findNextStep() noexcept;
+    int firstNonEmptyStep() const noexcept;
+    int nextNonEmptyStepAfter (int index) const noexcept;
+    double delayToSamples (float ticks) const noexcept;
+    void setCurrentStep (int index) noexcept;
+    void selectStepInEditor (int index) noexcept;
+    void stepHasPlayed (int index) noexcept;
+
+    // Play branches and input rules (StepEngineModes.cpp).
+    bool runBranch (Branch branch, juce::MidiBuffer& midi, int numSamples) noexcept;
+    void handleNoteOffsOnly (const juce::MidiBuffer& midi) noexcept;
+    bool isInRange (int note) const noexcept;
+    void inputNoteOn (const juce::MidiMessage& message, int pos, Branch branch) noexcept;
+    bool inputNoteOff (const juce::MidiMessage& message, int pos) noexcept;
+    void startRun (Branch branch, int pos) noexcept;
+    void releasePerform() noexcept;
+    void releaseShapeHold() noexcept;
+    void releasePreview() noexcept;
+    bool isTimingActive (Branch branch) const noexcept;
+
+    // Hit timing (StepEngineTiming.cpp).
+    void runTiming (Branch branch, double until) noexcept;
+    bool steppingEvent (double until) noexcept;
+    bool cyclingEvent (double until, bool preview) noexcept;
+    void steppingStart() noexcept;
+    void steppingSkip() noexcept;
+    void steppingEnd() noexcept;
+    void steppingBoundary() noexcept;
+    void advanceStep (bool early) noexcept;
+    double stepJump() const noexcept;
+    double swingAdvance (double start, int hit, int shape) const noexcept;
+    void gateOfUpcomingHit() noexcept;
+    void hitNoteOns (int hit) noexcept;
+    void hitNoteOff (int hit) noexcept;
+    void emitForNote (const HeldNote& note, float velocity) noexcept;
+    void captureStart() noexcept;
+    int offsetOf (double time) const noexcept;
+
+    ProcessorModel& model;
+    Parameters& parameters;
+    SequenceStateChannel& channel;
+    MidiCapture* capture = nullptr;
+    ZB::Audio::ForwardingProcessor* forwarder = nullptr;
+    std::function<void (int)> randomStepPlayed;
+    bool runsStandalone = false;
+
+    SequenceState* playingState = nullptr;
+    MidiOutput engineOutput, mergeScratch;
+
+    // Block.
+    int blockLength = 0;
+    bool engineActive = false;
+    bool cycleHasSteps = false;
+    int cycleLength = 0;
+    int eventOffset = 0;
+    int arpIndex = 0;
+    double samplesPerMinute = 0.0;
+    double sampleRateInUse = 0.0;
+    double samplesPerStep = 0.0;
+    float tempoMultiplier = 1.0f;
+
+    // Transport.
+    juce::AudioPlayHead::PositionInfo playHeadPosition;
+    bool wasPlaying = false;
+    int stopCountdown = -1;
+    int stopCountdownLimit = 0;
+    bool stopRequested = false;
+    bool countdownOverran = false;      // the limit was passed while a key was down
+
+    // Run.
+    bool runUnderWay = false;
+    bool startRunPending = false;       // the next note-on handled starts a run
+    bool timelineMoved = false;         // the run's window has moved past its first block
+    bool previewRunning = false;
+    bool previewFinished = false;       // the preview's last hit has ended
+    int pitchWheelValue = 8192;
+    int pitchWheelChannel = 1;
+
+    // Steps.
+    int step = -1;                      // mirror of the model's currentStep
+    const StepSettings* currentStepSettings = nullptr;
+    const StepSettings* nextStepSettings = nullptr;
+    int loadedStepIndex = 0;            // -2: the preview step
+    int nextStepIndex = -1;
+    int currentShape = 0;
+
+    // Hits, on the run's timeline (samples).
+    int currentHit = -1;
+    bool stepAdvancePending = false;
+    bool stepAdvancedEarly = false;     // the step moved on before its slot ended
+    bool offPending = false;            // a started hit still waits for its end
+    double blockStart = 0.0;            // timeline position of the block's first sample
+    double samplesPerHit = 0.0;
+    double nextHitOn = 0.0;
+    double nextHitOff = 0.0;
+    double nextSamplesPerHit = 0.0;
+    double stepEnd = 0.0;
+    double nextStepStart = 0.0;
+    double gateSamples = 0.0;
+    double swingSamples = 0.0;
+    double delaySamples = 0.0;
+    double nextDelaySamples = 0.0;
+    int timingEventsThisBlock = 0;
+    bool timingHalted = false;          // the cycle became empty in the middle of a block
+
+    JUCE_DECLARE_NON_COPYABLE (StepEngine)
+};

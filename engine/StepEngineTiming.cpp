@@ -1,0 +1,390 @@
+#include "StepEngine.h"
+#include "MidiCapture.h"
+
+// Hit timing: turns shapes, delays, gates, ties and swing into sample positions on the
+// run's timeline. Events are taken strictly in time order (a pending end before a start
+// at the same time, a step boundary before a start), as many as fall before `until`, so
+// the result never depends on where the host cuts its blocks.
+
+namespace
+{
+    // The sample an event at timeline position t sounds on: nearest, halves up.
+    inline double sampleOf (double t) noexcept { return std::floor (t + 0.5 + 1.5e-8); }
+
+    // A hit due less than this before its step's end is moved onto the end.
+    constexpr double snapToStepEnd = 1.0;
+}
+
+int StepEngine::offsetOf (double time) const noexcept
+{
+    const double offset = sampleOf (time) - blockStart;
+    if (! (offset > 0.0))
+        return 0;
+    return offset >= (double) (blockLength - 1) ? blockLength - 1 : (int) offset;
+}
+
+void StepEngine::runTiming (Branch branch, double until) noexcept
+{
+    const bool stepping = branch == Branch::perform || branch == Branch::daw;
+
+    while (timingEventsThisBlock < maxTimingEventsPerBlock)
+    {
+        const bool handled = stepping ? steppingEvent (until) : cyclingEvent (until, branch == Branch::preview);
+        if (! handled)
+            break;
+        ++timingEventsThisBlock;
+    }
+}
+
+double StepEngine::swingAdvance (double start, int hit, int shape) const noexcept
+{
+    if ((hit & 1) != 0)
+        return start + samplesPerHit - swingSamples;
+    if (hit < shape - 1)
+        return start + samplesPerHit + swingSamples;
+    return start + samplesPerHit;
+}
+
+double StepEngine::stepJump() const noexcept
+{
+    // Empty steps between this one and the next non-empty one are skipped whole.
+    const int skipped = nextStepIndex > step ? nextStepIndex - step - 1
+                                             : nextStepIndex + cycleLength - step - 1;
+    return skipped * samplesPerStep + stepEnd + nextDelaySamples;
+}
+
+//==============================================================================
+// Stepping form (PERFORM and DAW).
+
+bool StepEngine::steppingEvent (double until) noexcept
+{
+    if (timingHalted || samplesPerStep <= 0.0)
+        return false;
+
+    enum Kind { end, boundary, start, none };
+    Kind kind = none;
+    double best = 0.0;
+
+    auto consider = [&] (Kind candidate, double time)
+    {
+        if (kind == none || time < best || (time == best && candidate < kind))
+        {
+            kind = candidate;
+            best = time;
+        }
+    };
+
+    if (offPending && sampleOf (nextHitOff) < until)
+        consider (end, nextHitOff);
+    if (sampleOf (stepEnd - 1.0) < until)
+        consider (boundary, stepEnd - 1.0);
+    if (sampleOf (nextHitOn) < until)
+        consider (start, nextHitOn);
+
+    switch (kind)
+    {
+        case end:      steppingEnd(); return true;
+        case boundary: steppingBoundary(); return true;
+        case start:    if (nextHitOn < 0.0) steppingSkip(); else steppingStart(); return true;
+        case none:     break;
+    }
+    return false;
+}
+
+void StepEngine::gateOfUpcomingHit() noexcept
+{
+    const int h = currentHit;
+    const int shape = currentShape;
+
+    if (h >= 0 && h < shape - 1)
+    {
+        // The step was cut short by its delay: the upcoming hit opens the next step.
+        if (nextHitOn == nextStepStart && stepAdvancePending)
+            gateSamples = nextStepSettings->getGate (0) * nextSamplesPerHit / 100.0;
+        else
+            gateSamples = currentStepSettings->getGate (h + 1) * samplesPerHit / 100.0;
+    }
+    else if (h == shape - 1 && h >= 0)
+    {
+        if (nextHitOn == stepEnd || nextHitOn == nextStepStart)
+            gateSamples = nextStepSettings->getGate (0) * nextSamplesPerHit / 100.0;
+        else
+            gateSamples = currentStepSettings->getGate (0) * samplesPerHit / 100.0;
+    }
+}
+
+void StepEngine::steppingEnd() noexcept
+{
+    eventOffset = offsetOf (nextHitOff);
+    hitNoteOff (currentHit);
+    offPending = false;
+    gateOfUpcomingHit();
+    nextHitOff = nextHitOn + gateSamples;
+
+    // The next step's first hit comes at or before this step's end: the step is over.
+    if (nextHitOn <= stepEnd && currentHit == currentShape - 1 && ! stepAdvancePending)
+        advanceStep (true);
+}
+
+void StepEngine::steppingSkip() noexcept
+{
+    // A negative delay put the hit before the run began.
+    const int h = currentHit;
+    currentHit = h + 1 >= currentShape ? 0 : h + 1;
+    captureStart();
+
+    const double before = nextHitOn;
+    nextHitOn = swingAdvance (nextHitOn, currentHit, currentShape);
+    if (nextHitOn < nextHitOff)
+        nextHitOff -= swingSamples;
+    if (stepEnd <= std::ceil (nextHitOn))
+        nextHitOn = nextStepStart = stepJump();
+    if (! (nextHitOn > before))
+        nextHitOn = 0.0;
+    nextHitOff = nextHitOn + gateSamples;
+}
+
+void StepEngine::steppingStart() noexcept
+{
+    // A start due while the step has no hit left (a negative delay of the next step
+    // brings its first hit before this step's end): the step moves on first.
+    if (currentShape == 0 || currentHit >= currentShape - 1)
+    {
+        stepHasPlayed (step);
+        setCurrentStep (nextStepIndex >= 0 ? nextStepIndex : 0);
+        currentHit = -1;
+        stepAdvancePending = false;
+        stepAdvancedEarly = true;
+        if (channel.hasNewState())
+            adoptNewPattern();
+        loadStep (step, false);
+        findNextStep();
+
+        if (currentShape == 0)
+        {
+            timingHalted = true;
+            return;
+        }
+    }
+
+    eventOffset = offsetOf (nextHitOn);
+    const int hit = currentHit + 1;
+    currentHit = hit;
+    hitNoteOns (hit);
+    captureStart();
+
+    nextHitOn = swingAdvance (nextHitOn, hit, currentShape);
+    if (nextHitOn >= stepEnd - snapToStepEnd && stepEnd > nextHitOn)
+        nextHitOn = stepEnd;
+    if (nextHitOff > nextHitOn)
+        nextHitOff -= swingSamples;
+
+    const bool cutByDelay = delaySamples > 0.0 && std::ceil (nextHitOn) >= stepEnd;
+    if (cutByDelay || hit == currentShape - 1)
+    {
+        if (cutByDelay)
+            stepAdvancePending = true;
+        nextHitOn = nextStepStart = stepJump();
+        if (nextHitOff > nextHitOn)
+            nextHitOff = nextHitOn;
+    }
+
+    offPending = true;
+}
+
+void StepEngine::steppingBoundary() noexcept
+{
+    if (stepAdvancedEarly)
+    {
+        // The step already moved on; only its time slot ends here.
+        stepAdvancedEarly = false;
+        stepEnd += samplesPerStep;
+        return;
+    }
+
+    if (currentShape != 0)
+    {
+        // No hit sounds past its step's end: it is ended on the step's last sample.
+        if (nextHitOff > stepEnd)
+            nextHitOff = stepEnd;
+        eventOffset = offsetOf (stepEnd - 1.0);
+        hitNoteOff (currentHit);
+        offPending = false;
+        gateOfUpcomingHit();
+        nextHitOff = nextHitOn + gateSamples;
+    }
+
+    const bool advance = stepAdvancePending || currentHit == currentShape - 1;
+    stepEnd += samplesPerStep;
+
+    if (advance)
+        advanceStep (false);
+}
+
+void StepEngine::advanceStep (bool early) noexcept
+{
+    stepHasPlayed (step);
+
+    int next = step + 1;
+    if (next >= cycleLength || next < 0)
+        next = 0;
+
+    setCurrentStep (next);
+    currentHit = -1;
+    stepAdvancePending = false;
+    stepAdvancedEarly = early;
+
+    // Between two steps no hit sounds: a newly published pattern is taken here too.
+    if (channel.hasNewState())
+    {
+        adoptNewPattern();
+        if (step >= cycleLength)
+            setCurrentStep (0);
+        if (firstNonEmptyStep() < 0)
+        {
+            cycleHasSteps = false;
+            timingHalted = true;
+        }
+    }
+
+    loadStep (step, early);
+    findNextStep();
+}
+
+//==============================================================================
+// Cycling form (SHAPE HOLD and the preview): one step's hits over and over.
+
+bool StepEngine::cyclingEvent (double until, bool preview) noexcept
+{
+    const int shape = currentShape;
+    if (shape <= 0 || samplesPerHit <= 0.0)
+        return false;
+
+    const bool endDue = offPending && sampleOf (nextHitOff) < until;
+    const bool startDue = ! (preview && previewFinished) && sampleOf (nextHitOn) < until;
+
+    if (endDue && (! startDue || nextHitOff <= nextHitOn))
+    {
+        eventOffset = offsetOf (nextHitOff);
+        const int h = currentHit;
+        if (h >= 0)
+            hitNoteOff (h);
+        offPending = false;
+
+        if (h >= 0 && h < shape - 1)
+        {
+            gateSamples = currentStepSettings->getGate (h + 1) * samplesPerHit / 100.0;
+        }
+        else if (h == shape - 1)
+        {
+            gateSamples = currentStepSettings->getGate (0) * samplesPerHit / 100.0;
+            if (preview)
+            {
+                model.previewRequest.exchange (-1);
+                previewFinished = true;
+            }
+        }
+
+        nextHitOff = nextHitOn + gateSamples;
+        return true;
+    }
+
+    if (! startDue)
+        return false;
+
+    const int h = currentHit;
+    const int hit = h + 1 >= shape ? 0 : h + 1;
+
+    if (! preview && nextHitOn < 0.0)
+    {
+        currentHit = hit;
+        if (gateSamples != 0.0)
+        {
+            nextHitOn = swingAdvance (nextHitOn, hit, shape);
+            gateSamples = currentStepSettings->getGate (hit + 1 >= shape ? 0 : hit + 1) * samplesPerHit / 100.0;
+            nextHitOff = nextHitOn + gateSamples;
+        }
+        else
+        {
+            nextHitOn = 0.0;
+        }
+        captureStart();
+        return true;
+    }
+
+    eventOffset = offsetOf (nextHitOn);
+    currentHit = hit;
+    hitNoteOns (hit);
+    nextHitOn = swingAdvance (nextHitOn, hit, shape);
+    if (nextHitOn < nextHitOff)
+        nextHitOff -= swingSamples;
+    if (! preview)
+        captureStart();
+    offPending = true;
+    return true;
+}
+
+//==============================================================================
+// Note-ons of a hit and the note-off sweep.
+
+void StepEngine::hitNoteOns (int hit) noexcept
+{
+    const auto& settings = *currentStepSettings;
+    if (gateSamples == 0.0 || ! juce::isPositiveAndBelow (hit, StepSettings::maxHits)
+        || settings.lengthVec[(size_t) hit] == 0
+        || (hit > 0 && settings.tieVec[(size_t) hit - 1] == 1))
+        return;
+
+    const float velocity = (float) settings.getVelocity (hit) / 127.0f;
+    auto& held = model.heldNotes;
+
+    if (parameters.arp->get() && ! held.isEmpty())
+    {
+        if (arpIndex >= held.size() || arpIndex < 0)
+            arpIndex = 0;
+        emitForNote (held[arpIndex++], velocity);
+        return;
+    }
+
+    for (const auto& note : held)
+        emitForNote (note, velocity);
+}
+
+void StepEngine::emitForNote (const HeldNote& note, float velocity) noexcept
+{
+    const int transposed = note.note + parameters.globalTranspose->get();
+    if (! juce::isPositiveAndBelow (transposed, 128))
+        return;
+
+    const float v = playingState->blendInputVelocity ? ((float) note.velocity / 127.0f + velocity) * 0.5f : velocity;
+    const int midiVelocity = juce::jlimit (1, 127, juce::roundToInt (v * 127.0f));
+    engineOutput.addNoteOn (note.channel, transposed, midiVelocity, eventOffset);
+}
+
+void StepEngine::hitNoteOff (int hit) noexcept
+{
+    const auto& settings = *currentStepSettings;
+    if (gateSamples == 0.0 || ! juce::isPositiveAndBelow (hit, StepSettings::maxHits)
+        || settings.lengthVec[(size_t) hit] == 0
+        || (hit < currentShape - 1 && hit < (int) settings.tieVec.size() && settings.tieVec[(size_t) hit] != 0))
+        return;
+
+    // Every transposition the hit could have had, sparing the notes passing through.
+    const auto& passing = model.passThroughNotes;
+    for (const auto& note : model.heldNotes)
+    {
+        const int low = juce::jmax (0, note.note - 24);
+        const int high = juce::jmin (127, note.note + 24);
+        for (int n = low; n <= high; ++n)
+            if (! passing.contains (n))
+                engineOutput.addNoteOff (note.channel, n, eventOffset);
+    }
+}
+
+void StepEngine::captureStart() noexcept
+{
+    if (capture != nullptr)
+        capture->hitStarted (playingState->captureToMidiFile, model.timeSigNumerator.load (std::memory_order_relaxed),
+                             model.timeSigDenominator.load (std::memory_order_relaxed),
+                             model.currentTempo.load (std::memory_order_relaxed));
+}
