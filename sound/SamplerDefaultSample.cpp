@@ -1,7 +1,7 @@
 #include "SamplerEngine.h"
+#include "platform/PresetRoots.h"
 
 juce::File SamplerEngine::getDefaultSampleFile()
 {
-    // The factory preset root is not known yet on this platform: start empty.
-    return {};
+    return getDefaultSampleFileIn (ZB::getFactoryRootFolder());
 }

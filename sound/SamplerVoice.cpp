@@ -1,5 +1,6 @@
 #include "SamplerVoice.h"
 #include <cmath>
+#include <limits>
 
 QMSamplerVoice::QMSamplerVoice()
 {
@@ -36,6 +37,13 @@ void QMSamplerVoice::startNote (int midiNoteNumber, float velocity, juce::Synthe
     adsr.setParameters (envelopeParameters);
     adsr.noteOn();
 
+    // Past the end, or (looping) at the loop end: one test covers both.
+    const auto length = (float) sound->getLength();
+    const double endPosition = (double) (int) (length * sound->getEnd());
+    const double pastEnd = std::nextafter (endPosition, std::numeric_limits<double>::infinity());
+    stopPosition = sound->isLooping() ? juce::jmin (pastEnd, (double) (int) (length * sound->getLoopEnd())) : pastEnd;
+    restartPosition = (double) (int) (length * sound->getLoopStart());
+    startedSound = sound;
     ratioNote = -1;
 }
 
@@ -86,16 +94,19 @@ void QMSamplerVoice::updateSpeedRatio (const QMSamplerSound& sound) noexcept
 
 void QMSamplerVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples)
 {
-    const auto* sound = dynamic_cast<const QMSamplerSound*> (getCurrentlyPlayingSound().get());
+    const auto playing = getCurrentlyPlayingSound();
 
-    if (sound == nullptr)
+    if (playing == nullptr)
     {
         playPosition.store (0.0f, std::memory_order_relaxed);
         envelopeLevel.store (0.0f, std::memory_order_relaxed);
         return;
     }
 
-    if (! sound->hasData() || numSamples <= 0 || outputBuffer.getNumChannels() <= 0 || ! (getSampleRate() > 0.0))
+    // Only startNote hands this voice a sound it can play, and it keeps that sound's limits.
+    const auto* sound = startedSound;
+    if (playing.get() != sound || ! sound->hasData() || numSamples <= 0
+        || outputBuffer.getNumChannels() <= 0 || ! (getSampleRate() > 0.0))
         return;
 
     // Transpose and bend are read once per rendered span; the synthesiser cuts
@@ -127,50 +138,83 @@ void QMSamplerVoice::renderSpan (const QMSamplerSound& sound, juce::AudioBuffer<
     float* const out0 = outputBuffer.getWritePointer (0, startSample);
     float* const out1 = stereoOutput ? outputBuffer.getWritePointer (1, startSample) : out0;
 
-    const int length = sound.getLength();
-    const double endPosition = (double) (int) ((float) length * sound.getEnd());
+    const double lengthAsDouble = (double) sound.getLength();
     const bool loop = sound.isLooping();
-    const double loopStartPosition = (double) (int) ((float) length * sound.getLoopStart());
-    const double loopEndPosition = (double) (int) ((float) length * sound.getLoopEnd());
-
+    const double stopAt = stopPosition;
     const double ratio = speedRatio;
-    const float gainL = leftGain, gainR = rightGain;
     double position = sourceSamplePosition;
-    float lastLevel = 0.0f;
 
-    for (int s = 0; s < numSamples; ++s)
+    // Both gains are the note's velocity, so one factor serves both channels.
+    const float gain = leftGain;
+    jassert (leftGain == rightGain);
+
+    // Envelope values of one stretch, velocity included; the envelope fills them
+    // at once, which in its sustain stage costs next to nothing per sample.
+    constexpr int stretchLength = 64;
+    float levels[stretchLength];
+    float* levelChannels[1] = { levels };
+    juce::AudioBuffer<float> levelBuffer (levelChannels, 1, stretchLength);
+    float lastLevel = 0.0f; // the envelope alone, for the waveform view
+
+    const auto mix = [&] (int s, double readPosition, float level)
     {
-        const double readPosition = position;
-        const int index = juce::jmin ((int) readPosition, length);
+        const int index = (int) readPosition; // never past the length: the read position stays <= the end
         const float alpha = (float) (readPosition - (double) index);
 
-        float l = left[index] + alpha * (left[index + 1] - left[index]);
-        float r = stereoSource ? right[index] + alpha * (right[index + 1] - right[index]) : l;
-
-        const float level = adsr.getNextSample();
-        l *= level * gainL;
-        r *= level * gainR;
+        const float l = left[index] + alpha * (left[index + 1] - left[index]);
+        const float r = stereoSource ? right[index] + alpha * (right[index + 1] - right[index]) : l;
 
         if constexpr (stereoOutput)
         {
-            out0[s] += l;
-            out1[s] += r;
+            out0[s] += l * level;
+            out1[s] += r * level;
         }
         else
         {
-            out0[s] += (l + r) * 0.5f;
+            out0[s] += (l + r) * (0.5f * level);
+        }
+    };
+
+    int done = 0;
+    while (done < numSamples)
+    {
+        const int wanted = juce::jmin (stretchLength, numSamples - done);
+
+        // Samples that certainly end before the stop point need no test each
+        // (two steps of margin cover the rounding of the running sum).
+        const double room = (stopAt - position) / ratio;
+        const int safe = room >= wanted + 3.0 ? wanted : juce::jmax (0, (int) room - 2);
+
+        if (safe > 0)
+        {
+            juce::FloatVectorOperations::fill (levels, gain, safe);
+            adsr.applyEnvelopeToBuffer (levelBuffer, 0, safe);
+
+            for (int s = 0; s < safe; ++s)
+            {
+                mix (done + s, position, levels[s]);
+                position += ratio;
+            }
+
+            lastLevel = gain > 0.0f ? levels[safe - 1] / gain : 0.0f;
+            done += safe;
+            continue;
         }
 
+        // Close to the end: one sample at a time, testing each step.
+        const double readPosition = position;
+        const float level = adsr.getNextSample();
+        mix (done, readPosition, level * gain);
         position += ratio;
 
-        if (position > endPosition || (loop && position >= loopEndPosition))
+        if (position >= stopAt)
         {
             if (! loop)
             {
                 // The sample is over: publish the last sample played and free the voice.
-                if (s > 0)
+                if (done > 0)
                 {
-                    playPosition.store ((float) (readPosition / length), std::memory_order_relaxed);
+                    playPosition.store ((float) (readPosition / lengthAsDouble), std::memory_order_relaxed);
                     envelopeLevel.store (lastLevel, std::memory_order_relaxed);
                 }
 
@@ -179,13 +223,14 @@ void QMSamplerVoice::renderSpan (const QMSamplerSound& sound, juce::AudioBuffer<
                 return;
             }
 
-            position = loopStartPosition;
+            position = restartPosition;
         }
 
         lastLevel = level;
+        ++done;
     }
 
     sourceSamplePosition = position;
-    playPosition.store ((float) (position / length), std::memory_order_relaxed);
+    playPosition.store ((float) (position / lengthAsDouble), std::memory_order_relaxed);
     envelopeLevel.store (lastLevel, std::memory_order_relaxed);
 }

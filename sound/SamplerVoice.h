@@ -56,5 +56,10 @@ private:
     int ratioNote = -1, ratioTranspose = 0, ratioWheel = -1;
     double ratioSourceRate = 0.0, ratioOutputRate = 0.0;
 
+    // The sound started by the last note and its limits, worked out once per note.
+    const QMSamplerSound* startedSound = nullptr;
+    double stopPosition = 0.0;      // a read position at or past this ends (or loops) the note
+    double restartPosition = 0.0;   // where a looping note goes on
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QMSamplerVoice)
 };

@@ -1,6 +1,7 @@
 #include "SamplerTestKit.h"
 #include <cmath>
 #include <thread>
+#include "platform/PresetRoots.h"
 
 using namespace SamplerTestKit;
 
@@ -313,6 +314,21 @@ TEST_F (Engine, theDefaultSampleLivesBelowTheFactoryRoot)
     EXPECT_EQ (SamplerEngine::getDefaultSampleFileIn (root),
                root.getChildFile (SamplerEngine::defaultSampleFolder).getChildFile (SamplerEngine::builtInSamples[0].fileName));
     EXPECT_EQ (SamplerEngine::getDefaultSampleFileIn (juce::File()), juce::File());
+}
+
+TEST_F (Engine, aPlainSamplerStartsWithTheFactorySample)
+{
+    const auto root = folder.getChildFile ("factory");
+    const ZB::ScopedPresetRoots roots (root, folder.getChildFile ("user"));
+    const auto expected = SamplerEngine::getDefaultSampleFileIn (root);
+    expected.getParentDirectory().createDirectory();
+    SampleFiles::write (expected, SampleFiles::constant (1, 300, 0.5f), rate);
+
+    SamplerProcessor plain;
+    EXPECT_EQ (plain.getEngine().getCurrentFile(), expected);
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return plain.getEngine().getSynthesiser().getNumSounds() == 1; }));
+    // The first built-in name brings its own envelope.
+    EXPECT_FLOAT_EQ (plain.getEngine().getDecay(), 0.0f);
 }
 
 TEST_F (Engine, theProcessorAnswersLikeAnInstrument)

@@ -2,9 +2,10 @@
 //
 // Timed:    tindral_bench_sampler
 // Counted:  valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*countedBlocks*' \
-//               tindral_bench_sampler --count <blockSize> <voices> <blocks>
+//               tindral_bench_sampler --count <blockSize> <voices> <blocks> [attack]
 //           then instructions per voice and sample =
 //               (Ir with N voices - Ir with 0 voices) / (N x blockSize x blocks).
+//           Held notes are in their sustain; "attack" restarts every note at every block.
 #include "sound/SamplerProcessor.h"
 #include <benchmark/benchmark.h>
 #include <cstring>
@@ -42,8 +43,9 @@ namespace
             buffer.setSize (2, blockSize);
         }
 
-        /** Holds `voices` notes (45 upwards, at most the root's speed); retriggers any that ended. */
-        void holdNotes (int voices)
+        /** Holds `voices` notes (45 upwards, at most the root's speed); retriggers any that
+            ended, or all of them at every block when `restart` is set (notes in their attack). */
+        void holdNotes (int voices, bool restart = false)
         {
             midi.clear();
             auto& synth = sampler.getEngine().getSynthesiser();
@@ -51,7 +53,7 @@ namespace
             for (int i = 0; i < synth.getNumVoices(); ++i)
                 active += synth.getVoice (i)->isVoiceActive() ? 1 : 0;
 
-            if (active < voices)
+            if (active < voices || restart)
             {
                 synth.allNotesOff (0, false);
                 for (int v = 0; v < voices; ++v)
@@ -105,23 +107,24 @@ namespace
     }
 }
 
-__attribute__ ((noinline)) void countedBlocks (Rig& rig, int voices, int blocks)
+__attribute__ ((noinline)) void countedBlocks (Rig& rig, int voices, int blocks, bool restart)
 {
     for (int b = 0; b < blocks; ++b)
     {
-        rig.holdNotes (voices);
+        rig.holdNotes (voices, restart);
         rig.block();
     }
 }
 
 int main (int argc, char** argv)
 {
-    if (argc == 5 && std::strcmp (argv[1], "--count") == 0)
+    if ((argc == 5 || argc == 6) && std::strcmp (argv[1], "--count") == 0)
     {
         const int blockSize = std::atoi (argv[2]), voices = std::atoi (argv[3]), blocks = std::atoi (argv[4]);
+        const bool restart = argc == 6 && std::strcmp (argv[5], "attack") == 0;
         Rig rig (blockSize);
         warmUpBlocks (rig, voices, 8); // starts the notes
-        countedBlocks (rig, voices, blocks);
+        countedBlocks (rig, voices, blocks, restart);
         std::cout << "rendered " << blocks << " blocks of " << blockSize << " with " << voices << " voices\n";
         return 0;
     }
