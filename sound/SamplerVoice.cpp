@@ -188,6 +188,7 @@ void QMSamplerVoice::renderSpan (const QMSamplerSound& sound, juce::AudioBuffer<
         if (safe > 0)
         {
             juce::FloatVectorOperations::fill (levels, gain, safe);
+            levelBuffer.setNotClear(); // an idle envelope marks it clear, and a clear buffer ignores gains
             adsr.applyEnvelopeToBuffer (levelBuffer, 0, safe);
 
             for (int s = 0; s < safe; ++s)

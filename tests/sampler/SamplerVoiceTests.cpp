@@ -161,7 +161,10 @@ TEST_F (Voice, aReleasedNoteFadesOverTheReleaseThenWaitsSilentlyForTheSampleEnd)
     // 0.09 s at 48 kHz: 4320 samples of release.
     const auto out = render (16000, { { 0, on (60) }, { 1024, off (60) } });
     EXPECT_NEAR (out.getSample (0, 1024 + 2160), 0.5f, 2e-3);
-    EXPECT_EQ (out.getSample (0, 1024 + 4330), 0.0f);
+    float afterRelease = 0.0f;
+    for (int ch = 0; ch < 2; ++ch)
+        afterRelease = juce::jmax (afterRelease, out.getMagnitude (ch, 1024 + 4330, 16000 - 1024 - 4330));
+    EXPECT_EQ (afterRelease, 0.0f);
     EXPECT_EQ (activeVoices(), 1);
 
     render (4096);
