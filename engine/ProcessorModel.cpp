@@ -1,4 +1,5 @@
 #include "ProcessorModel.h"
+#include "sound/HostManager.h"
 
 namespace
 {
@@ -16,8 +17,16 @@ namespace
 
 ProcessorModel::ProcessorModel (HostManager* hostManagerToUse, bool runsStandalone)
     : channel (SequenceState (runsStandalone)),
-      hostManager (hostManagerToUse)
+      hostManager (hostManagerToUse),
+      patternPreset (channel, parameters)
 {
+    if (hostManager != nullptr)
+    {
+        soundPreset = std::make_unique<SoundPreset> (*hostManager);
+        for (auto& selection : soundSelections)
+            selection = std::make_unique<SoundPresetSelection> (*soundPreset, hostManager->knownPlugins);
+    }
+
     // The preview's note-on and note-off are the only events ever queued here.
     pendingMidi.ensureSize (256);
 }
@@ -49,13 +58,19 @@ void ProcessorModel::reflect (ZB::Reflector& reflector)
     if (auto child = reflector.getChild ("Params"))
         parameters.reflect (*child);
 
-    // PRESETS: "TindralSoundPreset" (the sound preset) and "TindralPreset" (the pattern
-    // preset in plug-in-state mode) are visited here once the preset code exists. Until
-    // then the pattern is restored by whoever restores the state, who must then call
-    // applyTimeSignatureOf on the working pattern.
-    if (reflector.isSaving())
+    if (auto child = reflector.getChild ("TindralSoundPreset"))
+        if (soundPreset != nullptr)
+            soundPreset->reflect (*child);
+
+    if (auto child = reflector.getChild ("TindralPreset"))
     {
-        reflector.getChild ("TindralSoundPreset");
-        reflector.getChild ("TindralPreset");
+        patternPreset.reflect (*child, false);
+
+        // A restored pattern plays in its own metre even when no editor sets it.
+        if (reflector.isLoading())
+        {
+            const SequenceStateChannel::ScopedWrite lock (channel.getWriterLock());
+            applyTimeSignatureOf (channel.working);
+        }
     }
 }

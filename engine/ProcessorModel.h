@@ -2,6 +2,10 @@
 #include "NoteLists.h"
 #include "Parameters.h"
 #include "SequenceStateChannel.h"
+#include "presets/PresetSelection.h"
+#include "presets/SoundPreset.h"
+#include "presets/SoundPresetSelection.h"
+#include "presets/VarnelPreset.h"
 #include <atomic>
 
 class HostManager;
@@ -9,14 +13,13 @@ class HostManager;
 /** The state of one processor instance that the audio side and the editor side
     share: sample rate, the pattern channel, the parameters, the time signature, the
     notes the engine holds, the step it plays, and the flags and counters both sides
-    exchange. Everything written by one thread and read by another is atomic.
-
-    The sound and pattern presets with their two browsing states each join this
-    class when the preset code is built (see PRESETS below). */
+    exchange, and the sound and pattern presets with two browsing states each.
+    Everything written by one thread and read by another is atomic. */
 class ProcessorModel
 {
 public:
-    /** The default pattern follows `runsStandalone` (own tempo, no transport). */
+    /** The default pattern follows `runsStandalone` (own tempo, no transport). Without a
+        host manager (the MIDI-effect edition) there is no sound preset. */
     explicit ProcessorModel (HostManager* hostManager = nullptr,
                              bool runsStandalone = juce::JUCEApplicationBase::isStandaloneApp());
     ~ProcessorModel();
@@ -29,11 +32,13 @@ public:
     Parameters parameters;
     HostManager* hostManager = nullptr;
 
-    // PRESETS: `soundPreset`, `soundSelections[2]`, `patternPreset` and
-    // `patternSelections[2]` are added here with the preset code.
+    std::unique_ptr<SoundPreset> soundPreset;
+    std::unique_ptr<SoundPresetSelection> soundSelections[2];
     std::atomic<int> soundRefreshState { 0 };
     std::atomic<bool> soundSelectionActive { false };
     std::atomic<int> blockCounter { 0 };
+    VarnelPreset patternPreset;
+    PresetSelection patternSelections[2] { PresetSelection (patternPreset), PresetSelection (patternPreset) };
     std::atomic<int> patternRefreshState { 0 };
     std::atomic<bool> patternSelectionActive { false };
 

@@ -40,6 +40,9 @@ std::vector<TimedEvent> EngineRig::run (const std::vector<TimedEvent>& input, ju
 
         engine.processBlock (midi, length, playHeadToUse);
 
+        if (afterBlock)
+            afterBlock();
+
         for (const auto meta : midi)
         {
             EXPECT_GE (meta.samplePosition, 0);

@@ -44,6 +44,8 @@ struct EngineRig
     int blocksRun = 0;
     /** Called before every block with the block's first absolute sample. */
     std::function<void (juce::int64)> beforeBlock;
+    /** Called right after every block. */
+    std::function<void()> afterBlock;
 };
 
 TimedEvent noteOn (juce::int64 time, int note, int velocity = 100, int channel = 1);

@@ -1,0 +1,286 @@
+#include "EngineRig.h"
+#include <gtest/gtest.h>
+
+// Play modes, the input rules and the releases, from the worked examples.
+
+namespace
+{
+    std::vector<int> notesAt (const std::vector<NoteEvent>& events)
+    {
+        std::vector<int> notes;
+        for (const auto& e : events)
+            notes.push_back (e.note);
+        return notes;
+    }
+
+    std::vector<juce::int64> timesOf (const std::vector<NoteEvent>& events)
+    {
+        std::vector<juce::int64> times;
+        for (const auto& e : events)
+            times.push_back (e.time);
+        return times;
+    }
+
+    // Sixteen one-hit steps of 24000 samples: one hit per step.
+    void oneHitSteps (EngineRig& rig)
+    {
+        rig.editPattern ([] (SequenceState& p)
+        {
+            for (auto& s : p.steps) { s.shapeValue = 1; s.applyShapeDefaults(); }
+            p.blendInputVelocity = false;
+        });
+    }
+}
+
+TEST (StepEngineModes, KeyRangeDecidesWhichNotesDrive)
+{
+    for (bool rangeOff : { false, true })
+    {
+        EngineRig rig;
+        rig.editPattern ([] (SequenceState& p) { p.lowKey = 36; p.highKey = 48; });
+        rig.model.keyRangeOff = rangeOff;
+        const auto out = rig.run ({ noteOn (10, 60) }, 4096, 512);
+
+        const auto ons = noteOns (out);
+        ASSERT_EQ (ons.size(), 1u);
+        if (rangeOff)
+        {
+            EXPECT_NE (ons[0].velocity, 100) << "the pattern's hit, not the key";
+            EXPECT_EQ (rig.model.heldNotes.size(), 1);
+        }
+        else
+        {
+            EXPECT_EQ (ons[0].velocity, 100) << "passed through unchanged";
+            EXPECT_EQ (rig.model.passThroughNotes.size(), 1);
+            EXPECT_TRUE (rig.model.heldNotes.isEmpty());
+        }
+    }
+}
+
+TEST (StepEngineModes, WithoutCollectingSecondKeyPassesAndFirstReleaseEndsTheRun)
+{
+    EngineRig rig;
+    oneHitSteps (rig);
+    rig.editPattern ([] (SequenceState& p) { p.collectAllNotes = false; });
+    const auto out = rig.run ({ noteOn (0, 60), noteOn (1000, 64), noteOff (30000, 60) }, 60000, 512);
+
+    // Step 0 at 0 for note 60, the passed key 64 at 1000, step 1 at 24000; nothing after release.
+    const std::vector<NoteEvent> expected { { 0, 60, 75 }, { 1000, 64, 100 }, { 24000, 60, 75 } };
+    EXPECT_EQ (noteOns (out), expected);
+    EXPECT_EQ (rig.model.currentStep.load(), 0);
+    EXPECT_EQ (rig.model.passThroughNotes.size(), 1);
+}
+
+TEST (StepEngineModes, PerformRestartsFromStepZeroOnEveryPress)
+{
+    EngineRig rig;
+    rig.editPattern ([] (SequenceState& p) { p.blendInputVelocity = false; });
+    // Default pattern: shapes 1, 2, 3, 4. Hold through step 1, release, press again.
+    const auto out = rig.run ({ noteOn (0, 60), noteOff (30000, 60), noteOn (40000, 60) }, 50000, 256);
+    const std::vector<juce::int64> expected { 0, 24000, 40000 };
+    EXPECT_EQ (timesOf (noteOns (out)), expected);
+}
+
+TEST (StepEngineModes, ArpeggiatorTakesKeysInTurnAndANewKeyJoinsAtTheEnd)
+{
+    EngineRig rig;
+    oneHitSteps (rig);
+    rig.model.parameters.arp.set (true);
+    const auto out = rig.run ({ noteOn (0, 60), noteOn (0, 64), noteOn (0, 67), noteOn (60000, 70) }, 24000 * 8, 512);
+    const std::vector<int> expected { 60, 64, 67, 70, 60, 64, 67, 70 }; // 70 arrives before the fourth hit
+    EXPECT_EQ (notesAt (noteOns (out)), expected);
+}
+
+TEST (StepEngineModes, TransposedOutOfRangeSendsNoNoteButStillSweeps)
+{
+    EngineRig rig;
+    oneHitSteps (rig);
+    rig.model.parameters.globalTranspose.set (12);
+    const auto out = rig.run ({ noteOn (0, 100), noteOn (0, 120) }, 24000, 512);
+
+    std::vector<int> ons = notesAt (noteOns (out));
+    EXPECT_EQ (ons, std::vector<int> { 112 });
+
+    // The sweep of 120 covers 96..127; 100's covers 76..124.
+    std::set<int> swept;
+    for (const auto& off : noteOffs (out))
+        if (off.time == 12000)
+            swept.insert (off.note);
+    EXPECT_EQ (*swept.begin(), 76);
+    EXPECT_EQ (*swept.rbegin(), 127);
+}
+
+TEST (StepEngineModes, SweepSparesNotesPassingThrough)
+{
+    EngineRig rig;
+    oneHitSteps (rig);
+    rig.editPattern ([] (SequenceState& p) { p.lowKey = 60; p.highKey = 60; });
+    const auto out = rig.run ({ noteOn (0, 60), noteOn (10, 55) }, 24000, 512);
+    for (const auto& off : noteOffs (out))
+        EXPECT_NE (off.note, 55);
+}
+
+TEST (StepEngineModes, BlendedVelocityIsTheMeanOfKeyAndStep)
+{
+    EngineRig rig;
+    oneHitSteps (rig);
+    rig.editPattern ([] (SequenceState& p) { p.blendInputVelocity = true; });
+    const auto out = rig.run ({ noteOn (0, 60, 127) }, 512, 512);
+    ASSERT_EQ (noteOns (out).size(), 1u);
+    EXPECT_EQ (noteOns (out)[0].velocity, 101);
+}
+
+TEST (StepEngineModes, ShapeHoldRepeatsOneStepAndMovesOnWithEachPress)
+{
+    EngineRig rig;
+    rig.model.parameters.mode.set (shapeHoldMode);
+    rig.editPattern ([] (SequenceState& p)
+    {
+        for (auto& s : p.steps) s.shapeValue = 0;
+        p.steps[0].shapeValue = 3;
+        p.steps[2].shapeValue = 2;
+        p.globalSwing = 0;
+    });
+
+    // First press: step 0's three hits of 8000 samples, repeated (0, 8000, ... 40000).
+    auto out = rig.run ({ noteOn (0, 60), noteOff (47000, 60) }, 48000, 333);
+    EXPECT_EQ (timesOf (noteOns (out)), (std::vector<juce::int64> { 0, 8000, 16000, 24000, 32000, 40000 }));
+    EXPECT_EQ (rig.model.currentStep.load(), 2);
+
+    // Second press: step 2's two hits of 12000 samples.
+    out = rig.run ({ noteOn (48000, 62), noteOff (48000 + 30000, 62) }, 48000, 333);
+    EXPECT_EQ (timesOf (noteOns (out)), (std::vector<juce::int64> { 48000, 60000, 72000 }));
+    EXPECT_EQ (rig.model.currentStep.load(), 0);
+}
+
+TEST (StepEngineModes, DawKeyDuringCountdownKeepsTimeAndAfterItRestarts)
+{
+    EngineRig rig;
+    oneHitSteps (rig);
+    rig.model.parameters.mode.set (dawMode);
+
+    // Released at 5000: the run goes on; a key at 30000 joins in time (step 1 at 24000,
+    // step 2 at 48000).
+    auto out = rig.run ({ noteOn (0, 60), noteOff (5000, 60), noteOn (30000, 62) }, 50000, 512);
+    EXPECT_EQ (timesOf (noteOns (out)), (std::vector<juce::int64> { 0, 48000 }));
+
+    // After release the countdown (100 blocks of 512 at 120 bpm) ends the run ...
+    out = rig.run ({ noteOff (50000, 62) }, 512 * 120, 512);
+    EXPECT_EQ (rig.engine.getStopCountdown(), -1);
+    EXPECT_EQ (rig.model.currentStep.load(), 0);
+
+    // ... and the next key starts again from its own block.
+    const juce::int64 start = rig.elapsed + 100;
+    out = rig.run ({ noteOn (start, 60) }, 1024, 512);
+    EXPECT_EQ (timesOf (noteOns (out)), (std::vector<juce::int64> { start }));
+}
+
+TEST (StepEngineModes, PreviewPlaysTheShapeForNote60AndEndsItself)
+{
+    for (const auto& blockSizes : blockSizeVariants())
+    {
+        EngineRig rig;
+        rig.model.previewRequest = 2;
+        const auto out = rig.run ({}, 48000, blockSizes);
+
+        // Two hits of 12000 samples for note 60 (the preview's own velocity blended in).
+        EXPECT_EQ (timesOf (noteOns (out)), (std::vector<juce::int64> { 0, 12000 }));
+        for (const auto& on : noteOns (out))
+            EXPECT_EQ (on.note, 60);
+        EXPECT_EQ (rig.model.previewRequest.load(), -1);
+        EXPECT_FALSE (rig.engine.isPreviewRunning());
+        EXPECT_TRUE (rig.model.heldNotes.isEmpty());
+        EXPECT_EQ (rig.engine.getPlayingState().previewStep.shapeValue, 0);
+    }
+}
+
+TEST (StepEngineModes, PreviewWaitsWhileAKeyIsHeld)
+{
+    EngineRig rig;
+    rig.run ({ noteOn (0, 64) }, 512, 512);
+    rig.model.previewRequest = 3;
+    rig.run ({}, 2048, 512);
+    EXPECT_FALSE (rig.engine.isPreviewRunning());
+    rig.run ({ noteOff (2560, 64) }, 512, 512);
+    rig.run ({}, 512, 512);
+    EXPECT_TRUE (rig.engine.isPreviewRunning());
+}
+
+//==============================================================================
+// Mended faults.
+
+TEST (StepEngineModes, RangeChangeWhileKeysAreDownLeavesNoStuckNotes)
+{
+    EngineRig rig;
+    rig.editPattern ([] (SequenceState& p) { p.lowKey = 36; p.highKey = 72; });
+    rig.run ({ noteOn (0, 60), noteOn (0, 80) }, 1024, 512); // 60 drives, 80 passes
+
+    rig.editPattern ([] (SequenceState& p) { p.lowKey = 70; p.highKey = 90; });
+    rig.run ({}, 48000, 512); // adopted between hits
+    ASSERT_EQ (rig.engine.getPlayingState().lowKey, 70);
+
+    rig.run ({ noteOff (rig.elapsed, 60), noteOff (rig.elapsed, 80) }, 512, 512);
+    EXPECT_TRUE (rig.model.heldNotes.isEmpty());
+    EXPECT_TRUE (rig.model.passThroughNotes.isEmpty());
+}
+
+TEST (StepEngineModes, EmptyCycleStillReleasesKeys)
+{
+    EngineRig rig;
+    rig.run ({ noteOn (0, 60) }, 512, 512);
+    rig.editPattern ([] (SequenceState& p) { for (auto& s : p.steps) s.shapeValue = 0; });
+    rig.run ({}, 48000, 512);
+    ASSERT_EQ (rig.engine.getPlayingState().steps[0].shapeValue, 0);
+
+    const auto out = rig.run ({ noteOff (rig.elapsed + 5, 60) }, 512, 512);
+    EXPECT_TRUE (rig.model.heldNotes.isEmpty());
+    ASSERT_EQ (out.size(), 1u);
+    EXPECT_TRUE (out[0].message.isNoteOff()); // the block's MIDI passes as it came
+}
+
+TEST (StepEngineModes, CycleNeverReachesPastSixteenSteps)
+{
+    EngineRig rig;
+    oneHitSteps (rig);
+    // Four bars of 7/8 published before the bars come down: 28 steps.
+    rig.editPattern ([] (SequenceState& p) { p.noOfBarsIdx = 3; p.timeSigIdx = 5; });
+    const auto out = rig.run ({ noteOn (0, 60) }, 12000 * 20, 512);
+    EXPECT_EQ (rig.model.timeSigNumerator.load(), 7);
+    EXPECT_EQ (rig.engine.getCycleLength(), 16);
+    EXPECT_EQ (rig.model.currentStep.load(), 4);
+    EXPECT_EQ (noteOns (out).size(), 20u);
+}
+
+TEST (StepEngineModes, RandomStepsAreRedrawnAfterTheyPlayAndTheLastStepIsSelected)
+{
+    EngineRig rig;
+    std::vector<int> redrawn;
+    rig.engine.setRandomStepPlayed ([&] (int index) { redrawn.push_back (index); });
+    rig.editPattern ([] (SequenceState& p)
+    {
+        p.steps[1].isRandom = true;
+        p.selectLastPlayedStep = true;
+    });
+    rig.model.sequenceTabShown = true;
+
+    // Steps 0 and 1 play (0..48000), the key goes up during step 2.
+    rig.run ({ noteOn (0, 60), noteOff (50000, 60) }, 60000, 512);
+    EXPECT_EQ (redrawn, std::vector<int> { 1 });
+    EXPECT_EQ (rig.model.channel.working.selectedStep, 2);
+    EXPECT_FALSE (rig.model.sequenceTabShown.load());
+    EXPECT_EQ (rig.model.currentStep.load(), 0);
+}
+
+TEST (StepEngineModes, AnEditReachesARunningPatternAtTheNextStep)
+{
+    EngineRig rig;
+    rig.editPattern ([] (SequenceState& p)
+    {
+        for (auto& s : p.steps) { s.shapeValue = 1; s.gateVec[0] = 100; }
+        p.blendInputVelocity = false;
+    });
+    rig.run ({ noteOn (0, 60) }, 30000, 4096);
+    rig.editPattern ([] (SequenceState& p) { p.steps[2].shapeValue = 2; p.steps[2].applyShapeDefaults(); });
+    const auto out = rig.run ({}, 40000, 4096);
+    EXPECT_EQ (timesOf (noteOns (out)), (std::vector<juce::int64> { 48000, 60000 }));
+}
