@@ -16,8 +16,13 @@ namespace
         // The clock alone repeats for instances built in the same tick; the
         // process-wide count and the system's entropy keep them apart.
         static std::atomic<std::uint64_t> instances { 0 };
-        std::random_device device;
-        const auto entropy = ((std::uint64_t) device() << 32) ^ device();
+        std::uint64_t entropy = 0;
+        try
+        {
+            std::random_device device;
+            entropy = ((std::uint64_t) device() << 32) ^ device();
+        }
+        catch (...) {}   // no entropy source: the clock and the count still differ
         const auto now = (std::uint64_t) std::chrono::steady_clock::now().time_since_epoch().count();
         return mix (entropy ^ mix (now + instances.fetch_add (1) * 0x9e3779b97f4a7c15ull));
     }

@@ -65,7 +65,11 @@ void SequenceState::reflect (ZB::Reflector& reflector)
     }
 
     limitRanges();
+    updateAllAccents();
+}
 
+void SequenceState::updateAllAccents()
+{
     for (auto& step : steps)
     {
         step.updateAccentThreshold();

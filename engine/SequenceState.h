@@ -52,6 +52,10 @@ public:
         step then gets its threshold and accents recomputed. */
     void reflect (ZB::Reflector& reflector);
 
+    /** Recomputes every step's accent threshold and accents (after velocities or shapes
+        changed in more than one step). */
+    void updateAllAccents();
+
     /** Brings the bar index, the time-signature index, `selectedStep` and the key range
         back into their ranges (for values read from outside). */
     void limitRanges();
