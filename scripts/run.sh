@@ -10,6 +10,15 @@ mkdir -p "$HOME/.vst3" "$HOME/.vst"
 find "$build" -path '*/VST3/*.vst3' -prune -type d -not -path '*/tests/*' -exec cp -r {} "$HOME/.vst3/" \;
 find "$build" -path '*/VST/*.so' -type f -not -path '*/tests/*' -exec cp {} "$HOME/.vst/" \;
 echo "Plug-ins installed into $HOME/.vst3 and $HOME/.vst"
+
+# Factory content goes to the user's data folder; the install-location file tells
+# the programs where it is.
+content="${XDG_DATA_HOME:-$HOME/.local/share}/Quellmark/Tindral"
+config="${XDG_CONFIG_HOME:-$HOME/.config}/Quellmark/Tindral"
+mkdir -p "$content" "$config"
+python3 scripts/make-factory-samples.py "$content"
+printf '%s\n' "$content" > "$config/InstallLocation"
+echo "Factory content installed into $content"
 standalone=$(find "$build" -type f -name 'Tindral' -perm -u+x -not -path '*/tests/*' | head -n 1)
 if [ -n "$standalone" ]; then
     exec "$standalone"
