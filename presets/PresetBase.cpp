@@ -27,9 +27,9 @@ namespace ZB::Presets
 
     bool Base::accepts (const Description& description) const
     {
-        const auto own = info.getHeader();
-        return description.idB.equalsIgnoreCase (own.idB)
-            && description.idA.equalsIgnoreCase (own.idA)
+        // The program's own strings: a loaded foreign file must not change what is accepted.
+        return description.idB.equalsIgnoreCase (Texts::idB)
+            && description.idA.equalsIgnoreCase (Texts::idA)
             && description.version >= getMinimumVersion();
     }
 

@@ -19,7 +19,7 @@ namespace ZB::Presets
 
         virtual bool setModified (bool modified);
         virtual juce::String getFileExtension() const;
-        /** Same identification strings (ignoring case) and a version at least the minimum. */
+        /** The program's identification strings (ignoring case) and a version at least the minimum. */
         virtual bool accepts (const Description& description) const;
         /** The factory and user preset folders under their labels. */
         virtual RootFolders getRootFolders() const;

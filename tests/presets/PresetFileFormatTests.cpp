@@ -255,6 +255,14 @@ TEST (PresetFileFormat, acceptsComparesIdentificationIgnoringCaseAndTheMinimumVe
     d.version = ZB::Version (0, 2, 2);
     d.idB = "Foreign";
     EXPECT_FALSE (preset.accepts (d));
+
+    // Loading a foreign file does not make the preset accept foreign files instead of its own.
+    TempRoots temp;
+    const auto foreign = temp.base.getChildFile ("foreign.SVNPreset");
+    writeRawPreset (foreign, "F", "1.0.0", 1, "Tree", "Someone", "Else");
+    ASSERT_TRUE (preset.loadFromFile (foreign));
+    EXPECT_TRUE (preset.accepts (Description()));
+    EXPECT_FALSE (preset.accepts (*Description::fromFile (foreign)));
 }
 
 TEST (PresetFileFormat, saveAsNamesThePresetAfterTheFile)
