@@ -11,7 +11,7 @@ packages=(
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libgl-dev
     libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
     libgtest-dev googletest libbenchmark-dev libmp3lame-dev
-    fonts-roboto-unhinted fonts-lato fonts-noto-core fonts-urw-base35
+    fonts-roboto-unhinted fonts-lato fonts-noto-core fonts-urw-base35 fonts-jetbrains-mono
     xvfb xauth imagemagick
     dpf-plugins-vst jackd2 ardour valgrind
 )

@@ -1,0 +1,6 @@
+#pragma once
+
+class ResourceRegistry;
+
+/** Registers the generated "BinaryData" table into the registry. */
+void registerBinaryData (ResourceRegistry& registry);
