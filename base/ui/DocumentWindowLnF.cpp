@@ -37,7 +37,7 @@ DocumentWindowLnF::DocumentWindowLnF()
     setColour (juce::DocumentWindow::textColourId, juce::Colours::white);
 }
 
-juce::Font DocumentWindowLnF::windowFont() { return getEmbeddedFont ("Roboto-Regular.ttf", 13.0f); }
+juce::Font DocumentWindowLnF::windowFont() { return getNamedFont ("Roboto-Regular.ttf", 13.0f); }
 
 juce::Font DocumentWindowLnF::getTextButtonFont (juce::TextButton&, int) { return windowFont(); }
 juce::Font DocumentWindowLnF::getAlertWindowTitleFont() { return windowFont(); }
@@ -106,7 +106,7 @@ void DocumentWindowLnF::drawDocumentWindowTitleBar (juce::DocumentWindow& window
     g.setColour (getCurrentColourScheme().getUIColour (ColourScheme::widgetBackground));
     g.fillAll();
 
-    const auto font = getEmbeddedFont ("Roboto-Regular.ttf", (float) h * 0.65f);
+    const auto font = getNamedFont ("Roboto-Regular.ttf", (float) h * 0.65f);
     g.setFont (font);
     int textW = (int) std::ceil (font.getStringWidthFloat (window.getName()));
     int iconW = 0, iconH = 0;

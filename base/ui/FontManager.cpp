@@ -65,7 +65,7 @@ juce::Font getEmbeddedFont (ResourceRegistry::Entry entry, float height)
     return getEmbeddedFont (entry.data, entry.size, height);
 }
 
-juce::Font getEmbeddedFont (const juce::String& fileName, float height)
+juce::Font getNamedFont (const juce::String& fileName, float height)
 {
     return getEmbeddedFont (ResourceRegistry::getInstance().getResource (fileName, "BinaryData"), height);
 }

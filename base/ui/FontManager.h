@@ -30,5 +30,9 @@ juce::Font getEmbeddedFont (const char* data, int size, float height);
 juce::Font getEmbeddedFont (const char* data, int size);
 juce::Font getEmbeddedFont (ResourceRegistry::Entry entry, float height);
 
-/** The embedded font file of this name in "BinaryData", at this height. */
-juce::Font getEmbeddedFont (const juce::String& fileName, float height);
+/** A file name with a height would otherwise convert to (data, size): ask getNamedFont instead. */
+juce::Font getEmbeddedFont (const char* data, float height) = delete;
+
+/** The embedded font file of this name in "BinaryData", at this height (its own name, so a
+    string literal never passes for font data). */
+juce::Font getNamedFont (const juce::String& fileName, float height);

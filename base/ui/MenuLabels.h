@@ -9,7 +9,7 @@ namespace QM::MenuLabels
     inline constexpr const char* large[] = { "Favourites", "User" };      // larger font
     inline constexpr const char* capitals[] = { "Save", "Refreshing..." }; // upper case, centred
     inline constexpr const char* inset[] = { "Save as a new Varnel Preset", "Import Varnel Preset" };
-    inline constexpr const char* folderIcon = "Open User Presets Folder"; // exact case; icon A
+    inline constexpr const char* saveIcon = "Save";                       // exact case; icon A
     inline constexpr const char* refreshIcon = "Refresh Varnel Presets";  // exact case; icon B
 
     // The sound selector's menu, drawn by QM::SoundSelComboBoxLnF.

@@ -37,7 +37,7 @@ namespace
         { PluginLnF::selectorOutlineColourId, { 0xffa5daff, 0xff464e67, 0xffe98758 } },
     };
 
-    juce::Font scaled (const char* fileName, float height) { return getEmbeddedFont (fileName, height); }
+    juce::Font scaled (const char* fileName, float height) { return getNamedFont (fileName, height); }
 }
 
 PluginLnF::PluginLnF (const int* theme) : themeIndex (theme)

@@ -72,7 +72,7 @@ public:
     /** The text colour of a menu item by theme and state; false when the theme sets none. */
     static bool itemTextColour (int theme, bool isTicked, bool isHighlighted, bool isActive, juce::Colour& colour);
 
-    /** Icon paths (SVG syntax) of the menus: A folder, B refresh, C search, D sampler. */
+    /** Icon paths (SVG syntax) of the menus: A save, B refresh, C search, D sampler. */
     static const char* const iconA;
     static const char* const iconB;
     static const char* const iconC;

@@ -21,8 +21,8 @@ namespace
     int roundHalfEven (float value) { return (int) std::nearbyint (value); }
 }
 
-// Icons of the editor's menus: a folder, a circular refresh arrow, a magnifier and a waveform.
-const char* const PluginLnF::iconA = "M 1 5 L 1 19 L 23 19 L 23 7 L 11 7 L 9 4 L 2 4 Z";
+// Icons of the menus: an arrow into a tray, a circular refresh arrow, a magnifier and a waveform.
+const char* const PluginLnF::iconA = "M 12 2 L 12 15 M 7 10 L 12 15 L 17 10 M 3 16 L 3 21 L 21 21 L 21 16";
 const char* const PluginLnF::iconB = "M 20 8 A 9 9 0 1 0 21 14 M 20 2 L 20 8 L 14 8";
 const char* const PluginLnF::iconC = "M 10 2 A 8 8 0 1 1 9.99 2 Z M 16 16 L 23 23";
 const char* const PluginLnF::iconD = "M 0 10 L 3 10 L 5 3 L 8 18 L 11 6 L 13 14 L 15 9 L 17 11 L 20 10 L 24 10 L 24 12 "
@@ -121,8 +121,8 @@ void PluginLnF::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>
     if (hasSubMenu)
         drawSubmenuArrow (g, area, getPopupMenuFont().getHeight());
 
-    const bool folder = text == MenuLabels::folderIcon, refresh = text == MenuLabels::refreshIcon;
-    if (folder || refresh)
+    const bool save = text == MenuLabels::saveIcon, refresh = text == MenuLabels::refreshIcon;
+    if (save || refresh)
     {
         if (isActive && (t == 1 || t == 3)) g.setColour (juce::Colours::white);
         else if (isActive && t == 2) g.setColour (juce::Colour (0xffc6d1ff));

@@ -3,7 +3,7 @@
 #include "FontManager.h"
 
 ToolTip::ToolTip (QM::EditorStateInterface* state)
-    : label ({}, 1.0f, juce::Justification::centred, juce::Colour (0xff024176), getEmbeddedFont ("NimbusSanL-Regu.ttf", 15.0f)),
+    : label ({}, 1.0f, juce::Justification::centred, juce::Colour (0xff024176), getNamedFont ("NimbusSanL-Regu.ttf", 15.0f)),
       editorState (state)
 {
     addAndMakeVisible (label);

@@ -240,6 +240,10 @@ void drawOtherWindowsSkin (juce::Graphics& g, const ArtPalette& p, const Fonts& 
     g.setColour (p.rim);
     g.drawRoundedRectangle (card.reduced (0.5f), 18.0f, 1.0f);
 
+    // The column behind the credit captions, toned so the captions' colour reads on it.
+    g.setColour (p.theme == 1 ? juce::Colour (0xe624496a) : p.theme == 2 ? juce::Colour (0x33000000) : juce::Colour (0x2654240d));
+    g.fillRoundedRectangle ({ 296.0f, 76.0f, 168.0f, 168.0f }, 10.0f);
+
     drawLogo (g, { 900.0f, 7.0f, 82.0f, 33.0f }, p, fonts, false);
 }
 
