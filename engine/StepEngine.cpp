@@ -60,19 +60,25 @@ void StepEngine::processBlock (juce::MidiBuffer& midi, int numSamples, juce::Aud
     const double tempo = model.currentTempo.load (std::memory_order_relaxed);
     const bool tempoUsable = tempo > 0.0 && std::isfinite (tempo) && samplesPerStep > 0.0 && std::isfinite (samplesPerStep);
 
-    if (tempoUsable)
+    if (tempo != limitTempo || numSamples != limitBlockLength)
     {
-        const double limit = 120.0 / tempo * (double) (512.0f / (float) numSamples) * 100.0;
-        stopCountdownLimit = limit >= (double) std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
-                                                                               : (int) limit;
-    }
-    else
-    {
-        stopCountdownLimit = std::numeric_limits<int>::max();
+        limitTempo = tempo;
+        limitBlockLength = numSamples;
+
+        // No tempo: the countdown cannot end (and no (int) of infinity is taken).
+        const double limit = tempoUsable ? 120.0 / tempo * (double) (512.0f / (float) numSamples) * 100.0 : 0.0;
+        stopCountdownLimit = ! tempoUsable || limit >= (double) std::numeric_limits<int>::max()
+                                 ? std::numeric_limits<int>::max()
+                                 : (int) limit;
     }
 
-    handleSustainPedal (midi);
-    runStopCountdown();
+    if (! midi.isEmpty())
+        handleSustainPedal (midi);
+
+    updateLoadStamp();
+
+    if (stopCountdown != -1 || stopRequested)
+        runStopCountdown (getMode());
 
     const int mode = getMode();
     const bool bypassed = isBypassed();
@@ -108,8 +114,10 @@ void StepEngine::processBlock (juce::MidiBuffer& midi, int numSamples, juce::Aud
 void StepEngine::adoptNewPattern() noexcept
 {
     playingState = channel.acquireLatest();
+    ++patternGeneration;
     model.applyTimeSignatureOf (*playingState);
     refreshCycle();
+    updateLoadStamp();
 
     currentStepSettings = loadedStepIndex == -2 ? &playingState->previewStep : &stepAt (loadedStepIndex);
     nextStepSettings = &stepAt (juce::jmax (0, nextStepIndex));
@@ -164,11 +172,9 @@ void StepEngine::updateTempoAndTransport (juce::AudioPlayHead* playHead) noexcep
     if (! position.hasValue())
         return;
 
-    playHeadPosition = *position;
-
     double tempo = model.currentTempo.load (std::memory_order_relaxed);
     if (playingState->tempoSource == hostTempo)
-        tempo = (double) tempoMultiplier * playHeadPosition.getBpm().orFallback (0.0);
+        tempo = (double) tempoMultiplier * position->getBpm().orFallback (0.0);
     else if (playingState->tempoSource == internalTempoSource)
         tempo = (double) tempoMultiplier * playingState->internalTempo;
 
@@ -177,7 +183,7 @@ void StepEngine::updateTempoAndTransport (juce::AudioPlayHead* playHead) noexcep
     if (forwarder != nullptr)
         forwarder->tryPassPlayHead (playHead);
 
-    const bool playing = playHeadPosition.getIsPlaying();
+    const bool playing = position->getIsPlaying();
     const bool follow = playingState->followTransport;
 
     if (playing && ! wasPlaying)
@@ -244,9 +250,8 @@ void StepEngine::handleSustainPedal (const juce::MidiBuffer& midi) noexcept
     }
 }
 
-void StepEngine::runStopCountdown() noexcept
+void StepEngine::runStopCountdown (int mode) noexcept
 {
-    const int mode = getMode();
     const bool noteHeld = ! model.heldNotes.isEmpty();
 
     if (cycleHasSteps && stopCountdown != -1 && (mode != dawMode || ! noteHeld))
@@ -366,7 +371,6 @@ void StepEngine::resetRunToStepZero() noexcept
 }
 
 //==============================================================================
-int StepEngine::getMode() const noexcept { return parameters.mode->getIndex(); }
 bool StepEngine::isBypassed() const noexcept { return parameters.sequencerBypass->get(); }
 
 void StepEngine::setMode (int mode) noexcept
@@ -388,16 +392,6 @@ void StepEngine::refreshCycle() noexcept
     cycleLength = juce::jmin (bars * numerator, SequenceState::numSteps);
 }
 
-const StepSettings& StepEngine::stepAt (int index) const noexcept
-{
-    return playingState->steps[(size_t) juce::jlimit (0, SequenceState::numSteps - 1, index)];
-}
-
-int StepEngine::shapeOf (const StepSettings& settings) noexcept
-{
-    return juce::jlimit (0, StepSettings::maxHits, settings.shapeValue);
-}
-
 double StepEngine::delayToSamples (float ticks) const noexcept
 {
     const double tempo = model.currentTempo.load (std::memory_order_relaxed);
@@ -406,9 +400,30 @@ double StepEngine::delayToSamples (float ticks) const noexcept
     return 60000.0 / tempo / 960.0 * (double) ticks * sampleRateInUse / 1000.0;
 }
 
+void StepEngine::updateLoadStamp() noexcept
+{
+    const double tempo = model.currentTempo.load (std::memory_order_relaxed);
+    if (stampGeneration == patternGeneration && stampCycleLength == cycleLength && stampSamplesPerStep == samplesPerStep
+        && stampTempo == tempo && stampSampleRate == sampleRateInUse)
+        return;
+
+    stampGeneration = patternGeneration;
+    stampCycleLength = cycleLength;
+    stampSamplesPerStep = samplesPerStep;
+    stampTempo = tempo;
+    stampSampleRate = sampleRateInUse;
+    ++loadStamp;
+}
+
 void StepEngine::loadStep (int index, bool setGate) noexcept
 {
-    loadedStepIndex = juce::jlimit (0, SequenceState::numSteps - 1, index);
+    index = juce::jlimit (0, SequenceState::numSteps - 1, index);
+    const auto key = makeLoadKey (index);
+    if (! setGate && loadedStepIndex == index && key == currentLoadKey)
+        return;
+
+    currentLoadKey = key;
+    loadedStepIndex = index;
     currentStepSettings = &stepAt (loadedStepIndex);
     currentShape = shapeOf (*currentStepSettings);
 
@@ -438,6 +453,11 @@ void StepEngine::loadPreviewStep() noexcept
 
 void StepEngine::findNextStep() noexcept
 {
+    const auto key = makeLoadKey (step);
+    if (key == nextLoadKey)
+        return;
+
+    nextLoadKey = key;
     const int found = nextNonEmptyStepAfter (step);
     if (found < 0)
         return;
@@ -462,11 +482,17 @@ int StepEngine::nextNonEmptyStepAfter (int index) const noexcept
     return -1;
 }
 
-int StepEngine::firstNonEmptyStep() const noexcept
+int StepEngine::firstNonEmptyStep() noexcept
 {
+    if (firstNonEmptyGeneration == patternGeneration && firstNonEmptyLength == cycleLength)
+        return firstNonEmptyCache;
+
+    firstNonEmptyGeneration = patternGeneration;
+    firstNonEmptyLength = cycleLength;
+    firstNonEmptyCache = -1;
     for (int i = 0; i < cycleLength; ++i)
         if (shapeOf (stepAt (i)) != 0)
-            return i;
+            return firstNonEmptyCache = i;
     return -1;
 }
 

@@ -72,23 +72,29 @@ private:
     void mergePendingMidi (juce::MidiBuffer& midi) noexcept;
     void updateTempoAndTransport (juce::AudioPlayHead* playHead) noexcept;
     void handleSustainPedal (const juce::MidiBuffer& midi) noexcept;
-    void runStopCountdown() noexcept;
+    void runStopCountdown (int mode) noexcept;
     void finishBlock (juce::MidiBuffer& midi, int numSamples) noexcept;
     void passThroughWithEngineEvents (juce::MidiBuffer& midi) noexcept;
     void releaseHeldNotesAndReset() noexcept;
     void resetRunToStepZero() noexcept;
     void setMode (int mode) noexcept;
-    int getMode() const noexcept;
+    int getMode() const noexcept { return parameters.mode->getIndex(); }
     bool isBypassed() const noexcept;
 
     // Pattern access.
     void refreshCycle() noexcept;
-    const StepSettings& stepAt (int index) const noexcept;
-    static int shapeOf (const StepSettings& step) noexcept;
+    const StepSettings& stepAt (int index) const noexcept
+    {
+        return playingState->steps[(size_t) juce::jlimit (0, SequenceState::numSteps - 1, index)];
+    }
+    static int shapeOf (const StepSettings& settings) noexcept
+    {
+        return juce::jlimit (0, StepSettings::maxHits, settings.shapeValue);
+    }
     void loadStep (int index, bool setGate) noexcept;
     void loadPreviewStep() noexcept;
     void findNextStep() noexcept;
-    int firstNonEmptyStep() const noexcept;
+    int firstNonEmptyStep() noexcept;
     int nextNonEmptyStepAfter (int index) const noexcept;
     double delayToSamples (float ticks) const noexcept;
     void setCurrentStep (int index) noexcept;
@@ -149,10 +155,11 @@ private:
     float tempoMultiplier = 1.0f;
 
     // Transport.
-    juce::AudioPlayHead::PositionInfo playHeadPosition;
     bool wasPlaying = false;
     int stopCountdown = -1;
     int stopCountdownLimit = 0;
+    double limitTempo = -1.0;           // what stopCountdownLimit was computed from
+    int limitBlockLength = -1;
     bool stopRequested = false;
     bool countdownOverran = false;      // the limit was passed while a key was down
 
@@ -190,6 +197,23 @@ private:
     double delaySamples = 0.0;
     double nextDelaySamples = 0.0;
     int timingEventsThisBlock = 0;
+
+    // What the step loads of the last block were made from: an idle block whose pattern,
+    // step and tempo are unchanged skips reloading them.
+    struct LoadKey
+    {
+        int index = -100, stamp = -1;
+        bool operator== (const LoadKey&) const = default;
+    };
+    LoadKey makeLoadKey (int index) const noexcept { return { index, loadStamp }; }
+    void updateLoadStamp() noexcept;
+    LoadKey currentLoadKey, nextLoadKey;
+    int patternGeneration = 0;          // bumped by every adoption
+    int loadStamp = 0;                  // bumped whenever anything a step load reads changes
+    int stampGeneration = -1, stampCycleLength = -1;
+    double stampSamplesPerStep = -1.0, stampTempo = -1.0, stampSampleRate = -1.0;
+    int firstNonEmptyCache = -1;
+    int firstNonEmptyGeneration = -1, firstNonEmptyLength = -1;
     bool timingHalted = false;          // the cycle became empty in the middle of a block
 
     JUCE_DECLARE_NON_COPYABLE (StepEngine)

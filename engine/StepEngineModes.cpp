@@ -20,8 +20,11 @@ bool StepEngine::runBranch (Branch branch, juce::MidiBuffer& midi, int numSample
             if (step == -1)
                 setCurrentStep (0);
             engineActive = true;
-            loadStep (step, false);
-            findNextStep();
+            if (! (loadedStepIndex == step && currentLoadKey.stamp == loadStamp && nextLoadKey == makeLoadKey (step)))
+            {
+                loadStep (step, false);
+                findNextStep();
+            }
             break;
 
         case Branch::shapeHold:
