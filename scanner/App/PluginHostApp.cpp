@@ -1,0 +1,63 @@
+#include "PluginHostApp.h"
+#include "platform/PluginXml.h"
+#include "scanner/App/ScannerSettings.h"
+#include "scanner/Scanning/CustomPluginScanner.h"
+#include "scanner/Scanning/PluginScannerSubprocess.h"
+#include "scanner/UI/MainHostWindow.h"
+
+namespace PluginScanner
+{
+    PluginHostApp::PluginHostApp() = default;
+
+    PluginHostApp::~PluginHostApp()
+    {
+        worker.reset();
+        mainWindow.reset();
+    }
+
+    void PluginHostApp::initialise (const juce::String& commandLine)
+    {
+        juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+
+        auto subprocess = std::make_unique<PluginScannerSubprocess>();
+        if (subprocess->initialiseFromCommandLine (commandLine, workerProcessId))
+        {
+            worker = std::move (subprocess);
+            worker->watchCoordinator();
+            logLine ("SCANNER STARTED....", this);
+            return;
+        }
+
+        logLine ("APP STARTED....", this);
+        appProperties = std::make_unique<juce::ApplicationProperties>();
+        appProperties->setStorageParameters (ScannerSettings::options());
+
+        const bool startScan = isStartScanCommandLine (commandLine);
+        mainWindow = std::make_unique<MainHostWindow> (startScan, appProperties->getUserSettings(), &commandManager);
+
+        commandManager.registerAllCommandsForTarget (this);
+        commandManager.registerAllCommandsForTarget (mainWindow.get());
+        mainWindow->menuItemsChanged();
+    }
+
+    void PluginHostApp::shutdown()
+    {
+        mainWindow.reset();
+        appProperties.reset();
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    }
+
+    void PluginHostApp::systemRequestedQuit()
+    {
+        logLine ("PluginHostApp::systemRequestedQuit()", this);
+        if (mainWindow != nullptr)
+            mainWindow->tryToQuitApplication();
+        else
+            quit();
+    }
+
+    void PluginHostApp::suspended()
+    {
+        logLine ("PluginHostApp::suspended()", this);
+    }
+}

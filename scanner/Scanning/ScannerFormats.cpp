@@ -1,0 +1,33 @@
+#include "ScannerFormats.h"
+
+namespace PluginScanner
+{
+    juce::FileSearchPath getLinuxSearchFolders (bool vst3)
+    {
+        const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+        const char* suffix = vst3 ? "vst3" : "vst";
+
+        juce::FileSearchPath path;
+        path.addIfNotAlreadyThere (home.getChildFile (juce::String (".") + suffix));
+        path.addIfNotAlreadyThere (juce::File (juce::String ("/usr/lib/") + suffix));
+        path.addIfNotAlreadyThere (juce::File (juce::String ("/usr/local/lib/") + suffix));
+
+        const auto variable = juce::SystemStats::getEnvironmentVariable (vst3 ? "VST3_PATH" : "VST_PATH", {});
+        for (const auto& entry : juce::StringArray::fromTokens (variable, ":", {}))
+        {
+            auto folder = entry.trim();
+            if (folder.startsWith ("~/"))
+                folder = home.getFullPathName() + folder.substring (1);
+            if (juce::File::isAbsolutePath (folder))
+                path.addIfNotAlreadyThere (juce::File (folder));
+        }
+
+        return path;
+    }
+
+    void addScannerFormats (juce::AudioPluginFormatManager& manager)
+    {
+        manager.addFormat (new ScannerVSTFormat());
+        manager.addFormat (new ScannerVST3Format());
+    }
+}

@@ -1,0 +1,502 @@
+#include "CustomKnownPluginList.h"
+#include "DefaultBlacklist.h"
+#include "platform/PluginXml.h"
+#include "scanner/App/ScannerSettings.h"
+#include "scanner/Log/ScannerLog.h"
+
+namespace PluginScanner
+{
+    namespace
+    {
+        bool fileExistsAt (const juce::String& path)
+        {
+            return path.isNotEmpty() && juce::File::isAbsolutePath (path) && juce::File (path).exists();
+        }
+
+        // The folder part used for sorting by location: backslashes read as slashes.
+        juce::String folderPart (const juce::String& fileOrIdentifier)
+        {
+            const auto path = fileOrIdentifier.replaceCharacter ('\\', '/');
+            return path.containsChar ('/') ? path.upToLastOccurrenceOf ("/", false, false) : path;
+        }
+
+        // The text the default blacklist is matched against: the plug-in's own file name, so a
+        // folder name such as a user's home never decides about everything below it.
+        juce::String fileNamePart (const juce::String& fileOrIdentifier)
+        {
+            const auto path = fileOrIdentifier.replaceCharacter ('\\', '/');
+            if (juce::File::isAbsolutePath (fileOrIdentifier) || path.startsWithChar ('/'))
+                return path.fromLastOccurrenceOf ("/", false, false);
+            return fileOrIdentifier;
+        }
+
+        int compareForSort (const juce::PluginDescription& a, const juce::PluginDescription& b,
+                            juce::KnownPluginList::SortMethod method)
+        {
+            using M = juce::KnownPluginList;
+            const auto byName = [&] { return a.name.compareNatural (b.name); };
+            int first = 0;
+
+            switch (method)
+            {
+                case M::defaultOrder:
+                case M::sortAlphabetically:       return byName();
+                case M::sortByCategory:           first = a.category.compareNatural (b.category); break;
+                case M::sortByManufacturer:       first = a.manufacturerName.compareNatural (b.manufacturerName); break;
+                case M::sortByFormat:             first = a.pluginFormatName.compare (b.pluginFormatName); break;
+                case M::sortByFileSystemLocation: first = folderPart (a.fileOrIdentifier).compare (folderPart (b.fileOrIdentifier)); break;
+                case M::sortByInfoUpdateTime:
+                    first = a.lastInfoUpdateTime < b.lastInfoUpdateTime ? -1
+                          : (b.lastInfoUpdateTime < a.lastInfoUpdateTime ? 1 : 0);
+                    break;
+                default: break;
+            }
+
+            return first != 0 ? first : byName();
+        }
+    }
+
+    //==============================================================================
+    bool CustomKnownPluginList::CustomScanner::shouldExit()
+    {
+        logLine ("CustomKnownPluginList::CustomScanner::shouldExit()");
+        if (auto* job = juce::ThreadPoolJob::getCurrentThreadPoolJob())
+            return job->shouldExit();
+        return false;
+    }
+
+    //==============================================================================
+    CustomKnownPluginList::CustomKnownPluginList()
+        : blacklistFile (getScannerDataFolder().getChildFile ("BlackListedPlugins").withFileExtension ("txt")),
+          defaultBlacklist (makeDefaultBlacklist())
+    {
+        logLine ("CustomKnownPluginList::CustomKnownPluginList() ..........", this);
+    }
+
+    CustomKnownPluginList::~CustomKnownPluginList()
+    {
+        logLine ("CustomKnownPluginList::~CustomKnownPluginList() ..........", this);
+        scanner.reset();
+    }
+
+    void CustomKnownPluginList::setCustomScanner (std::unique_ptr<CustomScanner> newScanner)
+    {
+        logLine ("CustomKnownPluginList::setCustomScanner()", this);
+        if (scanner != newScanner)
+            scanner = std::move (newScanner);
+    }
+
+    //==============================================================================
+    int CustomKnownPluginList::getNumTypes() const
+    {
+        const juce::ScopedLock sl (typesArrayLock);
+        return types.size();
+    }
+
+    juce::Array<juce::PluginDescription> CustomKnownPluginList::getTypes() const
+    {
+        const juce::ScopedLock sl (typesArrayLock);
+        return types;
+    }
+
+    juce::PluginDescription CustomKnownPluginList::getType (int index) const
+    {
+        const juce::ScopedLock sl (typesArrayLock);
+        return juce::isPositiveAndBelow (index, types.size()) ? types.getReference (index) : juce::PluginDescription();
+    }
+
+    std::unique_ptr<juce::PluginDescription> CustomKnownPluginList::getTypeForFile (const juce::String& fileOrIdentifier) const
+    {
+        const juce::ScopedLock sl (typesArrayLock);
+        for (const auto& desc : types)
+            if (desc.fileOrIdentifier == fileOrIdentifier)
+                return std::make_unique<juce::PluginDescription> (desc);
+        return {};
+    }
+
+    juce::Array<juce::PluginDescription> CustomKnownPluginList::getTypesForFormat (juce::AudioPluginFormat& format) const
+    {
+        juce::Array<juce::PluginDescription> result;
+        const juce::ScopedLock sl (typesArrayLock);
+        for (const auto& desc : getTypes())
+            if (desc.pluginFormatName == format.getName())
+                result.add (desc);
+        return result;
+    }
+
+    bool CustomKnownPluginList::isListingUpToDate (const juce::String& fileOrIdentifier, juce::AudioPluginFormat& format) const
+    {
+        if (getTypeForFile (fileOrIdentifier) == nullptr)
+            return false;
+
+        for (const auto& desc : getTypes())
+            if (desc.fileOrIdentifier == fileOrIdentifier && format.pluginNeedsRescanning (desc))
+                return false;
+
+        return true;
+    }
+
+    juce::StringArray CustomKnownPluginList::getBlacklistedFiles() const
+    {
+        const juce::ScopedLock sl (blacklistLock);
+        return blacklist;
+    }
+
+    //==============================================================================
+    bool CustomKnownPluginList::addType (const juce::PluginDescription& type)
+    {
+        {
+            const juce::ScopedLock sl (typesArrayLock);
+
+            if ((type.pluginFormatName == "VST3" || type.pluginFormatName == "VST") && ! fileExistsAt (type.fileOrIdentifier))
+                return false;
+
+            for (auto& desc : types)
+            {
+                if (desc.isDuplicateOf (type))
+                {
+                    jassert (desc.name == type.name);
+                    jassert (desc.isInstrument == type.isInstrument);
+                    desc = type;
+                    return false;
+                }
+            }
+
+            types.insert (0, type);
+        }
+
+        sendChangeMessage();
+        return true;
+    }
+
+    void CustomKnownPluginList::removeType (const juce::PluginDescription& type)
+    {
+        {
+            const juce::ScopedLock sl (typesArrayLock);
+            for (int i = types.size(); --i >= 0;)
+                if (types.getReference (i).isDuplicateOf (type))
+                    types.remove (i);
+        }
+
+        sendChangeMessage();
+    }
+
+    void CustomKnownPluginList::clear()
+    {
+        bool changed = false;
+        {
+            const juce::ScopedLock sl (typesArrayLock);
+            changed = ! types.isEmpty();
+            types.clear();
+        }
+
+        if (changed)
+            sendChangeMessage();
+    }
+
+    void CustomKnownPluginList::sort (juce::KnownPluginList::SortMethod method, bool forwards)
+    {
+        bool changed = false;
+        {
+            const juce::ScopedLock sl (typesArrayLock);
+            const auto before = types;
+
+            std::stable_sort (types.begin(), types.end(), [&] (const juce::PluginDescription& a, const juce::PluginDescription& b)
+            {
+                const auto c = compareForSort (a, b, method);
+                return forwards ? c < 0 : c > 0;
+            });
+
+            for (int i = 0; i < types.size(); ++i)
+                if (! types.getReference (i).isDuplicateOf (before.getReference (i)))
+                    changed = true;
+        }
+
+        if (changed)
+            sendChangeMessage();
+    }
+
+    //==============================================================================
+    void CustomKnownPluginList::addToBlacklist (const juce::String& id)
+    {
+        {
+            const juce::ScopedLock sl (blacklistLock);
+            if (blacklist.contains (id))
+                return;
+            blacklist.add (id);
+        }
+
+        sendChangeMessage();
+    }
+
+    void CustomKnownPluginList::removeFromBlacklist (const juce::String& id)
+    {
+        {
+            const juce::ScopedLock sl (blacklistLock);
+            if (! blacklist.contains (id))
+                return;
+            blacklist.removeString (id);
+        }
+
+        removeFromBlacklistFile (id);
+        sendChangeMessage();
+    }
+
+    void CustomKnownPluginList::clearBlacklistedFiles()
+    {
+        {
+            const juce::ScopedLock sl (blacklistLock);
+            if (blacklist.isEmpty())
+                return;
+            blacklist.clear();
+        }
+
+        sendChangeMessage();
+    }
+
+    //==============================================================================
+    void CustomKnownPluginList::applyBlacklistFile()
+    {
+        for (const auto& line : readBlacklistFile())
+            addToBlacklist (line);
+    }
+
+    juce::StringArray CustomKnownPluginList::readBlacklistFile() const
+    {
+        const juce::ScopedLock sl (blacklistFileLock);
+        juce::StringArray lines;
+
+        if (blacklistFile.existsAsFile())
+        {
+            lines.addLines (blacklistFile.loadFileAsString());
+            for (int i = lines.size(); --i >= 0;)
+                if (lines[i].trim().isEmpty())
+                    lines.remove (i);
+        }
+
+        return lines;
+    }
+
+    void CustomKnownPluginList::writeBlacklistFile (const juce::StringArray& lines) const
+    {
+        const juce::ScopedLock sl (blacklistFileLock);
+        if (blacklistFile.getFullPathName().isEmpty())
+            return;
+
+        blacklistFile.getParentDirectory().createDirectory();
+        juce::TemporaryFile temp (blacklistFile, juce::TemporaryFile::useHiddenFile);
+
+        {
+            juce::FileOutputStream out (temp.getFile());
+            if (! out.openedOk())
+                return;
+            out.writeText (lines.joinIntoString ("\n"), true, true, "\r\n");
+            out.flush();
+            if (out.getStatus().failed())
+                return;
+        }
+
+        temp.overwriteTargetFileWithTemporary();
+    }
+
+    bool CustomKnownPluginList::blacklistFileContains (const juce::String& line) const
+    {
+        const juce::ScopedLock sl (blacklistFileLock);
+        return readBlacklistFile().contains (line);
+    }
+
+    void CustomKnownPluginList::addToBlacklistFile (const juce::String& line) const
+    {
+        const juce::ScopedLock sl (blacklistFileLock);
+        auto lines = readBlacklistFile();
+        lines.add (line);
+        writeBlacklistFile (lines);
+    }
+
+    void CustomKnownPluginList::removeFromBlacklistFile (const juce::String& line) const
+    {
+        const juce::ScopedLock sl (blacklistFileLock);
+        auto lines = readBlacklistFile();
+        lines.removeString (line);
+        writeBlacklistFile (lines);
+    }
+
+    void CustomKnownPluginList::deleteBlacklistFile() const
+    {
+        const juce::ScopedLock sl (blacklistFileLock);
+        if (blacklistFile.getFullPathName().isNotEmpty() && blacklistFile.existsAsFile())
+            blacklistFile.deleteFile();
+    }
+
+    bool CustomKnownPluginList::isNotDefaultBlacklisted (const juce::String& fileOrIdentifier) const
+    {
+        const auto name = fileNamePart (fileOrIdentifier);
+        for (const auto& row : defaultBlacklist)
+            if (name.containsIgnoreCase (row))
+                return false;
+        return true;
+    }
+
+    bool CustomKnownPluginList::isInstrumentCategory (const juce::String& category)
+    {
+        return category == "Synth" || category == "Instrument|Synth" || category == "Instrument";
+    }
+
+    //==============================================================================
+    bool CustomKnownPluginList::scanAndAddFile (const juce::String& fileOrIdentifier, bool dontRescanIfAlreadyInList,
+                                                juce::OwnedArray<juce::PluginDescription>& typesFound,
+                                                juce::AudioPluginFormat& format, bool applyScanFilters)
+    {
+        logLine ("CustomKnownPluginList::scanAndAddFile()", this);
+        const juce::ScopedLock sl (scanLock);
+
+        if (dontRescanIfAlreadyInList && getTypeForFile (fileOrIdentifier) != nullptr)
+        {
+            bool needsRescanning = false;
+            const juce::ScopedLock tl (typesArrayLock);
+
+            for (const auto& d : types)
+            {
+                if (d.fileOrIdentifier != fileOrIdentifier || d.pluginFormatName != format.getName())
+                    continue;
+
+                if (format.pluginNeedsRescanning (d))
+                    needsRescanning = true;
+                else if (! isInstrumentCategory (d.category) || applyScanFilters)
+                    continue;
+                else
+                    typesFound.add (new juce::PluginDescription (d));
+            }
+
+            if (! needsRescanning)
+                return false;
+        }
+
+        {
+            const juce::ScopedLock bl (blacklistLock);
+            if (blacklist.contains (fileOrIdentifier))
+                return false;
+        }
+
+        if (scanner == nullptr)
+            return false;
+
+        juce::OwnedArray<juce::PluginDescription> found;
+
+        {
+            const juce::ScopedUnlock su (scanLock);
+            if (! scanner->findPluginTypesFor (format, found, fileOrIdentifier))
+                addToBlacklist (fileOrIdentifier);
+        }
+
+        for (auto* desc : found)
+        {
+            if (desc == nullptr)
+            {
+                jassertfalse;
+                continue;
+            }
+
+            if (! isInstrumentCategory (desc->category))
+                continue;
+
+            if (applyScanFilters)
+            {
+                bool nameTaken = false;
+                for (const auto& d : getTypes())
+                    nameTaken = nameTaken || d.name == desc->name;
+                if (nameTaken)
+                    continue;
+            }
+
+            addType (*desc);
+            typesFound.add (new juce::PluginDescription (*desc));
+        }
+
+        return ! found.isEmpty();
+    }
+
+    void CustomKnownPluginList::scanAndAddDragAndDroppedFiles (juce::AudioPluginFormatManager& formatManager,
+                                                               const juce::StringArray& files,
+                                                               juce::OwnedArray<juce::PluginDescription>& typesFound)
+    {
+        for (const auto& file : files)
+        {
+            logLine ("[Drag and drop]: Dropped the file: " + file, this);
+            bool found = false;
+
+            for (auto* format : formatManager.getFormats())
+            {
+                if (format->fileMightContainThisPluginType (file)
+                    && scanAndAddFile (file, true, typesFound, *format, false))
+                {
+                    found = true;
+                    break;
+                }
+            }
+
+            if (! found && juce::File::isAbsolutePath (file) && juce::File (file).isDirectory())
+            {
+                logLine ("[Drag and drop]: Dropped the directory: " + file, this);
+                juce::StringArray children;
+                for (const auto& child : juce::File (file).findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+                {
+                    logLine ("subFile.getFullPathName() " + child.getFullPathName(), this);
+                    children.add (child.getFullPathName());
+                }
+                scanAndAddDragAndDroppedFiles (formatManager, children, typesFound);
+            }
+        }
+
+        scanFinished();
+    }
+
+    void CustomKnownPluginList::scanFinished()
+    {
+        logLine ("CustomKnownPluginList::scanFinished()", this);
+        if (scanner != nullptr)
+            scanner->scanFinished();
+    }
+
+    //==============================================================================
+    std::unique_ptr<juce::XmlElement> CustomKnownPluginList::createXml() const
+    {
+        auto xml = std::make_unique<juce::XmlElement> (ScannerSettings::knownPluginsTag);
+
+        {
+            const juce::ScopedLock sl (typesArrayLock);
+            for (int i = types.size(); --i >= 0;)
+                xml->prependChildElement (ZB::PluginXml::toXml (types.getReference (i)).release());
+        }
+
+        for (const auto& id : getBlacklistedFiles())
+            xml->createNewChildElement (ScannerSettings::blacklistedTag)
+               ->setAttribute (ScannerSettings::blacklistedIdAttribute, id);
+
+        return xml;
+    }
+
+    void CustomKnownPluginList::recreateFromXml (const juce::XmlElement& xml)
+    {
+        clear();
+        clearBlacklistedFiles();
+
+        if (! xml.getTagName().equalsIgnoreCase (ScannerSettings::knownPluginsTag))
+            return;
+
+        for (auto* child : xml.getChildIterator())
+        {
+            if (child->getTagName().equalsIgnoreCase (ScannerSettings::blacklistedTag))
+            {
+                const juce::ScopedLock bl (blacklistLock);
+                blacklist.add (child->getStringAttribute (ScannerSettings::blacklistedIdAttribute));
+            }
+            else
+            {
+                juce::PluginDescription desc;
+                if (ZB::PluginXml::fromXml (*child, desc))
+                    addType (desc);
+            }
+        }
+    }
+}

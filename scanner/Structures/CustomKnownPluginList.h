@@ -1,0 +1,104 @@
+#pragma once
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace PluginScanner
+{
+    /** The scanner program's known-plug-in list: the instruments found, the blacklist of files
+        that failed, the blacklist file "BlackListedPlugins.txt" (the scan's dead-man's pedal)
+        and the default blacklist of names never tested. Every change sends a change message.
+        (The instrument has its own, smaller reader of the same XML; both use platform/PluginXml.h.) */
+    class CustomKnownPluginList : public juce::ChangeBroadcaster
+    {
+    public:
+        /** Tests one file somewhere else (in a worker process); the list never loads plug-ins itself. */
+        class CustomScanner
+        {
+        public:
+            virtual ~CustomScanner() = default;
+
+            /** Appends what the file holds; false when the test failed (the file is then blacklisted). */
+            virtual bool findPluginTypesFor (juce::AudioPluginFormat& format,
+                                             juce::OwnedArray<juce::PluginDescription>& result,
+                                             const juce::String& fileOrIdentifier) = 0;
+
+            virtual void scanFinished() {}
+
+            /** True when the calling thread runs a thread-pool job that was asked to exit. */
+            static bool shouldExit();
+        };
+
+        CustomKnownPluginList();
+        ~CustomKnownPluginList() override;
+
+        void setCustomScanner (std::unique_ptr<CustomScanner> newScanner);
+
+        //==============================================================================
+        int getNumTypes() const;
+        juce::Array<juce::PluginDescription> getTypes() const;
+        juce::PluginDescription getType (int index) const;
+        std::unique_ptr<juce::PluginDescription> getTypeForFile (const juce::String& fileOrIdentifier) const;
+        juce::Array<juce::PluginDescription> getTypesForFormat (juce::AudioPluginFormat& format) const;
+        bool isListingUpToDate (const juce::String& fileOrIdentifier, juce::AudioPluginFormat& format) const;
+        juce::StringArray getBlacklistedFiles() const;
+
+        /** Guards the types; readers that index rows take it around count and copy. */
+        const juce::CriticalSection& getTypesLock() const noexcept { return typesArrayLock; }
+
+        //==============================================================================
+        bool addType (const juce::PluginDescription& type);
+        void removeType (const juce::PluginDescription& type);
+        void clear();
+        void sort (juce::KnownPluginList::SortMethod method, bool forwards);
+
+        void addToBlacklist (const juce::String& fileOrIdentifier);
+        void removeFromBlacklist (const juce::String& fileOrIdentifier);
+        void clearBlacklistedFiles();
+
+        //==============================================================================
+        juce::File getBlacklistFile() const { return blacklistFile; }
+        void applyBlacklistFile();
+        juce::StringArray readBlacklistFile() const;
+        void writeBlacklistFile (const juce::StringArray& lines) const;
+
+        /** Read-modify-write steps of the blacklist file, each under the file's lock, so the scan
+            thread and the message thread never lose each other's lines. */
+        bool blacklistFileContains (const juce::String& line) const;
+        void addToBlacklistFile (const juce::String& line) const;
+        void removeFromBlacklistFile (const juce::String& line) const;
+        void deleteBlacklistFile() const;
+
+        /** False when the plug-in's file name (not its folders) contains a default-blacklist row. */
+        bool isNotDefaultBlacklisted (const juce::String& fileOrIdentifier) const;
+        const juce::StringArray& getDefaultBlacklist() const noexcept { return defaultBlacklist; }
+
+        //==============================================================================
+        bool scanAndAddFile (const juce::String& fileOrIdentifier, bool dontRescanIfAlreadyInList,
+                             juce::OwnedArray<juce::PluginDescription>& typesFound,
+                             juce::AudioPluginFormat& format, bool applyScanFilters);
+
+        void scanAndAddDragAndDroppedFiles (juce::AudioPluginFormatManager& formatManager,
+                                            const juce::StringArray& filesOrIdentifiers,
+                                            juce::OwnedArray<juce::PluginDescription>& typesFound);
+
+        void scanFinished();
+
+        //==============================================================================
+        std::unique_ptr<juce::XmlElement> createXml() const;
+        void recreateFromXml (const juce::XmlElement& xml);
+
+        /** "Synth", "Instrument|Synth" or "Instrument": the only categories the list keeps. */
+        static bool isInstrumentCategory (const juce::String& category);
+
+    private:
+        juce::Array<juce::PluginDescription> types;
+        juce::StringArray blacklist;
+        std::unique_ptr<CustomScanner> scanner;
+        juce::CriticalSection scanLock, typesArrayLock;
+        juce::CriticalSection blacklistLock;
+        juce::CriticalSection blacklistFileLock;
+        juce::File blacklistFile;
+        juce::StringArray defaultBlacklist;
+
+        JUCE_DECLARE_NON_COPYABLE (CustomKnownPluginList)
+    };
+}

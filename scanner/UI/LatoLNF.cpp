@@ -1,0 +1,21 @@
+#include "LatoLNF.h"
+#include "ScannerFonts.h"
+
+namespace PluginScanner
+{
+    LatoLNF::LatoLNF()
+    {
+        const juce::Colour background (0xff10171f);
+        auto scheme = getDarkColourScheme();
+        scheme.setUIColour (ColourScheme::widgetBackground, background);
+        setColourScheme (scheme);
+
+        setColour (juce::ResizableWindow::backgroundColourId, background);
+        setColour (juce::DocumentWindow::textColourId, juce::Colour (0xffffffff));
+        setColour (juce::PopupMenu::highlightedTextColourId, juce::Colour (0xff323232));
+        setColour (juce::PopupMenu::highlightedBackgroundColourId, juce::Colour (0xfffba742).withSaturation (0.6f));
+
+        setDefaultSansSerifTypeface (juce::Typeface::createSystemTypefaceFor (ScannerFonts::LatoRegular_ttf,
+                                                                              (size_t) ScannerFonts::LatoRegular_ttfSize));
+    }
+}

@@ -1,0 +1,293 @@
+#include "MainHostWindow.h"
+#include "CustomPluginListComponent.h"
+#include "platform/PluginXml.h"
+#include "scanner/App/ScannerSettings.h"
+#include "scanner/Log/ScannerLog.h"
+#include "scanner/Scanning/CustomPluginScanner.h"
+#include "scanner/Scanning/ScannerFormats.h"
+
+namespace PluginScanner
+{
+    MainHostWindow::MainHostWindow (bool startScanAtOnce, juce::PropertiesFile* settingsFile, juce::ApplicationCommandManager* commands)
+        : juce::DocumentWindow ("Tindral - Plugin Scanner",
+                                juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
+                                juce::DocumentWindow::allButtons),
+          settings (settingsFile), commandManager (commands)
+    {
+        logLine ("MainHostWindow::MainHostWindow()", this);
+        addScannerFormats (formatManager);
+
+        juce::RuntimePermissions::request (juce::RuntimePermissions::recordAudio, [this] (bool granted)
+        {
+            std::unique_ptr<juce::XmlElement> savedState;
+            if (settings != nullptr)
+                savedState = settings->getXmlValue ("audioDeviceState");
+            if (savedState != nullptr && ! savedState->hasTagName ("DEVICESETUP"))
+                savedState.reset();
+            deviceManager.initialise (granted ? 256 : 0, 256, savedState.get(), true);
+        });
+
+        setResizable (true, true);
+        setResizeLimits (500, 400, 950, 600);
+        centreWithSize (1000, 700);
+
+        auto scanner = std::make_unique<CustomPluginScanner> (settings);
+        knownPluginList.setCustomScanner (std::move (scanner));
+
+        pluginListWindow = std::make_unique<PluginListWindow> (*this, formatManager, settings, startScanAtOnce);
+        setContentNonOwned (pluginListWindow.get(), false);
+
+        if (settings != nullptr)
+            restoreWindowStateFromString (settings->getValue ("mainWindowPos"));
+        setVisible (true);
+
+        if (settings != nullptr)
+            if (auto xml = settings->getXmlValue (ScannerSettings::pluginListKey))
+                knownPluginList.recreateFromXml (*xml);
+
+        knownPluginList.addChangeListener (this);
+
+        if (commandManager != nullptr)
+            addKeyListener (commandManager->getKeyMappings());
+
+        // No real-time priority on Linux: the window only shows a list, and a real-time message
+        // thread would compete with the workers and the audio of other programs for nothing.
+
+        setMenuBar (this);
+        if (commandManager != nullptr)
+            commandManager->setFirstCommandTarget (this);
+    }
+
+    MainHostWindow::~MainHostWindow()
+    {
+        logLine ("MainHostWindow::~MainHostWindow()", this);
+        if (commandManager != nullptr)
+            commandManager->setFirstCommandTarget (nullptr);
+        clearContentComponent();
+        pluginListWindow.reset();
+        knownPluginList.removeChangeListener (this);
+
+        if (settings != nullptr)
+            settings->setValue ("mainWindowPos", getWindowStateAsString());
+
+        setMenuBar (nullptr);
+    }
+
+    CustomPluginListComponent* MainHostWindow::getListComponent()
+    {
+        return pluginListWindow != nullptr ? dynamic_cast<CustomPluginListComponent*> (pluginListWindow->getContentComponent()) : nullptr;
+    }
+
+    void MainHostWindow::closeButtonPressed()
+    {
+        tryToQuitApplication();
+    }
+
+    void MainHostWindow::tryToQuitApplication()
+    {
+        logLine ("MainHostWindow::tryToQuitApplication()", this);
+        auto& modal = *juce::ModalComponentManager::getInstance();
+        const int numModal = modal.getNumModalComponents();
+
+        if (numModal == 0)
+        {
+            juce::JUCEApplicationBase::quit();
+            return;
+        }
+
+        // Index 0 is the topmost; leave from the one that became modal first.
+        juce::Array<juce::Component::SafePointer<juce::Component>> components;
+        for (int i = numModal; --i >= 0;)
+            components.add (modal.getModalComponent (i));
+
+        for (auto& c : components)
+            if (c != nullptr)
+                c->exitModalState (0);
+
+        logLine ("creating AsyncQuitRetrier()", this);
+        new AsyncQuitRetrier();
+    }
+
+    void AsyncQuitRetrier::timerCallback()
+    {
+        stopTimer();
+        delete this;
+        if (auto* app = juce::JUCEApplicationBase::getInstance())
+            app->systemRequestedQuit();
+    }
+
+    //==============================================================================
+    juce::StringArray MainHostWindow::getMenuBarNames()
+    {
+        return { "File" };
+    }
+
+    juce::PopupMenu MainHostWindow::getMenuForIndex (int topLevelMenuIndex, const juce::String&)
+    {
+        juce::PopupMenu menu;
+        if (topLevelMenuIndex == 0 && commandManager != nullptr)
+            menu.addCommandItem (commandManager, exportLogFilesCommand);
+        return menu;
+    }
+
+    juce::ApplicationCommandTarget* MainHostWindow::getNextCommandTarget()
+    {
+        return findFirstTargetParentComponent();
+    }
+
+    void MainHostWindow::getAllCommands (juce::Array<juce::CommandID>& commands)
+    {
+        commands.add (exportLogFilesCommand);
+    }
+
+    void MainHostWindow::getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result)
+    {
+        if (commandID == exportLogFilesCommand)
+        {
+            result.setInfo ("Export log files", "Compresses and exports the report files", "General", 0);
+            result.addDefaultKeypress ('s', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::altModifier);
+        }
+    }
+
+    bool MainHostWindow::perform (const InvocationInfo& info)
+    {
+        if (info.commandID != exportLogFilesCommand)
+            return false;
+        exportLogFiles();
+        return true;
+    }
+
+    //==============================================================================
+    void MainHostWindow::changeListenerCallback (juce::ChangeBroadcaster* source)
+    {
+        if (source != &knownPluginList)
+            return;
+
+        menuItemsChanged();
+
+        if (auto xml = knownPluginList.createXml(); xml != nullptr && settings != nullptr)
+        {
+            settings->setValue (ScannerSettings::pluginListKey, xml.get());
+            settings->saveIfNeeded();
+        }
+    }
+
+    void MainHostWindow::filesDropped (const juce::StringArray& files, int, int)
+    {
+        juce::OwnedArray<juce::PluginDescription> typesFound;
+        knownPluginList.scanAndAddDragAndDroppedFiles (formatManager, files, typesFound);
+    }
+
+    //==============================================================================
+    juce::File MainHostWindow::getExportFolder()
+    {
+        const auto desktop = juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
+        if (desktop.isDirectory())
+            return desktop;
+        return juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    }
+
+    MainHostWindow::ExportResult MainHostWindow::writeLogReport (const juce::File& source, const juce::File& folder)
+    {
+        ExportResult result;
+        result.target = folder.getChildFile ("Tindral log report").withFileExtension ("zip");
+
+        juce::ZipFile::Builder builder;
+        for (const auto& file : source.findChildFiles (juce::File::findFiles, true, "*"))
+            if (file != result.target)
+                builder.addFile (file, 0, file.getFileName());
+
+        if (result.target.exists() && ! result.target.deleteFile())
+        {
+            result.error = "in use";
+            return result;
+        }
+
+        if (! folder.isDirectory())
+        {
+            result.error = "The folder " + folder.getFullPathName() + " does not exist.";
+            return result;
+        }
+
+        juce::TemporaryFile temp (result.target);
+        {
+            juce::FileOutputStream out (temp.getFile(), 16384);
+            if (! out.openedOk())
+            {
+                result.error = out.getStatus().getErrorMessage();
+                return result;
+            }
+
+            const bool written = builder.writeToStream (out, nullptr);
+            out.flush();
+            if (! written || out.getStatus().failed())
+            {
+                result.error = out.getStatus().failed() ? out.getStatus().getErrorMessage() : juce::String ("A file could not be added.");
+                return result;
+            }
+        }
+
+        if (! temp.overwriteTargetFileWithTemporary())
+        {
+            result.error = "The file could not be moved into place.";
+            return result;
+        }
+
+        result.ok = result.target.existsAsFile();
+        return result;
+    }
+
+    void MainHostWindow::exportLogFiles()
+    {
+        logLine ("Exporting Tindral log report.zip", this);
+        const auto folder = getExportFolder();
+        const auto result = writeLogReport (getScannerDataFolder(), folder);
+
+        if (result.ok)
+        {
+            logLine ("Finished exporting...", this);
+            const auto desktop = juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
+            const auto where = folder == desktop ? juce::String ("the desktop") : folder.getFullPathName();
+            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, "Sucess",
+                                                    "Finshed Exporting the \"Tindral log report.zip\" to " + where
+                                                    + ". Send it to " + supportEmailAddress);
+        }
+        else if (result.error == "in use")
+        {
+            logLine ("Export failed, file in use?", this);
+            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Export failed, file in use?",
+                                                    "Close any other programs that might be using it and try again");
+        }
+        else
+        {
+            logLine ("Export failed: " + result.error, this);
+            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Export failed",
+                                                    "\"Tindral log report.zip\" could not be written to "
+                                                    + folder.getFullPathName() + ": " + result.error);
+        }
+    }
+
+    //==============================================================================
+    MainHostWindow::PluginListWindow::PluginListWindow (MainHostWindow& o, juce::AudioPluginFormatManager& manager,
+                                                        juce::PropertiesFile* settingsFile, bool startScanAtOnce)
+        : juce::DocumentWindow ({}, juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId), 0),
+          owner (o)
+    {
+        logLine ("PluginListWindow::PluginListWindow()", this);
+        setContentOwned (new CustomPluginListComponent (manager, owner.knownPluginList, settingsFile, startScanAtOnce), true);
+        setResizable (false, false);
+        setTitleBarHeight (0);
+        setVisible (true);
+    }
+
+    MainHostWindow::PluginListWindow::~PluginListWindow()
+    {
+        logLine ("PluginListWindow::~PluginListWindow()", this);
+        clearContentComponent();
+    }
+
+    void MainHostWindow::PluginListWindow::closeButtonPressed()
+    {
+        owner.pluginListWindow.reset();
+    }
+}

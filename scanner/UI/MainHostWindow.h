@@ -1,0 +1,97 @@
+#pragma once
+#include "scanner/Structures/CustomKnownPluginList.h"
+#include <juce_audio_utils/juce_audio_utils.h>
+
+namespace PluginScanner
+{
+    class CustomPluginListComponent;
+
+    /** The scanner's main window: owns the known-plug-in list, the formats and the list window,
+        saves the list into the settings file after every change, exports the logs, quits in order. */
+    class MainHostWindow final : public juce::DocumentWindow,
+                                 public juce::MenuBarModel,
+                                 public juce::ApplicationCommandTarget,
+                                 public juce::ChangeListener,
+                                 public juce::FileDragAndDropTarget
+    {
+    public:
+        enum CommandIDs { exportLogFilesCommand = 0x30700 };
+
+        /** settings and commands: the application's (may be null in tests). */
+        MainHostWindow (bool startScanAtOnce, juce::PropertiesFile* settings, juce::ApplicationCommandManager* commands);
+        ~MainHostWindow() override;
+
+        void closeButtonPressed() override;
+        void tryToQuitApplication();
+
+        juce::StringArray getMenuBarNames() override;
+        juce::PopupMenu getMenuForIndex (int topLevelMenuIndex, const juce::String& menuName) override;
+        void menuItemSelected (int, int) override {}
+
+        juce::ApplicationCommandTarget* getNextCommandTarget() override;
+        void getAllCommands (juce::Array<juce::CommandID>& commands) override;
+        void getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result) override;
+        bool perform (const InvocationInfo& info) override;
+
+        void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+
+        bool isInterestedInFileDrag (const juce::StringArray&) override { return true; }
+        void fileDragEnter (const juce::StringArray&, int, int) override {}
+        void fileDragMove (const juce::StringArray&, int, int) override {}
+        void fileDragExit (const juce::StringArray&) override {}
+        void filesDropped (const juce::StringArray& files, int, int) override;
+
+        /** Packs the data folder into "Tindral log report.zip"; the outcome is shown to the user. */
+        void exportLogFiles();
+
+        struct ExportResult { bool ok = false; juce::File target; juce::String error; };
+
+        /** Writes the zip of every file below `source` into `folder`; replaces an older zip. */
+        static ExportResult writeLogReport (const juce::File& source, const juce::File& folder);
+
+        /** The desktop when it exists, else the home folder. */
+        static juce::File getExportFolder();
+
+        CustomKnownPluginList& getList() noexcept { return knownPluginList; }
+        juce::AudioPluginFormatManager& getFormatManager() noexcept { return formatManager; }
+        CustomPluginListComponent* getListComponent();
+
+        static constexpr const char* supportEmailAddress = "support@quellmark.example";
+
+        class PluginListWindow;
+
+    private:
+        juce::AudioDeviceManager deviceManager;
+        juce::AudioPluginFormatManager formatManager;
+        CustomKnownPluginList knownPluginList;
+        std::unique_ptr<PluginListWindow> pluginListWindow;
+        juce::PropertiesFile* settings;
+        juce::ApplicationCommandManager* commandManager;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainHostWindow)
+    };
+
+    /** The borderless window inside the main window that holds the list component. */
+    class MainHostWindow::PluginListWindow final : public juce::DocumentWindow
+    {
+    public:
+        PluginListWindow (MainHostWindow& owner, juce::AudioPluginFormatManager& formatManager,
+                          juce::PropertiesFile* settings, bool startScanAtOnce);
+        ~PluginListWindow() override;
+
+        void closeButtonPressed() override;
+
+    private:
+        MainHostWindow& owner;
+    };
+
+    /** Retries a refused quit once, 500 ms later, after the modal boxes were closed. Owns itself. */
+    class AsyncQuitRetrier final : private juce::Timer
+    {
+    public:
+        AsyncQuitRetrier() { startTimer (500); }
+
+    private:
+        void timerCallback() override;
+    };
+}

@@ -1,0 +1,214 @@
+// The scanner's known-plug-in list: its XML, blacklist, blacklist file and scan rules.
+#include "ScannerTestSupport.h"
+#include "scanner/Structures/CustomKnownPluginList.h"
+#include <gtest/gtest.h>
+#include <thread>
+
+using namespace PluginScanner;
+using namespace ScannerTests;
+
+namespace
+{
+    struct ChangeCounter final : juce::ChangeListener
+    {
+        int count = 0;
+        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
+    };
+
+    class KnownPluginList : public ::testing::Test
+    {
+    protected:
+        CustomKnownPluginList list;
+        FakeFormat format;
+
+        void SetUp() override    { list.deleteBlacklistFile(); }
+        void TearDown() override { list.deleteBlacklistFile(); }
+
+        FakeScanner& installFakeScanner()
+        {
+            auto scanner = std::make_unique<FakeScanner>();
+            auto& ref = *scanner;
+            list.setCustomScanner (std::move (scanner));
+            return ref;
+        }
+    };
+}
+
+TEST_F (KnownPluginList, LoadingReversesTheOrderAndDropsPluginFilesThatDoNotExist)
+{
+    const auto folder = TestHelpers::makeTempFolder ("known");
+    const auto bundle = folder.getChildFile ("Real.vst3");
+    bundle.createDirectory();
+
+    const auto xml = juce::parseXML ("<KNOWNPLUGINS>"
+                                     "<PLUGIN name='A' format='Fake' file='a' uniqueId='1'/>"
+                                     "<PLUGIN name='B' format='VST3' file='" + bundle.getFullPathName() + "' uniqueId='2'/>"
+                                     "<PLUGIN name='Gone' format='VST' file='/nowhere/gone.so' uniqueId='3'/>"
+                                     "<PLUGIN name='Empty' format='VST3' file='' uniqueId='4'/>"
+                                     "<BLACKLISTED id='/x/crash.so'/><BLACKLISTED id='/x/crash.so'/>"
+                                     "<plugin name='C' format='Fake' file='c' uniqueId='5'/>"
+                                     "<PLUGIN name='A2' format='Fake' file='a' uniqueId='1'/>"
+                                     "</KNOWNPLUGINS>");
+    list.recreateFromXml (*xml);
+
+    // New entries go to the front; the duplicate of A (same file and id) overwrote it in place.
+    EXPECT_EQ (namesOf (list.getTypes()).joinIntoString (","), "C,B,A2");
+    EXPECT_EQ (list.getBlacklistedFiles().joinIntoString (","), "/x/crash.so,/x/crash.so");
+
+    const auto written = list.createXml();
+    juce::StringArray tags;
+    for (auto* child : written->getChildIterator())
+        tags.add (child->getTagName() + ":" + child->getStringAttribute ("name") + child->getStringAttribute ("id"));
+    EXPECT_EQ (tags.joinIntoString (","), "PLUGIN:C,PLUGIN:B,PLUGIN:A2,BLACKLISTED:/x/crash.so,BLACKLISTED:/x/crash.so");
+
+    list.recreateFromXml (juce::XmlElement ("SOMETHINGELSE"));
+    EXPECT_EQ (list.getNumTypes(), 0);
+    EXPECT_TRUE (list.getBlacklistedFiles().isEmpty());
+}
+
+TEST_F (KnownPluginList, SortUsesNaturalNamesAndOnlyAnnouncesRealChanges)
+{
+    for (auto [name, uid] : { std::pair { "c10", 1 }, { "B", 2 }, { "c2", 3 }, { "a", 4 } })
+        list.addType (makeDescription (name, "Fake", juce::String ("f") + juce::String (uid), uid));
+
+    ChangeCounter counter;
+    list.addChangeListener (&counter);
+    TestHelpers::runMessageLoop (20);
+    counter.count = 0;
+
+    list.sort (juce::KnownPluginList::defaultOrder, true);
+    EXPECT_EQ (namesOf (list.getTypes()).joinIntoString (","), "a,B,c2,c10");
+    TestHelpers::runMessageLoop (20);
+    EXPECT_EQ (counter.count, 1);
+
+    list.sort (juce::KnownPluginList::sortAlphabetically, true);
+    TestHelpers::runMessageLoop (20);
+    EXPECT_EQ (counter.count, 1);
+
+    list.sort (juce::KnownPluginList::sortAlphabetically, false);
+    EXPECT_EQ (namesOf (list.getTypes()).joinIntoString (","), "c10,c2,B,a");
+    list.removeChangeListener (&counter);
+}
+
+TEST_F (KnownPluginList, BlacklistFileIsUtf16WithByteOrderMarkAndCrLf)
+{
+    list.writeBlacklistFile ({ "/a/one.so", juce::String (juce::CharPointer_UTF8 ("/b/tw\xc3\xb6.so")) });
+    juce::MemoryBlock data;
+    ASSERT_TRUE (list.getBlacklistFile().loadFileAsData (data));
+
+    const auto expectedText = juce::String (juce::CharPointer_UTF8 ("/a/one.so\r\n/b/tw\xc3\xb6.so"));
+    juce::MemoryOutputStream expected;
+    expected.writeByte ((char) 0xff);
+    expected.writeByte ((char) 0xfe);
+    for (auto c : expectedText)
+        expected.writeShort ((short) c);
+
+    EXPECT_EQ (data, expected.getMemoryBlock());
+    EXPECT_EQ (list.readBlacklistFile().joinIntoString ("|"), expectedText.replace ("\r\n", "|"));
+}
+
+TEST_F (KnownPluginList, RemoveFromBlacklistRemovesEveryLineAndLeavesUnknownIdsAlone)
+{
+    list.writeBlacklistFile ({ "/p/a.so", "/p/b.so", "/p/a.so" });
+    list.applyBlacklistFile();
+    EXPECT_EQ (list.getBlacklistedFiles().joinIntoString (","), "/p/a.so,/p/b.so");
+
+    list.removeFromBlacklist ("/p/a.so");
+    EXPECT_EQ (list.readBlacklistFile().joinIntoString (","), "/p/b.so");
+    EXPECT_EQ (list.getBlacklistedFiles().joinIntoString (","), "/p/b.so");
+
+    const auto before = list.getBlacklistFile().getLastModificationTime();
+    list.getBlacklistFile().setLastModificationTime (before - juce::RelativeTime::hours (1));
+    list.removeFromBlacklist ("/p/never.so");
+    EXPECT_EQ (list.getBlacklistFile().getLastModificationTime(), before - juce::RelativeTime::hours (1));
+}
+
+TEST_F (KnownPluginList, BlacklistFileKeepsEveryLineWhenTwoThreadsWriteAtOnce)
+{
+    // The scan thread marks files while the message thread removes others: no line may be lost.
+    constexpr int perThread = 25;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 3; ++t)
+        threads.emplace_back ([this, t]
+        {
+            for (int i = 0; i < perThread; ++i)
+            {
+                list.addToBlacklistFile ("/t" + juce::String (t) + "/" + juce::String (i) + ".so");
+                list.addToBlacklist ("/t" + juce::String (t) + "/" + juce::String (i) + ".so");
+                list.getBlacklistedFiles();
+            }
+        });
+    for (auto& t : threads)
+        t.join();
+
+    EXPECT_EQ (list.readBlacklistFile().size(), 3 * perThread);
+    EXPECT_EQ (list.getBlacklistedFiles().size(), 3 * perThread);
+}
+
+TEST_F (KnownPluginList, DefaultBlacklistMatchesThePluginFileNameNotItsFolders)
+{
+    EXPECT_EQ (list.getDefaultBlacklist().size(), 265);
+    EXPECT_EQ (list.getDefaultBlacklist()[0], "PS-20 FX");
+    EXPECT_EQ (list.getDefaultBlacklist().indexOf ("Tindral"), 222);
+
+    struct Case { const char* path; bool allowed; };
+    for (auto c : { Case { "/home/marx/.vst/Nekobi-vst.so", true },          // "rx" in the home folder
+                    Case { "/home/kernighan/.vst3/Synth.vst3", true },       // "kern"
+                    Case { "/opt/Valhalla Plugins/Nekobi.so", true },         // a folder name
+                    Case { "/opt/plugins/ValhallaRoom.so", false },
+                    Case { "/usr/lib/vst/SERUMFX_64.so", false },
+                    Case { "/usr/lib/vst/CycleShifter-vst.so", false },
+                    Case { "/usr/lib/vst3/Tindral.vst3", false },
+                    Case { "/usr/lib/vst/Drxum.so", false },
+                    Case { "Serumfx", false } })
+        EXPECT_EQ (list.isNotDefaultBlacklisted (c.path), c.allowed) << c.path;
+}
+
+TEST_F (KnownPluginList, ScanKeepsOnlyInstrumentsAndBlacklistsFailures)
+{
+    auto& scanner = installFakeScanner();
+    const auto folder = TestHelpers::makeTempFolder ("scan");
+    const auto existing = [&] (const char* name)
+    {
+        auto f = folder.getChildFile (name);
+        f.create();
+        return f.getFullPathName();
+    };
+
+    const auto effect = existing ("fx.fake"), synth = existing ("synth.fake"), other = existing ("other.fake"),
+               crash = existing ("crash.fake");
+    scanner.answers[effect] = { true, "Effect", "Fx" };
+    scanner.answers[synth] = { true, "Instrument|Synth", "Synth" };
+    scanner.answers[other] = { true, "Synth", "Synth" };
+    scanner.answers[crash] = { false, "", "" };
+
+    juce::OwnedArray<juce::PluginDescription> found;
+    EXPECT_TRUE (list.scanAndAddFile (effect, true, found, format, true));
+    EXPECT_EQ (list.getNumTypes(), 0);
+
+    EXPECT_TRUE (list.scanAndAddFile (synth, true, found, format, true));
+    EXPECT_EQ (list.getNumTypes(), 1);
+
+    // Same name from another file: refused with the scan filters, accepted without.
+    EXPECT_TRUE (list.scanAndAddFile (other, true, found, format, true));
+    EXPECT_EQ (list.getNumTypes(), 1);
+    EXPECT_TRUE (list.scanAndAddFile (other, true, found, format, false));
+    EXPECT_EQ (list.getNumTypes(), 2);
+
+    EXPECT_FALSE (list.scanAndAddFile (crash, true, found, format, true));
+    EXPECT_TRUE (list.getBlacklistedFiles().contains (crash));
+
+    // Known and blacklisted files are not asked for again.
+    scanner.asked.clear();
+    EXPECT_FALSE (list.scanAndAddFile (synth, true, found, format, true));
+    EXPECT_FALSE (list.scanAndAddFile (crash, true, found, format, true));
+    EXPECT_TRUE (scanner.asked.isEmpty());
+}
+
+TEST_F (KnownPluginList, WithoutAScannerNothingIsLoadedInThisProcess)
+{
+    juce::OwnedArray<juce::PluginDescription> found;
+    juce::VSTPluginFormat vst;
+    EXPECT_FALSE (list.scanAndAddFile ("/usr/lib/vst/Nekobi-vst.so", true, found, vst, true));
+    EXPECT_EQ (list.getNumTypes(), 0);
+}

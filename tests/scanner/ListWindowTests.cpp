@@ -1,0 +1,98 @@
+// The list window's content: rows, layout, and the end of a scan.
+#include "ScannerTestSupport.h"
+#include "scanner/UI/CustomPluginListComponent.h"
+#include <gtest/gtest.h>
+
+using namespace PluginScanner;
+using namespace ScannerTests;
+
+namespace
+{
+    juce::AlertWindow* findAlert (const juce::String& title)
+    {
+        auto& modal = *juce::ModalComponentManager::getInstance();
+        for (int i = 0; i < modal.getNumModalComponents(); ++i)
+            if (auto* alert = dynamic_cast<juce::AlertWindow*> (modal.getModalComponent (i)))
+                if (alert->getName() == title)
+                    return alert;
+        return nullptr;
+    }
+
+    class ListWindow : public ::testing::Test
+    {
+    protected:
+        CustomKnownPluginList list;
+        juce::AudioPluginFormatManager formats;
+
+        void SetUp() override
+        {
+            ignoreXErrors();
+            list.deleteBlacklistFile();
+            formats.addFormat (new FakeFormat()); // no default folders: a scan ends at once
+            list.setCustomScanner (std::make_unique<FakeScanner>());
+        }
+
+        void TearDown() override { list.deleteBlacklistFile(); }
+    };
+}
+
+TEST_F (ListWindow, ScanButtonsComeBackAfterEveryReport)
+{
+    struct Case { bool withInstrument; const char* title; };
+    for (auto c : { Case { false, "No Instruments found" }, Case { true, "Scanning complete" } })
+    {
+        list.clear();
+        if (c.withInstrument)
+            list.addType (makeDescription ("Alpha", "Fake", "alpha", 1));
+
+        CustomPluginListComponent component (formats, list, nullptr, true);
+        EXPECT_FALSE (component.getScanButton().isVisible());
+        EXPECT_FALSE (component.getCustomScanButton().isVisible());
+
+        juce::AlertWindow* alert = nullptr;
+        ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return (alert = findAlert (c.title)) != nullptr; })) << c.title;
+        EXPECT_FALSE (component.isScanRunning());
+
+        alert->exitModalState (0);
+        ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return component.getScanButton().isVisible(); })) << c.title;
+        EXPECT_TRUE (component.getCustomScanButton().isVisible());
+    }
+}
+
+TEST_F (ListWindow, ReportListsFileNamesBySectionAndEachInstrumentOnce)
+{
+    EXPECT_EQ (CustomPluginListComponent::makeReportText ({ "/p/empty.so" }, { "/p/crash.so", "/q/Hang Fixture.vst3" }, { "Kars", "Nekobi" }),
+               "The following files encountered fatal errors during validation:\n\ncrash.so, Hang Fixture.vst3\n\n"
+               "The following files appeared to be plugin files, but failed to load correctly:\n\nempty.so\n\n"
+               "The following Instruments have been found:\n\nKars, Nekobi");
+    EXPECT_EQ (CustomPluginListComponent::makeReportText ({}, {}, { "Kars" }), "The following Instruments have been found:\n\nKars");
+}
+
+TEST_F (ListWindow, BlacklistedRowsFollowThePluginsAndButtonsMoveLeft)
+{
+    list.addType (makeDescription ("Beta", "Fake", "beta", 2));
+    list.addType (makeDescription ("Alpha", "Fake", "alpha", 1));
+    list.addToBlacklist ("/p/crash.so");
+
+    CustomPluginListComponent component (formats, list, nullptr, false);
+    TestHelpers::runMessageLoop (30);
+    EXPECT_EQ (component.getTable().getModel()->getNumRows(), 3);
+    EXPECT_EQ (namesOf (list.getTypes()).joinIntoString (","), "Alpha,Beta"); // sorted by name at start
+
+    component.setSize (600, 400);
+    EXPECT_EQ (component.getOptionsButton().getX(), 2);
+    EXPECT_GE (component.getScanButton().getX(), juce::jmax (82, component.getOptionsButton().getRight()));
+    EXPECT_GE (component.getCustomScanButton().getX(), juce::jmax (149, component.getScanButton().getRight()));
+    EXPECT_EQ (component.getCustomScanButton().getBottom(), 398);
+    EXPECT_EQ (component.getTable().getBottom(), 2 + (396 - 24) - 3);
+
+    // While the scan button is hidden, the custom scan button takes its place.
+    const auto scanX = component.getScanButton().getX();
+    component.getScanButton().setVisible (false);
+    component.resized();
+    EXPECT_EQ (component.getCustomScanButton().getX(), scanX);
+
+    // Removing the blacklisted row takes it off the list's blacklist.
+    component.removePluginItem (2);
+    EXPECT_TRUE (list.getBlacklistedFiles().isEmpty());
+}

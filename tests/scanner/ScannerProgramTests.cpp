@@ -1,0 +1,146 @@
+// The scanner program itself, started as a user would, under the test's X server.
+#include "ScannerTestSupport.h"
+#include "platform/PluginXml.h"
+#include "scanner/App/ScannerSettings.h"
+#include "scanner/App/PluginHostApp.h"
+#include "scanner/Log/ScannerLog.h"
+#include "scanner/UI/MainHostWindow.h"
+#include <gtest/gtest.h>
+#include <cstdlib>
+
+using namespace PluginScanner;
+
+namespace
+{
+    // Processes of our scanner build that run as workers, whoever their parent is now.
+    int countWorkersOf (const juce::File& program)
+    {
+        int count = 0;
+        for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc"), false, "*", juce::File::findDirectories))
+        {
+            juce::MemoryBlock data;
+            if (! entry.getFile().getChildFile ("cmdline").loadFileAsData (data))
+                continue;
+            const auto commandLine = juce::String::fromUTF8 ((const char*) data.getData(), (int) data.getSize());
+            const auto state = entry.getFile().getChildFile ("stat").loadFileAsString().fromLastOccurrenceOf (")", false, false).trim();
+            if (commandLine.startsWith (program.getFullPathName()) && commandLine.contains ("--tindralscanner:") && ! state.startsWith ("Z"))
+                ++count;
+        }
+        return count;
+    }
+}
+
+TEST (ScannerProgram, OnlyTheExactWordStartsAScan)
+{
+    struct Case { const char* commandLine; bool scans; };
+    for (auto c : { Case { "STARTSCAN", true }, Case { "startscan", false }, Case { "STARTSCAN other", false },
+                    Case { "", false }, Case { "--tindralscanner:p12", false } })
+        EXPECT_EQ (PluginHostApp::isStartScanCommandLine (c.commandLine), c.scans) << c.commandLine;
+}
+
+TEST (ScannerProgram, StartScanScansTheDefaultFoldersAndWritesTheList)
+{
+    const auto program = TestHelpers::findInBuild ("Tindral - Plugin Scanner");
+    ASSERT_TRUE (program.existsAsFile());
+
+    // VST_PATH and VST3_PATH add a folder with our fixtures to the default folders.
+    const auto folder = TestHelpers::makeTempFolder ("startscan");
+    TestHelpers::findInBuild ("Tone Fixture.vst3").copyDirectoryTo (folder.getChildFile ("Tone Fixture.vst3"));
+    TestHelpers::findInBuild ("Effect Fixture.vst3").copyDirectoryTo (folder.getChildFile ("Effect Fixture.vst3"));
+    const auto crash = folder.getChildFile ("Crash Fixture.so");
+    TestHelpers::findInBuild ("Crash Fixture.so").copyFileTo (crash);
+
+    const auto settingsFile = ScannerSettings::options().getDefaultFile();
+    settingsFile.deleteFile();
+    getScannerDataFolder().getChildFile ("BlackListedPlugins.txt").deleteFile();
+
+    setenv ("VST_PATH", folder.getFullPathName().toRawUTF8(), 1);
+    setenv ("VST3_PATH", folder.getFullPathName().toRawUTF8(), 1);
+    juce::ChildProcess app;
+    const bool started = app.start (juce::StringArray { program.getFullPathName(), "STARTSCAN" }, 0);
+    unsetenv ("VST_PATH");
+    unsetenv ("VST3_PATH");
+    ASSERT_TRUE (started);
+
+    juce::StringArray names;
+    juce::StringArray blacklisted;
+    const bool listed = TestHelpers::runMessageLoopUntil ([&]
+    {
+        const juce::PropertiesFile onDisk (ScannerSettings::options (true));
+        names.clear();
+        blacklisted.clear();
+        if (auto xml = onDisk.getXmlValue (ScannerSettings::pluginListKey))
+            for (auto* child : xml->getChildIterator())
+            {
+                juce::PluginDescription d;
+                if (ZB::PluginXml::fromXml (*child, d))
+                    names.add (d.name);
+                else
+                    blacklisted.add (child->getStringAttribute ("id"));
+            }
+        return names.contains ("Tone Fixture") && blacklisted.contains (crash.getFullPathName())
+            && ((names.contains ("Nekobi-vst") && names.contains ("Kars-vst")) || ! juce::File ("/usr/lib/vst/Nekobi-vst.so").existsAsFile());
+    }, 30000);
+
+    app.kill();
+    EXPECT_TRUE (listed) << names.joinIntoString (",");
+    if (juce::File ("/usr/lib/vst/Nekobi-vst.so").existsAsFile())
+    {
+        EXPECT_TRUE (names.contains ("Nekobi-vst"));
+        EXPECT_TRUE (names.contains ("Kars-vst"));
+    }
+    EXPECT_FALSE (names.contains ("Effect Fixture"));
+
+    // Workers of the killed program notice the lost pipe and end by themselves.
+    EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return countWorkersOf (program) == 0; }, 8000));
+
+    juce::String logs;
+    for (const auto& f : getScannerLogFolder().findChildFiles (juce::File::findFiles, false, "*.txt"))
+        logs << f.loadFileAsString();
+    EXPECT_TRUE (logs.contains ("APP STARTED...."));
+    EXPECT_TRUE (logs.contains ("SCANNER STARTED...."));
+    EXPECT_TRUE (logs.contains ("[TA 1106] [OA ") || logs.contains ("[OA "));
+}
+
+TEST (ScannerProgram, LogExportPacksEveryFileAndReportsWhenNothingWasWritten)
+{
+    const auto source = TestHelpers::makeTempFolder ("data");
+    source.getChildFile ("a.txt").replaceWithText ("first");
+    source.getChildFile ("Logs/b.txt").create();
+    source.getChildFile ("Logs/b.txt").replaceWithText ("second");
+    const auto desk = TestHelpers::makeTempFolder ("desk");
+
+    // Twice: the second export replaces the first zip.
+    for (int round = 0; round < 2; ++round)
+    {
+        const auto result = MainHostWindow::writeLogReport (source, desk);
+        ASSERT_TRUE (result.ok) << result.error;
+        EXPECT_EQ (result.target, desk.getChildFile ("Tindral log report.zip"));
+        juce::ZipFile zip (result.target);
+        ASSERT_EQ (zip.getNumEntries(), 2);
+        juce::StringArray entries { zip.getEntry (0)->filename, zip.getEntry (1)->filename };
+        entries.sort (false);
+        EXPECT_EQ (entries.joinIntoString (","), "a.txt,b.txt");
+    }
+
+    // No such folder: a failure, not a success message.
+    const auto missing = MainHostWindow::writeLogReport (source, desk.getChildFile ("nowhere"));
+    EXPECT_FALSE (missing.ok);
+    EXPECT_FALSE (missing.target.exists());
+
+    // An old zip that cannot be removed (here a folder of that name that holds a file).
+    const auto blocked = TestHelpers::makeTempFolder ("blocked");
+    blocked.getChildFile ("Tindral log report.zip/keep").create();
+    const auto inUse = MainHostWindow::writeLogReport (source, blocked);
+    EXPECT_FALSE (inUse.ok);
+    EXPECT_EQ (inUse.error, "in use");
+}
+
+TEST (ScannerProgram, ExportGoesToTheHomeFolderWhenThereIsNoDesktop)
+{
+    const auto desktop = juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
+    if (desktop.isDirectory())
+        EXPECT_EQ (MainHostWindow::getExportFolder(), desktop);
+    else
+        EXPECT_EQ (MainHostWindow::getExportFolder(), juce::File::getSpecialLocation (juce::File::userHomeDirectory));
+}
