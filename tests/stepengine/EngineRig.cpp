@@ -1,4 +1,5 @@
 #include "EngineRig.h"
+#include <gtest/gtest.h>
 #include <random>
 
 EngineRig::EngineRig()
@@ -120,4 +121,25 @@ std::vector<juce::String> describe (const std::vector<TimedEvent>& events)
     for (const auto& e : events)
         lines.push_back (juce::String (e.time) + " " + e.message.getDescription());
     return lines;
+}
+
+std::vector<TimedEvent> runWithEveryBlockSize (const Scenario& scenario)
+{
+    std::vector<TimedEvent> reference;
+    const auto variants = blockSizeVariants();
+    const auto names = blockSizeVariantNames();
+
+    for (size_t i = 0; i < variants.size(); ++i)
+    {
+        EngineRig rig;
+        if (scenario.setUp)
+            scenario.setUp (rig);
+        auto output = rig.run (scenario.input, scenario.total, variants[i]);
+
+        if (i == 0)
+            reference = output;
+        else
+            EXPECT_EQ (describe (output), describe (reference)) << "block size " << names[i];
+    }
+    return reference;
 }

@@ -73,3 +73,15 @@ std::vector<juce::String> blockSizeVariantNames();
 
 /** Event lists as comparable text lines, for readable failures. */
 std::vector<juce::String> describe (const std::vector<TimedEvent>& events);
+
+/** A run described once and played with every block size of blockSizeVariants(). */
+struct Scenario
+{
+    std::function<void (EngineRig&)> setUp;
+    std::vector<TimedEvent> input;
+    juce::int64 total = 48000;
+};
+
+/** Plays the scenario with every block size, expects each output to equal the first
+    (512-sample blocks) and returns that one. */
+std::vector<TimedEvent> runWithEveryBlockSize (const Scenario& scenario);

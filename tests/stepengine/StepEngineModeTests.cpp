@@ -83,20 +83,17 @@ TEST (StepEngineModes, PerformRestartsFromStepZeroOnEveryPress)
 
 TEST (StepEngineModes, ArpeggiatorTakesKeysInTurnAndANewKeyJoinsAtTheEnd)
 {
-    EngineRig rig;
-    oneHitSteps (rig);
-    rig.model.parameters.arp.set (true);
-    const auto out = rig.run ({ noteOn (0, 60), noteOn (0, 64), noteOn (0, 67), noteOn (60000, 70) }, 24000 * 8, 512);
+    const auto out = runWithEveryBlockSize ({ [] (EngineRig& rig) { oneHitSteps (rig); rig.model.parameters.arp.set (true); },
+                                              { noteOn (0, 60), noteOn (0, 64), noteOn (0, 67), noteOn (60000, 70) },
+                                              24000 * 8 });
     const std::vector<int> expected { 60, 64, 67, 70, 60, 64, 67, 70 }; // 70 arrives before the fourth hit
     EXPECT_EQ (notesAt (noteOns (out)), expected);
 }
 
 TEST (StepEngineModes, TransposedOutOfRangeSendsNoNoteButStillSweeps)
 {
-    EngineRig rig;
-    oneHitSteps (rig);
-    rig.model.parameters.globalTranspose.set (12);
-    const auto out = rig.run ({ noteOn (0, 100), noteOn (0, 120) }, 24000, 512);
+    const auto out = runWithEveryBlockSize ({ [] (EngineRig& rig) { oneHitSteps (rig); rig.model.parameters.globalTranspose.set (12); },
+                                              { noteOn (0, 100), noteOn (0, 120) }, 24000 });
 
     std::vector<int> ons = notesAt (noteOns (out));
     EXPECT_EQ (ons, std::vector<int> { 112 });
@@ -128,6 +125,29 @@ TEST (StepEngineModes, BlendedVelocityIsTheMeanOfKeyAndStep)
     const auto out = rig.run ({ noteOn (0, 60, 127) }, 512, 512);
     ASSERT_EQ (noteOns (out).size(), 1u);
     EXPECT_EQ (noteOns (out)[0].velocity, 101);
+}
+
+TEST (StepEngineModes, ShapeHoldPlaysTheSameForEveryBlockSize)
+{
+    const auto out = runWithEveryBlockSize ({ [] (EngineRig& rig)
+                                              {
+                                                  rig.model.parameters.mode.set (shapeHoldMode);
+                                                  rig.editPattern ([] (SequenceState& p)
+                                                  {
+                                                      for (auto& s : p.steps) s.shapeValue = 0;
+                                                      p.steps[0].shapeValue = 3;
+                                                      p.steps[2].shapeValue = 2;
+                                                      p.globalSwing = 25;
+                                                  });
+                                              },
+                                              { noteOn (30, 60), noteOff (47000, 60), noteOn (50000, 62),
+                                                noteOff (90000, 62), noteOn (91000, 64) },
+                                              120000 });
+    // Step 0 (hits 8000 apart, hit 1 swung 666.7 late), then step 2 (12000 apart, hit 1
+    // 1000 late), then step 0 again.
+    const std::vector<juce::int64> expected { 30, 8697, 16030, 24030, 32697, 40030,
+                                              50000, 63000, 74000, 87000, 91000, 99667, 107000, 115000 };
+    EXPECT_EQ (timesOf (noteOns (out)), expected);
 }
 
 TEST (StepEngineModes, ShapeHoldRepeatsOneStepAndMovesOnWithEachPress)

@@ -6,34 +6,6 @@
 
 namespace
 {
-    struct Scenario
-    {
-        std::function<void (EngineRig&)> setUp;
-        std::vector<TimedEvent> input;
-        juce::int64 total = 48000;
-    };
-
-    std::vector<TimedEvent> runWithEveryBlockSize (const Scenario& scenario)
-    {
-        std::vector<TimedEvent> reference;
-        const auto variants = blockSizeVariants();
-        const auto names = blockSizeVariantNames();
-
-        for (size_t i = 0; i < variants.size(); ++i)
-        {
-            EngineRig rig;
-            if (scenario.setUp)
-                scenario.setUp (rig);
-            auto output = rig.run (scenario.input, scenario.total, variants[i]);
-
-            if (i == 0)
-                reference = output;
-            else
-                EXPECT_EQ (describe (output), describe (reference)) << "block size " << names[i];
-        }
-        return reference;
-    }
-
     // Step 0 with shape 4 (velocities 75 65 68 77), step 1 with shape 2, as in the examples.
     void shapeFourFirst (EngineRig& rig, const std::function<void (SequenceState&)>& more = {})
     {
