@@ -54,9 +54,9 @@ juce::Array<Picture> makePictures (const ArtPieces::Fonts& fonts)
     {
         const auto base = "notation-color-" + juce::String (n);
         list.add ({ base + "-col.png", 87, 87, 87, 87,
-                    [&fonts, n, c = t3.hits] (juce::Graphics& g) { ArtPieces::drawNotation (g, { 4, 4, 79, 79 }, n, c, fonts); } });
+                    [&fonts, n, c = t3.hits] (juce::Graphics& g) { ArtPieces::drawNotation (g, { 2, 2, 83, 83 }, n, c, fonts); } });
         list.add ({ base + ".png", 87, 87, 87, 87,
-                    [&fonts, n, c = t1.hits] (juce::Graphics& g) { ArtPieces::drawNotation (g, { 4, 4, 79, 79 }, n, c, fonts); } });
+                    [&fonts, n, c = t1.hits] (juce::Graphics& g) { ArtPieces::drawNotation (g, { 2, 2, 83, 83 }, n, c, fonts); } });
     }
 
     for (int t = 1; t <= 3; ++t)

@@ -41,7 +41,7 @@ struct ArtPalette
         else if (theme == 2)
         {
             p.background = C (0xff2b303c);
-            p.topBarTop = C (0xff2a2e38); p.topBarBottom = C (0xff23262e);
+            p.topBarTop = C (0xff393e4c); p.topBarBottom = C (0xff313542);
             p.panelTop = C (0xff2a303c); p.panelBottom = C (0xff252a34);
             p.bandTop = C (0xff20242b); p.bandBottom = C (0xff1a1d23);
             p.rim = C (0x668b92ae);

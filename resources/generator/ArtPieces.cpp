@@ -79,13 +79,14 @@ void drawNotation (juce::Graphics& g, juce::Rectangle<float> area, int hits, juc
         return;
 
     const float w = area.getWidth(), h = area.getHeight();
-    const float spacing = hits > 1 ? juce::jmin (w * 0.68f / (float) (hits - 1), w * 0.3f) : 0.0f;
-    const float headW = hits > 1 ? juce::jmin (w * 0.2f, spacing * 0.8f) : w * 0.2f;
+    const bool tuplet = hits == 3 || hits == 5 || hits == 6 || hits == 7;
+    const float spacing = hits > 1 ? juce::jmin (w * 0.78f / (float) (hits - 1), w * 0.32f) : 0.0f;
+    const float headW = hits > 1 ? juce::jmin (w * 0.25f, spacing * 0.84f) : w * 0.26f;
     const float headH = headW * 0.74f;
     const float firstX = area.getCentreX() - spacing * (float) (hits - 1) / 2.0f - headW * 0.1f;
-    const float headY = area.getY() + h * 0.76f;
-    const float stemTop = area.getY() + h * (hits == 1 ? 0.2f : 0.3f);
-    const float stemW = juce::jmax (1.6f, w * 0.028f);
+    const float headY = area.getY() + h * 0.84f;
+    const float stemTop = area.getY() + h * (tuplet ? 0.34f : hits == 1 ? 0.12f : 0.2f);
+    const float stemW = juce::jmax (1.6f, w * 0.03f);
 
     g.setColour (colour);
     juce::Array<float> stemXs;
@@ -101,17 +102,17 @@ void drawNotation (juce::Graphics& g, juce::Rectangle<float> area, int hits, juc
     }
 
     const int beams = hits == 1 ? 0 : hits <= 3 ? 1 : hits <= 7 ? 2 : 3;
-    const float beamH = h * 0.07f;
+    const float beamH = h * (beams == 3 ? 0.065f : 0.08f);
     for (int b = 0; b < beams; ++b)
     {
-        const float y = stemTop + (float) b * beamH * 1.6f;
+        const float y = stemTop + (float) b * beamH * 1.55f;
         g.fillRect (juce::Rectangle<float> (stemXs.getFirst(), y, stemXs.getLast() - stemXs.getFirst() + stemW, beamH));
     }
 
-    if (hits == 3 || hits == 5 || hits == 6 || hits == 7)
+    if (tuplet)
     {
-        g.setFont (fonts.bold.withHeight (h * 0.22f));
-        g.drawText (juce::String (hits), juce::Rectangle<float> (area.getX(), area.getY() + h * 0.03f, w, h * 0.22f),
+        g.setFont (fonts.bold.withHeight (h * 0.32f));
+        g.drawText (juce::String (hits), juce::Rectangle<float> (area.getX(), area.getY(), w, h * 0.3f),
                     juce::Justification::centred, false);
     }
 }
