@@ -18,6 +18,7 @@ namespace
 const juce::uint32 editorFill[] = { 0xff2c5474, 0xff2b303c, 0xff54240d };
 const juce::uint32 stepTop[] = { 0xff4e90c8, 0xff353e51, 0xfffb741b };
 const juce::uint32 stepBottom[] = { 0xff45a0ed, 0xff465169, 0xfffc8d4f };
+const juce::uint32 bandColour[] = { 0xff1a3a58, 0xff20242b, 0xffe4864a };
 const juce::uint32 noteCaption[] = { 0xffa2c5e2, 0xff8188a2, 0xff683316 };
 const juce::uint32 diceCaption[] = { 0xffc8dda8, 0xffbdc07b, 0xfffdff93 };
 const char* const words[] = { "one", "two", "three", "four", "five", "six", "seven", "eight" };
@@ -363,10 +364,17 @@ TEST (Gallery, RendersEveryEmbeddedPictureOnEveryThemeBackground)
                     continue;
                 const juce::Rectangle<int> box ((index % columns) * cell, (index / columns) * cell, cell, cell);
                 ++index;
-                if (name.contains ("-col") || name.startsWith ("shape-color") || name.startsWith ("notation") || name.startsWith ("r-"))
+                // Step pictures sit on a step cell; the orange cells' pictures ("-col", "-coll") on an orange one.
+                if (name.startsWith ("shape-color") || name.startsWith ("notation") || name.startsWith ("r-"))
                 {
-                    // The orange cells' pictures ("col", "coll") are shown on an orange cell in every sheet.
-                    g.setColour (juce::Colour (stepTop[name.contains ("-col") ? 2 : theme - 1]));
+                    const bool orange = name.endsWith ("-col.png") || name.endsWith ("-coll.png");
+                    g.setColour (juce::Colour (stepTop[orange ? 2 : theme - 1]));
+                    g.fillRoundedRectangle (box.reduced (10, 22).toFloat(), 10.0f);
+                }
+                // Note-value tiles sit on the lower band; the orange band's tiles ("-coll") on an orange one.
+                if (name.startsWith ("shape-") && ! name.startsWith ("shape-color") && ! name.startsWith ("shape-desc"))
+                {
+                    g.setColour (juce::Colour (name.endsWith ("-coll.png") ? bandColour[2] : bandColour[theme == 3 ? 0 : theme - 1]));
                     g.fillRoundedRectangle (box.reduced (10, 22).toFloat(), 10.0f);
                 }
                 const auto image = QM::InstantImage::loadResourceImage (name);
