@@ -244,3 +244,63 @@ TEST (PluginLook, AlertButtonsStayInsideNarrowEditors)
         alert->setLookAndFeel (nullptr);
     }
 }
+
+TEST (WindowLook, MenuItemsShowNoTickMarkOnlyDarkTextAndAHighlightInsetByTwo)
+{
+    QM::DocumentWindowLnF look;
+    auto item = [&] (bool ticked, bool highlighted)
+    {
+        return LookTest::draw (200, 24, [&] (juce::Graphics& g)
+        {
+            look.drawPopupMenuItem (g, { 0, 0, 200, 24 }, false, true, highlighted, ticked, false, "Audio Settings", {}, nullptr, nullptr);
+        }, juce::Colour (0xff808080));
+    };
+    auto count = [] (const juce::Image& image, juce::uint32 argb)
+    {
+        int n = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                n += image.getPixelAt (x, y).getARGB() == argb ? 1 : 0;
+        return n;
+    };
+    const auto ticked = item (true, false);
+    // Thin text at 13 pixels covers few pixels fully, so count those near the dark text colour.
+    int dark = 0, light = 0;
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 200; ++x)
+        {
+            const auto c = ticked.getPixelAt (x, y);
+            dark += (c.getRed() < 0x40 && c.getGreen() < 0x40 && c.getBlue() < 0x48) ? 1 : 0;
+            light += c.getBrightness() > 0.6f ? 1 : 0;
+        }
+    EXPECT_GT (dark, 5);
+    EXPECT_EQ (light, 0);
+    EXPECT_EQ (ticked.getPixelAt (190, 12).getARGB(), 0xff808080u) << "no tick mark at the right";
+
+    const auto highlighted = item (false, true);
+    EXPECT_EQ (highlighted.getPixelAt (2, 2).getARGB(), 0xfffbb764u);
+    EXPECT_EQ (highlighted.getPixelAt (1, 1).getARGB(), 0xff808080u);
+    EXPECT_GT (count (highlighted, 0xffffffff), 5) << "active text is white";
+}
+
+TEST (WindowLook, TitleBarFillsWithTheSchemeAndSkipsAnEmptyBar)
+{
+    QM::DocumentWindowLnF look;
+    juce::DocumentWindow window ("Tindral", juce::Colours::black, juce::DocumentWindow::allButtons, false);
+    auto bar = [&] (int w, int h)
+    {
+        return LookTest::draw (juce::jmax (1, w), juce::jmax (1, h), [&] (juce::Graphics& g)
+        {
+            look.drawDocumentWindowTitleBar (window, g, w, h, 0, w, nullptr, true);
+        });
+    };
+    EXPECT_EQ (bar (0, 20).getPixelAt (0, 0).getAlpha(), 0);
+    EXPECT_EQ (bar (300, 0).getPixelAt (0, 0).getAlpha(), 0);
+    const auto drawn = bar (300, 24);
+    EXPECT_EQ (drawn.getPixelAt (299, 2).getARGB(), 0xff10171fu);
+    int white = 0;
+    for (int x = 0; x < 120; ++x)
+        for (int y = 0; y < 24; ++y)
+            white += drawn.getPixelAt (x, y).getARGB() == 0xffffffffu ? 1 : 0;
+    EXPECT_GT (white, 5) << "the window's name in white on the left";
+}
