@@ -17,8 +17,6 @@ namespace PluginScanner
 
     void PluginHostApp::initialise (const juce::String& commandLine)
     {
-        juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
-
         auto subprocess = std::make_unique<PluginScannerSubprocess>();
         if (subprocess->initialiseFromCommandLine (commandLine, workerProcessId))
         {
@@ -29,6 +27,9 @@ namespace PluginScanner
         }
 
         logLine ("APP STARTED....", this);
+        // Made here rather than first: loading the typeface costs a worker start hundreds of ms.
+        lookAndFeel = std::make_unique<LatoLNF>();
+        juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeel.get());
         appProperties = std::make_unique<juce::ApplicationProperties>();
         appProperties->setStorageParameters (ScannerSettings::options());
 
@@ -45,6 +46,7 @@ namespace PluginScanner
         mainWindow.reset();
         appProperties.reset();
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+        lookAndFeel.reset();
     }
 
     void PluginHostApp::systemRequestedQuit()

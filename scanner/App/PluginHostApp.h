@@ -34,7 +34,7 @@ namespace PluginScanner
 
     private:
         InstanceTracer tracer { "Standalone" };
-        LatoLNF lookAndFeel;
+        std::unique_ptr<LatoLNF> lookAndFeel; // list-window roles only: a worker draws nothing
         std::unique_ptr<MainHostWindow> mainWindow;
         std::unique_ptr<PluginScannerSubprocess> worker;
     };

@@ -12,9 +12,11 @@ namespace PluginScanner
         // The worker's output goes nowhere (no pipe that nobody reads: a chatty plug-in would fill
         // it and look hung). The launch and the search for the new child are one step, so two
         // scanners in one process never take each other's worker.
+        logLine ("Superprocess::Superprocess() launching " + workerExecutable.getFullPathName(), this);
         const auto lock = WorkerProcesses::lockLaunches();
         const auto before = WorkerProcesses::findWorkerChildren (workerProcessId);
         launchWorkerProcess (workerExecutable, workerProcessId, 0, 0);
+        logLine ("Superprocess::Superprocess() connected", this);
         workerPid = WorkerProcesses::findNewWorkerChild (workerProcessId, before);
         logLine ("Superprocess::Superprocess() launchWorkerProcess launched...", this);
     }

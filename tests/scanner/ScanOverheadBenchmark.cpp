@@ -1,5 +1,7 @@
 // What testing one plug-in file in a worker costs beyond loading the plug-in itself:
-// starting a worker, and one request with its reply on a running worker.
+// starting and stopping a worker (once per scan and once after each failed file), and one
+// request with its reply on a running worker (every file). The plug-in's own load time is
+// BM_ScanFileOnRunningWorker minus BM_RoundTripOnRunningWorker.
 #include "scanner/Scanning/CustomPluginScanner.h"
 #include <benchmark/benchmark.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -28,6 +30,52 @@ namespace
     }
     BENCHMARK (BM_WorkerStartAndStop)->Unit (benchmark::kMillisecond)->Iterations (20);
 
+    // The two halves of the above, timed apart.
+    void BM_WorkerStartOnly (benchmark::State& state)
+    {
+        for (auto _ : state)
+        {
+            auto worker = std::make_unique<PluginScanner::Superprocess> (program);
+            state.PauseTiming();
+            worker.reset();
+            state.ResumeTiming();
+        }
+    }
+    BENCHMARK (BM_WorkerStartOnly)->Unit (benchmark::kMillisecond)->Iterations (10);
+
+    void BM_WorkerStopOnly (benchmark::State& state)
+    {
+        for (auto _ : state)
+        {
+            state.PauseTiming();
+            auto worker = std::make_unique<PluginScanner::Superprocess> (program);
+            state.ResumeTiming();
+            worker.reset();
+        }
+    }
+    BENCHMARK (BM_WorkerStopOnly)->Unit (benchmark::kMillisecond)->Iterations (10);
+
+    // A request and its reply for a file that holds no plug-in: the pipe, the request,
+    // the reply's XML, with next to nothing loaded.
+    void BM_RoundTripOnRunningWorker (benchmark::State& state)
+    {
+        PluginScanner::CustomPluginScanner scanner;
+        scanner.setWorkerExecutable (program);
+        juce::VSTPluginFormat vst;
+        juce::OwnedArray<juce::PluginDescription> found;
+        const auto empty = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("tindral-bench-empty.so");
+        empty.replaceWithText ("not a plug-in");
+        scanner.findPluginTypesFor (vst, found, empty.getFullPathName()); // starts the worker
+
+        for (auto _ : state)
+            if (! scanner.findPluginTypesFor (vst, found, empty.getFullPathName()))
+                state.SkipWithError ("request failed");
+
+        scanner.scanFinished();
+        empty.deleteFile();
+    }
+    BENCHMARK (BM_RoundTripOnRunningWorker)->Unit (benchmark::kMillisecond)->Iterations (100);
+
     // One file on a running worker: request, the worker's load of the plug-in, reply.
     void BM_ScanFileOnRunningWorker (benchmark::State& state)
     {
@@ -46,21 +94,6 @@ namespace
         scanner.scanFinished();
     }
     BENCHMARK (BM_ScanFileOnRunningWorker)->Unit (benchmark::kMillisecond)->Iterations (50);
-
-    // The same plug-in loaded in this process: the part of the above that is the plug-in's own.
-    void BM_LoadPluginInProcess (benchmark::State& state)
-    {
-        juce::VSTPluginFormat vst;
-        juce::OwnedArray<juce::PluginDescription> found;
-        for (auto _ : state)
-        {
-            found.clear();
-            vst.findAllTypesForFile (found, tone.getFullPathName());
-            if (found.size() != 1)
-                state.SkipWithError ("load failed");
-        }
-    }
-    BENCHMARK (BM_LoadPluginInProcess)->Unit (benchmark::kMillisecond)->Iterations (50);
 
     // A whole one-file scan from nothing: worker start, request, reply, worker end.
     void BM_OneFileScanWithItsOwnWorker (benchmark::State& state)
@@ -105,6 +138,9 @@ int main (int argc, char** argv)
         juce::DeletedAtShutdown::deleteAll();
     }
 
-    home.deleteRecursively();
+    if (std::getenv ("TINDRAL_KEEP_BENCH_HOME") == nullptr)
+        home.deleteRecursively();
+    else
+        std::printf ("logs kept in %s\n", home.getFullPathName().toRawUTF8());
     return result;
 }
