@@ -60,6 +60,11 @@ struct NoteEvent
     bool operator== (const NoteEvent&) const = default;
 };
 
+inline void PrintTo (const NoteEvent& e, std::ostream* os)
+{
+    *os << "{" << e.time << ", note " << e.note << ", velocity " << e.velocity << "}";
+}
+
 std::vector<NoteEvent> noteOns (const std::vector<TimedEvent>& events);
 std::vector<NoteEvent> noteOffs (const std::vector<TimedEvent>& events);
 

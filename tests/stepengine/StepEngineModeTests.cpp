@@ -304,3 +304,20 @@ TEST (StepEngineModes, AnEditReachesARunningPatternAtTheNextStep)
     const auto out = rig.run ({}, 40000, 4096);
     EXPECT_EQ (timesOf (noteOns (out)), (std::vector<juce::int64> { 48000, 60000 }));
 }
+
+TEST (StepEngineModes, DawKeepsTimeAcrossPressesForEveryBlockSize)
+{
+    const auto out = runWithEveryBlockSize ({ [] (EngineRig& rig)
+                                              {
+                                                  oneHitSteps (rig);
+                                                  rig.model.parameters.mode.set (dawMode);
+                                              },
+                                              { noteOn (250, 60), noteOn (30000, 64), noteOff (40000, 60) },
+                                              100000 });
+
+    // Steps every 24000 samples from the first press; the second key joins without a
+    // restart and plays on alone once the first is up.
+    const std::vector<NoteEvent> expected { { 250, 60, 75 }, { 24250, 60, 75 }, { 48250, 64, 75 },
+                                            { 72250, 64, 75 }, { 96250, 64, 75 } };
+    EXPECT_EQ (noteOns (out), expected);
+}
