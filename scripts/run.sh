@@ -7,7 +7,11 @@ bash scripts/install-deps.sh
 bash scripts/build.sh -DTINDRAL_BUILD_TESTS=OFF
 build="${TINDRAL_BUILD_DIR:-build}"
 mkdir -p "$HOME/.vst3" "$HOME/.vst"
-find "$build" -path '*/VST3/*.vst3' -prune -type d -not -path '*/tests/*' -exec cp -r {} "$HOME/.vst3/" \;
+# A bundle is replaced whole, so no file of an older build stays inside it.
+while IFS= read -r -d '' bundle; do
+    rm -rf "$HOME/.vst3/$(basename "$bundle")"
+    cp -r "$bundle" "$HOME/.vst3/"
+done < <(find "$build" -path '*/VST3/*.vst3' -prune -type d -not -path '*/tests/*' -print0)
 find "$build" -path '*/VST/*.so' -type f -not -path '*/tests/*' -exec cp {} "$HOME/.vst/" \;
 echo "Plug-ins installed into $HOME/.vst3 and $HOME/.vst"
 
