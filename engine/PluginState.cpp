@@ -28,7 +28,16 @@ namespace PluginState
         const auto textLength = juce::jmin (length, available);
         const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes + headerSize), (int) textLength);
 
-        auto xml = juce::parseXML (text);
+        juce::XmlDocument document (text);
+        auto xml = document.getDocumentElement();
+        if (xml == nullptr || document.getLastParseError().isNotEmpty())
+            return nullptr;
+
+        // The framework's parser reads a cut-off text as far as it goes and calls that
+        // a document; only a text that closes its root element is whole.
+        const auto ending = text.trimEnd();
+        if (! ending.endsWith ("</" + xml->getTagName() + ">") && ! ending.endsWith ("/>"))
+            return nullptr;
         return xml;
     }
 

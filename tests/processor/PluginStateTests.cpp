@@ -60,6 +60,8 @@ TEST (PluginState, corruptBlocksAreRefusedQuietly)
     notXml.append ("VC2!", 4);
     notXml.append ("\x05\x00\x00\x00hello\0", 10);
     juce::MemoryBlock truncatedXml (good.getData(), good.getSize() / 2);
+    juce::MemoryBlock openTag;
+    openTag.append ("VC2!\x20\x00\x00\x00<Model", 14);
 
     const std::vector<std::pair<const char*, juce::MemoryBlock>> cases = {
         { "eight bytes", juce::MemoryBlock (good.getData(), 8) },
@@ -68,6 +70,8 @@ TEST (PluginState, corruptBlocksAreRefusedQuietly)
         { "negative length", withLength (0x80000010u) },
         { "not xml", notXml },
         { "cut in half", truncatedXml },
+        { "cut inside a closing tag", juce::MemoryBlock (good.getData(), good.getSize() - 4) },
+        { "an open tag only", openTag },
     };
     for (const auto& [name, block] : cases)
     {

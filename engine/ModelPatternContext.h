@@ -1,0 +1,19 @@
+#pragma once
+#include "engine/PatternContext.h"
+#include "engine/ProcessorModel.h"
+
+/** What the editor state asks of the processor's model, answered from the model. */
+class ModelPatternContext : public PatternContext
+{
+public:
+    explicit ModelPatternContext (ProcessorModel& modelToUse) : model (modelToUse) {}
+
+    int getTimeSigNumerator() const override { return model.timeSigNumerator.load(); }
+    int getTimeSigDenominator() const override { return model.timeSigDenominator.load(); }
+    void setTimeSigNumerator (int numerator) override { model.timeSigNumerator.store (numerator); }
+    bool areNotesHeld() const override { return model.hasHeldNotes(); }
+    int getCurrentStep() const override { return model.currentStep.load(); }
+
+private:
+    ProcessorModel& model;
+};

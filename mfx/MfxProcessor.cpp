@@ -1,0 +1,99 @@
+#include "MfxProcessor.h"
+#include "engine/PluginState.h"
+#include "engine/ProcessorSupport.h"
+
+MfxProcessor::MfxProcessor (bool runsStandalone)
+    : TypicalProcessor (Edition::midiEffect),
+      model (nullptr, runsStandalone),
+      editorState (&model, model.channel, model.parameters, patternContext),
+      wrapperTypeName (juce::AudioProcessor::getWrapperTypeDescription (wrapperType)),
+      capture (editorState.captureWrittenCounter),
+      engine (model)
+{
+    engine.setRunsStandalone (runsStandalone);
+    engine.setCapture (&capture);
+    engine.setForwarder (&forwarder);
+    engine.setRandomStepPlayed ([this] (int step) { editorState.randomiseStepShapeOnAudioThread (step); });
+    capture.setTargetFile (editorState.captureFile);
+
+    model.parameters.addTo (*this);
+    forwarder.setOuterProcessor (this);
+}
+
+MfxProcessor::~MfxProcessor() = default;
+
+void MfxProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    model.sampleRate.exchange (sampleRate);
+    engine.prepare (sampleRate, maximumExpectedSamplesPerBlock);
+    blockMidi.prepare (maximumExpectedSamplesPerBlock);
+}
+
+void MfxProcessor::releaseResources() {}
+
+void MfxProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    juce::ScopedNoDenormals noDenormals;
+    buffer.clear();
+    blockMidi.makeRoomy (midi);
+    runSequencer (buffer, midi);
+    editorState.applyDeferredShapeRedraws();
+}
+
+void MfxProcessor::runSequencer (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    engine.processBlock (midi, buffer.getNumSamples(), getPlayHead());
+}
+
+juce::AudioProcessorParameter* MfxProcessor::getBypassParameter() const
+{
+    return model.parameters.bypass.get();
+}
+
+juce::AudioProcessorEditor* MfxProcessor::createEditor()
+{
+    // The edition's own editor joins here; until then the host shows the parameters.
+    return TypicalProcessor::createEditor();
+}
+
+void MfxProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    PluginState::write (destData, [this] (ZB::Reflector& reflector) { reflectState (reflector); });
+}
+
+void MfxProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    restoreState (data, sizeInBytes);
+}
+
+bool MfxProcessor::restoreState (const void* data, int sizeInBytes)
+{
+    const bool restored = PluginState::read (data, sizeInBytes, [this] (ZB::Reflector& reflector) { reflectState (reflector); });
+    if (restored)
+        capture.setTargetFile (editorState.captureFile);
+    return restored;
+}
+
+void MfxProcessor::reflectState (ZB::Reflector& reflector)
+{
+    // The edition's model child holds the parameters and the pattern, nothing of sound.
+    if (auto modelChild = reflector.getChild (PluginState::modelKey))
+    {
+        if (auto params = modelChild->getChild ("Params"))
+            model.parameters.reflect (*params);
+        ProcessorSupport::reflectPattern (model, *modelChild);
+    }
+
+    reflector.getChild (PluginState::spareKey);
+
+    if (auto editorChild = reflector.getChild (PluginState::editorKey))
+        editorState.reflect (*editorChild);
+
+    // No sound child: the instrument's sampler settings, when a state carries them, are left alone.
+
+    if (reflector.isLoading())
+    {
+        ProcessorSupport::patternRestored (model);
+        ++editorState.patternReplacedCounter;
+    }
+}

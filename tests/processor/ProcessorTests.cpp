@@ -1,0 +1,196 @@
+// The instrument's processor in process: what a host is offered, the sound-source
+// dispatch, and the saved state.
+#include "HostingSupport.h"
+#include "engine/PluginState.h"
+#include "engine/Processor.h"
+#include "support/TestHelpers.h"
+#include <gtest/gtest.h>
+
+using namespace HostingSupport;
+
+TEST (Processor, offersOneStereoOutputAndTakesMonoOrStereoOnly)
+{
+    Processor processor;
+    EXPECT_EQ (processor.getBusCount (true), 0);
+    ASSERT_EQ (processor.getBusCount (false), 1);
+    EXPECT_EQ (processor.getBus (false, 0)->getName(), "Output");
+    EXPECT_EQ (processor.getTotalNumOutputChannels(), 2);
+
+    struct Case { juce::AudioChannelSet input, output; bool accepted; };
+    const Case cases[] = {
+        { {}, juce::AudioChannelSet::mono(), true },
+        { {}, juce::AudioChannelSet::stereo(), true },
+        { {}, juce::AudioChannelSet::quadraphonic(), false },
+        { {}, juce::AudioChannelSet::disabled(), false },
+        { juce::AudioChannelSet::quadraphonic(), juce::AudioChannelSet::stereo(), true },
+    };
+    for (const auto& c : cases)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        if (! c.input.isDisabled())
+            layout.inputBuses.add (c.input);
+        layout.outputBuses.add (c.output);
+        EXPECT_EQ (processor.isBusesLayoutSupported (layout), c.accepted) << c.output.getDescription();
+    }
+
+    EXPECT_TRUE (processor.acceptsMidi());
+    EXPECT_TRUE (processor.producesMidi());
+    EXPECT_FALSE (processor.isMidiEffect());
+    EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
+    EXPECT_EQ (processor.getNumPrograms(), 1);
+    processor.setCurrentProgram (3);
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    EXPECT_TRUE (processor.getProgramName (0).isEmpty());
+    EXPECT_TRUE (processor.getProgramName (7).isEmpty());
+}
+
+TEST (Processor, hostSeesTheEightParametersFirstInListOrder)
+{
+    Processor processor;
+    const juce::StringArray expected { "Mode", "Arp", "TempoMultiplier", "SequencerBypass",
+                                       "GlobalTranspose", "GlobalVelocity", "byps", "dummy" };
+    const auto& parameters = processor.getParameters();
+    ASSERT_GE (parameters.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i)
+        EXPECT_EQ (ZB::Audio::getParameterID (*parameters[i]), expected[i]) << i;
+    EXPECT_EQ (processor.getBypassParameter(), processor.model.parameters.bypass.get());
+    for (const auto& entry : processor.model.parameters.getEntries())
+        EXPECT_TRUE (dynamic_cast<ZB::Audio::ParamHolderBase*> (entry.holder) != nullptr);
+}
+
+TEST (Processor, withoutASoundSourceTheAudioIsSilentWhileTheMidiCarriesThePattern)
+{
+    for (int type : { 1, 0, 7 })
+    {
+        Processor processor;
+        processor.setHostType (type);
+        HostingSupport::Run run;
+        run.length = 30000;
+        const auto played = run.play (processor);
+        EXPECT_EQ (noteOnPositions (played), (std::vector<juce::int64> { 100, 24100 })) << type;
+        EXPECT_EQ (run.loudest, 0.0f) << type;
+    }
+}
+
+TEST (Processor, stateRestoredIntoAFreshInstanceReproducesItsParts)
+{
+    auto first = std::make_unique<Processor>();
+    {
+        const SequenceStateChannel::ScopedWrite write (first->model.channel.getWriterLock());
+        auto& pattern = first->model.channel.working;
+        pattern.steps[2].shapeValue = 7;
+        pattern.globalSwing = 33;
+        pattern.lowKey = 36;
+        pattern.highKey = 84;
+        first->model.channel.publish();
+    }
+    first->model.parameters.mode.set (2);
+    first->model.parameters.arp.set (true);
+
+    juce::MemoryBlock block;
+    first->getStateInformation (block);
+    const auto captureName = first->editorState.captureFileName;
+    first.reset(); // its capture name is free again
+
+    Processor second;
+    const int replacedBefore = second.editorState.patternReplacedCounter;
+    ASSERT_TRUE (second.restoreState (block.getData(), (int) block.getSize()));
+    EXPECT_EQ (second.model.channel.working.steps[2].shapeValue, 7);
+    EXPECT_EQ (second.model.channel.working.globalSwing, 33);
+    EXPECT_EQ (second.model.channel.working.lowKey, 36);
+    EXPECT_EQ (second.model.channel.working.highKey, 84);
+    EXPECT_EQ (second.model.parameters.mode->getIndex(), 2);
+    EXPECT_TRUE (second.model.parameters.arp->get());
+    EXPECT_EQ (second.editorState.captureFileName, captureName);
+    EXPECT_NE (second.editorState.patternReplacedCounter, replacedBefore);
+
+    // The restored pattern reaches the engine: saved again, it is the same state.
+    juce::MemoryBlock again;
+    second.getStateInformation (again);
+    EXPECT_EQ (again, block);
+}
+
+TEST (Processor, stateHoldsTheFourChildrenInOrder)
+{
+    Processor processor;
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    auto xml = PluginState::parse (block.getData(), (int) block.getSize());
+    ASSERT_NE (xml, nullptr);
+    juce::StringArray names;
+    for (auto* child : xml->getChildIterator())
+        names.add (child->getTagName());
+    EXPECT_EQ (names, (juce::StringArray { PluginState::modelKey, PluginState::spareKey,
+                                           PluginState::editorKey, PluginState::soundKey }));
+    auto* model = xml->getChildByName (PluginState::modelKey);
+    ASSERT_NE (model, nullptr);
+    EXPECT_NE (model->getChildByName ("Params"), nullptr);
+    EXPECT_NE (xml->getChildByName (PluginState::soundKey)->getChildByName ("sampler"), nullptr);
+}
+
+TEST (Processor, corruptStateIsRefusedAndLosesNothing)
+{
+    Processor processor;
+    {
+        const SequenceStateChannel::ScopedWrite write (processor.model.channel.getWriterLock());
+        processor.model.channel.working.steps[5].shapeValue = 3;
+        processor.model.channel.publish();
+    }
+    juce::MemoryBlock before;
+    processor.getStateInformation (before);
+    const int replacedBefore = processor.editorState.patternReplacedCounter;
+
+    juce::MemoryBlock garbage;
+    garbage.append ("VC2!\x20\x00\x00\x00<notxml", 15);
+    juce::MemoryBlock truncated (before.getData(), before.getSize() / 3);
+    for (const auto* block : { &garbage, &truncated })
+    {
+        EXPECT_FALSE (processor.restoreState (block->getData(), (int) block->getSize()));
+        processor.setStateInformation (block->getData(), (int) block->getSize());
+    }
+    processor.setStateInformation (nullptr, 0);
+
+    juce::MemoryBlock after;
+    processor.getStateInformation (after);
+    EXPECT_EQ (after, before);
+    EXPECT_EQ (processor.editorState.patternReplacedCounter, replacedBefore);
+}
+
+TEST (Processor, captureWritesWhatTheEnginePlayedOnceTheRequestEnds)
+{
+    Processor processor;
+    processor.setHostType (1);
+    auto setCapture = [&] (bool on)
+    {
+        const SequenceStateChannel::ScopedWrite write (processor.model.channel.getWriterLock());
+        processor.model.channel.working.captureToMidiFile = on;
+        processor.model.channel.publish();
+    };
+
+    setCapture (true);
+    HostingSupport::Run run;
+    run.length = 47000; // two steps: the hits of shapes 1 and 2
+    run.blockSizes = { 512, 100, 1024, 333 };
+    const auto before = processor.editorState.captureWrittenCounter.load();
+    run.play (processor);
+    EXPECT_EQ (processor.editorState.captureWrittenCounter.load(), before) << "no file while capturing";
+
+    setCapture (false);
+    run.pressAt = -1;
+    run.releaseAt = 0; // the run ends, so the engine takes the changed pattern
+    run.length = 4096;
+    run.play (processor);
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return processor.editorState.captureWrittenCounter.load() != before; }));
+    EXPECT_EQ (processor.capture.getFailedWriteCount(), 0);
+
+    juce::FileInputStream in (processor.editorState.captureFile);
+    ASSERT_TRUE (in.openedOk()) << processor.editorState.captureFile.getFullPathName();
+    juce::MidiFile file;
+    ASSERT_TRUE (file.readFrom (in));
+    std::vector<double> ticks;
+    for (auto* holder : *file.getTrack (0))
+        if (holder->message.isNoteOn())
+            ticks.push_back (holder->message.getTimeStamp());
+    // One step is a quarter note: 240 ticks; step 1 plays two hits half a step apart.
+    EXPECT_EQ (ticks, (std::vector<double> { 0.0, 240.0, 360.0 }));
+}

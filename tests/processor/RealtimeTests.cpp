@@ -1,0 +1,288 @@
+// processBlock never allocates, and takes no lock other than try-locks and the
+// framework's own lock around the host notifications the engine sends, over a
+// long busy session: chords, arpeggio, mode, tempo and transport changes,
+// pattern edits, pedal and pitch wheel. Capture stays off.
+//
+// The C allocator and the mutex lock are interposed for the whole program, and
+// counted only on this thread while a block is processed. Every allocation in
+// JUCE and the standard library goes through malloc, so this sees them all.
+#include "HostingSupport.h"
+#include "support/TestHelpers.h"
+#include "engine/Processor.h"
+#include "mfx/MfxProcessor.h"
+#include <gtest/gtest.h>
+#include <dlfcn.h>
+#include <pthread.h>
+#include <random>
+
+namespace
+{
+    thread_local bool counting = false;
+    std::atomic<long> allocations { 0 }, locks { 0 };
+
+    using MutexLock = int (*) (pthread_mutex_t*);
+    MutexLock realMutexLock = nullptr;
+
+    // Resolved once at start-up, long before anything is counted.
+    const bool mutexLockResolved = []
+    {
+        realMutexLock = reinterpret_cast<MutexLock> (dlsym (RTLD_NEXT, "pthread_mutex_lock"));
+        return realMutexLock != nullptr;
+    }();
+}
+
+// A place to break in a debugger to see who allocated or locked.
+extern "C" __attribute__ ((noinline)) void tindralCountedAllocation() { asm volatile (""); }
+extern "C" __attribute__ ((noinline)) void tindralCountedLock() { asm volatile (""); }
+
+extern "C"
+{
+    void* __libc_malloc (size_t);
+    void* __libc_calloc (size_t, size_t);
+    void* __libc_realloc (void*, size_t);
+    void* __libc_memalign (size_t, size_t);
+
+    void* malloc (size_t size)
+    {
+        if (counting)
+        {
+            allocations.fetch_add (1);
+            tindralCountedAllocation();
+        }
+        return __libc_malloc (size);
+    }
+
+    void* calloc (size_t count, size_t size)
+    {
+        if (counting)
+        {
+            allocations.fetch_add (1);
+            tindralCountedAllocation();
+        }
+        return __libc_calloc (count, size);
+    }
+
+    void* realloc (void* pointer, size_t size)
+    {
+        if (counting)
+        {
+            allocations.fetch_add (1);
+            tindralCountedAllocation();
+        }
+        return __libc_realloc (pointer, size);
+    }
+
+    void* memalign (size_t alignment, size_t size)
+    {
+        if (counting)
+        {
+            allocations.fetch_add (1);
+            tindralCountedAllocation();
+        }
+        return __libc_memalign (alignment, size);
+    }
+
+    void* aligned_alloc (size_t alignment, size_t size)
+    {
+        if (counting)
+        {
+            allocations.fetch_add (1);
+            tindralCountedAllocation();
+        }
+        return __libc_memalign (alignment, size);
+    }
+
+    int posix_memalign (void** result, size_t alignment, size_t size)
+    {
+        if (counting)
+        {
+            allocations.fetch_add (1);
+            tindralCountedAllocation();
+        }
+        *result = __libc_memalign (alignment, size);
+        return *result != nullptr ? 0 : 12;
+    }
+
+    int pthread_mutex_lock (pthread_mutex_t* mutex)
+    {
+        if (counting)
+        {
+            locks.fetch_add (1);
+            tindralCountedLock();
+        }
+        if (realMutexLock == nullptr)
+            realMutexLock = reinterpret_cast<MutexLock> (dlsym (RTLD_NEXT, "pthread_mutex_lock"));
+        return realMutexLock (mutex);
+    }
+}
+
+namespace
+{
+    struct Counts { long allocations = 0, locks = 0, notifications = 0, noteOns = 0; };
+
+    /** The engine tells the host of its own "Mode" and "SequencerBypass" changes from the
+        audio thread; the framework sends each such notification under its parameter's
+        listener lock. Counting them tells those locks apart from any other. */
+    struct NotificationCounter : public juce::AudioProcessorParameter::Listener
+    {
+        std::atomic<long> count { 0 };
+        void parameterValueChanged (int, float) override { count.fetch_add (1); }
+        void parameterGestureChanged (int, bool) override { count.fetch_add (1); }
+    };
+
+    template <typename Kind>
+    Counts busySession (Kind& processor, int blocks)
+    {
+        using HostingSupport::TestPlayHead;
+        TestPlayHead playHead;
+        processor.setPlayHead (&playHead);
+        processor.setRateAndBufferSizeDetails (48000.0, 1024);
+        processor.prepareToPlay (48000.0, 1024);
+
+        juce::AudioBuffer<float> buffer (2, 1024);
+        juce::MidiBuffer midi;
+        midi.ensureSize (2048); // what the framework's plug-in wrappers keep
+        std::mt19937 random (7);
+        std::vector<int> held;
+        auto& parameters = processor.model.parameters;
+        Counts counts;
+        juce::int64 position = 0;
+        NotificationCounter notifications;
+        for (auto* parameter : processor.getParameters())
+            parameter->addListener (&notifications);
+
+        for (int block = 0; block < blocks; ++block)
+        {
+            const int size = 64 << (random() % 5); // 64 .. 1024
+            midi.clear();
+
+            // The musician and the host between blocks.
+            if (block % 37 == 0)
+            {
+                for (int note : held)
+                    midi.addEvent (juce::MidiMessage::noteOff (1, note), 0);
+                held.clear();
+                const int chordSize = (int) (random() % 5);
+                for (int i = 0; i < chordSize; ++i)
+                {
+                    held.push_back (40 + (int) (random() % 40));
+                    midi.addEvent (juce::MidiMessage::noteOn (1, held.back(), (juce::uint8) (20 + random() % 100)),
+                                   (int) (random() % (unsigned) size));
+                }
+            }
+            if (block % 53 == 0)
+                parameters.arp->setValueNotifyingHost (random() % 2 ? 1.0f : 0.0f);
+            if (block % 97 == 0)
+                parameters.mode->setValueNotifyingHost ((float) (random() % 3) / 2.0f);
+            if (block % 71 == 0)
+                parameters.tempoMultiplier->setValueNotifyingHost ((float) (random() % 3) / 2.0f);
+            if (block % 61 == 0)
+                playHead.bpm = 40.0 + (double) (random() % 200);
+            if (block % 211 == 0)
+                playHead.playing = ! playHead.playing;
+            if (block % 89 == 0)
+                midi.addEvent (juce::MidiMessage::pitchWheel (1, (int) (random() % 16384)), 0);
+            if (block % 131 == 0)
+                parameters.globalTranspose->setValueNotifyingHost ((float) (random() % 49) / 48.0f);
+            if (block % 157 == 0)
+            {
+                const SequenceStateChannel::ScopedWrite write (processor.model.channel.getWriterLock());
+                auto& pattern = processor.model.channel.working;
+                pattern.steps[random() % 16].shapeValue = (int) (random() % 9);
+                pattern.globalSwing = (int) (random() % 60);
+                pattern.noOfBarsIdx = (int) (random() % 4);
+                pattern.timeSigIdx = (int) (random() % 11);
+                pattern.steps[random() % 16].delay = (float) (random() % 960) - 480.0f;
+                processor.model.channel.publish();
+            }
+
+            juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), 2, size);
+            playHead.samples = position;
+
+            allocations = 0;
+            locks = 0;
+            notifications.count = 0;
+            counting = true;
+            processor.processBlock (view, midi);
+            counting = false;
+            counts.allocations += allocations.load();
+            counts.locks += locks.load();
+            counts.notifications += notifications.count.load();
+            for (const auto meta : midi)
+                counts.noteOns += meta.getMessage().isNoteOn() ? 1 : 0;
+
+            position += size;
+        }
+        for (auto* parameter : processor.getParameters())
+            parameter->removeListener (&notifications);
+        processor.releaseResources();
+        processor.setPlayHead (nullptr);
+        return counts;
+    }
+}
+
+TEST (Realtime, instrumentBlocksNeitherAllocateNorLock)
+{
+    Processor processor;
+    processor.setHostType (1);
+    const auto counts = busySession (processor, 20000);
+    EXPECT_EQ (counts.allocations, 0);
+    EXPECT_GT (counts.notifications, 0) << "the session should make the engine change a mode";
+    EXPECT_GT (counts.noteOns, 1000) << "the session should play";
+    EXPECT_EQ (counts.locks, counts.notifications) << "a lock beside the host notifications";
+}
+
+TEST (Realtime, instrumentBlocksWithTheSamplerDoNotAllocate)
+{
+    // A short sine for the sampler to play across the keyboard.
+    const auto file = TestHelpers::makeTempFolder ("sample").getChildFile ("sine.wav");
+    {
+        juce::AudioBuffer<float> sine (1, 24000);
+        for (int i = 0; i < sine.getNumSamples(); ++i)
+            sine.setSample (0, i, 0.5f * std::sin (0.05f * (float) i));
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), 48000.0, 1, 16, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        writer->writeFromAudioSampleBuffer (sine, 0, sine.getNumSamples());
+    }
+
+    Processor processor;
+    processor.setHostType (2);
+    processor.sampler.getEngine().loadSample (file);
+    TestHelpers::runMessageLoop (50);
+
+    HostingSupport::Run run;
+    run.length = 24000;
+    run.play (processor);
+    ASSERT_GT (run.loudest, 0.01f) << "the sampler should sound";
+
+    EXPECT_EQ (busySession (processor, 8000).allocations, 0);
+}
+
+TEST (Realtime, midiEffectBlocksNeitherAllocateNorLock)
+{
+    MfxProcessor processor;
+    const auto counts = busySession (processor, 20000);
+    EXPECT_EQ (counts.allocations, 0);
+    EXPECT_GT (counts.notifications, 0) << "the session should make the engine change a mode";
+    EXPECT_GT (counts.noteOns, 1000) << "the session should play";
+    EXPECT_EQ (counts.locks, counts.notifications) << "a lock beside the host notifications";
+}
+
+TEST (Realtime, theCountersSeeAllocationsAndLocks)
+{
+    allocations = 0;
+    locks = 0;
+    juce::CriticalSection section;
+    counting = true;
+    {
+        std::vector<int> values (100);
+        juce::MidiBuffer grown;
+        grown.addEvent (juce::MidiMessage::noteOn (1, 60, 1.0f), 0);
+        const juce::ScopedLock sl (section);
+    }
+    counting = false;
+    EXPECT_GE (allocations.load(), 2);
+    EXPECT_EQ (locks.load(), 1);
+    EXPECT_TRUE (mutexLockResolved);
+}
