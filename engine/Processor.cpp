@@ -105,10 +105,7 @@ bool Processor::restoreState (const void* data, int sizeInBytes)
 void Processor::reflectState (ZB::Reflector& reflector)
 {
     if (auto modelChild = reflector.getChild (PluginState::modelKey))
-    {
         model.reflect (*modelChild);
-        ProcessorSupport::reflectPattern (model, *modelChild);
-    }
 
     reflector.getChild (PluginState::spareKey);
 

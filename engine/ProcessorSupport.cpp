@@ -2,17 +2,17 @@
 
 namespace ProcessorSupport
 {
-    void reflectPattern (ProcessorModel& model, ZB::Reflector& modelChild)
-    {
-        const SequenceStateChannel::ScopedWrite write (model.channel.getWriterLock());
-        modelChild.reflectChild ("Pattern", model.channel.working);
-    }
-
     void patternRestored (ProcessorModel& model)
     {
-        const SequenceStateChannel::ScopedWrite write (model.channel.getWriterLock());
-        model.channel.working.limitRanges();
-        model.applyTimeSignatureOf (model.channel.working);
-        model.channel.publish();
+        {
+            const SequenceStateChannel::ScopedWrite write (model.channel.getWriterLock());
+            model.channel.working.limitRanges();
+            model.applyTimeSignatureOf (model.channel.working);
+            model.channel.publish();
+        }
+
+        model.patternPreset.bumpChangeCounter();
+        if (model.soundPreset != nullptr)
+            model.soundPreset->bumpChangeCounter();
     }
 }

@@ -4,11 +4,7 @@
 /** State steps both processor editions share. */
 namespace ProcessorSupport
 {
-    /** The working pattern under the model child. The pattern preset carries it once
-        it exists; until then the state holds it here, under "Pattern". */
-    void reflectPattern (ProcessorModel& model, ZB::Reflector& modelChild);
-
-    /** After a state load: the model takes the restored pattern's metre and the
-        engine gets the pattern at its next block without a sounding hit. */
+    /** After a state load: the engine gets the restored pattern at its next block
+        without a sounding hit, and the preset browsers refresh. */
     void patternRestored (ProcessorModel& model);
 }

@@ -76,12 +76,13 @@ bool MfxProcessor::restoreState (const void* data, int sizeInBytes)
 
 void MfxProcessor::reflectState (ZB::Reflector& reflector)
 {
-    // The edition's model child holds the parameters and the pattern, nothing of sound.
+    // The edition's model child holds the parameters and the pattern preset, nothing of sound.
     if (auto modelChild = reflector.getChild (PluginState::modelKey))
     {
         if (auto params = modelChild->getChild ("Params"))
             model.parameters.reflect (*params);
-        ProcessorSupport::reflectPattern (model, *modelChild);
+        if (auto pattern = modelChild->getChild ("TindralPreset"))
+            model.patternPreset.reflect (*pattern, false);
     }
 
     reflector.getChild (PluginState::spareKey);
