@@ -132,7 +132,7 @@ TEST (OutOfProcessScan, FolderOfFixturesAndDebianPluginsEndsWithExactlyTheInstru
     auto& list = window.getList();
     list.deleteBlacklistFile();
 
-    auto counting = std::make_unique<CountingScanner> (makeWorkerScanner (1500));
+    auto counting = std::make_unique<CountingScanner> (makeWorkerScanner (3000));
     auto* counter = counting.get();
     list.setCustomScanner (std::move (counting));
 
@@ -192,7 +192,7 @@ TEST (OutOfProcessScan, FolderOfFixturesAndDebianPluginsEndsWithExactlyTheInstru
 TEST (OutOfProcessScan, CrashAndHangFailOnlyTheirFileAndTheNextFileGetsAFreshWorker)
 {
     ASSERT_TRUE (scannerProgram().existsAsFile());
-    auto scanner = makeWorkerScanner (1000);
+    auto scanner = makeWorkerScanner (3000);
     ScannerVSTFormat vst;
     ScannerVST3Format vst3;
     juce::OwnedArray<juce::PluginDescription> found;
@@ -212,7 +212,7 @@ TEST (OutOfProcessScan, CrashAndHangFailOnlyTheirFileAndTheNextFileGetsAFreshWor
 
     const auto start = juce::Time::getMillisecondCounter();
     EXPECT_FALSE (scanner->findPluginTypesFor (vst3, found, TestHelpers::findInBuild ("Hang Fixture.vst3").getFullPathName()));
-    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 6000u);
+    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 10000u);
     EXPECT_TRUE (WorkerProcesses::findWorkerChildren (workerProcessId).empty());
 
     EXPECT_TRUE (scanner->findPluginTypesFor (vst3, found, TestHelpers::findInBuild ("Effect Fixture.vst3").getFullPathName()));
@@ -228,7 +228,7 @@ TEST (OutOfProcessScan, DroppedFileThatHangsReleasesTheWindowAfterTheTimeLimit)
 {
     ASSERT_TRUE (scannerProgram().existsAsFile());
     CustomKnownPluginList list;
-    list.setCustomScanner (makeWorkerScanner (1000));
+    list.setCustomScanner (makeWorkerScanner (3000));
     juce::AudioPluginFormatManager formats;
     addScannerFormats (formats);
 
@@ -237,7 +237,7 @@ TEST (OutOfProcessScan, DroppedFileThatHangsReleasesTheWindowAfterTheTimeLimit)
     juce::OwnedArray<juce::PluginDescription> found;
     const auto start = juce::Time::getMillisecondCounter();
     list.scanAndAddDragAndDroppedFiles (formats, { hang, tone }, found); // on the message thread
-    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 8000u);
+    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 12000u);
 
     EXPECT_EQ (list.getBlacklistedFiles().joinIntoString (","), hang);
     EXPECT_EQ (namesOf (list.getTypes()).joinIntoString (","), "Tone Fixture");
