@@ -7,7 +7,8 @@ namespace HostingSupport
     std::vector<Played> Run::play (juce::AudioProcessor& processor)
     {
         TestPlayHead playHead;
-        processor.setPlayHead (&playHead);
+        playHead.bpm = hostTempo;
+        processor.setPlayHead (withPlayHead ? &playHead : nullptr);
         const int largest = *std::max_element (blockSizes.begin(), blockSizes.end());
         processor.setRateAndBufferSizeDetails (sampleRate, largest);
         processor.prepareToPlay (sampleRate, largest);

@@ -44,6 +44,8 @@ namespace HostingSupport
         juce::int64 releaseAt = -1;           // the held notes go up here (never when negative)
         float loudest = 0.0f;
         int outputChannels = 2;
+        double hostTempo = 120.0;
+        bool withPlayHead = true;
 
         /** Every note-on and note-off the processor sent back. */
         std::vector<Played> play (juce::AudioProcessor& processor);

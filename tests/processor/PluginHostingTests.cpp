@@ -100,6 +100,8 @@ TEST (PluginHosting, vst3InstrumentPlaysHeldNotesOnThePattern)
     auto plugin = loadBuilt (format, "Tindral.vst3");
     ASSERT_NE (plugin, nullptr) << "Tindral.vst3 was not built or does not load";
     EXPECT_EQ (plugin->getName(), "Tindral");
+    EXPECT_EQ (plugin->getPluginDescription().manufacturerName, "Quellmark");
+    EXPECT_TRUE (plugin->getPluginDescription().isInstrument);
     EXPECT_EQ (plugin->getTotalNumOutputChannels(), 2);
     EXPECT_TRUE (plugin->acceptsMidi());
     EXPECT_TRUE (plugin->producesMidi());
@@ -124,6 +126,10 @@ TEST (PluginHosting, vst2MidiEffectPlaysThePatternAsMidiOnly)
     auto plugin = loadBuilt (format, "libTindral MFX.so");
     ASSERT_NE (plugin, nullptr) << "the MIDI-effect edition was not built or does not load";
     EXPECT_EQ (plugin->getName(), "Tindral MFX");
+    const auto description = plugin->getPluginDescription();
+    EXPECT_EQ (description.uniqueId, ('T' << 24) | ('D' << 16) | ('m' << 8) | 'f');
+    EXPECT_EQ (description.manufacturerName, "Quellmark");
+    EXPECT_TRUE (description.version.startsWith ("1.0.0")) << description.version;
 
     HostingSupport::Run run;
     expectPattern (run.play (*plugin), defaultPattern, 60, "default pattern");

@@ -210,3 +210,25 @@ TEST (Processor, captureWritesWhatTheEnginePlayedOnceTheRequestEnds)
     // One step is a quarter note: 240 ticks; step 1 plays two hits half a step apart.
     EXPECT_EQ (ticks, (std::vector<double> { 0.0, 240.0, 360.0 }));
 }
+
+TEST (Processor, standaloneDecisionIsTakenAtConstructionAndCanBeGiven)
+{
+    // The host says 60 BPM; the standalone program keeps its own 120 and needs no play head.
+    struct Case { bool standalone; bool playHead; std::vector<juce::int64> ons; };
+    const Case cases[] = {
+        { false, true, { 100, 48100 } },
+        { true, true, { 100, 24100, 36100, 48100 } },
+        { true, false, { 100, 24100, 36100, 48100 } },
+    };
+    for (const auto& c : cases)
+    {
+        Processor processor (c.standalone);
+        EXPECT_EQ (processor.model.channel.working.tempoSource, c.standalone ? 2 : 1);
+        HostingSupport::Run run;
+        run.hostTempo = 60.0;
+        run.withPlayHead = c.playHead;
+        run.length = 50000;
+        EXPECT_EQ (HostingSupport::noteOnPositions (run.play (processor)), c.ons)
+            << "standalone " << c.standalone << ", play head " << c.playHead;
+    }
+}
