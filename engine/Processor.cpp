@@ -4,7 +4,8 @@
 
 Processor::Processor (bool runsStandalone)
     : TypicalProcessor (Edition::instrument),
-      model (nullptr, runsStandalone),
+      hostManager (forwarder, sampler, *this, nullptr, nullptr),
+      model (&hostManager, runsStandalone),
       editorState (&model, model.channel, model.parameters, patternContext),
       wrapperTypeName (juce::AudioProcessor::getWrapperTypeDescription (wrapperType)),
       capture (editorState.captureWrittenCounter),
@@ -17,13 +18,25 @@ Processor::Processor (bool runsStandalone)
     capture.setTargetFile (editorState.captureFile);
 
     model.parameters.addTo (*this);
+
+    // The 32 forwarding parameters follow the model's parameters; the processor owns them.
+    auto& table = model.parameters.forwardingParameters;
+    for (int slot = 0; slot < ForwardingParameterTable::numSlots; ++slot)
+    {
+        auto* parameter = new ForwardingParameter (slot);
+        table.slots[(size_t) slot] = parameter;
+        addParameter (parameter);
+    }
+    hostManager.setParameterLinks (&model.parameters.dummy, &table);
+
     forwarder.setOuterProcessor (this);
 }
 
 Processor::~Processor()
 {
-    // The hosted instance goes before anything it could call back into.
-    forwarder.setPlugin (nullptr, nullptr);
+    // The hosted instance goes before anything it could call back into; its window
+    // and the links into its parameters go first (the host manager's removal hook).
+    forwarder.setPlugin (nullptr, &hostManager);
 }
 
 void Processor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
@@ -31,8 +44,7 @@ void Processor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerB
     model.sampleRate.exchange (sampleRate);
     engine.prepare (sampleRate, maximumExpectedSamplesPerBlock);
     blockMidi.prepare (maximumExpectedSamplesPerBlock);
-    forwarder.prepareToPlay (sampleRate, maximumExpectedSamplesPerBlock);
-    sampler.prepareToPlay (sampleRate, maximumExpectedSamplesPerBlock);
+    hostManager.prepareToPlay (sampleRate, maximumExpectedSamplesPerBlock);
 }
 
 void Processor::releaseResources() {}
@@ -46,30 +58,16 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
     runSequencer (buffer, midi);
     editorState.applyDeferredShapeRedraws();
 
-    // The pattern the engine plays stands in for the working one, which the message thread edits.
-    if (engine.getPlayingState().pageSelector != -1 && getHostType() != 2)
+    // The lower-panel page as last published: the working pattern belongs to the message thread.
+    if (model.channel.getPublishedPage() != -1 && getHostType() != 2)
         model.blockCounter.fetch_add (1);
 
-    for (int channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
-        if (channel < buffer.getNumChannels())
-            buffer.clear (channel, 0, buffer.getNumSamples());
-
-    renderSoundSource (buffer, midi);
+    hostManager.renderBlock (buffer, midi);
 }
 
 void Processor::runSequencer (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     engine.processBlock (midi, buffer.getNumSamples(), getPlayHead());
-}
-
-void Processor::renderSoundSource (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
-{
-    switch (getHostType())
-    {
-        case 2:  sampler.processBlock (buffer, midi); break;
-        case 3:  forwarder.processBlock (buffer, midi); break;
-        default: buffer.clear(); break;
-    }
 }
 
 juce::AudioProcessorParameter* Processor::getBypassParameter() const

@@ -7,6 +7,7 @@
 #include "engine/StepEngine.h"
 #include "engine/TypicalProcessor.h"
 #include "base/audio/ForwardingProcessor.h"
+#include "sound/HostManager.h"
 #include "sound/SamplerProcessor.h"
 
 /** The instrument's audio processor in every form (VST3, standalone): owns the
@@ -41,9 +42,12 @@ public:
 
     /** The sound source that renders: 1 none, 2 the sampler, 3 the hosted plug-in;
         anything else is silence. */
-    int getHostType() const noexcept { return hostType.load(); }
-    void setHostType (int newType) noexcept { hostType.store (newType); }
+    int getHostType() const noexcept { return hostManager.getHostType(); }
+    void setHostType (int newType) { hostManager.setHostType (newType); }
 
+    /** Built first and destroyed last; it only keeps pointers to the members below
+        until they exist. */
+    HostManager hostManager;
     ProcessorModel model;
     ProcessorModel* processorModel = &model;
     ModelPatternContext patternContext { model };
@@ -56,10 +60,5 @@ public:
     BlockMidi blockMidi;
 
 private:
-    void renderSoundSource (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
-
-    // The sound-source choice until the host manager owns it.
-    std::atomic<int> hostType { 2 };
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Processor)
 };

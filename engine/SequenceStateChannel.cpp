@@ -33,6 +33,7 @@ void SequenceStateChannel::copyIntoWriteSlotAndSwap (bool withCategory) noexcept
         slot = working;
     else
         slot.copyAllButCategoryFrom (working);
+    publishedPage.store (working.pageSelector, std::memory_order_relaxed);
 
     // acq_rel: the slot's contents are visible to the reader that takes this index,
     // and the slot we get back is no longer read by it.

@@ -49,6 +49,10 @@ public:
     /** The copy the reader holds. */
     SequenceState* readerSlot = nullptr;
 
+    /** The lower-panel page (`pageSelector`) of the last published pattern, for the
+        audio thread, which must not read the working pattern. */
+    int getPublishedPage() const noexcept { return publishedPage.load (std::memory_order_relaxed); }
+
 private:
     // The middle index carries this bit while it names a copy the reader has not taken.
     static constexpr int freshBit = 4;
@@ -61,4 +65,5 @@ private:
     int writeIndex = 0;                 // the writer's slot; touched only under the writer lock
     std::atomic<int> middle { 1 };      // the slot between writer and reader, plus freshBit
     int readIndex = 2;                  // the reader's slot; touched only by the reader
+    std::atomic<int> publishedPage { 0 };
 };

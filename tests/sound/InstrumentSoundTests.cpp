@@ -1,0 +1,218 @@
+// The sound sources inside the whole instrument: the saved state with each source,
+// the built VST3 restoring a hosted Debian synth, teardown order and the block
+// counter's page mirror.
+#include "../processor/HostingSupport.h"
+#include "support/TestHelpers.h"
+#include "SoundTestSupport.h"
+#include "engine/Processor.h"
+#include <gtest/gtest.h>
+
+using namespace SoundTests;
+
+namespace
+{
+    struct Instrument : ::testing::Test
+    {
+        void SetUp() override { removeKnownPlugins(); }
+        void TearDown() override { removeKnownPlugins(); }
+
+        static void quiet (Processor& p)
+        {
+            p.hostManager.alertPresenter = [] (HostManager::Alert) { ADD_FAILURE() << "unexpected alert"; };
+        }
+    };
+
+    juce::MemoryBlock stateOf (Processor& p)
+    {
+        juce::MemoryBlock block;
+        p.getStateInformation (block);
+        return block;
+    }
+
+    /** The processor's own state block out of the framework's VST3 envelope. */
+    juce::String innerStateText (juce::AudioPluginInstance& plugin)
+    {
+        juce::MemoryBlock outer;
+        plugin.getStateInformation (outer);
+        auto envelope = juce::AudioProcessor::getXmlFromBinary (outer.getData(), (int) outer.getSize());
+        if (envelope == nullptr || envelope->getChildByName ("IComponent") == nullptr)
+            return {};
+        juce::MemoryBlock inner;
+        inner.fromBase64Encoding (envelope->getChildByName ("IComponent")->getAllSubText());
+        auto xml = juce::AudioProcessor::getXmlFromBinary (inner.getData(), (int) inner.getSize());
+        return xml != nullptr ? xml->toString() : juce::String();
+    }
+}
+
+TEST_F (Instrument, theFullStateRoundTripsEverySoundSource)
+{
+    auto fixture = toneFixtureDescription();
+    ASSERT_TRUE (fixture);
+    writeKnownPlugins ({ *fixture });
+
+    for (int type : { HostManager::hostSampler, HostManager::hostNone, HostManager::hostPlugin })
+    {
+        juce::MemoryBlock saved;
+        {
+            Processor source (false);
+            quiet (source);
+            source.hostManager.setPluginDescription (*fixture);
+            source.setHostType (HostManager::hostPlugin);
+            ASSERT_EQ (source.getHostType(), HostManager::hostPlugin);
+            auto* instance = source.forwarder.getPluginUnlocked();
+            instance->getParameters()[0]->setValueNotifyingHost (0.8f);
+            source.model.parameters.forwardingParameters.unlinkAll();
+            source.model.parameters.forwardingParameters.link (instance->getParameters()[1], 7);
+            if (type != HostManager::hostPlugin)
+                source.setHostType (type);
+            source.hostManager.savedPluginWindowPosX = 77;
+            saved = stateOf (source);
+        }
+
+        Processor restored (false);
+        quiet (restored);
+        restored.setStateInformation (saved.getData(), (int) saved.getSize());
+        EXPECT_EQ (restored.getHostType(), type);
+        EXPECT_EQ (restored.hostManager.savedPluginWindowPosX, 77);
+        EXPECT_EQ (restored.hostManager.getIdentifierString(), CustomKnownPluginList::createIdentifierString (*fixture));
+
+        if (type == HostManager::hostPlugin)
+        {
+            auto* instance = restored.forwarder.getPluginUnlocked();
+            ASSERT_NE (instance, nullptr);
+            EXPECT_NEAR (instance->getParameters()[0]->getValue(), 0.8f, 1e-4);
+            auto& table = restored.model.parameters.forwardingParameters;
+            EXPECT_EQ (table.getSlot (7)->getTargetIndex(), 1);
+            EXPECT_EQ (table.getSlot (0)->getTargetIndex(), -1);
+            // The host sees the linked hosted parameter's name in the forwarding slot.
+            EXPECT_EQ (table.getSlot (7)->getName (100), instance->getParameters()[1]->getName (100));
+        }
+        else
+        {
+            EXPECT_EQ (restored.forwarder.getPluginUnlocked(), nullptr);
+        }
+    }
+}
+
+TEST_F (Instrument, theBuiltVst3RestoresAHostedDebianSynthAndPlaysThePatternThroughIt)
+{
+    auto synth = vst2Description (nekobiPath);
+    if (! synth)
+        GTEST_SKIP() << nekobiPath << " is not installed";
+    writeKnownPlugins ({ *synth });
+
+    // The state a session saved after choosing the synth.
+    juce::MemoryBlock state;
+    {
+        Processor session (false);
+        quiet (session);
+        session.hostManager.setPluginDescription (*synth);
+        session.setHostType (HostManager::hostPlugin);
+        ASSERT_EQ (session.getHostType(), HostManager::hostPlugin);
+        state = stateOf (session);
+    }
+
+    juce::VST3PluginFormat format;
+    auto plugin = HostingSupport::loadBuilt (format, "Tindral.vst3");
+    ASSERT_NE (plugin, nullptr) << "Tindral.vst3 was not built";
+
+    juce::XmlElement envelope ("VST3PluginState");
+    envelope.createNewChildElement ("IComponent")->addTextElement (state.toBase64Encoding());
+    juce::MemoryBlock wrapped;
+    juce::AudioProcessor::copyXmlToBinary (envelope, wrapped);
+    plugin->setStateInformation (wrapped.getData(), (int) wrapped.getSize());
+
+    EXPECT_TRUE (innerStateText (*plugin).contains (CustomKnownPluginList::createIdentifierString (*synth)));
+
+    // Key down at sample 100 with the host playing at 120 BPM: the default pattern plays
+    // one hit on step 0 and two on step 1 (24000 samples a step, gates at half length).
+    HostingSupport::TestPlayHead playHead;
+    playHead.playing = true;
+    plugin->setPlayHead (&playHead);
+    plugin->setRateAndBufferSizeDetails (48000.0, 500);
+    plugin->prepareToPlay (48000.0, 500);
+    juce::AudioBuffer<float> buffer (juce::jmax (2, plugin->getTotalNumOutputChannels()), 500);
+    std::vector<float> peaks;
+    for (int block = 0; block < 96; ++block)
+    {
+        juce::MidiBuffer midi;
+        if (block == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 48, (juce::uint8) 100), 100);
+        buffer.clear();
+        playHead.samples = block * 500;
+        plugin->processBlock (buffer, midi);
+        peaks.push_back (TestHelpers::peak (buffer));
+    }
+    plugin->releaseResources();
+    plugin->setPlayHead (nullptr);
+
+    // Sounding while a hit's gate is open, silent between hits: the synth plays the pattern.
+    struct Span { int firstBlock, lastBlock; bool sounding; };
+    for (auto span : { Span { 1, 20, true }, Span { 27, 46, false }, Span { 50, 58, true },
+                       Span { 63, 71, false }, Span { 74, 82, true } })
+        for (int b = span.firstBlock; b <= span.lastBlock; ++b)
+        {
+            if (span.sounding)
+                EXPECT_GT (peaks[(size_t) b], 0.01f) << "block " << b;
+            else
+                EXPECT_LT (peaks[(size_t) b], 0.001f) << "block " << b;
+        }
+}
+
+TEST_F (Instrument, thePluginWindowGoesBeforeTheHostedInstanceWhenTheProcessorIsDeleted)
+{
+    auto fixture = toneFixtureDescription();
+    ASSERT_TRUE (fixture);
+    int withInstance = 0, without = 0;
+
+    struct Probe : juce::Component
+    {
+        Probe (ZB::Audio::ForwardingProcessor& f, int& w, int& wo) : forwarder (f), with (w), withoutInstance (wo) {}
+        ~Probe() override { ++(forwarder.getPluginUnlocked() != nullptr ? with : withoutInstance); }
+        ZB::Audio::ForwardingProcessor& forwarder;
+        int& with;
+        int& withoutInstance;
+    };
+
+    auto processor = std::make_unique<Processor> (false);
+    quiet (*processor);
+    auto* forwarder = &processor->forwarder;
+    processor->hostManager.windowFactory = [&, forwarder] (HostManager::WindowArgs) { return std::make_unique<Probe> (*forwarder, withInstance, without); };
+    processor->hostManager.setPluginDescription (*fixture);
+    processor->setHostType (HostManager::hostPlugin);
+    processor->hostManager.openPluginWindow();
+    ASSERT_NE (processor->hostManager.getPluginWindow(), nullptr);
+
+    processor.reset();
+    EXPECT_EQ (withInstance, 1);
+    EXPECT_EQ (without, 0);
+}
+
+TEST_F (Instrument, theBlockCounterFollowsThePublishedPageNotTheWorkingPattern)
+{
+    Processor processor (false);
+    processor.setHostType (HostManager::hostNone);
+    processor.prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    auto blocksCounted = [&]
+    {
+        const int before = processor.model.blockCounter.load();
+        processor.processBlock (buffer, midi);
+        return processor.model.blockCounter.load() - before;
+    };
+
+    EXPECT_EQ (blocksCounted(), 1);
+    {
+        const SequenceStateChannel::ScopedWrite write (processor.model.channel.getWriterLock());
+        processor.model.channel.working.pageSelector = -1;
+        processor.model.channel.publish();
+    }
+    EXPECT_EQ (blocksCounted(), 0);
+    {
+        // An edit in progress on the message thread is not what the audio thread reads.
+        const SequenceStateChannel::ScopedWrite write (processor.model.channel.getWriterLock());
+        processor.model.channel.working.pageSelector = 1;
+    }
+    EXPECT_EQ (blocksCounted(), 0);
+}
