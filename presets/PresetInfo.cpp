@@ -104,10 +104,14 @@ namespace ZB::Presets
 
         juce::String text;
         reflector.reflect (Texts::currentFileKey, text);
-        if (juce::File::isAbsolutePath (text))
+        // An empty text means "no current file" (the initial pattern, a chosen sound
+        // source); it must not come back as the root folder itself.
+        if (text.isEmpty())
+            currentFile = {};
+        else if (juce::File::isAbsolutePath (text))
             currentFile = juce::File (text).getFullPathName();
         else if (haveBase)
-            currentFile = text.isEmpty() ? base.getFullPathName() : base.getChildFile (text).getFullPathName();
+            currentFile = base.getChildFile (text).getFullPathName();
         else
             currentFile = {};
 

@@ -199,7 +199,7 @@ TEST (PresetFileFormat, stateFormEdgeCases)
 {
     TempRoots temp;
 
-    // No current file: restores as the folder itself (the factory one for a read-only preset).
+    // No current file stays no current file (never the root folder itself).
     for (bool readOnly : { false, true })
     {
         TestPreset preset;
@@ -208,10 +208,10 @@ TEST (PresetFileFormat, stateFormEdgeCases)
         preset.save (saver, false);
 
         TestPreset restored;
+        restored.setCurrentFile ("/somewhere/Old.SVNPreset");
         ZB::Serializing::TreeLoader loader (saver.tree);
         ASSERT_TRUE (restored.load (loader, false));
-        EXPECT_EQ (juce::File (restored.getCurrentFile()),
-                   readOnly ? ZB::getFactoryPresetsFolder() : ZB::getUserPresetsFolder());
+        EXPECT_TRUE (restored.getCurrentFile().isEmpty()) << restored.getCurrentFile();
     }
 
     // A state element that is missing or too old changes nothing.

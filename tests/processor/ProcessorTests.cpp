@@ -104,23 +104,11 @@ TEST (Processor, stateRestoredIntoAFreshInstanceReproducesItsParts)
     EXPECT_EQ (second.editorState.captureFileName, captureName);
     EXPECT_NE (second.editorState.patternReplacedCounter, replacedBefore);
 
-    // Saved again, it is the same state. (The pattern preset keeps its current file
-    // relative to its folder, so that one attribute may read differently.)
+    // Saved again, it is the same state.
     juce::MemoryBlock again;
     second.getStateInformation (again);
-    auto withoutCurrentFile = [] (const juce::MemoryBlock& b)
-    {
-        auto xml = PluginState::parse (b.getData(), (int) b.getSize());
-        std::function<void (juce::XmlElement&)> strip = [&] (juce::XmlElement& e)
-        {
-            e.removeAttribute ("currentFile");
-            for (auto* child : e.getChildIterator())
-                strip (*child);
-        };
-        strip (*xml);
-        return xml->toString();
-    };
-    EXPECT_EQ (withoutCurrentFile (again), withoutCurrentFile (block));
+    EXPECT_EQ (PluginState::parse (again.getData(), (int) again.getSize())->toString(),
+               PluginState::parse (block.getData(), (int) block.getSize())->toString());
 }
 
 TEST (Processor, stateHoldsTheFourChildrenInOrder)
