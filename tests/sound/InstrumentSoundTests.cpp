@@ -115,6 +115,11 @@ TEST_F (Instrument, theBuiltVst3RestoresAHostedDebianSynthAndPlaysThePatternThro
     juce::VST3PluginFormat format;
     auto plugin = HostingSupport::loadBuilt (format, "Tindral.vst3");
     ASSERT_NE (plugin, nullptr) << "Tindral.vst3 was not built";
+    size_t firstSlotIndex = 0;
+    while (firstSlotIndex < (size_t) plugin->getParameters().size()
+           && plugin->getParameters()[(int) firstSlotIndex]->getName (100) != "Synth Param 1")
+        ++firstSlotIndex;
+    ASSERT_LT (firstSlotIndex, (size_t) plugin->getParameters().size());
 
     juce::XmlElement envelope ("VST3PluginState");
     envelope.createNewChildElement ("IComponent")->addTextElement (state.toBase64Encoding());
@@ -123,6 +128,13 @@ TEST_F (Instrument, theBuiltVst3RestoresAHostedDebianSynthAndPlaysThePatternThro
     plugin->setStateInformation (wrapped.getData(), (int) wrapped.getSize());
 
     EXPECT_TRUE (innerStateText (*plugin).contains (CustomKnownPluginList::createIdentifierString (*synth)));
+
+    // Inside the plug-in the framework runs a message thread of its own, so the restore
+    // (which creates the synth there) may finish a moment later: the first forwarding
+    // parameter takes the synth's first parameter's name once it has.
+    auto* firstSlot = plugin->getParameters()[(int) firstSlotIndex];
+    const bool linked = TestHelpers::runMessageLoopUntil ([&] { return firstSlot->getName (100) != "Synth Param 1"; }, 20000);
+    ASSERT_TRUE (linked) << "the hosted synth was not restored";
 
     // Key down at sample 100 with the host playing at 120 BPM: the default pattern plays
     // one hit on step 0 and two on step 1 (24000 samples a step, gates at half length).
