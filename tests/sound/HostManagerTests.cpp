@@ -455,3 +455,61 @@ TEST_F (Hosting, aMissingPluginWithAnotherTypeAsksNothingAndSelectsThatType)
     EXPECT_EQ (rig.manager.getHostType(), HostManager::hostSampler);
     EXPECT_TRUE (rig.manager.getDescription().name.isEmpty());
 }
+
+TEST_F (Hosting, selectingAKnownPluginChangesOnlyWhatDiffers)
+{
+    writeKnownPlugins ({ fixture });
+    HostRig rig;
+    ASSERT_TRUE (rig.manager.knownPlugins.reloadIfChanged());
+    EXPECT_TRUE (rig.manager.selectKnownPlugin (0));
+    EXPECT_FALSE (rig.manager.selectKnownPlugin (0));
+    EXPECT_EQ (rig.manager.getDescription().name, "Tone Fixture");
+
+    EXPECT_TRUE (rig.manager.selectKnownPlugin (7)); // out of range: an empty description
+    EXPECT_TRUE (rig.manager.getDescription().name.isEmpty());
+    EXPECT_FALSE (rig.manager.selectKnownPlugin (-1));
+}
+
+TEST_F (Hosting, offlineRenderingIsNotReportedButLaterChangesAre)
+{
+    HostRig rig;
+    ASSERT_TRUE (rig.choose (fixture));
+    TestHelpers::runMessageLoop (30);
+    const bool dummy = rig.owner.dummy->get();
+    auto details = juce::AudioProcessorListener::ChangeDetails().withNonParameterStateChanged (true);
+
+    rig.owner.setNonRealtime (true);
+    rig.manager.audioProcessorChanged (&rig.owner, details);
+    TestHelpers::runMessageLoop (30);
+    EXPECT_EQ (rig.owner.dummy->get(), dummy);
+
+    rig.owner.setNonRealtime (false);
+    rig.manager.audioProcessorChanged (&rig.owner, details);
+    TestHelpers::runMessageLoop (30);
+    EXPECT_NE (rig.owner.dummy->get(), dummy);
+}
+
+TEST_F (Hosting, theWindowRemembersItsMovesAndAHiddenEditorOpensNothing)
+{
+    HostRig rig;
+    rig.manager.windowFactory = [] (HostManager::WindowArgs) { return std::make_unique<juce::Component>(); };
+    ASSERT_TRUE (rig.choose (fixture));
+
+    juce::Component editor; // not on screen
+    rig.manager.setEditor (&editor);
+    TestHelpers::runMessageLoop (50);
+    EXPECT_EQ (rig.manager.getPluginWindow(), nullptr);
+    EXPECT_FALSE (rig.manager.isEditorShowing());
+
+    rig.manager.openPluginWindow();
+    ASSERT_NE (rig.manager.getPluginWindow(), nullptr);
+    rig.manager.getPluginWindow()->setTopLeftPosition (40, 60);
+    EXPECT_EQ (rig.manager.savedPluginWindowPosX, 40);
+    EXPECT_EQ (rig.manager.savedPluginWindowPosY, 60);
+
+    // Closed while the editor is not showing: the window is still remembered as open.
+    rig.manager.setHostedWindowVisible (false);
+    EXPECT_EQ (rig.manager.getPluginWindow(), nullptr);
+    EXPECT_TRUE (rig.manager.hostedPluginWindowLastOpenState);
+    rig.manager.setEditor (nullptr);
+}
