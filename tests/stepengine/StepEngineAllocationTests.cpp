@@ -31,8 +31,9 @@ void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
 
 TEST (StepEngineAllocation, LongBusyRunNeverAllocates)
 {
-    counting = true; // the counter itself works
-    delete new int (3);
+    counting = true; // the counter itself works (volatile: the compiler may not elide the pair)
+    int* volatile probe = new int (3);
+    delete probe;
     counting = false;
     ASSERT_EQ (allocations.exchange (0), 1);
 
