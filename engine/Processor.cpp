@@ -11,11 +11,7 @@ Processor::Processor (bool runsStandalone)
       capture (editorState.captureWrittenCounter),
       engine (model)
 {
-    engine.setRunsStandalone (runsStandalone);
-    engine.setCapture (&capture);
-    engine.setForwarder (&forwarder);
-    engine.setRandomStepPlayed ([this] (int step) { editorState.randomiseStepShapeOnAudioThread (step); });
-    capture.setTargetFile (editorState.captureFile);
+    ProcessorSupport::connectEngine (engine, capture, forwarder, editorState, runsStandalone);
 
     model.parameters.addTo (*this);
 
@@ -94,10 +90,8 @@ void Processor::setStateInformation (const void* data, int sizeInBytes)
 
 bool Processor::restoreState (const void* data, int sizeInBytes)
 {
-    const bool restored = PluginState::read (data, sizeInBytes, [this] (ZB::Reflector& reflector) { reflectState (reflector); });
-    if (restored)
-        capture.setTargetFile (editorState.captureFile);
-    return restored;
+    return ProcessorSupport::restoreState (data, sizeInBytes, [this] (ZB::Reflector& reflector) { reflectState (reflector); },
+                                           capture, editorState);
 }
 
 void Processor::reflectState (ZB::Reflector& reflector)
@@ -115,7 +109,6 @@ void Processor::reflectState (ZB::Reflector& reflector)
 
     if (reflector.isLoading())
     {
-        ProcessorSupport::patternRestored (model);
-        ++editorState.patternReplacedCounter;
+        ProcessorSupport::patternRestored (model, editorState);
     }
 }

@@ -10,11 +10,7 @@ MfxProcessor::MfxProcessor (bool runsStandalone)
       capture (editorState.captureWrittenCounter),
       engine (model)
 {
-    engine.setRunsStandalone (runsStandalone);
-    engine.setCapture (&capture);
-    engine.setForwarder (&forwarder);
-    engine.setRandomStepPlayed ([this] (int step) { editorState.randomiseStepShapeOnAudioThread (step); });
-    capture.setTargetFile (editorState.captureFile);
+    ProcessorSupport::connectEngine (engine, capture, forwarder, editorState, runsStandalone);
 
     model.parameters.addTo (*this);
     forwarder.setOuterProcessor (this);
@@ -68,10 +64,8 @@ void MfxProcessor::setStateInformation (const void* data, int sizeInBytes)
 
 bool MfxProcessor::restoreState (const void* data, int sizeInBytes)
 {
-    const bool restored = PluginState::read (data, sizeInBytes, [this] (ZB::Reflector& reflector) { reflectState (reflector); });
-    if (restored)
-        capture.setTargetFile (editorState.captureFile);
-    return restored;
+    return ProcessorSupport::restoreState (data, sizeInBytes, [this] (ZB::Reflector& reflector) { reflectState (reflector); },
+                                           capture, editorState);
 }
 
 void MfxProcessor::reflectState (ZB::Reflector& reflector)
@@ -94,7 +88,6 @@ void MfxProcessor::reflectState (ZB::Reflector& reflector)
 
     if (reflector.isLoading())
     {
-        ProcessorSupport::patternRestored (model);
-        ++editorState.patternReplacedCounter;
+        ProcessorSupport::patternRestored (model, editorState);
     }
 }
