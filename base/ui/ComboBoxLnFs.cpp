@@ -57,44 +57,13 @@ void SoundSelComboBoxLnF::drawPopupMenuItem (juce::Graphics& g, const juce::Rect
 {
     const int t = theme();
     const float W = (float) area.getWidth();
-    const int w = area.getWidth(), h = area.getHeight();
 
-    if (isSeparator)
-    {
-        if (t == 1) g.setColour (juce::Colour (0x4c323232));
-        else if (t == 2) g.setColour (juce::Colour (0x80464e67));
-        else if (t == 3) g.setColour (juce::Colour (0xffad704e));
-        g.drawLine (0.0f, (float) h * 0.5f, (float) w, (float) h * 0.5f, 1.0f);
+    if (drawPopupItemBackground (g, area, isSeparator, isHighlighted, isTicked, 2))
         return;
-    }
-
-    const auto fillArea = area.reduced (2);
-    if (isHighlighted)
-    {
-        g.setColour (t == 3 ? juce::Colour (0xffb29e64) : juce::Colour (0x80fdff93));
-        g.fillRect (fillArea);
-    }
-    if (isTicked)
-    {
-        g.setColour (juce::Colour (0xfffdff93));
-        g.fillRect (fillArea);
-    }
 
     if (text.isNotEmpty())
     {
-        auto font = getPopupMenuFont();
-        if (text.equalsIgnoreCase (MenuLabels::soundHeading))
-        {
-            font = getBoldFont();
-            if (t == 1 || t == 3) g.setColour (juce::Colours::white);
-            else if (t == 2) g.setColour (juce::Colour (0xffc6d1ff));
-        }
-        else
-        {
-            juce::Colour colour;
-            if (itemTextColour (t, isTicked, isHighlighted, isActive, colour))
-                g.setColour (colour);
-        }
+        auto font = preparePopupItemText (g, text, MenuLabels::soundHeading, isTicked, isHighlighted, isActive);
         g.setFont (font);
         const auto placed = placeSoundItemText (text, area, hasSubMenu);
         g.drawFittedText (placed.shown, placed.box, placed.justification, 1);

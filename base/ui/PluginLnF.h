@@ -72,6 +72,15 @@ public:
     /** The text colour of a menu item by theme and state; false when the theme sets none. */
     static bool itemTextColour (int theme, bool isTicked, bool isHighlighted, bool isActive, juce::Colour& colour);
 
+    /** Draws a popup item's separator line, or its highlight and tick fills inset by
+        fillInset; true when the item was a separator (nothing more to draw). */
+    bool drawPopupItemBackground (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator,
+                                  bool isHighlighted, bool isTicked, int fillInset) const;
+
+    /** Sets the colour of a popup item's text and gives its font: bold for the menu's heading. */
+    juce::Font preparePopupItemText (juce::Graphics& g, const juce::String& text, const juce::String& heading,
+                                     bool isTicked, bool isHighlighted, bool isActive);
+
     /** Icon paths (SVG syntax) of the menus: A save, B refresh, C search, D sampler. */
     static const char* const iconA;
     static const char* const iconB;

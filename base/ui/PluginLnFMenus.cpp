@@ -71,44 +71,13 @@ void PluginLnF::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>
 {
     const int t = theme();
     const float W = (float) area.getWidth();
-    const int w = area.getWidth(), h = area.getHeight();
 
-    if (isSeparator)
-    {
-        if (t == 1) g.setColour (juce::Colour (0x4c323232));
-        else if (t == 2) g.setColour (juce::Colour (0x80464e67));
-        else if (t == 3) g.setColour (juce::Colour (0xffad704e));
-        g.drawLine (0.0f, (float) h * 0.5f, (float) w, (float) h * 0.5f, 1.0f);
+    if (drawPopupItemBackground (g, area, isSeparator, isHighlighted, isTicked, u (W, 1.0f)))
         return;
-    }
-
-    const auto fillArea = area.reduced (u (W, 1.0f));
-    if (isHighlighted)
-    {
-        g.setColour (t == 3 ? juce::Colour (0xffb29e64) : juce::Colour (0x80fdff93));
-        g.fillRect (fillArea);
-    }
-    if (isTicked)
-    {
-        g.setColour (juce::Colour (0xfffdff93));
-        g.fillRect (fillArea);
-    }
 
     if (text.isNotEmpty())
     {
-        auto font = getPopupMenuFont();
-        if (text.equalsIgnoreCase (MenuLabels::heading))
-        {
-            font = getBoldFont();
-            if (t == 1 || t == 3) g.setColour (juce::Colours::white);
-            else if (t == 2) g.setColour (juce::Colour (0xffc6d1ff));
-        }
-        else
-        {
-            juce::Colour colour;
-            if (itemTextColour (t, isTicked, isHighlighted, isActive, colour))
-                g.setColour (colour);
-        }
+        auto font = preparePopupItemText (g, text, MenuLabels::heading, isTicked, isHighlighted, isActive);
 
         if (equalsAnyIgnoringCase (text, MenuLabels::large))
             font = font.withHeight (W * 9.0f / 112.0f);
@@ -171,5 +140,51 @@ juce::PopupMenu::Options PluginLnF::getOptionsForComboBoxPopupMenu (juce::ComboB
         .withMinimumWidth (box.getWidth())
         .withMaximumNumColumns (1)
         .withStandardItemHeight ((int) ((float) box.getHeight() * 0.89f));
+}
+
+bool PluginLnF::drawPopupItemBackground (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator,
+                                         bool isHighlighted, bool isTicked, int fillInset) const
+{
+    const int t = theme();
+
+    if (isSeparator)
+    {
+        if (t == 1) g.setColour (juce::Colour (0x4c323232));
+        else if (t == 2) g.setColour (juce::Colour (0x80464e67));
+        else if (t == 3) g.setColour (juce::Colour (0xffad704e));
+        const auto y = (float) area.getHeight() * 0.5f;
+        g.drawLine (0.0f, y, (float) area.getWidth(), y, 1.0f);
+        return true;
+    }
+
+    const auto fillArea = area.reduced (fillInset);
+    if (isHighlighted)
+    {
+        g.setColour (t == 3 ? juce::Colour (0xffb29e64) : juce::Colour (0x80fdff93));
+        g.fillRect (fillArea);
+    }
+    if (isTicked)
+    {
+        g.setColour (juce::Colour (0xfffdff93));
+        g.fillRect (fillArea);
+    }
+    return false;
+}
+
+juce::Font PluginLnF::preparePopupItemText (juce::Graphics& g, const juce::String& text, const juce::String& heading,
+                                            bool isTicked, bool isHighlighted, bool isActive)
+{
+    const int t = theme();
+    if (text.equalsIgnoreCase (heading))
+    {
+        if (t == 1 || t == 3) g.setColour (juce::Colours::white);
+        else if (t == 2) g.setColour (juce::Colour (0xffc6d1ff));
+        return getBoldFont();
+    }
+
+    juce::Colour colour;
+    if (itemTextColour (t, isTicked, isHighlighted, isActive, colour))
+        g.setColour (colour);
+    return getPopupMenuFont();
 }
 }
