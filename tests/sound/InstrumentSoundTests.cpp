@@ -135,6 +135,9 @@ TEST_F (Instrument, theBuiltVst3RestoresAHostedDebianSynthAndPlaysThePatternThro
     auto* firstSlot = plugin->getParameters()[(int) firstSlotIndex];
     const bool linked = TestHelpers::runMessageLoopUntil ([&] { return firstSlot->getName (100) != "Synth Param 1"; }, 20000);
     ASSERT_TRUE (linked) << "the hosted synth was not restored";
+    // The restore goes on (the synth's own state) after the links; saving takes the host
+    // manager's lock, which the restore holds until it has finished.
+    innerStateText (*plugin);
 
     // Key down at sample 100 with the host playing at 120 BPM: the default pattern plays
     // one hit on step 0 and two on step 1 (24000 samples a step, gates at half length).
