@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/PatternContext.h"
+#include "model/PatternContext.h"
 #include "engine/ProcessorModel.h"
 
 /** What the editor state asks of the processor's model, answered from the model. */

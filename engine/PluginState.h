@@ -15,6 +15,10 @@ namespace PluginState
     inline constexpr const char* spareKey = "Spare";
     inline constexpr const char* editorKey = "Editor";
     inline constexpr const char* soundKey = "Sound";
+    // Children of the model child.
+    inline constexpr const char* paramsKey = "Params";
+    inline constexpr const char* soundPresetKey = "TindralSoundPreset";
+    inline constexpr const char* patternPresetKey = "TindralPreset";
 
     /** Runs the visitor on a fresh tree and replaces the block's content with it. */
     void write (juce::MemoryBlock& destination, const Visitor& visit);

@@ -1,19 +1,6 @@
 #include "ProcessorModel.h"
 #include "sound/HostManager.h"
-
-namespace
-{
-    struct TimeSignature
-    {
-        int numerator, denominator;
-    };
-
-    // The selector's list, in the order `timeSigIdx` counts it.
-    constexpr TimeSignature timeSignatures[] = {
-        { 4, 4 }, { 3, 4 }, { 5, 4 }, { 5, 8 }, { 6, 8 }, { 7, 8 },
-        { 9, 8 }, { 10, 8 }, { 11, 8 }, { 13, 8 }, { 15, 8 }
-    };
-}
+#include "PluginState.h"
 
 ProcessorModel::ProcessorModel (HostManager* hostManagerToUse, bool runsStandalone)
     : channel (SequenceState (runsStandalone)),
@@ -35,11 +22,11 @@ ProcessorModel::~ProcessorModel() = default;
 
 bool ProcessorModel::getTimeSignature (int index, int& numerator, int& denominator) noexcept
 {
-    if (! juce::isPositiveAndBelow (index, (int) std::size (timeSignatures)))
+    if (! juce::isPositiveAndBelow (index, SequenceState::numTimeSignatures))
         return false;
 
-    numerator = timeSignatures[(size_t) index].numerator;
-    denominator = timeSignatures[(size_t) index].denominator;
+    numerator = SequenceState::timeSignatures[index].numerator;
+    denominator = SequenceState::timeSignatures[index].denominator;
     return true;
 }
 
@@ -55,14 +42,14 @@ void ProcessorModel::applyTimeSignatureOf (const SequenceState& pattern) noexcep
 
 void ProcessorModel::reflect (ZB::Reflector& reflector)
 {
-    if (auto child = reflector.getChild ("Params"))
+    if (auto child = reflector.getChild (PluginState::paramsKey))
         parameters.reflect (*child);
 
-    if (auto child = reflector.getChild ("TindralSoundPreset"))
+    if (auto child = reflector.getChild (PluginState::soundPresetKey))
         if (soundPreset != nullptr)
             soundPreset->reflect (*child);
 
-    if (auto child = reflector.getChild ("TindralPreset"))
+    if (auto child = reflector.getChild (PluginState::patternPresetKey))
     {
         patternPreset.reflect (*child, false);
 

@@ -1,7 +1,7 @@
 #pragma once
 #include "NoteLists.h"
-#include "Parameters.h"
-#include "SequenceStateChannel.h"
+#include "model/Parameters.h"
+#include "model/SequenceStateChannel.h"
 #include "presets/PresetSelection.h"
 #include "presets/SoundPreset.h"
 #include "presets/SoundPresetSelection.h"

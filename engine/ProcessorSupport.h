@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/EditorState.h"
+#include "model/EditorState.h"
 #include "engine/MidiCapture.h"
 #include "engine/ProcessorModel.h"
 #include "engine/StepEngine.h"

@@ -73,9 +73,9 @@ void MfxProcessor::reflectState (ZB::Reflector& reflector)
     // The edition's model child holds the parameters and the pattern preset, nothing of sound.
     if (auto modelChild = reflector.getChild (PluginState::modelKey))
     {
-        if (auto params = modelChild->getChild ("Params"))
+        if (auto params = modelChild->getChild (PluginState::paramsKey))
             model.parameters.reflect (*params);
-        if (auto pattern = modelChild->getChild ("TindralPreset"))
+        if (auto pattern = modelChild->getChild (PluginState::patternPresetKey))
             model.patternPreset.reflect (*pattern, false);
     }
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "engine/BlockMidi.h"
-#include "engine/EditorState.h"
+#include "model/EditorState.h"
 #include "engine/MidiCapture.h"
 #include "engine/ModelPatternContext.h"
 #include "engine/ProcessorModel.h"

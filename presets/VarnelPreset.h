@@ -1,7 +1,7 @@
 #pragma once
 #include "PresetBase.h"
-#include "engine/Parameters.h"
-#include "engine/SequenceStateChannel.h"
+#include "model/Parameters.h"
+#include "model/SequenceStateChannel.h"
 
 /** The pattern preset: its body is the arpeggiator switch, the tempo multiplier, the global
     transpose and velocity, and the pattern. Loading writes straight into the working pattern

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/ForwardingParameterTable.h"
+#include "model/ForwardingParameterTable.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <array>
 #include <atomic>

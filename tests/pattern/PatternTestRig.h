@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/EditorState.h"
+#include "model/EditorState.h"
 
 /** A plain stand-in for the processor's model: the time signature, held notes and
     the playing step as fields. */

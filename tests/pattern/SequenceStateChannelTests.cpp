@@ -1,4 +1,4 @@
-#include "engine/SequenceStateChannel.h"
+#include "model/SequenceStateChannel.h"
 #include <gtest/gtest.h>
 #include <thread>
 

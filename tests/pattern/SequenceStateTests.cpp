@@ -1,4 +1,4 @@
-#include "engine/SequenceState.h"
+#include "model/SequenceState.h"
 #include <gtest/gtest.h>
 
 namespace

@@ -1,4 +1,4 @@
-#include "engine/StepSettings.h"
+#include "model/StepSettings.h"
 #include <gtest/gtest.h>
 
 namespace

@@ -2,8 +2,13 @@
 
 const juce::StringArray& SequenceState::getTimeSignatureNames()
 {
-    static const juce::StringArray names { "4/4", "3/4", "5/4", "5/8", "6/8", "7/8",
-                                           "9/8", "10/8", "11/8", "13/8", "15/8" };
+    static const juce::StringArray names = []
+    {
+        juce::StringArray texts;
+        for (auto signature : timeSignatures)
+            texts.add (juce::String (signature.numerator) + "/" + juce::String (signature.denominator));
+        return texts;
+    }();
     return names;
 }
 

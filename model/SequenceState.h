@@ -18,7 +18,19 @@ public:
     static constexpr int numSteps = 16;
     using StepList = std::array<StepSettings, numSteps>;
 
-    /** The time signatures of the selector, in the order `timeSigIdx` counts them. */
+    struct TimeSignature
+    {
+        int numerator, denominator;
+    };
+
+    /** The selector's time signatures, in the order `timeSigIdx` counts them. */
+    static constexpr TimeSignature timeSignatures[] = {
+        { 4, 4 }, { 3, 4 }, { 5, 4 }, { 5, 8 }, { 6, 8 }, { 7, 8 },
+        { 9, 8 }, { 10, 8 }, { 11, 8 }, { 13, 8 }, { 15, 8 }
+    };
+    static constexpr int numTimeSignatures = (int) std::size (timeSignatures);
+
+    /** The selector's texts ("7/8"), made from the table above. */
     static const juce::StringArray& getTimeSignatureNames();
 
     /** A default pattern for the program this runs in (the standalone program keeps
