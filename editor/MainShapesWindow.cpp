@@ -9,18 +9,18 @@ MainShapesWindow::MainShapesWindow (EditorState& state, const EditorContext& con
     : editorState (state),
       context (contextToUse),
       pageWatcher (context.edition->hasSoundControls && context.sampler != nullptr
-                       ? std::make_unique<ValueWatcher<int>> (state.pattern->pageSelector, [this] { updateLowerPanel(); })
+                       ? std::make_unique<ValueWatcher<int>> (state.pattern->pageSelector, [this] (const auto&) { updateLowerPanel(); })
                        : nullptr),
       stepsHolder (EditorParts::makeStepsHolder (state)),
-      sequenceTabWatcher (state.model->sequenceTabShown, [this] { updateLowerPanel(); }, true),
+      sequenceTabWatcher (state.model->sequenceTabShown, [this] (const auto&) { updateLowerPanel(); }, true),
       selectionWatcher (state.pattern->selectedStep, [this] (const int& selected)
       {
           if (! editorState.model->sequenceTabShown.load() && selected != -1)
               updateLowerPanel();
       }),
-      shapeChangedWatcher (state.shapeChangedCounter, [this] { updateLowerPanel(); }),
-      settingsRefreshWatcher (state.settingsRefreshCounter, [this] { updateLowerPanel(); }),
-      editWatcher (state.editCounter, [this] { repaint(); })
+      shapeChangedWatcher (state.shapeChangedCounter, [this] (const auto&) { updateLowerPanel(); }),
+      settingsRefreshWatcher (state.settingsRefreshCounter, [this] (const auto&) { updateLowerPanel(); }),
+      editWatcher (state.editCounter, [this] (const auto&) { repaint(); })
 {
     setName ("MainShapesWindow");
     addAndMakeVisible (*stepsHolder);

@@ -38,9 +38,9 @@ private:
     std::unique_ptr<juce::Component> stepsHolder;
     std::unique_ptr<juce::Component> panel;
     Panel panelKind = Panel::sequenceSettings;
-    ValueWatcher<bool> sequenceTabWatcher;
+    ValueWatcher<std::atomic<bool>> sequenceTabWatcher;
     ValueWatcher<int> selectionWatcher;
-    ValueWatcher<int> shapeChangedWatcher;
+    ValueWatcher<std::atomic<int>> shapeChangedWatcher;
     ValueWatcher<int> settingsRefreshWatcher;
     ValueWatcher<int> editWatcher;
 

@@ -33,7 +33,7 @@ bool byTheme (int theme, juce::uint32 one, juce::uint32 two, juce::uint32 three,
 PluginWindow::PluginWindow (EditorState& state, std::function<void()> onCredits, const EditorContext& contextToUse)
     : editorState (state),
       context (contextToUse),
-      soundCaption (context.edition->hasSoundControls ? std::make_unique<QM::LockedLabel> ("SOUND", 0.5f, juce::Justification::centred, juce::Colour (0xff024176), captionFont()) : nullptr),
+      soundCaption (context.edition->hasSoundControls ? std::make_unique<QM::LockedLabel> ("INST", 0.5f, juce::Justification::centred, juce::Colour (0xff024176), captionFont()) : nullptr),
       soundBrowser (context.edition->hasSoundControls ? EditorParts::makeSoundBrowser (state, context) : nullptr),
       modeCaption (topCaption ("MODE")),
       modeToggle (EditorParts::makeModeToggle (state)),
@@ -56,21 +56,22 @@ PluginWindow::PluginWindow (EditorState& state, std::function<void()> onCredits,
                      juce::Justification (context.edition->categoryJustification), juce::Colour (0xffc8dda8), captionFont()),
       dice (EditorParts::makeDice (state)),
       categoryIcon (juce::Drawable::parseSVGPath (categoryIconData)),
-      settingsOpenWatcher (state.settingsOpen, [this] { showOverlay(); }, true),
-      patternReplacedWatcher (state.patternReplacedCounter, [this]
+      settingsOpenWatcher (state.settingsOpen, [this] (const auto&) { showOverlay(); }, true),
+      patternReplacedWatcher (state.patternReplacedCounter, [this] (const auto&)
       {
           ++editorState.snapshotRequests;
           showOverlay();
       }),
       categoryWatcher (state.pattern->randomiserType, [this] (const juce::String& text) { categoryLabel.setText (text); }),
-      snapshotRequestWatcher (state.snapshotRequests, [this] { editorState.takeSnapshot(); })
+      snapshotRequestWatcher (state.snapshotRequests, [this] (const auto&) { editorState.takeSnapshot(); })
 {
     setName ("PluginWindow");
     creditsHotspot.setName ("CreditsHotspot");
     updateThemeImages();
+    // The category caption lies on the dice backdrop, so it goes in front of it.
     addChildrenInOrder ({ &modeCaption, &timeSigCaption, timeSigSelector.get(), &barsCaption, barSelector.get(),
-                          &patternCaption, &noteValuesCaption, &categoryCaption, patternBrowser.get(), modeToggle.get(),
-                          clearButton.get(), noteValues.get(), &panelImage, dice.get(), &creditsHotspot,
+                          &patternCaption, &noteValuesCaption, patternBrowser.get(), modeToggle.get(),
+                          clearButton.get(), noteValues.get(), &panelImage, &categoryCaption, dice.get(), &creditsHotspot,
                           settingsButton.get(), &categoryLabel, arpButton.get() });
     if (soundCaption != nullptr)
         addAndMakeVisible (*soundCaption);
@@ -106,8 +107,8 @@ void PluginWindow::updateThemeImages()
     switch (editorState.theme)
     {
         case 1:
-        case 2: panelImage.setImageFromResource ("magic-dice-bg.png"); break;
-        case 3: panelImage.setImageFromResource ("magic-dice-bg-collector.png"); break;
+        case 2: panelImage.setImageFromResource ("magic-dice-bg-collector.png"); break;
+        case 3: panelImage.setImageFromResource ("magic-dice-bg.png"); break;
         default: break;
     }
 }

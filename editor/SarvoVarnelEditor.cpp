@@ -11,7 +11,7 @@ SarvoVarnelEditor::SarvoVarnelEditor (const EditorContext& contextToUse)
       context (contextToUse),
       editorState (contextToUse.editorState),
       pluginLookAndFeel (&contextToUse.editorState.theme),
-      themeWatcher (contextToUse.editorState.theme, [this] { refreshTheme(); })
+      themeWatcher (contextToUse.editorState.theme, [this] (const auto&) { refreshTheme(); })
 {
     ++openCount;
     setName ("SarvoVarnelEditor");
