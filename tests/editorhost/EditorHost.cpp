@@ -284,8 +284,17 @@ struct Session
         return true;
     }
 
+    /** Lets the X server's answers to the last changes arrive and be handled. */
+    void settle()
+    {
+        pump (150);
+        XServer().countMappedTopLevels(); // a round trip of our own: the server has sent everything by now
+        pump (100);
+    }
+
     void close()
     {
+        settle();
         window.reset();
         if (editor != nullptr)
         {
@@ -462,14 +471,16 @@ int main (int argc, char** argv)
         {
             if (! session.open())
                 break;
-            pump (60);
+            pump (100);
             const int width = 700 + (i * 97) % 1300;
             session.resize (width, juce::roundToInt (width / 2.3));
-            pump (60);
+            pump (100);
             session.resize (989, 430);
-            pump (30);
+            // The framework's embedding answers the plug-in window's configure events
+            // with a posted call on itself; it must run before the embedding is deleted.
+            session.settle();
             session.close();
-            pump (30);
+            pump (50);
         }
         if (cycles > 0)
             say ("opened, resized and closed the editor " + juce::String (cycles) + " times");
