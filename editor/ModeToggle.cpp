@@ -25,7 +25,7 @@ const juce::StringArray& ModeToggle::getModeNames()
 ModeToggle::ModeToggle (EditorState& state, const Geometry& geometryToUse)
     : editorState (state),
       geometry (geometryToUse),
-      patternReplacedWatcher (state.patternReplacedCounter, [this] { refreshItems(); repaint(); }),
+      patternReplacedWatcher (state.patternReplacedCounter, [this] (const auto&) { refreshItems(); repaint(); }),
       modeWatcher (*state.model->parameters.mode.get(), [this] { refreshItems(); repaint(); }, false),
       leftArrow (SelectorLook::pathFromText (leftArrowPath)),
       rightArrow (SelectorLook::pathFromText (rightArrowPath))

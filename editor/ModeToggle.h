@@ -49,7 +49,7 @@ private:
     EditorState& editorState;
     const Geometry geometry;
     int arrowFlash = 0;
-    ZB::Events::ValueWatcher<int> patternReplacedWatcher;
+    ValueWatcher<int> patternReplacedWatcher;
     ParameterWatcher modeWatcher;
     juce::Path leftArrow, rightArrow;
 

@@ -30,8 +30,8 @@ namespace
 //==============================================================================
 TimeSigSelComp::TimeSigSelComp (EditorState& state)
     : editorState (state),
-      patternReplacedWatcher (state.patternReplacedCounter, [this] { refreshItems(); repaint(); }),
-      timeSigWatcher (state.timeSigCounter, [this] { refreshItems(); repaint(); })
+      patternReplacedWatcher (state.patternReplacedCounter, [this] (const auto&) { refreshItems(); repaint(); }),
+      timeSigWatcher (state.timeSigCounter, [this] (const auto&) { refreshItems(); repaint(); })
 {
     setWantsKeyboardFocus (false);
     refreshItems();
@@ -94,9 +94,9 @@ void TimeSigSelComp::paint (juce::Graphics& g)
 //==============================================================================
 BarSelComp::BarSelComp (EditorState& state)
     : editorState (state),
-      numeratorWatcher (state.model->timeSigNumerator, [this] { refreshItems(); repaint(); }),
-      barsWatcher (state.barsCounter, [this] { refreshItems(); repaint(); }),
-      patternReplacedWatcher (state.patternReplacedCounter, [this] { refreshItems(); repaint(); })
+      numeratorWatcher (state.model->timeSigNumerator, [this] (const auto&) { refreshItems(); repaint(); }),
+      barsWatcher (state.barsCounter, [this] (const auto&) { refreshItems(); repaint(); }),
+      patternReplacedWatcher (state.patternReplacedCounter, [this] (const auto&) { refreshItems(); repaint(); })
 {
     setWantsKeyboardFocus (false);
     refreshItems();

@@ -25,8 +25,8 @@ public:
 
 private:
     EditorState& editorState;
-    ZB::Events::ValueWatcher<int> patternReplacedWatcher;
-    ZB::Events::ValueWatcher<int> timeSigWatcher;
+    ValueWatcher<int> patternReplacedWatcher;
+    ValueWatcher<int> timeSigWatcher;
 
     JUCE_DECLARE_NON_COPYABLE (TimeSigSelComp)
 };
@@ -49,9 +49,9 @@ private:
     void applySelection();
 
     EditorState& editorState;
-    ZB::Events::ValueWatcher<std::atomic<int>> numeratorWatcher;
-    ZB::Events::ValueWatcher<int> barsWatcher;
-    ZB::Events::ValueWatcher<int> patternReplacedWatcher;
+    ValueWatcher<std::atomic<int>> numeratorWatcher;
+    ValueWatcher<int> barsWatcher;
+    ValueWatcher<int> patternReplacedWatcher;
 
     JUCE_DECLARE_NON_COPYABLE (BarSelComp)
 };

@@ -132,7 +132,7 @@ SettingsWindow::SettingsWindow (EditorState& state, const SettingsWidgets& widge
       commitStepperText (widgets.commitStepperText),
       closeTarget (state),
       closeButton (&closeTarget),
-      followPlayingStepWatcher (state.pattern->selectLastPlayedStep, [this] { editorState.model->channel.publish(); }, true),
+      followPlayingStepWatcher (state.pattern->selectLastPlayedStep, [this] (const auto&) { editorState.model->channel.publish(); }, true),
       standalone (state.runsStandalone)
 {
     buildChildren (widgets);

@@ -77,7 +77,7 @@ private:
     std::array<std::unique_ptr<juce::Component>, numChildren> children;
     CloseTarget closeTarget;
     CloseButton closeButton;
-    ZB::Events::ValueWatcher<bool> followPlayingStepWatcher;
+    ValueWatcher<bool> followPlayingStepWatcher;
     bool standalone;
 
     JUCE_DECLARE_NON_COPYABLE (SettingsWindow)

@@ -46,7 +46,7 @@ ClearButton::ClearButton (EditorState& state)
     : editorState (state),
       icon (iconFromText (clearIconPath)),
       caption ({}, 1.1f, juce::Justification::centredLeft, juce::Colour (0xffeceea1), captionFont()),
-      sequenceTabWatcher (state.model->sequenceTabShown, [this] { updateText(); })
+      sequenceTabWatcher (state.model->sequenceTabShown, [this] (const auto&) { updateText(); })
 {
     updateText();
     addAndMakeVisible (caption);
@@ -116,7 +116,7 @@ void ClearButton::resized()
 ARPButton::ARPButton (EditorState& state)
     : editorState (state),
       caption (arpCaption, 1.0f, juce::Justification::centred, juce::Colour (0xff024176), captionFont()),
-      patternReplacedWatcher (state.patternReplacedCounter, [this] { repaint(); }),
+      patternReplacedWatcher (state.patternReplacedCounter, [this] (const auto&) { repaint(); }),
       arpWatcher (*state.model->parameters.arp.get(), [this] { repaint(); }, false)
 {
     setHelpText (arpHelp);
@@ -177,7 +177,7 @@ void ARPButton::lookAndFeelChanged()
 //==============================================================================
 SettingsButton::SettingsButton (EditorState& state)
     : editorState (state),
-      settingsOpenWatcher (state.settingsOpen, [this] { repaint(); }),
+      settingsOpenWatcher (state.settingsOpen, [this] (const auto&) { repaint(); }),
       icon (iconFromText (settingsIconPath))
 {
     setHelpText (settingsHelp);

@@ -28,7 +28,7 @@ private:
     EditorState& editorState;
     juce::Path icon;
     QM::LockedLabel caption;
-    ZB::Events::ValueWatcher<std::atomic<bool>> sequenceTabWatcher;
+    ValueWatcher<std::atomic<bool>> sequenceTabWatcher;
 
     JUCE_DECLARE_NON_COPYABLE (ClearButton)
 };
@@ -54,7 +54,7 @@ public:
 private:
     EditorState& editorState;
     QM::LockedLabel caption;
-    ZB::Events::ValueWatcher<int> patternReplacedWatcher;
+    ValueWatcher<int> patternReplacedWatcher;
     ParameterWatcher arpWatcher;
 
     JUCE_DECLARE_NON_COPYABLE (ARPButton)
@@ -71,7 +71,7 @@ public:
 
 private:
     EditorState& editorState;
-    ZB::Events::ValueWatcher<bool> settingsOpenWatcher;
+    ValueWatcher<bool> settingsOpenWatcher;
     juce::Path icon;
 
     JUCE_DECLARE_NON_COPYABLE (SettingsButton)
