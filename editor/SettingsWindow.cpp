@@ -67,15 +67,13 @@ namespace
 
         void paintButton (juce::Graphics& g, bool, bool) override
         {
-            const auto area = getLocalBounds().toFloat().reduced ((float) getWidth() * 0.1f);
+            const float w = (float) getWidth();
             const float alpha = getClickingTogglesState() ? 1.0f : 0.5f;
-            g.setColour (findColour (QM::PluginLnF::radioOffColourId).withMultipliedAlpha (alpha));
-            g.drawEllipse (area, juce::jmax (1.0f, area.getWidth() / 9.0f));
+            g.setColour (findColour (getToggleState() ? QM::PluginLnF::radioOnColourId : QM::PluginLnF::radioOffColourId)
+                             .withMultipliedAlpha (alpha));
+            g.drawEllipse (0.05f * w, 0.05f * w, 0.8f * w, 0.8f * w, 0.1f * w);
             if (getToggleState())
-            {
-                g.setColour (findColour (QM::PluginLnF::radioOnColourId).withMultipliedAlpha (alpha));
-                g.fillEllipse (area.reduced (area.getWidth() * 0.25f));
-            }
+                g.fillEllipse (0.25f * w, 0.25f * w, 0.4f * w, 0.4f * w);
         }
     };
 

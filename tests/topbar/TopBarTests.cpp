@@ -359,9 +359,9 @@ TEST (MagicDice, zonesStepTheCategoryRollOrDoNothing)
         rig.drainPublished();
 
         dice.mouseUp (mouseAt (dice, { c.x, 75.0f * (float) c.width / 170.0f }));
+        EXPECT_EQ (dice.getFlash(), c.flash) << "x " << c.x << " width " << c.width;
         settle();
 
-        EXPECT_EQ (dice.getFlash(), c.flash) << "x " << c.x << " width " << c.width;
         EXPECT_EQ (rig.state.diceRollCounter, c.rolls);
         EXPECT_EQ (dice.getCategories().getSelectedItemIndex(), c.category);
         EXPECT_EQ (rig.pattern.selectedStep, c.rolls == 1 ? -1 : 3) << "a roll drops the selection";
