@@ -172,7 +172,7 @@ HelpDisplay::HelpDisplay (EditorState& state)
           dimKeyLimitCaptions();
           repaint();
       }),
-      tempoWatcher (*state.model->parameters.tempoMultiplier.get(), [this] (const auto&) { colourTempoChoices(); repaint(); }, false),
+      tempoWatcher (*state.model->parameters.tempoMultiplier.get(), [this] { colourTempoChoices(); repaint(); }, false),
       keyLimitIcon (juce::Drawable::parseSVGPath (keyLimitIconData))
 {
     setName ("HelpDisplay");

@@ -1,6 +1,6 @@
 #include "HelpBarRig.h"
 
-using HelpMarkup::Run;
+using MarkupRun = HelpMarkup::Run;
 
 TEST (HelpMarkup, MarkersSwitchFontAndColourAndAreNotShown)
 {
@@ -8,7 +8,7 @@ TEST (HelpMarkup, MarkersSwitchFontAndColourAndAreNotShown)
     {
         const char* text;
         int fontBefore, colourBefore;
-        std::vector<Run> runs;
+        std::vector<MarkupRun> runs;
         int fontAfter, colourAfter;
     };
     const Case cases[] = {
@@ -182,10 +182,12 @@ namespace
 
         ~OnScreen() { window.removeFromDesktop(); }
 
-        /** Moves the pointer to a point of the window and lets the help bar poll. */
+        /** Moves the real pointer (the X server's) to a point of the window and lets the
+            help bar poll. */
         juce::String pointAt (int x, int y)
         {
-            juce::Desktop::getInstance().getMainMouseSource().setScreenPosition (window.localPointToGlobal (juce::Point<float> ((float) x, (float) y)));
+            const auto p = window.localPointToGlobal (juce::Point<int> (x, y));
+            std::system (("xdotool mousemove " + juce::String (p.x) + " " + juce::String (p.y)).toRawUTF8());
             TestHelpers::runMessageLoopUntil ([&] { return juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse() != nullptr; }, 2000);
             TestHelpers::runMessageLoop (60);
             TestHelpers::tickSharedTimer();

@@ -55,8 +55,11 @@ TEST (KeyLimit, FieldsAcceptOnlyThreeNoteCharacters)
     KeyLimit keys (rig.state);
     auto& field = keys.getLowField();
     field.setText ({}, false);
-    field.insertTextAtCaret ("c#3x9");
-    EXPECT_EQ (field.getText(), "c39");
+    field.insertTextAtCaret ("c#3x");
+    EXPECT_EQ (field.getText(), "c3");
+    field.setText ({}, false);
+    field.insertTextAtCaret ("g-12");
+    EXPECT_EQ (field.getText(), "g-1");
 }
 
 TEST (KeyLimit, AStateLoadShowsTheLoadedRangeSoFocusLossKeepsIt)
@@ -86,6 +89,7 @@ TEST (KeyLimit, AStateLoadShowsTheLoadedRangeSoFocusLossKeepsIt)
     // Escape brings back the loaded name, not the one shown before the load.
     keys.getLowField().setText ("d2", false);
     keys.getLowField().keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    TestHelpers::runMessageLoop (20);   // the editor answers Escape through a posted message
     EXPECT_EQ (keys.getLowField().getText(), "C1");
 }
 

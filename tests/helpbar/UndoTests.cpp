@@ -152,13 +152,15 @@ TEST (UndoRedo, RestoresTheRecordedFieldsAndLeavesTheRest)
 TEST (UndoRedo, MarksThePresetModifiedAndDropsAnEmptiedSelection)
 {
     UndoRig rig;
+    rig.pattern().steps[3].shapeValue = 0;
+    rig.state.takeSnapshot();
     rig.pattern().steps[3].shapeValue = 4;
     rig.state.takeSnapshot();
     rig.pattern().selectedStep = 3;
     rig.model.sequenceTabShown = false;
     rig.model.patternPreset.setModified (false);
 
-    rig.undoByKey();   // step 3 is empty in S0
+    rig.undoByKey();   // step 3 is empty one entry back
     EXPECT_EQ (rig.pattern().selectedStep, -1);
     EXPECT_TRUE (rig.model.sequenceTabShown.load());
     EXPECT_TRUE (rig.model.patternPreset.isModified());
