@@ -29,6 +29,8 @@ MagicDice::MagicDice (EditorState& state, std::unique_ptr<juce::ComboBox> catego
       leftArrow (SelectorLook::pathFromText (leftArrowPath)),
       rightArrow (SelectorLook::pathFromText (rightArrowPath))
 {
+    // The caption's letters are taller than its box; let them show whole.
+    caption.setPaintingIsUnclipped (true);
     addAndMakeVisible (caption);
     updateCaptionColour();
     setHelpText (diceHelp);
