@@ -40,7 +40,8 @@ namespace
     /** A buffer that grows as pieces arrive, so memory follows what was really decoded. */
     struct GrowingBuffer
     {
-        GrowingBuffer (int channels, int guard) : audio (channels, 0), guardFrames (guard) {}
+        GrowingBuffer (int channels, int guard, juce::int64 mostFrames)
+            : audio (channels, 0), guardFrames (guard), limit (mostFrames) {}
 
         void append (const juce::AudioBuffer<float>& piece, int frames)
         {
@@ -62,12 +63,19 @@ namespace
             const auto needed = frames + guardFrames;
             if (needed <= audio.getNumSamples())
                 return;
-            const auto grown = juce::jmax (needed, (juce::int64) audio.getNumSamples() * 2, (juce::int64) 65536);
+            const auto grown = juce::jmin (juce::jmax (needed, (juce::int64) audio.getNumSamples() * 2, (juce::int64) 65536),
+                                           juce::jmax (needed, limit + guardFrames));
             audio.setSize (audio.getNumChannels(), (int) grown, true, false, false);
         }
 
         std::unique_ptr<juce::AudioBuffer<float>> finish()
         {
+            if (audio.getNumSamples() == used + guardFrames)
+            {
+                audio.clear ((int) used, guardFrames);
+                return std::make_unique<juce::AudioBuffer<float>> (std::move (audio));
+            }
+
             auto result = std::make_unique<juce::AudioBuffer<float>> (audio.getNumChannels(), (int) used + guardFrames);
             for (int c = 0; c < audio.getNumChannels(); ++c)
                 result->copyFrom (c, 0, audio, c, 0, (int) used);
@@ -78,6 +86,7 @@ namespace
         juce::AudioBuffer<float> audio;
         juce::int64 used = 0;
         int guardFrames;
+        juce::int64 limit;
     };
 
     int lastSoundingFrame (const juce::AudioBuffer<float>& piece, int frames)
@@ -153,8 +162,12 @@ namespace SampleDecoder
         {
             constexpr int pieceFrames = 1 << 16;
             juce::AudioBuffer<float> piece (channels, pieceFrames);
-            GrowingBuffer decoded (channels, guardFrames);
+            GrowingBuffer decoded (channels, guardFrames, framesToRead);
             juce::int64 position = 0, pendingSilence = 0;
+
+            // Uncompressed, the file backs every frame to read: take the room at once.
+            if (uncompressed)
+                decoded.reserve (framesToRead);
 
             while (position < framesToRead)
             {
