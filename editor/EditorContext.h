@@ -8,6 +8,27 @@ class HostManager;
 class SamplerProcessor;
 class Processor;
 
+/** The pattern-preset selector's press zones and drawing measures, and those of the
+    drop-down it holds, as fractions of the selector's width. */
+struct PresetSelectorMeasures
+{
+    // Press zones: the favourite icon up to leftZoneEnd, the menu up to menuZoneEnd,
+    // then the previous-preset arrow, and from nextZoneStart the next-preset arrow.
+    float leftZoneEnd, menuZoneEnd, nextZoneStart;
+    float outlineCorner, fillCorner, inset, dividerX, dividerHeight, leftArrowX, arrowWidth, rightArrowX;
+    float fileIconHeight, fileIconWidth, fileIconX;
+    // The preset name's box and font in the drop-down, which is as wide as the selector.
+    juce::Rectangle<float> nameBox;
+    float nameFontHeight;
+
+    enum class Zone { favourite, menu, previous, next };
+
+    /** The zone of a press at x (already rounded to a whole pixel) in a selector of this
+        width. A press on a limit belongs to the zone the limit names: the favourite and
+        menu zones end at their limits, the next-preset zone begins at its limit. */
+    Zone zoneAt (float x, float width) const noexcept;
+};
+
 /** What differs between the instrument's editor and the MIDI-effect edition's. The
     editor is compiled once; the edition is chosen when it is created. */
 struct EditorEdition
@@ -26,6 +47,13 @@ struct EditorEdition
             patternCaption, patternBrowser, modeCaption, modeToggle, arpButton, settingsButton, creditsHotspot;
         float outlineWidth; // of the frame drawn around the top bar
     } topBar;
+
+    /** The pattern-preset selector's and its drop-down's measures. */
+    PresetSelectorMeasures presetSelector;
+
+    /** Where the step and sequence tabs place their internal-sound-source button, in
+        their 179 x 192 design; empty where the edition has no such button. */
+    juce::Rectangle<float> internalSourceButton;
 
     /** Caption scale and justification of the randomiser category caption and label. */
     float categoryScale = 1.3f;

@@ -186,7 +186,7 @@ void PluginWindow::paint (juce::Graphics& g)
     if (byTheme (theme, 0xffa5daff, 0xff464e67, 0xffe88758, colour))
         g.setColour (colour);
     const float s = (float) getWidth() / 989.0f;
-    g.drawRoundedRectangle (7 * s, 7 * s, context.edition->topBar.outlineWidth * s, 42 * s, 14 * s, 1 * s);
+    g.drawRoundedRectangle (topBarFrame (*context.edition, (float) getWidth()), 14 * s, 1 * s);
 
     if (byTheme (theme, 0xff98b8d4, 0xff8188a2, 0xff683316, colour))
         g.setColour (colour);
@@ -196,6 +196,12 @@ void PluginWindow::paint (juce::Graphics& g)
     g.fillPath (categoryIcon, juce::AffineTransform::translation (-box.getX(), -box.getY())
                                   .scaled (15 * s / box.getWidth(), 12 * s / box.getHeight())
                                   .translated (803 * s, 267 * s));
+}
+
+juce::Rectangle<float> PluginWindow::topBarFrame (const EditorEdition& edition, float panelWidth)
+{
+    const float s = panelWidth / 989.0f;
+    return { 7 * s, 7 * s, edition.topBar.outlineWidth * s, 42 * s };
 }
 
 void PluginWindow::mouseDown (const juce::MouseEvent& event)

@@ -38,6 +38,9 @@ public:
 
     static const char* const categoryIconData;
 
+    /** The rounded frame drawn around the top bar, for a panel of this width. */
+    static juce::Rectangle<float> topBarFrame (const EditorEdition& edition, float panelWidth);
+
 private:
     void addChildrenInOrder (std::initializer_list<juce::Component*> children);
     void place (juce::Component* child, juce::Rectangle<float> area);

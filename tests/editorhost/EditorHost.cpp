@@ -3,8 +3,10 @@
 // closes and reopens it, and writes PNG screenshots of the window as the X server
 // shows it. Later editor work reuses it; CTest runs its open-and-close cycle.
 //
-//   tindral_editor_host [--plugin FILE] [--out DIR] [--cycles N] [--shots] [--measure]
+//   tindral_editor_host [--plugin FILE] [--state FILE] [--out DIR] [--prefix TEXT] [--cycles N] [--shots] [--measure]
 //
+// --state gives the plug-in a saved processor state (as a VST2 chunk; for VST3 the
+// framework host's own state form) before it plays. --prefix goes in front of every screenshot name.
 // --shots writes theme{1,2,3}-989x430.png, theme{1,2,3}-1978x860.png, credits.png,
 // settings.png and minimum.png into --out. --cycles opens, resizes and closes the
 // editor N times while audio runs. --measure prints the time to the first frame, the
@@ -393,8 +395,33 @@ int main (int argc, char** argv)
             return 2;
         }
         say ("loaded " + plugin->getName() + " from " + pluginFile.getFullPathName());
+        // The MIDI-effect edition's top bar has its settings button further left.
+        const bool midiEffect = plugin->getName().contains ("MFX");
+        const float settingsButtonX = midiEffect ? 762.0f : 866.0f;
         plugin->enableAllBuses();
         plugin->prepareToPlay (48000.0, 512);
+
+        if (args.containsOption ("--state"))
+        {
+            const juce::File stateFile (optionValue (args, "--state"));
+            juce::MemoryBlock state;
+            if (! stateFile.loadFileAsData (state) || state.isEmpty())
+            {
+                std::fprintf (stderr, "editor-host: cannot read %s\n", stateFile.getFullPathName().toRawUTF8());
+                return 2;
+            }
+            if (pluginFile.hasFileExtension ("so"))
+            {
+                if (! juce::VSTPluginFormat::setChunkData (plugin.get(), state.getData(), (int) state.getSize(), false))
+                    fail ("the plug-in refused the state " + stateFile.getFileName());
+            }
+            else
+            {
+                plugin->setStateInformation (state.getData(), (int) state.getSize());
+            }
+            say ("gave the plug-in the state " + stateFile.getFileName());
+        }
+        const auto prefix = optionValue (args, "--prefix");
 
         AudioThread audio (*plugin, 48000.0, 512);
         audio.startThread (juce::Thread::Priority::high);
@@ -436,22 +463,22 @@ int main (int argc, char** argv)
                 setPreference ("theme", theme);
                 if (! session.open())
                     break;
-                session.shot (outFolder, "theme" + juce::String (theme) + "-989x430");
+                session.shot (outFolder, prefix + "theme" + juce::String (theme) + "-989x430");
                 session.resize (1978, 860);
-                session.shot (outFolder, "theme" + juce::String (theme) + "-1978x860");
+                session.shot (outFolder, prefix + "theme" + juce::String (theme) + "-1978x860");
                 if (theme == 1)
                 {
                     session.resize (989, 430);
                     pump (200);
                     x.click (session.screenPoint (933.0f, 23.0f)); // the credits hotspot
                     pump (300);
-                    session.shot (outFolder, "credits");
+                    session.shot (outFolder, prefix + "credits");
                     x.click (session.screenPoint (100.0f, 300.0f)); // anywhere closes it
                     pump (300);
-                    x.click (session.screenPoint (866.0f, 28.0f)); // the settings button
+                    x.click (session.screenPoint (settingsButtonX, 28.0f)); // the settings button
                     pump (300);
-                    session.shot (outFolder, "settings");
-                    x.click (session.screenPoint (866.0f, 28.0f));
+                    session.shot (outFolder, prefix + "settings");
+                    x.click (session.screenPoint (settingsButtonX, 28.0f));
                     pump (200);
                     session.resize (400, 150); // below the minimum: the editor keeps 700 x 273
                     pump (200);
@@ -459,7 +486,7 @@ int main (int argc, char** argv)
                         fail ("the editor went below its minimum: " + juce::String (session.editor->getWidth()) + " x "
                               + juce::String (session.editor->getHeight()));
                     session.resize (700, 273);
-                    session.shot (outFolder, "minimum");
+                    session.shot (outFolder, prefix + "minimum");
                 }
                 session.close();
                 pump (200);
