@@ -333,9 +333,9 @@ namespace QM
         switches.setInputEnabled (identifier, ! switches.isInputEnabled (identifier));
     }
 
-    void AudioDeviceSelectorComponent::MidiInputSelectorComponentListBox::paint (juce::Graphics& g)
+    void AudioDeviceSelectorComponent::MidiInputSelectorComponentListBox::paintOverChildren (juce::Graphics& g)
     {
-        juce::ListBox::paint (g);
+        // Over the list's own viewport, which would otherwise cover the message.
         if (items.isEmpty())
         {
             g.setColour (juce::Colours::grey);

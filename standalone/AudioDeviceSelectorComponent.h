@@ -79,7 +79,7 @@ namespace QM
         void updateDevices();
         void flipEnablement (int row);
 
-        void paint (juce::Graphics& g) override;
+        void paintOverChildren (juce::Graphics& g) override;
         int getNumRows() override { return items.size(); }
         void paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool rowIsSelected) override;
         void listBoxItemClicked (int row, const juce::MouseEvent& e) override;

@@ -522,9 +522,9 @@ namespace QM
             flipEnablement (row);
     }
 
-    void AudioDeviceSettingsPanel::ChannelSelectorListBox::paint (juce::Graphics& g)
+    void AudioDeviceSettingsPanel::ChannelSelectorListBox::paintOverChildren (juce::Graphics& g)
     {
-        juce::ListBox::paint (g);
+        // Over the list's own viewport, which would otherwise cover the message.
         if (items.isEmpty())
         {
             g.setColour (juce::Colours::grey);

@@ -96,7 +96,7 @@ namespace QM
 
         const juce::StringArray& getItems() const noexcept { return items; }
 
-        void paint (juce::Graphics& g) override;
+        void paintOverChildren (juce::Graphics& g) override;
         int getNumRows() override { return items.size(); }
         void paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool rowIsSelected) override;
         void listBoxItemClicked (int row, const juce::MouseEvent& e) override;
