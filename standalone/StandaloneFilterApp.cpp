@@ -1,4 +1,5 @@
 #include "StandaloneFilterApp.h"
+#include "editor/InstrumentEditor.h"
 #include "platform/QuitSignals.h"
 #include "platform/SettingsFiles.h"
 
@@ -29,6 +30,9 @@ namespace QM
 
     void StandaloneFilterApp::initialise (const juce::String&)
     {
+        // The processor's window is the instrument's own editor.
+        InstrumentEditor::install();
+
         // The system's quit request arrives as SIGTERM (or SIGINT) on Linux.
         ZB::installQuitSignalHandler ([]
         {

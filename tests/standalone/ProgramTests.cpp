@@ -34,11 +34,12 @@ namespace
 
     struct Window { juce::String id; int x = 0, y = 0, width = 0, height = 0; };
 
-    /** The visible top-level windows with this exact title. */
-    std::vector<Window> findWindows (const juce::String& title)
+    /** The visible windows of one process with this exact title (other tests may share the display). */
+    std::vector<Window> findWindows (pid_t pid, const juce::String& title)
     {
         std::vector<Window> windows;
-        for (auto& id : juce::StringArray::fromLines (run ({ "xdotool", "search", "--onlyvisible", "--name", "^" + title + "$" })))
+        for (auto& id : juce::StringArray::fromLines (run ({ "xdotool", "search", "--all", "--onlyvisible", "--pid", juce::String (pid),
+                                                             "--name", "^" + title + "$" })))
         {
             if (id.trim().isEmpty())
                 continue;
@@ -68,8 +69,10 @@ namespace
         return condition();
     }
 
-    void click (int x, int y)
+    /** Raises the window, then clicks at a screen point inside it (other tests may have windows up). */
+    void click (const juce::String& windowId, int x, int y)
     {
+        run ({ "xdotool", "windowraise", windowId });
         run ({ "xdotool", "mousemove", "--sync", juce::String (x), juce::String (y), "click", "1" });
     }
 
@@ -117,6 +120,7 @@ namespace
         }
 
         bool started() const { return pid > 0; }
+        pid_t getPid() const { return pid; }
         void signal (int sig) { ::kill (pid, sig); }
 
         /** Waits for the program to end; its exit code, or -1 when it did not end in time. */
@@ -172,14 +176,14 @@ TEST (StandaloneProgram, StartsWithNoticeAndDialogAndStoresTheStateOnSigterm)
 
     Program program (rig.home);
     ASSERT_TRUE (program.started());
-    ASSERT_TRUE (waitFor ([] { return findWindows ("Tindral").size() == 1; })) << "the window appears";
+    ASSERT_TRUE (waitFor ([&] { return findWindows (program.getPid(), "Tindral").size() == 1; })) << "the window appears";
     juce::Thread::sleep (1500); // the first watcher runs and the strip shows
     screenshot ("main-window");
     EXPECT_NE (run ({ "jack_lsp" }).indexOf ("JUCEJack:out_1"), -1) << "the JACK server is its audio device";
 
-    const auto window = findWindows ("Tindral").front();
-    click (window.x + 60, window.y + 12); // the options button in the title bar
-    ASSERT_TRUE (waitFor ([] { return ! findWindows ("Audio and MIDI Settings").empty(); }, 10000)) << "the settings dialog opens";
+    const auto window = findWindows (program.getPid(), "Tindral").front();
+    click (window.id, window.x + 60, window.y + 12); // the options button in the title bar
+    ASSERT_TRUE (waitFor ([&] { return ! findWindows (program.getPid(), "Audio and MIDI Settings").empty(); }, 10000)) << "the settings dialog opens";
     juce::Thread::sleep (500);
     screenshot ("settings-dialog");
 
@@ -214,14 +218,14 @@ TEST (StandaloneProgram, CloseButtonQuitsWithoutStateAndTheNextStartRestoresPosi
     }
 
     Program program (rig.home);
-    ASSERT_TRUE (waitFor ([] { return findWindows ("Tindral").size() == 1; }));
+    ASSERT_TRUE (waitFor ([&] { return findWindows (program.getPid(), "Tindral").size() == 1; }));
     juce::Thread::sleep (1000);
-    const auto window = findWindows ("Tindral").front();
+    const auto window = findWindows (program.getPid(), "Tindral").front();
     EXPECT_EQ (window.x, 140);
     EXPECT_EQ (window.y, 120);
     EXPECT_NE (run ({ "jack_lsp" }).indexOf ("JUCEJack:out_1"), -1) << "the saved JACK device is open";
 
-    click (window.x + window.width - 20, window.y + 14); // the close button
+    click (window.id, window.x + window.width - 20, window.y + 14); // the close button
     EXPECT_EQ (program.waitForExit(), 0);
     EXPECT_TRUE (program.settingValue (QM::StandalonePluginHolder::Keys::processorState).isEmpty())
         << "closing the window stores no processor state";
@@ -236,7 +240,9 @@ TEST (StandaloneProgram, ASecondInstanceStarts)
         GTEST_SKIP() << "needs jackd, xdotool and the built program";
 
     Program first (rig.home), second (rig.home);
-    EXPECT_TRUE (waitFor ([] { return findWindows ("Tindral").size() == 2; })) << "each instance has its own window";
+    EXPECT_TRUE (waitFor ([&] { return findWindows (first.getPid(), "Tindral").size() == 1
+                                       && findWindows (second.getPid(), "Tindral").size() == 1; }))
+        << "each instance has its own window";
     first.signal (SIGTERM);
     second.signal (SIGTERM);
     EXPECT_EQ (first.waitForExit(), 0);
