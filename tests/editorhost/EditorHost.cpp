@@ -44,12 +44,43 @@ void pump (int milliseconds)
 }
 
 //==============================================================================
-/** Plays the plug-in in real time: a held chord from the first block on. */
+/** A running host transport at 120 bpm in 4/4, moved on by the audio thread. */
+class HostTransport : public juce::AudioPlayHead
+{
+public:
+    explicit HostTransport (double rate) : sampleRate (rate) {}
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        const auto now = samples.load();
+        PositionInfo info;
+        info.setBpm (120.0);
+        info.setIsPlaying (true);
+        info.setTimeInSamples (now);
+        info.setTimeInSeconds ((double) now / sampleRate);
+        info.setPpqPosition ((double) now / sampleRate * 2.0);
+        info.setPpqPositionOfLastBarStart (std::floor ((double) now / sampleRate * 2.0 / 4.0) * 4.0);
+        info.setTimeSignature (juce::AudioPlayHead::TimeSignature { 4, 4 });
+        return info;
+    }
+
+    void advance (int numSamples) { samples.fetch_add (numSamples); }
+
+private:
+    double sampleRate;
+    std::atomic<juce::int64> samples { 0 };
+};
+
+//==============================================================================
+/** Plays the plug-in in real time with a running transport: a held chord from the first block on. */
 class AudioThread : public juce::Thread
 {
 public:
     AudioThread (juce::AudioPluginInstance& p, double rate, int size)
-        : juce::Thread ("editor-host audio"), plugin (p), sampleRate (rate), blockSize (size) {}
+        : juce::Thread ("editor-host audio"), plugin (p), sampleRate (rate), blockSize (size), transport (rate)
+    {
+        plugin.setPlayHead (&transport);
+    }
 
     ~AudioThread() override { stopThread (4000); }
 
@@ -70,6 +101,7 @@ public:
                     midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
             first = false;
             plugin.processBlock (buffer, midi);
+            transport.advance (blockSize);
             blocks.fetch_add (1);
             if (! midi.isEmpty())
                 blocksWithMidi.fetch_add (1);
@@ -88,6 +120,7 @@ private:
     juce::AudioPluginInstance& plugin;
     double sampleRate;
     int blockSize;
+    HostTransport transport;
 };
 
 //==============================================================================
@@ -623,8 +656,9 @@ int main (int argc, char** argv)
         audio.stopThread (4000);
         if (audio.blocks.load() < 10)
             fail ("the audio thread ran only " + juce::String (audio.blocks.load()) + " blocks");
-        if (audio.blocksWithMidi.load() == 0)
-            fail ("the held notes produced no MIDI");
+        // The pattern plays the held chord step by step: MIDI comes out again and again.
+        if (audio.blocksWithMidi.load() < 4)
+            fail ("the held notes did not play the pattern: MIDI in " + juce::String (audio.blocksWithMidi.load()) + " blocks");
         say ("audio blocks: " + juce::String (audio.blocks.load()) + ", with MIDI out: " + juce::String (audio.blocksWithMidi.load()));
         plugin->releaseResources();
         plugin.reset();
