@@ -1,26 +1,53 @@
 #pragma once
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <utility>
 
 /** A MIDI buffer the engine fills in time order. Events that do not go earlier than
     the last one are appended in constant time (the framework's own add scans the
     whole buffer for every event, which is quadratic for a note-off sweep); an earlier
-    event falls back to the ordinary sorted insertion. Storage is reserved up front so
-    that steady-state blocks never allocate. */
+    event falls back to the ordinary sorted insertion.
+
+    Storage is reserved up front and the buffer never grows past it: an event that
+    would not fit is dropped (and counted), so adding never allocates. Note-ons may be
+    asked to leave room for the note-offs that will end them. */
 class MidiOutput
 {
 public:
-    void reserve (int bytes) { buffer.ensureSize ((size_t) bytes); }
+    /** Bytes one short event takes in the buffer: time, size and up to three bytes. */
+    static constexpr int bytesPerEvent = (int) (sizeof (juce::int32) + sizeof (juce::uint16)) + 3;
 
+    void reserve (int bytes)
+    {
+        capacity = juce::jmax (capacity, bytes);
+        buffer.ensureSize ((size_t) capacity);
+    }
+
+    int getCapacity() const noexcept { return capacity; }
+
+    /** Empties the buffer. Storage a swap brought in that is smaller than the reserve is
+        grown back here (only a host that hands in small buffers makes this allocate). */
     void clear() noexcept
     {
         buffer.clear();
+        buffer.ensureSize ((size_t) capacity);
         lastTime = std::numeric_limits<int>::min();
     }
 
     bool isEmpty() const noexcept { return buffer.isEmpty(); }
 
+    /** Events refused since the last call because the reserve was full. */
+    int takeDroppedCount() noexcept { return std::exchange (dropped, 0); }
+
+    bool hasRoomFor (int bytes) const noexcept { return buffer.data.size() + bytes <= capacity; }
+
     void add (const juce::uint8* bytes, int size, int time) noexcept
     {
+        if (! hasRoomFor ((int) (sizeof (juce::int32) + sizeof (juce::uint16)) + juce::jmax (0, size)))
+        {
+            ++dropped;
+            return;
+        }
+
         if (time < lastTime || size <= 0 || size > 3)
         {
             buffer.addEvent (bytes, size, time);
@@ -45,7 +72,16 @@ public:
     }
 
     void addNoteOff (int channel, int note, int time) noexcept { add3 (0x80 | ((channel - 1) & 15), note, 64, time); }
-    void addNoteOn (int channel, int note, int velocity, int time) noexcept { add3 (0x90 | ((channel - 1) & 15), note, velocity, time); }
+    /** A note-on, unless fewer than keepFree bytes would be left after it. */
+    void addNoteOn (int channel, int note, int velocity, int time, int keepFree = 0) noexcept
+    {
+        if (! hasRoomFor (bytesPerEvent + keepFree))
+        {
+            ++dropped;
+            return;
+        }
+        add3 (0x90 | ((channel - 1) & 15), note, velocity, time);
+    }
 
     /** Adds every event of another buffer, keeping the order. */
     void addAll (const juce::MidiBuffer& other) noexcept
@@ -68,4 +104,6 @@ public:
 private:
     juce::MidiBuffer buffer;
     int lastTime = std::numeric_limits<int>::min();
+    int capacity = 0;
+    int dropped = 0;
 };

@@ -16,9 +16,10 @@ class EditorState
 {
 public:
     /** The model is only handed on to editor parts; the channel, the parameters and
-        the context are what the editor state itself works on. */
+        the context are what the editor state itself works on. `standalone` is the
+        processor's own flag: whether it runs as the standalone program. */
     EditorState (ProcessorModel* model, SequenceStateChannel& channel, Parameters& parameters,
-                 PatternContext& context);
+                 PatternContext& context, bool standalone);
     ~EditorState();
 
     ProcessorModel* model;
@@ -30,7 +31,7 @@ public:
     int stepsChangedCounter = 0;
     int stepsRebuildCounter = 0;
     int settingsRefreshCounter = 0;
-    int patternReplacedCounter = 0;
+    std::atomic<int> patternReplacedCounter { 0 }; // bumped by state restores on the host's thread
     bool settingsOpen = false;
     bool hoverImages = true;
     int theme = 2;
