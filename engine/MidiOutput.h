@@ -24,12 +24,9 @@ public:
 
     int getCapacity() const noexcept { return capacity; }
 
-    /** Empties the buffer. Storage a swap brought in that is smaller than the reserve is
-        grown back here (only a host that hands in small buffers makes this allocate). */
     void clear() noexcept
     {
         buffer.clear();
-        buffer.ensureSize ((size_t) capacity);
         lastTime = std::numeric_limits<int>::min();
     }
 
@@ -56,13 +53,30 @@ public:
             return;
         }
 
-        // The framework's layout of one event: time (int32), size (uint16), bytes.
-        juce::uint8 record[sizeof (juce::int32) + sizeof (juce::uint16) + 3];
-        juce::writeUnaligned<juce::int32> (record, time);
-        juce::writeUnaligned<juce::uint16> (record + sizeof (juce::int32), (juce::uint16) size);
-        std::memcpy (record + sizeof (juce::int32) + sizeof (juce::uint16), bytes, (size_t) size);
-        buffer.data.addArray (static_cast<const juce::uint8*> (record), (int) (sizeof (juce::int32) + sizeof (juce::uint16)) + size);
-        lastTime = time;
+        append (bytes, size, time);
+    }
+
+    /** Note-offs at one time for the keys low..high of a channel that `skip` does not
+        name, with the room for all of them checked once. */
+    template <typename Skip>
+    void addNoteOffRange (int channel, int low, int high, int time, Skip&& skip) noexcept
+    {
+        const juce::uint8 status = (juce::uint8) (0x80 | ((channel - 1) & 15));
+        if (time < lastTime || ! hasRoomFor ((high - low + 1) * bytesPerEvent))
+        {
+            for (int n = low; n <= high; ++n)
+                if (! skip (n))
+                    add3 (status, n, 64, time);
+            return;
+        }
+
+        for (int n = low; n <= high; ++n)
+        {
+            if (skip (n))
+                continue;
+            const juce::uint8 bytes[3] = { status, (juce::uint8) n, 64 };
+            append (bytes, 3, time);
+        }
     }
 
     void add3 (int status, int data1, int data2, int time) noexcept
@@ -91,10 +105,12 @@ public:
     }
 
     /** Exchanges contents with the block's buffer; this one is cleared afterwards by
-        the next clear() and keeps whichever storage it received. */
+        the next clear(). Storage received that is smaller than the reserve is grown back
+        here (only a host that hands in small buffers makes this allocate). */
     void swapWith (juce::MidiBuffer& other) noexcept
     {
         buffer.swapWith (other);
+        buffer.ensureSize ((size_t) capacity);
         lastTime = std::numeric_limits<int>::max(); // unknown order: fall back until cleared
     }
 
@@ -102,6 +118,18 @@ public:
     const juce::MidiBuffer& get() const noexcept { return buffer; }
 
 private:
+    // Appends one short event after the last one (room and order already checked).
+    void append (const juce::uint8* bytes, int size, int time) noexcept
+    {
+        // The framework's layout of one event: time (int32), size (uint16), bytes.
+        juce::uint8 record[sizeof (juce::int32) + sizeof (juce::uint16) + 3];
+        juce::writeUnaligned<juce::int32> (record, time);
+        juce::writeUnaligned<juce::uint16> (record + sizeof (juce::int32), (juce::uint16) size);
+        std::memcpy (record + sizeof (juce::int32) + sizeof (juce::uint16), bytes, (size_t) size);
+        buffer.data.addArray (static_cast<const juce::uint8*> (record), (int) (sizeof (juce::int32) + sizeof (juce::uint16)) + size);
+        lastTime = time;
+    }
+
     juce::MidiBuffer buffer;
     int lastTime = std::numeric_limits<int>::min();
     int capacity = 0;

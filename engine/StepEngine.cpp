@@ -311,8 +311,12 @@ void StepEngine::finishBlock (juce::MidiBuffer& midi, int numSamples) noexcept
 
     if (engineActive)
     {
-        // While a branch plays, only what it emitted leaves the engine.
-        engineOutput.swapWith (midi);
+        // While a branch plays, only what it emitted leaves the engine (nothing to
+        // exchange when it emitted nothing).
+        if (engineOutput.isEmpty())
+            midi.clear();
+        else
+            engineOutput.swapWith (midi);
         return;
     }
 

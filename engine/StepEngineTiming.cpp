@@ -382,9 +382,8 @@ void StepEngine::sweepNoteOffs (bool spareNotesPassingThrough) noexcept
     if (held.size() == 1)
     {
         const auto& note = held[0];
-        for (int n = juce::jmax (0, note.note - 24), high = juce::jmin (127, note.note + 24); n <= high; ++n)
-            if (! spared (n))
-                engineOutput.addNoteOff (note.channel, n, eventOffset);
+        engineOutput.addNoteOffRange (note.channel, juce::jmax (0, note.note - 24), juce::jmin (127, note.note + 24),
+                                      eventOffset, spared);
         return;
     }
 
