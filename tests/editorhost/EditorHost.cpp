@@ -6,7 +6,8 @@
 //   tindral_editor_host [--plugin FILE] [--out DIR] [--cycles N] [--shots] [--measure]
 //
 // --shots writes theme{1,2,3}-989x430.png, theme{1,2,3}-1978x860.png, credits.png,
-// settings.png and minimum.png into --out. --cycles opens, resizes and closes the
+// settings.png, help-{undo,keys,mode}.png (the help bar explaining the control under the
+// pointer) and minimum.png into --out. --cycles opens, resizes and closes the
 // editor N times while audio runs. --measure prints the time to the first frame, the
 // idle message-thread CPU and the memory an open editor adds.
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -173,6 +174,16 @@ public:
             return;
         XTestFakeMotionEvent (display, -1, screen.x, screen.y, CurrentTime);
         XFlush (display);
+    }
+
+    /** Moves the pointer there in a few steps, as a hand does, so the plug-in sees it arrive. */
+    void rest (juce::Point<int> screen)
+    {
+        for (int step = 3; step >= 0; --step)
+        {
+            moveTo (screen + juce::Point<int> (step, step));
+            pump (80);
+        }
     }
 
     void click (juce::Point<int> screen)
@@ -484,6 +495,13 @@ int main (int argc, char** argv)
                     session.shot (outFolder, "settings");
                     x.click (session.screenPoint (866.0f, 28.0f));
                     pump (200);
+                    // The help bar explains what the pointer rests on.
+                    x.rest (session.screenPoint (24.0f, 410.0f)); // the undo button
+                    session.shot (outFolder, "help-undo");
+                    x.rest (session.screenPoint (928.0f, 410.0f)); // the key-range fields
+                    session.shot (outFolder, "help-keys");
+                    x.rest (session.screenPoint (744.0f, 28.0f)); // the mode switch
+                    session.shot (outFolder, "help-mode");
                     session.resize (400, 150); // below the minimum: the editor keeps 700 x 273
                     pump (200);
                     // VST3 lets the plug-in refuse a size; a VST2 host sizes its window as it likes.
