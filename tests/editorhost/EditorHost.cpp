@@ -7,7 +7,8 @@
 //
 // --shots writes theme{1,2,3}-989x430.png, theme{1,2,3}-1978x860.png, credits.png,
 // settings.png, help-{undo,keys,mode}.png (the help bar explaining the control under the
-// pointer) and minimum.png into --out. --cycles opens, resizes and closes the
+// pointer) and minimum.png into --out; --topbar-shots adds the top bar's lists, a dice drag
+// and the settings page in the third theme. --cycles opens, resizes and closes the
 // editor N times while audio runs. --measure prints the time to the first frame, the
 // idle message-thread CPU and the memory an open editor adds.
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -159,6 +160,24 @@ public:
         if (display == nullptr)
             return;
         XTestFakeMotionEvent (display, -1, screen.x, screen.y, CurrentTime);
+        XFlush (display);
+    }
+
+    void press (juce::Point<int> screen)
+    {
+        if (display == nullptr)
+            return;
+        moveTo (screen);
+        pump (60);
+        XTestFakeButtonEvent (display, 1, True, CurrentTime);
+        XFlush (display);
+    }
+
+    void release()
+    {
+        if (display == nullptr)
+            return;
+        XTestFakeButtonEvent (display, 1, False, CurrentTime);
         XFlush (display);
     }
 
@@ -479,6 +498,51 @@ int main (int argc, char** argv)
                     session.resize (700, 273);
                     session.shot (outFolder, "minimum");
                 }
+                session.close();
+                pump (200);
+            }
+        }
+
+        if (args.containsOption ("--topbar-shots"))
+        {
+            // The top bar's lists, the dice's drag and the settings page in the third theme
+            // (design points of the 989 x 430 editor).
+            setPreference ("theme", 2);
+            if (session.open())
+            {
+                pump (300);
+                x.click (session.screenPoint (744.0f, 28.0f)); // the mode switch's middle: its list
+                session.shot (outFolder, "topbar-mode-list");
+                x.click (session.screenPoint (500.0f, 150.0f));
+                pump (200);
+                x.click (session.screenPoint (243.0f, 28.0f)); // the time-signature list
+                session.shot (outFolder, "topbar-timesig-list");
+                x.click (session.screenPoint (500.0f, 150.0f));
+                pump (200);
+                x.click (session.screenPoint (335.0f, 28.0f)); // the bar list
+                session.shot (outFolder, "topbar-bars-list");
+                x.click (session.screenPoint (500.0f, 150.0f));
+                pump (200);
+                x.click (session.screenPoint (788.0f, 28.0f)); // the mode switch's right arrow
+                pump (30);
+                session.shot (outFolder, "topbar-mode-next");
+                x.click (session.screenPoint (823.0f, 28.0f)); // the arpeggiator on
+                session.shot (outFolder, "topbar-arp-on");
+                x.press (session.screenPoint (888.0f, 327.0f)); // a drag from the dice
+                for (int i = 1; i <= 10; ++i)
+                {
+                    x.moveTo (session.screenPoint (888.0f - 40.0f * (float) i, 327.0f - 16.0f * (float) i));
+                    pump (40);
+                }
+                session.shot (outFolder, "topbar-dice-drag");
+                x.release();
+                pump (200);
+                x.click (session.screenPoint (866.0f, 28.0f)); // the settings page
+                pump (200);
+                x.click (session.screenPoint (912.0f, 163.0f)); // theme 3 (closes the page)
+                pump (200);
+                x.click (session.screenPoint (866.0f, 28.0f));
+                session.shot (outFolder, "topbar-settings-theme3");
                 session.close();
                 pump (200);
             }
