@@ -14,6 +14,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <sys/resource.h>
@@ -204,7 +205,9 @@ public:
         XFlush (display);
     }
 
-    /** Top-level windows the server maps now (for a leak check after closing). */
+    /** Top-level windows of this process that the server maps now (for a leak check after
+        closing). Other programs may share the display (tests run side by side), so a window
+        counts only when its _NET_WM_PID is ours. */
     int countMappedTopLevels()
     {
         if (display == nullptr)
@@ -212,17 +215,35 @@ public:
         ::Window rootReturn, parent, *children = nullptr;
         unsigned int count = 0;
         int mapped = 0;
+        const auto pidAtom = XInternAtom (display, "_NET_WM_PID", False);
         if (XQueryTree (display, DefaultRootWindow (display), &rootReturn, &parent, &children, &count))
         {
             for (unsigned i = 0; i < count; ++i)
             {
                 XWindowAttributes attributes;
-                if (XGetWindowAttributes (display, children[i], &attributes) && attributes.map_state == IsViewable)
+                if (! XGetWindowAttributes (display, children[i], &attributes) || attributes.map_state != IsViewable)
+                    continue;
+                if (windowPid (children[i], pidAtom) == (long) getpid())
                     ++mapped;
             }
             XFree (children);
         }
         return mapped;
+    }
+
+    long windowPid (::Window window, Atom pidAtom)
+    {
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0, remaining = 0;
+        unsigned char* data = nullptr;
+        long pid = -1;
+        if (XGetWindowProperty (display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &remaining, &data) == Success
+            && data != nullptr && items == 1 && format == 32)
+            pid = (long) *reinterpret_cast<unsigned long*> (data);
+        if (data != nullptr)
+            XFree (data);
+        return pid;
     }
 
 private:
