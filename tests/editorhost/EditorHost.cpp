@@ -498,6 +498,7 @@ int main (int argc, char** argv)
         // The MIDI-effect edition's top bar has its settings button further left.
         const bool midiEffect = plugin->getName().contains ("MFX");
         const float settingsButtonX = midiEffect ? 762.0f : 866.0f;
+        const float modeSwitchX = midiEffect ? 622.0f : 744.0f;
         plugin->enableAllBuses();
         plugin->prepareToPlay (48000.0, 512);
 
@@ -597,11 +598,11 @@ int main (int argc, char** argv)
                     pump (200);
                     // The help bar explains what the pointer rests on.
                     x.rest (session.screenPoint (24.0f, 410.0f)); // the undo button
-                    session.shot (outFolder, "help-undo");
+                    session.shot (outFolder, prefix + "help-undo");
                     x.rest (session.screenPoint (928.0f, 410.0f)); // the key-range fields
-                    session.shot (outFolder, "help-keys");
-                    x.rest (session.screenPoint (744.0f, 28.0f)); // the mode switch
-                    session.shot (outFolder, "help-mode");
+                    session.shot (outFolder, prefix + "help-keys");
+                    x.rest (session.screenPoint (modeSwitchX, 28.0f)); // the mode switch
+                    session.shot (outFolder, prefix + "help-mode");
                     session.resize (400, 150); // below the minimum: the editor keeps 700 x 273
                     pump (200);
                     // VST3 lets the plug-in refuse a size; a VST2 host sizes its window as it likes.

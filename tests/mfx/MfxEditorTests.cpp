@@ -2,6 +2,7 @@
 #include "../processor/HostingSupport.h"
 #include "../sound/SoundTestSupport.h"
 #include "base/ui/InstantImage.h"
+#include "editor/BackgroundImages.h"
 #include "editor/MainShapesWindow.h"
 #include "editor/MainWindow.h"
 #include "editor/ModeToggle.h"
@@ -365,6 +366,7 @@ TEST (MfxEditor, UpdateLogoShowsTheEditionsSkinForThemesOneToThreeOnly)
     {
         rig.state.theme = c.theme;
         editor->updateLogo();
+        ASSERT_TRUE (BackgroundImages::waitUntilShown (10000));
         const auto expected = QM::InstantImage::loadResourceImage (c.shown);
         EXPECT_TRUE (editor->getBackgroundImage().getImage() == expected) << "theme " << c.theme << " should show " << c.shown;
         EXPECT_FALSE (editor->getBackgroundImage().getImage() == QM::InstantImage::loadResourceImage ("BaseFrameSkin1.png"));
