@@ -236,8 +236,19 @@ void SamplerEngine::applyEnvelopeToVoices()
 //==============================================================================
 void SamplerEngine::render (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    const juce::ScopedNoDenormals noDenormals;
     buffer.clear();
+    const int numSamples = buffer.getNumSamples();
+
+    // No voice sounds and no MIDI arrives: the block stays silent, and only the gain
+    // the next sounding block ramps from moves on.
+    if (midi.isEmpty() && synthesiser->isQuiet())
+    {
+        previousGain = currentGainFactor();
+        hasPreviousGain = true;
+        return;
+    }
+
+    const juce::ScopedNoDenormals noDenormals;
 
     int wheel = -1;
     for (const auto metadata : midi)
@@ -250,12 +261,9 @@ void SamplerEngine::render (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& 
         synthesiser->forEachSamplerSound ([wheel] (QMSamplerSound& sound) { sound.setWheelValue (wheel); });
     }
 
-    const int numSamples = buffer.getNumSamples();
     synthesiser->renderNextBlock (buffer, midi, 0, numSamples);
 
-    const auto decibels = gainDb.load (std::memory_order_relaxed);
-    const auto target = decibels > -100.0f ? (float) std::pow (10.0, (double) decibels * 0.05) : 0.0f;
-
+    const auto target = currentGainFactor();
     if (hasPreviousGain)
         buffer.applyGainRamp (0, numSamples, previousGain, target);
     else
@@ -263,6 +271,19 @@ void SamplerEngine::render (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& 
 
     previousGain = target;
     hasPreviousGain = true;
+}
+
+float SamplerEngine::currentGainFactor() noexcept
+{
+    // Worked out again only when the setting moved.
+    const auto decibels = gainDb.load (std::memory_order_relaxed);
+    if (! hasGainFactor || decibels != gainFactorDb)
+    {
+        gainFactorDb = decibels;
+        gainFactor = decibels > -100.0f ? (float) std::pow (10.0, (double) decibels * 0.05) : 0.0f;
+        hasGainFactor = true;
+    }
+    return gainFactor;
 }
 
 //==============================================================================

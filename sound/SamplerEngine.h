@@ -81,6 +81,7 @@ private:
     void postToMessageThread (std::function<void (SamplerEngine&)> call);
     void replaceSounds (QMSamplerSound::Ptr newSound);
     void releaseRetiredSounds();
+    float currentGainFactor() noexcept;
 
     std::unique_ptr<SamplerSynthesiser> synthesiser;
     juce::AudioFormatManager formatManager;
@@ -93,6 +94,8 @@ private:
     std::atomic<float> gainDb { 0.0f };
     float previousGain = 0.0f;
     bool hasPreviousGain = false;
+    float gainFactorDb = 0.0f, gainFactor = 1.0f; // the last gain setting rendered and its factor
+    bool hasGainFactor = false;
     int transpose = 0;
     juce::ListenerList<Listener> listeners;
     juce::CriticalSection lock;

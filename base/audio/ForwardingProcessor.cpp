@@ -19,6 +19,7 @@ namespace ZB::Audio
                 plugin->releaseResources();
                 pluginRemoved.callAll();
                 plugin.reset();
+                pluginInstalled.store (false);
             }
         }
         pluginSet.detachAll();
@@ -40,6 +41,7 @@ namespace ZB::Audio
         }
 
         plugin = std::move (newPlugin);
+        pluginInstalled.store (plugin != nullptr);
         if (plugin != nullptr && listener != nullptr)
             plugin->addListener (listener);
 
@@ -63,6 +65,10 @@ namespace ZB::Audio
 
     bool ForwardingProcessor::tryPassPlayHead (juce::AudioPlayHead* playHead)
     {
+        // Without a plug-in there is nothing to hand over, and the lock is left alone.
+        if (! pluginInstalled.load())
+            return false;
+
         const juce::ScopedTryLock stl (lock);
         if (! stl.isLocked() || plugin == nullptr)
             return false;

@@ -1,6 +1,7 @@
 #pragma once
 #include "../events/CallbackList.h"
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <atomic>
 
 namespace ZB::Audio
 {
@@ -82,6 +83,7 @@ namespace ZB::Audio
         void render (juce::AudioBuffer<Sample>& block, juce::MidiBuffer& midi, juce::AudioBuffer<Sample>& scratch, bool bypassed);
 
         std::unique_ptr<juce::AudioPluginInstance> plugin;
+        std::atomic<bool> pluginInstalled { false }; // set with the lock held, read without it
         juce::AudioProcessor* outerProcessor = nullptr;
         juce::AudioBuffer<float> floatScratch { 2, 2048 };
         juce::AudioBuffer<double> doubleScratch { 2, 2048 };

@@ -94,7 +94,9 @@ namespace
 
         void runBlock()
         {
-            processor->processBlock (buffer, midi);
+            // A host hands in its own channels every block, never marked silent.
+            juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), blockSize);
+            processor->processBlock (block, midi);
             midi.clear();
             host.samples += blockSize;
         }
