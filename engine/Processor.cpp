@@ -1,6 +1,7 @@
 #include "Processor.h"
 #include "PluginState.h"
 #include "ProcessorSupport.h"
+#include "base/audio/NoDenormals.h"
 
 Processor::Processor (bool runsStandalone)
     : TypicalProcessor (Edition::instrument),
@@ -47,7 +48,7 @@ void Processor::releaseResources() {}
 
 void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    juce::ScopedNoDenormals noDenormals;
+    const ZB::Audio::ScopedNoDenormals noDenormals;
     buffer.clear();
     blockMidi.makeRoomy (midi);
 

@@ -51,6 +51,21 @@ bool StepEngine::runBranch (Branch branch, juce::MidiBuffer& midi, int numSample
             return true;
     }
 
+    if (branch == Branch::preview || ! isEmptyMidi (midi))
+        playEvents (branch, midi, numSamples);
+
+    if (isTimingActive (branch))
+    {
+        runTiming (branch, blockStart + numSamples);
+        blockStart += numSamples;
+        timelineMoved = true;
+    }
+
+    return true;
+}
+
+void StepEngine::playEvents (Branch branch, juce::MidiBuffer& midi, int numSamples) noexcept
+{
     auto handle = [&] (const juce::MidiMessageMetadata& meta)
     {
         const int pos = juce::jlimit (0, numSamples - 1, meta.samplePosition);
@@ -130,15 +145,6 @@ bool StepEngine::runBranch (Branch branch, juce::MidiBuffer& midi, int numSample
 
     for (const auto meta : midi)
         handle (meta);
-
-    if (isTimingActive (branch))
-    {
-        runTiming (branch, blockStart + numSamples);
-        blockStart += numSamples;
-        timelineMoved = true;
-    }
-
-    return true;
 }
 
 void StepEngine::handleNoteOffsOnly (const juce::MidiBuffer& midi) noexcept
@@ -164,12 +170,6 @@ bool StepEngine::isInRange (int note) const noexcept
         || (note >= playingState->lowKey && note <= playingState->highKey);
 }
 
-bool StepEngine::isTimingActive (Branch branch) const noexcept
-{
-    if (branch == Branch::daw)
-        return stopCountdown >= 0 && stopCountdown < stopCountdownLimit;
-    return ! model.heldNotes.isEmpty();
-}
 
 void StepEngine::inputNoteOn (const juce::MidiMessage& message, int pos, Branch branch) noexcept
 {

@@ -1,4 +1,5 @@
 #include "SamplerEngine.h"
+#include "base/audio/NoDenormals.h"
 #include "base/events/CallbackFunc.h"
 #include <cmath>
 
@@ -237,18 +238,23 @@ void SamplerEngine::applyEnvelopeToVoices()
 void SamplerEngine::render (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     buffer.clear();
-    const int numSamples = buffer.getNumSamples();
 
     // No voice sounds and no MIDI arrives: the block stays silent, and only the gain
     // the next sounding block ramps from moves on.
-    if (midi.isEmpty() && synthesiser->isQuiet())
+    if (midi.data.isEmpty() && synthesiser->isQuiet())
     {
         previousGain = currentGainFactor();
         hasPreviousGain = true;
         return;
     }
 
-    const juce::ScopedNoDenormals noDenormals;
+    renderSounding (buffer, midi);
+}
+
+void SamplerEngine::renderSounding (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    const ZB::Audio::ScopedNoDenormals noDenormals;
+    const int numSamples = buffer.getNumSamples();
 
     int wheel = -1;
     for (const auto metadata : midi)
@@ -273,16 +279,11 @@ void SamplerEngine::render (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& 
     hasPreviousGain = true;
 }
 
-float SamplerEngine::currentGainFactor() noexcept
+float SamplerEngine::newGainFactor (float decibels) noexcept
 {
-    // Worked out again only when the setting moved.
-    const auto decibels = gainDb.load (std::memory_order_relaxed);
-    if (! hasGainFactor || decibels != gainFactorDb)
-    {
-        gainFactorDb = decibels;
-        gainFactor = decibels > -100.0f ? (float) std::pow (10.0, (double) decibels * 0.05) : 0.0f;
-        hasGainFactor = true;
-    }
+    gainFactorDb = decibels;
+    gainFactor = decibels > -100.0f ? (float) std::pow (10.0, (double) decibels * 0.05) : 0.0f;
+    hasGainFactor = true;
     return gainFactor;
 }
 

@@ -81,7 +81,15 @@ private:
     void postToMessageThread (std::function<void (SamplerEngine&)> call);
     void replaceSounds (QMSamplerSound::Ptr newSound);
     void releaseRetiredSounds();
-    float currentGainFactor() noexcept;
+    void renderSounding (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
+
+    /** The gain setting as a factor, worked out again only when the setting moved. */
+    float currentGainFactor() noexcept
+    {
+        const auto decibels = gainDb.load (std::memory_order_relaxed);
+        return hasGainFactor && decibels == gainFactorDb ? gainFactor : newGainFactor (decibels);
+    }
+    float newGainFactor (float decibels) noexcept;
 
     std::unique_ptr<SamplerSynthesiser> synthesiser;
     juce::AudioFormatManager formatManager;

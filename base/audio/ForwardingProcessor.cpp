@@ -63,12 +63,8 @@ namespace ZB::Audio
         return plugin != nullptr;
     }
 
-    bool ForwardingProcessor::tryPassPlayHead (juce::AudioPlayHead* playHead)
+    bool ForwardingProcessor::passPlayHeadToPlugin (juce::AudioPlayHead* playHead)
     {
-        // Without a plug-in there is nothing to hand over, and the lock is left alone.
-        if (! pluginInstalled.load())
-            return false;
-
         const juce::ScopedTryLock stl (lock);
         if (! stl.isLocked() || plugin == nullptr)
             return false;

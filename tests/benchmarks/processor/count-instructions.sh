@@ -2,8 +2,10 @@
 # Instructions per Processor::processBlock under callgrind, 48 kHz, transport playing:
 #   a  no key held, no voice sounding
 #   b  one key held on the default pattern, the factory sample in the sampler; the
-#      voices' own rendering (QMSamplerVoice::renderNextBlock) is counted apart and
-#      the block without it is given as well
+#      voices' own rendering (QMSamplerVoice::renderNextBlock) and the synthesiser's
+#      whole voice pass (SamplerSynthesiser::renderVoices: the voices plus the loop that
+#      calls the sounding ones and passes over the idle ones) are counted apart, and the
+#      block without each is given as well
 # Each figure is (Ir of 2N blocks - Ir of N blocks) / N, so set-up and warm-up drop out.
 # Usage: count-instructions.sh <build dir> [N] [block size]
 set -e
@@ -33,7 +35,11 @@ for scenario in a b; do
         vone=$(count $scenario $blocks 'QMSamplerVoice::renderNextBlock*')
         vtwo=$(count $scenario $((2 * blocks)) 'QMSamplerVoice::renderNextBlock*')
         rendering=$(perBlock "$vone" "$vtwo")
-        echo "b ($size-sample blocks): $total instructions/block, of which voice rendering $rendering" \
-             "($voices voices sounding): $(echo "$total - $rendering" | bc) without it"
+        pone=$(count $scenario $blocks 'SamplerSynthesiser::renderVoices*')
+        ptwo=$(count $scenario $((2 * blocks)) 'SamplerSynthesiser::renderVoices*')
+        pass=$(perBlock "$pone" "$ptwo")
+        echo "b ($size-sample blocks): $total instructions/block, $voices voices sounding;" \
+             "voices' rendering $rendering ($(echo "$total - $rendering" | bc) without it)," \
+             "voice pass $pass ($(echo "$total - $pass" | bc) without it)"
     fi
 done
