@@ -105,6 +105,7 @@ private:
     float gainFactorDb = 0.0f, gainFactor = 1.0f; // the last gain setting rendered and its factor
     bool hasGainFactor = false;
     int transpose = 0;
+    int loadGeneration = 0; // under the lock: which load may install its sound
     juce::ListenerList<Listener> listeners;
     juce::CriticalSection lock;
 
