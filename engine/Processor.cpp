@@ -52,7 +52,7 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
     buffer.clear();
     blockMidi.makeRoomy (midi);
 
-    runSequencer (buffer, midi);
+    engine.processBlock (midi, buffer.getNumSamples(), getPlayHead()); // as runSequencer does
     editorState.applyDeferredShapeRedraws();
 
     // The lower-panel page as last published: the working pattern belongs to the message thread.

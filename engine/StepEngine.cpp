@@ -33,6 +33,69 @@ void StepEngine::prepare (double sampleRate, int maximumBlockSize)
 }
 
 //==============================================================================
+// The branch's set-up for the block, then its events and hit timing (StepEngineModes.cpp).
+// Called once per block from processBlock only, and inlined there.
+forcedinline bool StepEngine::runBranch (Branch branch, juce::MidiBuffer& midi, int numSamples) noexcept
+{
+    timingHalted = false;
+
+    switch (branch)
+    {
+        case Branch::perform:
+        case Branch::daw:
+            cycleHasSteps = firstNonEmptyStep() >= 0;
+            if (! cycleHasSteps)
+            {
+                handleNoteOffsOnly (midi);
+                return false;
+            }
+            if (step == -1)
+                setCurrentStep (0);
+            engineActive = true;
+            if (! (loadedStepIndex == step && currentLoadKey.stamp == loadStamp && nextLoadKey == makeLoadKey (step)))
+            {
+                loadStep (step, false);
+                findNextStep();
+            }
+            break;
+
+        case Branch::shapeHold:
+        {
+            const int first = firstNonEmptyStep();
+            if (first < 0)
+            {
+                handleNoteOffsOnly (midi);
+                return false;
+            }
+            if (step == -1)
+                setCurrentStep (first);
+            engineActive = true;
+            loadStep (step, false);
+            break;
+        }
+
+        case Branch::preview:
+            engineActive = true;
+            loadPreviewStep();
+            break;
+
+        case Branch::none:
+            return true;
+    }
+
+    if (branch == Branch::preview || ! isEmptyMidi (midi))
+        playEvents (branch, midi, numSamples);
+
+    if (isTimingActive (branch))
+    {
+        runTiming (branch, blockStart + numSamples);
+        blockStart += numSamples;
+        timelineMoved = true;
+    }
+
+    return true;
+}
+
 void StepEngine::processBlock (juce::MidiBuffer& midi, int numSamples, juce::AudioPlayHead* playHead)
 {
     // No event can be placed in an empty block; its MIDI passes as it came.

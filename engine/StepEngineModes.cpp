@@ -3,67 +3,6 @@
 // The play branches: which notes drive the pattern, run starts and releases, and the
 // block's MIDI read event by event with the hit timing worked through in between.
 
-bool StepEngine::runBranch (Branch branch, juce::MidiBuffer& midi, int numSamples) noexcept
-{
-    timingHalted = false;
-
-    switch (branch)
-    {
-        case Branch::perform:
-        case Branch::daw:
-            cycleHasSteps = firstNonEmptyStep() >= 0;
-            if (! cycleHasSteps)
-            {
-                handleNoteOffsOnly (midi);
-                return false;
-            }
-            if (step == -1)
-                setCurrentStep (0);
-            engineActive = true;
-            if (! (loadedStepIndex == step && currentLoadKey.stamp == loadStamp && nextLoadKey == makeLoadKey (step)))
-            {
-                loadStep (step, false);
-                findNextStep();
-            }
-            break;
-
-        case Branch::shapeHold:
-        {
-            const int first = firstNonEmptyStep();
-            if (first < 0)
-            {
-                handleNoteOffsOnly (midi);
-                return false;
-            }
-            if (step == -1)
-                setCurrentStep (first);
-            engineActive = true;
-            loadStep (step, false);
-            break;
-        }
-
-        case Branch::preview:
-            engineActive = true;
-            loadPreviewStep();
-            break;
-
-        case Branch::none:
-            return true;
-    }
-
-    if (branch == Branch::preview || ! isEmptyMidi (midi))
-        playEvents (branch, midi, numSamples);
-
-    if (isTimingActive (branch))
-    {
-        runTiming (branch, blockStart + numSamples);
-        blockStart += numSamples;
-        timelineMoved = true;
-    }
-
-    return true;
-}
-
 void StepEngine::playEvents (Branch branch, juce::MidiBuffer& midi, int numSamples) noexcept
 {
     auto handle = [&] (const juce::MidiMessageMetadata& meta)
