@@ -36,7 +36,7 @@ PluginWindow::PluginWindow (EditorState& state, std::function<void()> onCredits,
       soundCaption (context.edition->hasSoundControls ? std::make_unique<QM::LockedLabel> ("INST", 0.5f, juce::Justification::centred, juce::Colour (0xff024176), captionFont()) : nullptr),
       soundBrowser (context.edition->hasSoundControls ? EditorParts::makeSoundBrowser (state, context) : nullptr),
       modeCaption (topCaption ("MODE")),
-      modeToggle (EditorParts::makeModeToggle (state)),
+      modeToggle (EditorParts::makeModeToggle (state, context)),
       timeSigCaption (topCaption ("TIME")),
       timeSigSelector (EditorParts::makeTimeSigSelector (state)),
       barsCaption (topCaption ("BARS")),
@@ -66,6 +66,9 @@ PluginWindow::PluginWindow (EditorState& state, std::function<void()> onCredits,
       snapshotRequestWatcher (state.snapshotRequests, [this] (const auto&) { editorState.takeSnapshot(); })
 {
     setName ("PluginWindow");
+    // These captions are scaled taller than their boxes; they draw over the boxes' edges.
+    for (auto* label : { &noteValuesCaption, &categoryCaption, &categoryLabel })
+        label->setPaintingIsUnclipped (true);
     creditsHotspot.setName ("CreditsHotspot");
     updateThemeImages();
     // The category caption lies on the dice backdrop, so it goes in front of it.
