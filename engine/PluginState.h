@@ -24,8 +24,9 @@ namespace PluginState
     void write (juce::MemoryBlock& destination, const Visitor& visit);
 
     /** The XML of a block, or null when the block is too short, has another magic,
-        a zero or negative length, or text that is not XML. A length beyond the end
-        of the block is read up to the end. */
+        a zero or negative length, or text that is not XML or that the input guard
+        refuses (platform/SafeXml.h). A length beyond the end of the block is read up
+        to the end. */
     std::unique_ptr<juce::XmlElement> parse (const void* data, int sizeInBytes);
 
     /** Runs the visitor over the block's tree; a refused block changes nothing and gives false. */

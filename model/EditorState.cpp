@@ -1,5 +1,6 @@
 #include "EditorState.h"
 #include "platform/AppDataFolder.h"
+#include "platform/SafeXml.h"
 
 namespace
 {
@@ -152,7 +153,8 @@ void EditorState::saveToFile()
 
 void EditorState::loadFromFile()
 {
-    const auto text = preferencesFile.existsAsFile() ? preferencesFile.loadFileAsString() : juce::String();
+    // An oversized file is refused whole and reads as empty: every preference keeps its value.
+    const auto text = ZB::SafeXml::readTextFile (preferencesFile, ZB::SafeXml::maxTextFileBytes).value_or (juce::String());
     juce::StringArray lines;
     lines.addLines (text);
 

@@ -1,5 +1,6 @@
 #include "Description.h"
 #include "PresetTexts.h"
+#include "platform/SafeXml.h"
 
 namespace ZB::Presets
 {
@@ -58,7 +59,7 @@ namespace ZB::Presets
         if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
             return std::nullopt;
 
-        auto xml = juce::XmlDocument::parse (file);
+        auto xml = ZB::SafeXml::parseFile (file);
         if (xml == nullptr)
             return std::nullopt;
 

@@ -2,6 +2,7 @@
 #include "PresetFiles.h"
 #include "PresetFolders.h"
 #include "PresetTexts.h"
+#include "platform/SafeXml.h"
 
 namespace ZB::Presets
 {
@@ -121,7 +122,7 @@ namespace ZB::Presets
         if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
             return false;
 
-        auto xml = juce::XmlDocument::parse (file);
+        auto xml = ZB::SafeXml::parseFile (file);
         if (xml == nullptr)
             return false;
 

@@ -1,5 +1,6 @@
 #include "PresetFiles.h"
 #include "PresetTexts.h"
+#include "platform/SafeXml.h"
 #include <cstdio>
 
 namespace ZB::Presets
@@ -60,7 +61,7 @@ bool renamePresetFile (const juce::File& file, const juce::String& name, const j
 
 void renamePresetInFile (const juce::File& file)
 {
-    auto xml = juce::XmlDocument::parse (file);
+    auto xml = ZB::SafeXml::parseFile (file);
     if (xml == nullptr || xml->getTagName() != ZB::Presets::Texts::rootType)
         return;
 

@@ -1,12 +1,13 @@
 #include "PresetSelection.h"
 #include "PresetTexts.h"
+#include "platform/SafeXml.h"
 
 std::unique_ptr<ZB::Presets::Description> readPatternPresetDescription (const juce::File& file,
                                                                          const ZB::Presets::Base& preset)
 {
     using namespace ZB::Presets;
 
-    auto xml = juce::XmlDocument::parse (file);
+    auto xml = ZB::SafeXml::parseFile (file);
     if (xml == nullptr || xml->getTagName() != Texts::rootType)
         return nullptr;
 

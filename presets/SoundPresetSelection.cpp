@@ -1,5 +1,6 @@
 #include "SoundPresetSelection.h"
 #include "PresetTexts.h"
+#include "platform/SafeXml.h"
 #include "sound/HostManager.h"
 
 juce::String makeBankFolderComponent (const juce::String& name)
@@ -85,7 +86,7 @@ std::vector<ZB::Presets::Description> SoundPresetBank::getAllDescriptions() cons
 
 std::unique_ptr<ZB::Presets::Description> SoundPresetBank::readSoundPresetDescription (const juce::File& file) const
 {
-    auto xml = juce::parseXML (file);
+    auto xml = ZB::SafeXml::parseFile (file);
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (ZB::Presets::Texts::rootType))
         return nullptr;
 

@@ -1,5 +1,6 @@
 #include "KnownPluginListReader.h"
 #include "platform/PluginXml.h"
+#include "platform/SafeXml.h"
 #include "platform/SettingsFiles.h"
 
 namespace
@@ -38,10 +39,7 @@ bool CustomKnownPluginList::reloadIfChanged()
 {
     const juce::ScopedLock sl (settingsLock);
 
-    if (settingsFile == nullptr)
-        settingsFile = std::make_unique<juce::PropertiesFile> (scannerFileOptions (false));
-
-    const auto file = settingsFile->getFile();
+    const auto file = scannerFileOptions (false).getDefaultFile();
     if (file == juce::File() || ! file.existsAsFile())
     {
         loadState = noSettingsFile;
@@ -49,7 +47,23 @@ bool CustomKnownPluginList::reloadIfChanged()
     }
 
     const auto time = file.getLastModificationTime().toMilliseconds();
-    if (time == settingsFileTime || ! settingsFile->reload())
+    if (time == settingsFileTime)
+        return false;
+
+    // The framework's reader parses the file as it opens it: a file the input guard
+    // refuses is never opened, and the list read last time stays.
+    if (! ZB::SafeXml::isAcceptableSettingsFile (file))
+    {
+        settingsFileTime = time;
+        return false;
+    }
+
+    if (settingsFile == nullptr)
+        settingsFile = std::make_unique<juce::PropertiesFile> (scannerFileOptions (false));
+    else
+        settingsFile->reload();
+
+    if (! settingsFile->isValidFile())
         return false;
 
     loadState = loading;
@@ -61,7 +75,7 @@ bool CustomKnownPluginList::reloadIfChanged()
 
 void CustomKnownPluginList::loadList (const juce::String& listText)
 {
-    auto xml = juce::parseXML (listText);
+    auto xml = ZB::SafeXml::parse (listText);
     if (xml == nullptr)
         return;
 
@@ -220,7 +234,12 @@ bool CustomKnownPluginList::scanAndAddFile (const juce::String& fileOrIdentifier
 
 void CustomKnownPluginList::saveToSettingsFile()
 {
-    juce::PropertiesFile file (scannerFileOptions (true));
+    // Opening the file reads it first; a file the input guard refuses is left alone.
+    const auto options = scannerFileOptions (true);
+    if (! ZB::SafeXml::isAcceptableSettingsFile (options.getDefaultFile()))
+        return;
+
+    juce::PropertiesFile file (options);
     auto xml = createXml();
     file.setValue ("pluginList", xml.get());
     file.saveIfNeeded();

@@ -1,5 +1,6 @@
 #include "PluginHostApp.h"
 #include "platform/PluginXml.h"
+#include "platform/SafeXml.h"
 #include "scanner/App/ScannerSettings.h"
 #include "scanner/Scanning/CustomPluginScanner.h"
 #include "scanner/Scanning/PluginScannerSubprocess.h"
@@ -30,6 +31,18 @@ namespace PluginScanner
         // Made here rather than first: loading the typeface costs a worker start hundreds of ms.
         lookAndFeel = std::make_unique<LatoLNF>();
         juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeel.get());
+        // The framework's settings reader parses the file as it opens it. A file the input
+        // guard refuses is moved aside, kept for the user, and the scanner starts from empty
+        // settings, as the framework does with a file it cannot read.
+        const auto settingsFile = ScannerSettings::options().getDefaultFile();
+        if (! ZB::SafeXml::isAcceptableSettingsFile (settingsFile))
+        {
+            const auto aside = settingsFile.getSiblingFile (settingsFile.getFileName() + ".refused");
+            aside.deleteFile();
+            settingsFile.moveFileTo (aside);
+            logLine ("PluginHostApp::initialise() refused settings file moved to " + aside.getFullPathName(), this);
+        }
+
         appProperties = std::make_unique<juce::ApplicationProperties>();
         appProperties->setStorageParameters (ScannerSettings::options());
 

@@ -1,6 +1,7 @@
 #include "CustomPluginScanner.h"
 #include "WorkerProcesses.h"
 #include "platform/PluginXml.h"
+#include "platform/SafeXml.h"
 #include "scanner/App/ScannerSettings.h"
 #include "scanner/Log/ScannerLog.h"
 
@@ -45,7 +46,7 @@ namespace PluginScanner
     {
         const std::lock_guard<std::mutex> lock (mutex);
         logLine ("Superprocess::handleMessageFromWorker()", this);
-        pluginDescription = juce::parseXML (block.toString());
+        pluginDescription = ZB::SafeXml::parse (block.toString());
         gotResult = true;
         condition.notify_one();
     }

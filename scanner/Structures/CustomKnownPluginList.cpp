@@ -1,6 +1,7 @@
 #include "CustomKnownPluginList.h"
 #include "DefaultBlacklist.h"
 #include "platform/PluginXml.h"
+#include "platform/SafeXml.h"
 #include "scanner/App/ScannerSettings.h"
 #include "scanner/Log/ScannerLog.h"
 
@@ -268,7 +269,8 @@ namespace PluginScanner
 
         if (blacklistFile.existsAsFile())
         {
-            lines.addLines (blacklistFile.loadFileAsString());
+            // An oversized file is refused whole: it reads as empty.
+            lines.addLines (ZB::SafeXml::readTextFile (blacklistFile, ZB::SafeXml::maxTextFileBytes).value_or (juce::String()));
             for (int i = lines.size(); --i >= 0;)
                 if (lines[i].trim().isEmpty())
                     lines.remove (i);
@@ -308,6 +310,8 @@ namespace PluginScanner
     void CustomKnownPluginList::addToBlacklistFile (const juce::String& line) const
     {
         const juce::ScopedLock sl (blacklistFileLock);
+        if (blacklistFile.getSize() > ZB::SafeXml::maxTextFileBytes)
+            return; // a refused file is left as it is
         auto lines = readBlacklistFile();
         lines.add (line);
         writeBlacklistFile (lines);
@@ -316,6 +320,8 @@ namespace PluginScanner
     void CustomKnownPluginList::removeFromBlacklistFile (const juce::String& line) const
     {
         const juce::ScopedLock sl (blacklistFileLock);
+        if (blacklistFile.getSize() > ZB::SafeXml::maxTextFileBytes)
+            return; // a refused file is left as it is
         auto lines = readBlacklistFile();
         lines.removeString (line);
         writeBlacklistFile (lines);

@@ -1,6 +1,7 @@
 #include "MainHostWindow.h"
 #include "CustomPluginListComponent.h"
 #include "platform/PluginXml.h"
+#include "platform/SafeXml.h"
 #include "scanner/App/ScannerSettings.h"
 #include "scanner/Log/ScannerLog.h"
 #include "scanner/Scanning/CustomPluginScanner.h"
@@ -21,7 +22,7 @@ namespace PluginScanner
         {
             std::unique_ptr<juce::XmlElement> savedState;
             if (settings != nullptr)
-                savedState = settings->getXmlValue ("audioDeviceState");
+                savedState = ZB::SafeXml::parse (settings->getValue ("audioDeviceState"));
             if (savedState != nullptr && ! savedState->hasTagName ("DEVICESETUP"))
                 savedState.reset();
             deviceManager.initialise (granted ? 256 : 0, 256, savedState.get(), true);
@@ -42,7 +43,7 @@ namespace PluginScanner
         setVisible (true);
 
         if (settings != nullptr)
-            if (auto xml = settings->getXmlValue (ScannerSettings::pluginListKey))
+            if (auto xml = ZB::SafeXml::parse (settings->getValue (ScannerSettings::pluginListKey)))
                 knownPluginList.recreateFromXml (*xml);
 
         knownPluginList.addChangeListener (this);

@@ -111,6 +111,37 @@ TEST_F (KnownList, aFileWithoutAListKeepsTheOldOneButCountsAsLoaded)
     EXPECT_EQ (list.loadState.load(), CustomKnownPluginList::loaded);
 }
 
+TEST_F (KnownList, aSettingsFileOrListTheInputGuardRefusesKeepsTheOldList)
+{
+    writeKnownPlugins ({ named ("a", 1) });
+    CustomKnownPluginList list;
+    ASSERT_TRUE (list.reloadIfChanged());
+
+    const auto settings = ZB::getScannerSettingsFile();
+    auto touch = [&settings] (int hours)
+    { settings.setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::hours (hours)); };
+
+    // A list value nested far past any list the scanner writes (written by hand: the
+    // framework's writer would parse it and crash).
+    juce::MemoryOutputStream deep, escaped;
+    for (int i = 0; i < 5000; ++i)
+    {
+        deep << "<KNOWNPLUGINS>";
+        escaped << "&lt;KNOWNPLUGINS&gt;";
+    }
+    ASSERT_TRUE (settings.replaceWithText ("<PROPERTIES><VALUE name=\"pluginList\" val=\"" + escaped.toString() + "\"/></PROPERTIES>"));
+    touch (1);
+    EXPECT_TRUE (list.reloadIfChanged());
+    EXPECT_EQ (list.getNumTypes(), 1);
+
+    // The file itself nested that deep is never opened.
+    ASSERT_TRUE (settings.replaceWithText ("<PROPERTIES>" + deep.toString()));
+    touch (2);
+    EXPECT_FALSE (list.reloadIfChanged());
+    EXPECT_EQ (list.getNumTypes(), 1);
+    EXPECT_EQ (list.getType (0).name, "a");
+}
+
 TEST_F (KnownList, scanningAFileAddsItFirstAndWritesTheListBackKeepingOtherKeys)
 {
     writeKnownPlugins ({ named ("a", 1) }, {}, "window-at-10-10");

@@ -1,0 +1,89 @@
+#pragma once
+#include "base/events/ValueWatcher.h"
+#include "model/EditorState.h"
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** The top bar's time-signature selector: eleven signatures for the pattern's
+    "timeSigIdx", kept in step with the model's numerator and denominator. A change that
+    leaves room for fewer bars lowers the bar count in the same edit, so a published
+    pattern never holds a cycle longer than its sixteen steps. */
+class TimeSigSelComp : public juce::ComboBox
+{
+public:
+    explicit TimeSigSelComp (EditorState& editorState);
+    ~TimeSigSelComp() override;
+
+    /** Rebuilds the items and selects the pattern's signature (asynchronous notice);
+        an index outside the list selects nothing. */
+    void refreshItems();
+
+    /** The change callback: writes a new signature (lowering the bars to fit) and
+        publishes; in every case sets numerator and denominator from the shown text. */
+    void applySelection();
+
+    void paint (juce::Graphics&) override;
+
+private:
+    EditorState& editorState;
+    ValueWatcher<int> patternReplacedWatcher;
+    ValueWatcher<int> timeSigWatcher;
+
+    JUCE_DECLARE_NON_COPYABLE (TimeSigSelComp)
+};
+
+/** The top bar's bar-count selector ("noOfBarsIdx" = bars - 1): four, two or one bar by
+    the numerator, so that one cycle holds at most sixteen steps. */
+class BarSelComp : public juce::ComboBox
+{
+public:
+    explicit BarSelComp (EditorState& editorState);
+    ~BarSelComp() override;
+
+    /** Offers the bar counts the numerator allows, lowers a bar index above them (and
+        publishes), then selects the pattern's bar index. */
+    void refreshItems();
+
+    void paint (juce::Graphics&) override;
+
+private:
+    void applySelection();
+
+    EditorState& editorState;
+    ValueWatcher<std::atomic<int>> numeratorWatcher;
+    ValueWatcher<int> barsWatcher;
+    ValueWatcher<int> patternReplacedWatcher;
+
+    JUCE_DECLARE_NON_COPYABLE (BarSelComp)
+};
+
+/** The row of the eight note-value tiles (values 1 to 8) under the step grid, each with a
+    soft shadow. The tiles themselves come from the maker given at construction; a press
+    between them drops the step selection. */
+class NoteValuesHolder : public juce::Component
+{
+public:
+    /** Makes tile `index` (value index + 1). */
+    using TileMaker = std::function<std::unique_ptr<juce::Component> (EditorState&, int index)>;
+
+    /** Without a maker the row holds plain named stand-ins. */
+    explicit NoteValuesHolder (EditorState& editorState, TileMaker makeTile = nullptr);
+    ~NoteValuesHolder() override;
+
+    static constexpr int numTiles = 8;
+
+    juce::Component* getTile (int index) const { return juce::isPositiveAndBelow (index, (int) tiles.size()) ? tiles[(size_t) index].get() : nullptr; }
+
+    /** The shadows' blur radius at the current width (15 at the reference width 788). */
+    int getShadowRadius() const;
+
+    void mouseDown (const juce::MouseEvent&) override;
+    void resized() override;
+    void paint (juce::Graphics&) override;
+
+private:
+    EditorState& editorState;
+    std::vector<std::unique_ptr<juce::Component>> tiles;
+    juce::Path tileOutline;
+
+    JUCE_DECLARE_NON_COPYABLE (NoteValuesHolder)
+};

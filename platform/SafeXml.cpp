@@ -1,0 +1,328 @@
+#include "SafeXml.h"
+#include <cstring>
+
+namespace ZB::SafeXml
+{
+    namespace
+    {
+        /** A forward-only reader over the bytes of the text; a zero byte ends the text,
+            as it ends the framework's parser. */
+        class Scanner
+        {
+        public:
+            Scanner (const char* text, size_t size, const Limits& l) : p (text), end (text + size), limits (l)
+            {
+                if (const auto* zero = static_cast<const char*> (std::memchr (p, 0, size)))
+                    end = zero;
+            }
+
+            bool run()
+            {
+                for (;;)
+                {
+                    // Text content up to the next markup; entities must be well formed.
+                    while (p < end && *p != '<')
+                    {
+                        if (*p == '&')
+                        {
+                            if (! skipEntity())
+                                return false;
+                        }
+                        else
+                        {
+                            ++p;
+                        }
+                    }
+
+                    if (p >= end)
+                        return true;
+
+                    if (startsWith ("<!--"))
+                    {
+                        if (! skipPast (4, "-->"))
+                            return true;
+                    }
+                    else if (startsWith ("<![CDATA["))
+                    {
+                        if (! skipPast (9, "]]>"))
+                            return true;
+                    }
+                    else if (startsWith ("<!"))
+                    {
+                        return false; // document types and entity declarations
+                    }
+                    else if (startsWith ("<?"))
+                    {
+                        if (! skipPast (2, "?>"))
+                            return true;
+                    }
+                    else if (startsWith ("</"))
+                    {
+                        depth = juce::jmax (0, depth - 1);
+                        if (! skipPast (2, ">"))
+                            return true;
+                    }
+                    else
+                    {
+                        ++p;
+                        if (++depth > limits.maxDepth || ++elements > limits.maxElements)
+                            return false;
+                        if (! scanTag())
+                            return false;
+                    }
+                }
+            }
+
+        private:
+            const char* p;
+            const char* end;
+            const Limits& limits;
+            int depth = 0, elements = 0;
+
+            static bool isSpace (char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+            static bool isNameChar (char c)
+            {
+                const auto u = (unsigned char) c;
+                return u >= 0x80 || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9')
+                       || u == '_' || u == '-' || u == ':' || u == '.';
+            }
+
+            bool startsWith (const char* literal) const
+            {
+                const auto length = std::strlen (literal);
+                return (size_t) (end - p) >= length && std::memcmp (p, literal, length) == 0;
+            }
+
+            bool startsWithIgnoringCase (const char* literal) const
+            {
+                const auto length = std::strlen (literal);
+                if ((size_t) (end - p) < length)
+                    return false;
+                for (size_t i = 0; i < length; ++i)
+                    if (juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) (unsigned char) p[i]) != (juce::juce_wchar) literal[i])
+                        return false;
+                return true;
+            }
+
+            /** Moves past the first terminator after the opening; false when there is none,
+                which leaves nothing more for the parser to read either. */
+            bool skipPast (size_t openingLength, const char* terminator)
+            {
+                p += openingLength;
+                const auto length = std::strlen (terminator);
+                for (; p + length <= end; ++p)
+                {
+                    if (std::memcmp (p, terminator, length) == 0)
+                    {
+                        p += length;
+                        return true;
+                    }
+                }
+                p = end;
+                return false;
+            }
+
+            void skipSpace()
+            {
+                while (p < end && isSpace (*p))
+                    ++p;
+            }
+
+            bool skipName()
+            {
+                const auto* start = p;
+                while (p < end && isNameChar (*p))
+                    ++p;
+                return p != start;
+            }
+
+            /** The five named entities and numeric character references, exactly as the
+                parser reads them; any other ampersand is refused. */
+            bool skipEntity()
+            {
+                ++p;
+                for (const char* named : { "amp;", "quot;", "apos;", "lt;", "gt;" })
+                {
+                    if (startsWithIgnoringCase (named))
+                    {
+                        p += std::strlen (named);
+                        return true;
+                    }
+                }
+
+                if (p >= end || *p != '#')
+                    return false;
+                ++p;
+
+                const bool hex = p < end && (*p == 'x' || *p == 'X');
+                if (hex)
+                    ++p;
+
+                int digits = 0;
+                while (p < end && *p != ';')
+                {
+                    const bool isDigit = hex ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) *p) >= 0
+                                             : (*p >= '0' && *p <= '9');
+                    if (! isDigit || ++digits > (hex ? 8 : 12))
+                        return false;
+                    ++p;
+                }
+
+                if (p >= end || digits == 0)
+                    return false;
+                ++p;
+                return true;
+            }
+
+            /** A start tag after its '<': name, quoted attributes, then '>' or "/>". */
+            bool scanTag()
+            {
+                skipSpace();
+                if (! skipName())
+                    return false;
+
+                for (;;)
+                {
+                    skipSpace();
+                    if (p >= end)
+                        return true;
+
+                    if (startsWith ("/>"))
+                    {
+                        p += 2;
+                        --depth;
+                        return true;
+                    }
+
+                    if (*p == '>')
+                    {
+                        ++p;
+                        return true;
+                    }
+
+                    if (! skipName())
+                        return false;
+                    skipSpace();
+                    if (p >= end || *p != '=')
+                        return false;
+                    ++p;
+                    skipSpace();
+                    if (p >= end || (*p != '"' && *p != '\''))
+                        return false;
+
+                    const auto quote = *p++;
+                    while (p < end && *p != quote)
+                    {
+                        if (*p == '<')
+                            return false;
+                        if (*p == '&')
+                        {
+                            if (! skipEntity())
+                                return false;
+                        }
+                        else
+                        {
+                            ++p;
+                        }
+                    }
+
+                    if (p >= end)
+                        return true;
+                    ++p;
+                }
+            }
+        };
+
+        bool closesItsRoot (const juce::String& text, const juce::XmlElement& root)
+        {
+            // The framework's parser reads a cut-off text as far as it goes and calls that
+            // a document; only a text that closes its root element is whole.
+            const auto ending = text.trimEnd();
+            return ending.endsWith ("</" + root.getTagName() + ">") || ending.endsWith ("/>");
+        }
+    }
+
+    bool isAcceptable (const char* utf8, size_t numBytes, const Limits& limits)
+    {
+        if (utf8 == nullptr)
+            return numBytes == 0;
+        if ((juce::int64) numBytes > limits.maxBytes)
+            return false;
+        return Scanner (utf8, numBytes, limits).run();
+    }
+
+    bool isAcceptable (const juce::String& text, const Limits& limits)
+    {
+        return isAcceptable (text.toRawUTF8(), text.getNumBytesAsUTF8(), limits);
+    }
+
+    std::unique_ptr<juce::XmlElement> parse (const juce::String& text, const Limits& limits)
+    {
+        if (text.isEmpty() || ! isAcceptable (text, limits))
+            return nullptr;
+
+        juce::XmlDocument document (text);
+        auto xml = document.getDocumentElement();
+        if (xml == nullptr || document.getLastParseError().isNotEmpty() || ! closesItsRoot (text, *xml))
+            return nullptr;
+        return xml;
+    }
+
+    std::optional<juce::String> readTextFile (const juce::File& file, juce::int64 maxBytes)
+    {
+        if (file.getFullPathName().isEmpty() || ! file.existsAsFile() || file.getSize() > maxBytes)
+            return std::nullopt;
+
+        juce::FileInputStream in (file);
+        if (! in.openedOk())
+            return std::nullopt;
+
+        // The file may grow after its size was read: never read more than the limit.
+        juce::MemoryBlock block;
+        if (in.readIntoMemoryBlock (block, maxBytes + 1) > (size_t) maxBytes)
+            return std::nullopt;
+
+        return juce::String::createStringFromData (block.getData(), (int) block.getSize());
+    }
+
+    std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file, const Limits& limits)
+    {
+        if (auto text = readTextFile (file, limits.maxBytes))
+            return parse (*text, limits);
+        return nullptr;
+    }
+
+    std::unique_ptr<juce::XmlElement> parseBinaryBlock (const void* data, size_t sizeInBytes, const Limits& limits)
+    {
+        constexpr size_t headerSize = 8;
+        if (data == nullptr || sizeInBytes < headerSize + 1)
+            return nullptr;
+
+        const auto* bytes = static_cast<const juce::uint8*> (data);
+        if (std::memcmp (bytes, "VC2!", 4) != 0)
+            return nullptr;
+
+        const auto length = juce::ByteOrder::littleEndianInt (bytes + 4);
+        if (length == 0 || (length & 0x80000000u) != 0)
+            return nullptr;
+
+        const auto textLength = juce::jmin ((size_t) length, sizeInBytes - headerSize);
+        const auto* text = reinterpret_cast<const char*> (bytes + headerSize);
+
+        // Checked on the raw bytes first, so a refused block is never copied.
+        if (! isAcceptable (text, textLength, limits))
+            return nullptr;
+
+        return parse (juce::String::fromUTF8 (text, (int) textLength), limits);
+    }
+
+    bool isAcceptableSettingsFile (const juce::File& file, const Limits& limits)
+    {
+        if (! file.exists())
+            return true;
+
+        const auto text = readTextFile (file, limits.maxBytes);
+        return text.has_value() && text->trimStart().startsWithChar ('<') && isAcceptable (*text, limits);
+    }
+}

@@ -1,0 +1,116 @@
+#include "platform/SafeXml.h"
+#include "support/TestHelpers.h"
+#include <gtest/gtest.h>
+
+namespace
+{
+    juce::String nested (int levels, const juce::String& open, const juce::String& close)
+    {
+        juce::MemoryOutputStream text;
+        for (int i = 0; i < levels; ++i)
+            text << open;
+        for (int i = 0; i < levels; ++i)
+            text << close;
+        return text.toString();
+    }
+
+    juce::String repeated (int count, const juce::String& element)
+    {
+        juce::MemoryOutputStream text;
+        text << "<list>";
+        for (int i = 0; i < count; ++i)
+            text << element;
+        text << "</list>";
+        return text.toString();
+    }
+}
+
+// Every way a text can make the framework's parser nest deeper than the scan sees is refused:
+// the scan and the parser must agree on where each element starts and ends.
+TEST (SafeXml, theScanAcceptsThePlainFormAndRefusesWhatItCannotMeasure)
+{
+    const auto limits = ZB::SafeXml::defaultLimits;
+    struct Case
+    {
+        const char* name;
+        juce::String text;
+        bool accepted;
+    };
+
+    const Case cases[] = {
+        { "the framework's own writing",
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Tree a=\"1 &amp; &lt;2&gt; &quot;x&quot; &#10; &#x41;\" b='c'>"
+          "<!-- note --><Info name=\"\xc3\xa9t\xc3\xa9\"/>text &apos;<![CDATA[<not><a><tag>]]><x y = \"z\" ></x></Tree>",
+          true },
+        { "64 levels", nested (64, "<a>", "</a>"), true },
+        { "65 levels", nested (65, "<a>", "</a>"), false },
+        { "self-closing siblings stay flat", repeated (1000, "<v value=\"1\"/>"), true },
+        { "too many elements", repeated (limits.maxElements, "<v/>"), false },
+        { "a fake self-close inside a value", nested (100, "<a x=\"/>\">", "</a>"), false },
+        { "a fake close inside a value", nested (100, "<a x=\"&lt;/a&gt;\">", ""), false },
+        { "a raw '<' inside a value", "<a x=\"<b>\"/>", false },
+        { "a comment opened inside a value", "<a><b x=\"<!--\"><c></c></b> --></a>", false },
+        { "a stray quote in a tag", "<a \" ><b/></a>", false },
+        { "an attribute without a value", "<a x><b/></a>", false },
+        { "a document type", "<!DOCTYPE a [<!ENTITY e \"<b>\">]><a>&e;</a>", false },
+        { "an unknown entity", "<a>&e;</a>", false },
+        { "a numeric entity that never ends", "<a>&#12x\"</a>", false },
+        { "a tag without a name", "<a>< ></a>", false },
+        { "an unclosed comment", "<a><!-- <b><b>", true },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (ZB::SafeXml::isAcceptable (c.text, limits), c.accepted) << c.name;
+
+    const juce::String small ("<a><b/></a>");
+    EXPECT_FALSE (ZB::SafeXml::isAcceptable (small, { small.getNumBytesAsUTF8() - 1, 64, 100 }));
+    EXPECT_TRUE (ZB::SafeXml::isAcceptable (small, { small.getNumBytesAsUTF8(), 64, 100 }));
+}
+
+TEST (SafeXml, parseRefusesDeepAndCutOffTextsAndReadsWholeOnes)
+{
+    // 50,000 levels crash the framework's parser; the guard refuses them before it runs.
+    EXPECT_EQ (ZB::SafeXml::parse (nested (50000, "<a>", "</a>")), nullptr);
+    EXPECT_EQ (ZB::SafeXml::parse ("<a><b/><c>"), nullptr);
+    EXPECT_EQ (ZB::SafeXml::parse ("<a><b/></a"), nullptr);
+    EXPECT_EQ (ZB::SafeXml::parse ("not xml"), nullptr);
+    EXPECT_EQ (ZB::SafeXml::parse (""), nullptr);
+
+    auto xml = ZB::SafeXml::parse ("<a x=\"1\"><b/></a>\n");
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getIntAttribute ("x"), 1);
+    EXPECT_NE (xml->getChildByName ("b"), nullptr);
+
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (*xml, block);
+    EXPECT_NE (ZB::SafeXml::parseBinaryBlock (block.getData(), block.getSize()), nullptr);
+
+    const auto deep = nested (50000, "<a>", "</a>");
+    juce::MemoryOutputStream out;
+    out.write ("VC2!", 4);
+    out.writeInt ((int) deep.getNumBytesAsUTF8());
+    out << deep;
+    out.writeByte (0);
+    EXPECT_EQ (ZB::SafeXml::parseBinaryBlock (out.getData(), out.getDataSize()), nullptr);
+}
+
+TEST (SafeXml, filesAreMeasuredBeforeTheyAreRead)
+{
+    const auto folder = TestHelpers::makeTempFolder ("safexml");
+    const auto file = folder.getChildFile ("list.xml");
+    ASSERT_TRUE (file.replaceWithText ("<list><v/><v/></list>"));
+
+    EXPECT_NE (ZB::SafeXml::parseFile (file), nullptr);
+    EXPECT_EQ (ZB::SafeXml::parseFile (file, { 10, 64, 100 }), nullptr);
+    EXPECT_EQ (ZB::SafeXml::parseFile (folder.getChildFile ("missing.xml")), nullptr);
+    EXPECT_FALSE (ZB::SafeXml::readTextFile (file, 10).has_value());
+    EXPECT_EQ (ZB::SafeXml::readTextFile (file, 100).value_or ("?"), "<list><v/><v/></list>");
+
+    // The framework's properties reader: missing or XML it may open; its binary forms never.
+    EXPECT_TRUE (ZB::SafeXml::isAcceptableSettingsFile (folder.getChildFile ("none.settings")));
+    EXPECT_TRUE (ZB::SafeXml::isAcceptableSettingsFile (file));
+    ASSERT_TRUE (file.replaceWithText ("PROP\x01\x02\x03"));
+    EXPECT_FALSE (ZB::SafeXml::isAcceptableSettingsFile (file));
+    ASSERT_TRUE (file.replaceWithText (nested (1000, "<a>", "</a>")));
+    EXPECT_FALSE (ZB::SafeXml::isAcceptableSettingsFile (file));
+}
