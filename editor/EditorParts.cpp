@@ -1,4 +1,5 @@
 #include "EditorParts.h"
+#include "HelpDisplay.h"
 #include "MagicDice.h"
 #include "ModeToggle.h"
 #include "PatternLengthControls.h"
@@ -78,5 +79,5 @@ std::unique_ptr<juce::Component> makeSequenceSettingsTab (EditorState&, const Ed
 std::unique_ptr<juce::Component> makeShapeSettingsTab (EditorState&, const EditorContext&) { return placeholder ("ShapeSettingsTab"); }
 std::unique_ptr<juce::Component> makeSamplerPage (SamplerProcessor&, EditorState&) { return placeholder ("SamplerMainGUI"); }
 
-std::unique_ptr<juce::Component> makeHelpBar (EditorState&, const EditorContext&) { return placeholder ("HelpDisplay"); }
+std::unique_ptr<juce::Component> makeHelpBar (EditorState& state, const EditorContext&) { return std::make_unique<HelpDisplay> (state); }
 }
