@@ -73,7 +73,7 @@ juce::AudioProcessorParameter* Processor::getBypassParameter() const
 
 juce::AudioProcessorEditor* Processor::createEditor()
 {
-    // The instrument's own editor joins here; until then the host shows the parameters.
+    // The instrument's editor, when the deliverable brings one (see TypicalProcessor::editorMaker).
     return TypicalProcessor::createEditor();
 }
 

@@ -32,8 +32,16 @@ bool TypicalProcessor::acceptsMidi() const { return true; }
 bool TypicalProcessor::producesMidi() const { return true; }
 bool TypicalProcessor::isMidiEffect() const { return edition == Edition::midiEffect; }
 
+TypicalProcessor::EditorMaker& TypicalProcessor::editorMaker()
+{
+    static EditorMaker maker = nullptr;
+    return maker;
+}
+
 juce::AudioProcessorEditor* TypicalProcessor::createEditor()
 {
+    if (auto* maker = editorMaker())
+        return maker (*this);
     return new juce::GenericAudioProcessorEditor (*this);
 }
 

@@ -15,6 +15,12 @@ public:
 
     Edition getEdition() const noexcept { return edition; }
 
+    /** Makes the editor of a processor. The deliverables that show the instrument's
+        editor install it before any processor exists; without it the framework's
+        generic editor is shown. */
+    using EditorMaker = juce::AudioProcessorEditor* (*) (TypicalProcessor&);
+    static EditorMaker& editorMaker();
+
     const juce::String getName() const override;
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override;

@@ -1,4 +1,5 @@
 #include "MfxProcessor.h"
+#include "editor/SarvoVarnelEditor.h"
 #include "engine/PluginState.h"
 #include "engine/ProcessorSupport.h"
 
@@ -48,8 +49,10 @@ juce::AudioProcessorParameter* MfxProcessor::getBypassParameter() const
 
 juce::AudioProcessorEditor* MfxProcessor::createEditor()
 {
-    // The edition's own editor joins here; until then the host shows the parameters.
-    return TypicalProcessor::createEditor();
+    EditorContext context { *this, editorState, model };
+    context.formatName = wrapperTypeName;
+    context.edition = &EditorEdition::midiEffect();
+    return new SarvoVarnelEditor (context);
 }
 
 void MfxProcessor::getStateInformation (juce::MemoryBlock& destData)

@@ -5,6 +5,7 @@
 #include "PatternSnapshot.h"
 #include "Randomisers.h"
 #include "SequenceStateChannel.h"
+#include "base/ui/EditorStateInterface.h"
 
 class ProcessorModel;
 
@@ -12,14 +13,19 @@ class ProcessorModel;
     pages, drag and selection state, the change counters through which editor parts
     tell each other to refresh, the undo history, the MIDI capture file, and seven
     user preferences kept in a per-user text file. The processor keeps it. */
-class EditorState
+class EditorState : public QM::EditorStateInterface
 {
 public:
     /** The model is only handed on to editor parts; the channel, the parameters and
         the context are what the editor state itself works on. */
     EditorState (ProcessorModel* model, SequenceStateChannel& channel, Parameters& parameters,
                  PatternContext& context);
-    ~EditorState();
+    ~EditorState() override;
+
+    // What the widget kit's themed pieces ask of the shared state.
+    int getThemeNumber() const override { return theme; }
+    void closeSettingsPage() override { settingsOpen = false; }
+    bool isAnyHoverHintShown() const override { return valueShown || tieHovered || muteHovered; }
 
     ProcessorModel* model;
     SequenceState* pattern;

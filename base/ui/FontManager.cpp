@@ -67,5 +67,5 @@ juce::Font getEmbeddedFont (ResourceRegistry::Entry entry, float height)
 
 juce::Font getNamedFont (const juce::String& fileName, float height)
 {
-    return getEmbeddedFont (ResourceRegistry::getInstance().getResource (fileName, "BinaryData"), height);
+    return getEmbeddedFont (ResourceRegistry::getInstance().getResource (ResourceName (fileName), ResourceNamespace::binaryData()), height);
 }

@@ -27,7 +27,7 @@ void InstantImage::setImageFromResource (const juce::String& resourceName)
 
 juce::Image InstantImage::loadResourceImage (const juce::String& resourceName)
 {
-    const auto entry = ResourceRegistry::getInstance().getResource (resourceName, "BinaryData");
+    const auto entry = ResourceRegistry::getInstance().getResource (ResourceName (resourceName), ResourceNamespace::binaryData());
     if (entry.data == nullptr || entry.size <= 0)
         return {};
     return juce::ImageCache::getFromMemory (entry.data, entry.size);

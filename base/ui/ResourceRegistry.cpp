@@ -27,10 +27,10 @@ void ResourceRegistry::addNamespace (const Provider& provider, const juce::Strin
     }
 }
 
-ResourceRegistry::Entry ResourceRegistry::getResource (const juce::String& resourceName, const juce::String& namespaceName)
+ResourceRegistry::Entry ResourceRegistry::getResource (const ResourceName& resourceName, const ResourceNamespace& namespaceName)
 {
     const std::lock_guard<std::mutex> guard (lock);
-    return namespaces[namespaceName][resourceName];
+    return namespaces[namespaceName.text][resourceName.text];
 }
 
 juce::String ResourceRegistry::makeIdentifier (const juce::String& fileName)

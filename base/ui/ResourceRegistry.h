@@ -4,6 +4,24 @@
 #include <map>
 #include <mutex>
 
+/** The file name of an embedded file. Built explicitly, like ResourceNamespace, so that a
+    lookup cannot take the two in the wrong order. */
+struct ResourceName
+{
+    explicit ResourceName (juce::String fileName) : text (std::move (fileName)) {}
+    explicit ResourceName (const char* fileName) : text (fileName) {}
+    juce::String text;
+};
+
+/** The namespace an embedded file is registered under ("BinaryData" for the program's own). */
+struct ResourceNamespace
+{
+    explicit ResourceNamespace (juce::String name) : text (std::move (name)) {}
+    explicit ResourceNamespace (const char* name) : text (name) {}
+    static ResourceNamespace binaryData() { return ResourceNamespace ("BinaryData"); }
+    juce::String text;
+};
+
 // The process-wide table of embedded files, by namespace and file name. Plug-in
 // instances in one process share it; "BinaryData" is registered when it is first used.
 class ResourceRegistry
@@ -29,7 +47,7 @@ public:
                        const juce::StringArray& fileNames = getBinaryDataFileNames());
 
     /** A copy of the entry; a name not registered gets (and keeps) an empty entry. */
-    Entry getResource (const juce::String& resourceName, const juce::String& namespaceName);
+    Entry getResource (const ResourceName& resourceName, const ResourceNamespace& namespaceName);
 
     /** The embedded files of "BinaryData" in registration order. */
     static const juce::StringArray& getBinaryDataFileNames();

@@ -4,7 +4,7 @@
 
 namespace
 {
-ResourceRegistry::Entry file (const char* name) { return ResourceRegistry::getInstance().getResource (name, "BinaryData"); }
+ResourceRegistry::Entry file (const char* name) { return ResourceRegistry::getInstance().getResource (ResourceName (name), ResourceNamespace ("BinaryData")); }
 }
 
 TEST (FontManager, OneFileGivesOneSharedTypefaceAndCopiesTakeTheirOwnHeights)

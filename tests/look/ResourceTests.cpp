@@ -78,7 +78,7 @@ TEST (Resources, EveryFileIsFoundByItsIdentifierAndNoTwoIdentifiersShareAHash)
         int size = 0;
         const char* data = BinaryData::getNamedResource (identifier.toRawUTF8(), size);
         ASSERT_NE (data, nullptr) << name;
-        const auto entry = ResourceRegistry::getInstance().getResource (name, ns);
+        const auto entry = ResourceRegistry::getInstance().getResource (ResourceName (name), ResourceNamespace (ns));
         EXPECT_EQ (entry.name, name);
         EXPECT_EQ (entry.data, data) << name;
         EXPECT_EQ (entry.size, size) << name;
@@ -148,17 +148,25 @@ TEST (Resources, LookupByIdentifierGivesThePictureOrNothing)
     }
 }
 
+// A name and a namespace are separate types that no text turns into silently, so a
+// lookup with the two swapped does not compile.
+static_assert (! std::is_convertible_v<ResourceName, ResourceNamespace>);
+static_assert (! std::is_convertible_v<ResourceNamespace, ResourceName>);
+static_assert (! std::is_convertible_v<const char*, ResourceName> && ! std::is_convertible_v<juce::String, ResourceNamespace>);
+static_assert (! std::is_invocable_v<decltype (&ResourceRegistry::getResource), ResourceRegistry&, ResourceNamespace, ResourceName>);
+static_assert (std::is_invocable_v<decltype (&ResourceRegistry::getResource), ResourceRegistry&, ResourceName, ResourceNamespace>);
+
 TEST (Resources, UnknownNamesAndNamespacesGiveTheEmptyEntry)
 {
     auto& registry = ResourceRegistry::getInstance();
-    const auto font = registry.getResource ("Roboto-Regular.ttf", ns);
+    const auto font = registry.getResource (ResourceName ("Roboto-Regular.ttf"), ResourceNamespace (ns));
     EXPECT_EQ (font.data, BinaryData::RobotoRegular_ttf);
     EXPECT_EQ (font.size, BinaryData::RobotoRegular_ttfSize);
 
     for (auto [name, space] : { std::pair<const char*, const char*> { "Roboto-Regular.ttf", "OtherData" },
                                 { "RobotoRegular_ttf", "BinaryData" }, { "roboto-regular.ttf", "BinaryData" } })
     {
-        const auto entry = registry.getResource (name, space);
+        const auto entry = registry.getResource (ResourceName (name), ResourceNamespace (space));
         EXPECT_TRUE (entry.name.isEmpty()) << name;
         EXPECT_EQ (entry.size, 0);
         EXPECT_EQ (entry.data, nullptr);
@@ -179,12 +187,12 @@ TEST (Resources, AddingANamespaceAsksForIdentifiersInOrderAndOverwritesOnRepeat)
                            },
                            "Test", { "a-b.png", "c.ttf" });
     EXPECT_EQ (asked, juce::StringArray ({ "ab_png", "c_ttf" }));
-    EXPECT_EQ (registry.getResource ("a-b.png", "Test").data, first);
-    EXPECT_EQ (registry.getResource ("c.ttf", "Test").size, 0) << "no data means no size";
+    EXPECT_EQ (registry.getResource (ResourceName ("a-b.png"), ResourceNamespace ("Test")).data, first);
+    EXPECT_EQ (registry.getResource (ResourceName ("c.ttf"), ResourceNamespace ("Test")).size, 0) << "no data means no size";
 
     registry.addNamespace ([&] (const char*, int& size) -> const char* { size = 6; return second; }, "Test", { "a-b.png" });
-    EXPECT_EQ (registry.getResource ("a-b.png", "Test").data, second);
-    EXPECT_EQ (registry.getResource ("a-b.png", "Test").size, 6);
+    EXPECT_EQ (registry.getResource (ResourceName ("a-b.png"), ResourceNamespace ("Test")).data, second);
+    EXPECT_EQ (registry.getResource (ResourceName ("a-b.png"), ResourceNamespace ("Test")).size, 6);
 }
 
 TEST (Resources, RegistrationNeedsNoStaticInitialiserOrderInAPluginLoadedWithDlopen)

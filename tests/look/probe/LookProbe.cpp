@@ -3,5 +3,5 @@
 
 extern "C" __attribute__ ((visibility ("default"))) int tindralLookProbe (const char* fileName)
 {
-    return ResourceRegistry::getInstance().getResource (fileName, "BinaryData").size;
+    return ResourceRegistry::getInstance().getResource (ResourceName (fileName), ResourceNamespace ("BinaryData")).size;
 }

@@ -1,7 +1,9 @@
 // The framework's plug-in wrappers create the instrument through this call.
+#include "editor/InstrumentEditor.h"
 #include "engine/Processor.h"
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
+    InstrumentEditor::install();
     return new Processor();
 }

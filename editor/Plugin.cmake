@@ -1,6 +1,6 @@
 # The VST3 instrument "Tindral". The target compiles only the framework's plug-in
 # client sources and the entry file; JUCE and our code come in compiled once.
-if(TARGET tindral_engine)
+if(TARGET tindral_editor)
     juce_add_plugin(TindralInstrument
         PRODUCT_NAME "Tindral"
         COMPANY_NAME "Quellmark"
@@ -17,7 +17,7 @@ if(TARGET tindral_engine)
         COPY_PLUGIN_AFTER_BUILD FALSE)
     target_sources(TindralInstrument PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/entry/InstrumentEntry.cpp")
     target_include_directories(TindralInstrument PRIVATE "${CMAKE_SOURCE_DIR}")
-    target_link_libraries(TindralInstrument PRIVATE tindral_engine)
+    target_link_libraries(TindralInstrument PRIVATE tindral_editor)
 endif()
 if(TARGET TindralInstrument_VST3)
     target_link_options(TindralInstrument_VST3 PRIVATE

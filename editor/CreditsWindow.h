@@ -1,0 +1,48 @@
+#pragma once
+#include "base/ui/InstantImage.h"
+#include "base/ui/Labels.h"
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <array>
+
+/** The about-and-credits page: a title naming the plug-in format, five credit lines
+    and a framed row of links. A press anywhere but on a link closes it. Its colours
+    are taken from the theme when it is built (it is rebuilt each time it opens). */
+class CreditsWindow : public juce::Component
+{
+public:
+    CreditsWindow (const int* theme, const juce::String& formatName, std::function<void()> onClose);
+    ~CreditsWindow() override;
+
+    void mouseDown (const juce::MouseEvent&) override;
+    void paintOverChildren (juce::Graphics&) override;
+    void resized() override;
+
+    static juce::Colour textColourFor (int theme);
+    static juce::Colour captionColourFor (int theme);
+    /** The links' second colour: the text colour's red, green and blue at two thirds. */
+    static juce::Colour darkened (juce::Colour colour);
+
+    /** Opens a link target; tests replace it so that nothing is launched. */
+    static std::function<void (const juce::String& target)>& linkLauncher();
+
+    static constexpr const char* webTarget = "https://tindral.quellmark.example/";
+
+    const QM::LockedLabel& getTitle() const noexcept { return titleLabel; }
+    juce::Component& getWebLink() noexcept { return webLink; }
+
+private:
+    const int* theme;
+    juce::Colour textColour, captionColour;
+    QM::LockedLabel titleLabel;
+    std::array<std::unique_ptr<QM::LockedLabel>, 5> creditCaptions, creditTexts;
+    QM::LambdaLinkLabel webLink;
+    QM::LockedLabel linkSeparator1;
+    QM::LambdaLinkLabel link2;
+    QM::LockedLabel linkSeparator2;
+    QM::LambdaLinkLabel link3;
+    QM::LambdaLinkLabel link4;
+    std::unique_ptr<QM::InstantImage> backgroundImage;
+    std::function<void()> onClose;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CreditsWindow)
+};

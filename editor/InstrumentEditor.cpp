@@ -1,0 +1,16 @@
+#include "InstrumentEditor.h"
+#include "SarvoVarnelEditor.h"
+#include "engine/Processor.h"
+
+namespace InstrumentEditor
+{
+void install()
+{
+    TypicalProcessor::editorMaker() = [] (TypicalProcessor& processor) -> juce::AudioProcessorEditor*
+    {
+        if (auto* instrument = dynamic_cast<Processor*> (&processor))
+            return new SarvoVarnelEditor (EditorContext::forInstrument (*instrument));
+        return new juce::GenericAudioProcessorEditor (processor);
+    };
+}
+}

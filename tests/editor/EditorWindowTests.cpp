@@ -1,0 +1,204 @@
+#include "EditorTestRig.h"
+#include "editor/CreditsWindow.h"
+#include "editor/MainShapesWindow.h"
+#include "editor/MainWindow.h"
+#include "editor/PluginWindow.h"
+#include "editor/SarvoVarnelEditor.h"
+
+namespace
+{
+juce::Rectangle<float> drawnBounds (const juce::Component& c)
+{
+    return c.getBounds().toFloat().transformedBy (c.getTransform());
+}
+
+PluginWindow* panelOf (SarvoVarnelEditor& editor)
+{
+    return dynamic_cast<PluginWindow*> (editor.getMainWindow()->getContent());
+}
+}
+
+TEST (EditorWindow, OpensAtItsDesignSizeAndScalesAsOnePicture)
+{
+    EditorRig rig;
+    SarvoVarnelEditor editor (rig.context());
+    EXPECT_EQ (editor.getWidth(), 989);
+    EXPECT_EQ (editor.getHeight(), 430);
+    EXPECT_TRUE (rig.state.mainWindowShown);
+    EXPECT_EQ (drawnBounds (*editor.getMainWindow()), juce::Rectangle<float> (0, 0, 989, 390));
+
+    editor.setSize (1978, 860);
+    EXPECT_EQ (drawnBounds (*editor.getMainWindow()), juce::Rectangle<float> (0, 0, 1978, 780));
+    EXPECT_EQ (drawnBounds (*editor.getHelpBar()), juce::Rectangle<float> (0, 780, 1978, 80));
+    EXPECT_FLOAT_EQ (editor.getPluginLookAndFeel().fontHeight, 28.0f);
+
+    auto* constrainer = editor.getConstrainer();
+    ASSERT_NE (constrainer, nullptr);
+    EXPECT_EQ (constrainer->getMinimumWidth(), 700);
+    EXPECT_EQ (constrainer->getMinimumHeight(), 273);
+    EXPECT_DOUBLE_EQ (constrainer->getFixedAspectRatio(), 2.3);
+    EXPECT_TRUE (editor.isResizable());
+}
+
+TEST (EditorWindow, WritesThePreferencesFirstAndReadsThemAfterwards)
+{
+    EditorRig rig;
+    rig.state.preferencesFile.deleteFile();
+    {
+        SarvoVarnelEditor editor (rig.context());
+    }
+    ASSERT_TRUE (rig.state.preferencesFile.existsAsFile());
+    EXPECT_TRUE (rig.state.preferencesFile.loadFileAsString().contains ("theme:2"));
+
+    rig.state.preferencesFile.replaceWithText ("theme:3\r\n");
+    {
+        SarvoVarnelEditor editor (rig.context());
+        EXPECT_EQ (rig.state.theme, 3);
+    }
+    // A damaged file keeps the theme the editor has.
+    rig.state.preferencesFile.replaceWithText ("theme:7\r\n");
+    {
+        SarvoVarnelEditor editor (rig.context());
+        EXPECT_EQ (rig.state.theme, 3);
+    }
+    rig.state.preferencesFile.deleteFile();
+}
+
+TEST (EditorWindow, FollowsTheThemeWithinOneTick)
+{
+    EditorRig rig;
+    rig.state.theme = 1;
+    SarvoVarnelEditor editor (rig.context());
+    TestHelpers::runMessageLoop (20);
+    auto colourAt = [&editor]
+    {
+        auto image = editor.createComponentSnapshot ({ 0, 425, 4, 4 });
+        return image.getPixelAt (1, 1);
+    };
+    const auto first = editor.getBackgroundImage().getImage();
+    rig.state.theme = 3;
+    TestHelpers::tickSharedTimer();
+    EXPECT_NE (editor.getBackgroundImage().getImage(), first);
+    EXPECT_EQ (editor.getPluginLookAndFeel().findColour (100), juce::Colour (0xff8e4e2c));
+    EXPECT_EQ (SarvoVarnelEditor::backgroundColourFor (3), juce::Colour (0xff54240d));
+    EXPECT_FALSE (SarvoVarnelEditor::backgroundColourFor (7).has_value());
+    (void) colourAt;
+}
+
+TEST (EditorWindow, CreditsPageReplacesThePanelAndGivesItBack)
+{
+    EditorRig rig;
+    SarvoVarnelEditor editor (rig.context());
+    auto* main = editor.getMainWindow();
+    main->openCredits();
+    TestHelpers::runMessageLoopUntil ([&] { return dynamic_cast<CreditsWindow*> (main->getContent()) != nullptr; });
+    auto* credits = dynamic_cast<CreditsWindow*> (main->getContent());
+    ASSERT_NE (credits, nullptr);
+    EXPECT_FALSE (rig.state.mainWindowShown);
+    EXPECT_EQ (main->getNumChildComponents(), 1);
+    EXPECT_TRUE (credits->getTitle().getText().endsWith (rig.processor.wrapperTypeName));
+
+    editor.setSize (1978, 860);
+    EXPECT_EQ (drawnBounds (*credits), juce::Rectangle<float> (0, 0, 1978, 780));
+
+    // A link opens its target and leaves the page open.
+    juce::String launched;
+    auto saved = CreditsWindow::linkLauncher();
+    CreditsWindow::linkLauncher() = [&] (const juce::String& target) { launched = target; };
+    credits->getWebLink().mouseDown (pressOn (credits->getWebLink()));
+    CreditsWindow::linkLauncher() = saved;
+    EXPECT_EQ (launched, CreditsWindow::webTarget);
+    TestHelpers::runMessageLoop (20);
+    EXPECT_EQ (main->getContent(), credits);
+
+    // A press on the page brings the panel back.
+    credits->mouseDown (pressOn (*credits));
+    TestHelpers::runMessageLoopUntil ([&] { return panelOf (editor) != nullptr; });
+    EXPECT_NE (panelOf (editor), nullptr);
+    EXPECT_TRUE (rig.state.mainWindowShown);
+}
+
+TEST (CreditsWindow, ColoursByTheme)
+{
+    EXPECT_EQ (CreditsWindow::captionColourFor (3), juce::Colour (0xff54240d));
+    EXPECT_EQ (CreditsWindow::textColourFor (3), juce::Colour (0xff92401a));
+    EXPECT_EQ (CreditsWindow::captionColourFor (1), juce::Colour (0xfffdff93));
+    EXPECT_EQ (CreditsWindow::textColourFor (1), juce::Colour (0xff284b67));
+    EXPECT_EQ (CreditsWindow::darkened (CreditsWindow::textColourFor (1)), juce::Colour (0xff1a3244));
+    EXPECT_EQ (CreditsWindow::darkened (CreditsWindow::textColourFor (2)), juce::Colour (0xff848baa));
+    EXPECT_EQ (CreditsWindow::darkened (CreditsWindow::textColourFor (3)), juce::Colour (0xff612a11));
+}
+
+TEST (MainPanel, TakesTheFirstSnapshotAndRebuildsTheMiddleBand)
+{
+    EditorRig rig;
+    rig.state.undoHistory.clear();
+    SarvoVarnelEditor editor (rig.context());
+    TestHelpers::tickSharedTimer();
+    EXPECT_EQ (rig.state.undoHistory.size(), 1u) << "the pattern as the editor opens";
+    auto* panel = panelOf (editor);
+    ASSERT_NE (panel, nullptr);
+    auto* overlay = panel->getOverlay();
+    EXPECT_NE (dynamic_cast<MainShapesWindow*> (overlay), nullptr);
+
+    // A second editor with a history adds none.
+    {
+        SarvoVarnelEditor second (rig.context());
+        TestHelpers::tickSharedTimer();
+        EXPECT_EQ (rig.state.undoHistory.size(), 1u);
+    }
+
+    // The settings page replaces the shapes page and back.
+    rig.state.settingsOpen = true;
+    TestHelpers::tickSharedTimer();
+    EXPECT_EQ (dynamic_cast<MainShapesWindow*> (panel->getOverlay()), nullptr);
+    rig.state.settingsOpen = false;
+    TestHelpers::tickSharedTimer();
+    EXPECT_NE (dynamic_cast<MainShapesWindow*> (panel->getOverlay()), nullptr);
+
+    // A replaced pattern rebuilds the shapes page and asks for one snapshot.
+    overlay = panel->getOverlay();
+    const int requests = rig.state.snapshotRequests;
+    ++rig.state.patternReplacedCounter;
+    TestHelpers::tickSharedTimer();
+    EXPECT_NE (panel->getOverlay(), overlay);
+    EXPECT_EQ (rig.state.snapshotRequests, requests + 1);
+
+    // The category follows the pattern's randomiser type.
+    rig.pattern.randomiserType = "Latin";
+    TestHelpers::tickSharedTimer();
+    EXPECT_EQ (panel->getCategoryLabel().getText(), "Latin");
+}
+
+TEST (MainPanel, ABackgroundClickDropsTheStepSelection)
+{
+    EditorRig rig;
+    SarvoVarnelEditor editor (rig.context());
+    auto* panel = panelOf (editor);
+    rig.pattern.selectedStep = 3;
+    rig.model.sequenceTabShown = false;
+    panel->mouseDown (pressOn (*panel));
+    EXPECT_EQ (rig.pattern.selectedStep, -1);
+    EXPECT_TRUE (rig.model.sequenceTabShown.load());
+    rig.model.sequenceTabShown = false;
+    panel->mouseDown (pressOn (*panel));
+    EXPECT_FALSE (rig.model.sequenceTabShown.load()) << "nothing selected: nothing happens";
+}
+
+TEST (MainPanel, TheMidiEffectEditionHasNoSoundControls)
+{
+    EditorRig rig;
+    SarvoVarnelEditor editor (rig.midiEffectContext());
+    auto* panel = panelOf (editor);
+    ASSERT_NE (panel, nullptr);
+    for (auto* child : panel->getChildren())
+        EXPECT_NE (child->getName(), "SoundPresetSelComp");
+    EXPECT_EQ (EditorEdition::midiEffect().topBar.creditsHotspot, juce::Rectangle<float> (849, 11, 119, 34));
+}
+
+TEST (EditorWindow, TheProcessorsGiveTheEditorOnlyWhenItIsInstalled)
+{
+    EditorRig rig;
+    std::unique_ptr<juce::AudioProcessorEditor> generic (rig.processor.createEditor());
+    EXPECT_EQ (dynamic_cast<SarvoVarnelEditor*> (generic.get()), nullptr);
+}

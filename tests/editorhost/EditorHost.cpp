@@ -1,0 +1,505 @@
+// Loads a built plug-in through the framework's VST3 or VST2 hosting, plays held
+// notes through it on an audio thread, and drives its editor: opens, resizes, clicks,
+// closes and reopens it, and writes PNG screenshots of the window as the X server
+// shows it. Later editor work reuses it; CTest runs its open-and-close cycle.
+//
+//   tindral_editor_host [--plugin FILE] [--out DIR] [--cycles N] [--shots] [--measure]
+//
+// --shots writes theme{1,2,3}-989x430.png, theme{1,2,3}-1978x860.png, credits.png,
+// settings.png and minimum.png into --out. --cycles opens, resizes and closes the
+// editor N times while audio runs. --measure prints the time to the first frame, the
+// idle message-thread CPU and the memory an open editor adds.
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <sys/resource.h>
+#include <sys/times.h>
+#include <unistd.h>
+#include <atomic>
+#include <cstdio>
+#include <thread>
+
+namespace
+{
+int failures = 0;
+
+void fail (const juce::String& message)
+{
+    ++failures;
+    std::fprintf (stderr, "editor-host: FAIL %s\n", message.toRawUTF8());
+}
+
+void say (const juce::String& message) { std::printf ("editor-host: %s\n", message.toRawUTF8()); std::fflush (stdout); }
+
+void pump (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+//==============================================================================
+/** Plays the plug-in in real time: a held chord from the first block on. */
+class AudioThread : public juce::Thread
+{
+public:
+    AudioThread (juce::AudioPluginInstance& p, double rate, int size)
+        : juce::Thread ("editor-host audio"), plugin (p), sampleRate (rate), blockSize (size) {}
+
+    ~AudioThread() override { stopThread (4000); }
+
+    void run() override
+    {
+        juce::AudioBuffer<float> buffer (juce::jmax (2, plugin.getTotalNumOutputChannels(), plugin.getTotalNumInputChannels()),
+                                         blockSize);
+        juce::MidiBuffer midi;
+        const auto blockMs = 1000.0 * blockSize / sampleRate;
+        auto next = juce::Time::getMillisecondCounterHiRes();
+        bool first = true;
+        while (! threadShouldExit())
+        {
+            buffer.clear();
+            midi.clear();
+            if (first)
+                for (int note : { 48, 55, 60 })
+                    midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
+            first = false;
+            plugin.processBlock (buffer, midi);
+            blocks.fetch_add (1);
+            if (! midi.isEmpty())
+                blocksWithMidi.fetch_add (1);
+            next += blockMs;
+            const auto wait = next - juce::Time::getMillisecondCounterHiRes();
+            if (wait > 0)
+                juce::Thread::sleep ((int) wait);
+            else
+                next = juce::Time::getMillisecondCounterHiRes();
+        }
+    }
+
+    std::atomic<int> blocks { 0 }, blocksWithMidi { 0 };
+
+private:
+    juce::AudioPluginInstance& plugin;
+    double sampleRate;
+    int blockSize;
+};
+
+//==============================================================================
+/** A bare top-level window that holds the editor and takes its size. */
+class HostWindow : public juce::Component, private juce::ComponentListener
+{
+public:
+    explicit HostWindow (juce::AudioProcessorEditor& e) : editor (e)
+    {
+        setOpaque (true);
+        addAndMakeVisible (editor);
+        editor.addComponentListener (this);
+        setBounds (0, 0, editor.getWidth(), editor.getHeight());
+        addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+        setVisible (true);
+    }
+
+    ~HostWindow() override
+    {
+        editor.removeComponentListener (this);
+        removeChildComponent (&editor);
+    }
+
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
+
+private:
+    void componentMovedOrResized (juce::Component&, bool, bool wasResized) override
+    {
+        if (wasResized)
+            setSize (editor.getWidth(), editor.getHeight());
+    }
+
+    juce::AudioProcessorEditor& editor;
+};
+
+//==============================================================================
+/** The host's own connection to the X server: screenshots and a real pointer. */
+class XServer
+{
+public:
+    XServer() : display (XOpenDisplay (nullptr)) {}
+    ~XServer() { if (display != nullptr) XCloseDisplay (display); }
+
+    bool isOpen() const { return display != nullptr; }
+
+    /** The window's pixels as the server shows them (the plug-in's own child window included). */
+    juce::Image capture (juce::Component& window)
+    {
+        if (display == nullptr)
+            return {};
+        XSync (display, False);
+        const auto area = window.getScreenBounds();
+        const auto root = DefaultRootWindow (display);
+        auto* image = XGetImage (display, root, area.getX(), area.getY(), (unsigned) area.getWidth(),
+                                 (unsigned) area.getHeight(), AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return {};
+        juce::Image result (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
+        juce::Image::BitmapData pixels (result, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < area.getHeight(); ++y)
+            for (int x = 0; x < area.getWidth(); ++x)
+            {
+                const auto p = XGetPixel (image, x, y);
+                pixels.setPixelColour (x, y, juce::Colour ((juce::uint8) ((p >> 16) & 0xff), (juce::uint8) ((p >> 8) & 0xff),
+                                                           (juce::uint8) (p & 0xff)));
+            }
+        XDestroyImage (image);
+        return result;
+    }
+
+    void moveTo (juce::Point<int> screen)
+    {
+        if (display == nullptr)
+            return;
+        XTestFakeMotionEvent (display, -1, screen.x, screen.y, CurrentTime);
+        XFlush (display);
+    }
+
+    void click (juce::Point<int> screen)
+    {
+        if (display == nullptr)
+            return;
+        moveTo (screen);
+        pump (60);
+        XTestFakeButtonEvent (display, 1, True, CurrentTime);
+        XFlush (display);
+        pump (40);
+        XTestFakeButtonEvent (display, 1, False, CurrentTime);
+        XFlush (display);
+    }
+
+    /** Top-level windows the server maps now (for a leak check after closing). */
+    int countMappedTopLevels()
+    {
+        if (display == nullptr)
+            return 0;
+        ::Window rootReturn, parent, *children = nullptr;
+        unsigned int count = 0;
+        int mapped = 0;
+        if (XQueryTree (display, DefaultRootWindow (display), &rootReturn, &parent, &children, &count))
+        {
+            for (unsigned i = 0; i < count; ++i)
+            {
+                XWindowAttributes attributes;
+                if (XGetWindowAttributes (display, children[i], &attributes) && attributes.map_state == IsViewable)
+                    ++mapped;
+            }
+            XFree (children);
+        }
+        return mapped;
+    }
+
+private:
+    Display* display;
+};
+
+bool savePng (const juce::Image& image, const juce::File& file)
+{
+    if (! image.isValid())
+        return false;
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat png;
+    return out.openedOk() && png.writeImageToStream (image, out);
+}
+
+juce::File findBuilt (const juce::String& name)
+{
+    for (const auto& entry : juce::RangedDirectoryIterator (juce::File (TINDRAL_BUILD_DIR), true, name,
+                                                           juce::File::findFilesAndDirectories))
+        if (! entry.getFile().getFullPathName().contains ("/tests/"))
+            return entry.getFile();
+    return {};
+}
+
+juce::File preferencesFile()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+        .getChildFile ("Quellmark").getChildFile ("Tindral").getChildFile ("Preferences");
+}
+
+/** Sets one preference line in the file the editor reads when it opens. */
+void setPreference (const juce::String& key, int value)
+{
+    auto file = preferencesFile();
+    juce::StringArray lines;
+    if (file.existsAsFile())
+        lines.addLines (file.loadFileAsString());
+    lines.removeEmptyStrings();
+    bool found = false;
+    for (auto& line : lines)
+        if (line.startsWith (key + ":"))
+        {
+            line = key + ":" + juce::String (value);
+            found = true;
+        }
+    if (! found)
+        lines.add (key + ":" + juce::String (value));
+    file.getParentDirectory().createDirectory();
+    file.replaceWithText (lines.joinIntoString ("\r\n") + "\r\n");
+}
+
+long residentKilobytes()
+{
+    long pages = 0, resident = 0;
+    if (auto* f = std::fopen ("/proc/self/statm", "r"))
+    {
+        if (std::fscanf (f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose (f);
+    }
+    return resident * (sysconf (_SC_PAGESIZE) / 1024);
+}
+
+double threadCpuSeconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec + (double) t.tv_nsec * 1e-9;
+}
+
+//==============================================================================
+struct Session
+{
+    juce::AudioPluginInstance& plugin;
+    XServer& x;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    std::unique_ptr<HostWindow> window;
+
+    bool open()
+    {
+        editor.reset (plugin.createEditorIfNeeded());
+        if (editor == nullptr)
+        {
+            fail ("the plug-in gave no editor");
+            return false;
+        }
+        window = std::make_unique<HostWindow> (*editor);
+        return true;
+    }
+
+    /** Lets the X server's answers to the last changes arrive and be handled. */
+    void settle()
+    {
+        pump (150);
+        XServer().countMappedTopLevels(); // a round trip of our own: the server has sent everything by now
+        pump (100);
+    }
+
+    void close()
+    {
+        settle();
+        window.reset();
+        if (editor != nullptr)
+        {
+            plugin.editorBeingDeleted (editor.get());
+            editor.reset();
+        }
+    }
+
+    void resize (int w, int h)
+    {
+        if (editor != nullptr)
+            editor->setSize (w, h);
+    }
+
+    juce::Point<int> screenPoint (float designX, float designY) const
+    {
+        const auto b = editor->getScreenBounds();
+        return { b.getX() + juce::roundToInt (designX / 989.0f * (float) b.getWidth()),
+                 b.getY() + juce::roundToInt (designY / 430.0f * (float) b.getHeight()) };
+    }
+
+    bool shot (const juce::File& folder, const juce::String& name)
+    {
+        pump (400);
+        const auto image = x.capture (*window);
+        const auto file = folder.getChildFile (name + ".png");
+        if (! savePng (image, file))
+        {
+            fail ("no screenshot " + name);
+            return false;
+        }
+        say ("wrote " + file.getFullPathName() + " (" + juce::String (image.getWidth()) + " x "
+             + juce::String (image.getHeight()) + ")");
+        return true;
+    }
+};
+}
+
+//==============================================================================
+/** "--name value" or "--name=value". */
+juce::String optionValue (const juce::ArgumentList& args, const juce::String& name)
+{
+    for (int i = 0; i < args.size(); ++i)
+    {
+        const auto& text = args[i].text;
+        if (text.startsWith (name + "="))
+            return text.fromFirstOccurrenceOf ("=", false, false);
+        if (text == name && i + 1 < args.size())
+            return args[i + 1].text;
+    }
+    return {};
+}
+
+int main (int argc, char** argv)
+{
+    juce::ArgumentList args (argc, argv);
+    // The plug-in's preferences and files go to a fresh home, never the user's.
+    const auto home = juce::File::createTempFile ("").getParentDirectory()
+                          .getChildFile ("tindral-editor-host-" + juce::String (juce::Time::currentTimeMillis()));
+    home.createDirectory();
+    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
+    setenv ("XDG_DOCUMENTS_DIR", home.getChildFile ("Documents").getFullPathName().toRawUTF8(), 1);
+
+    int result = 0;
+    {
+        juce::ScopedJuceInitialiser_GUI gui;
+        XServer x;
+        if (! x.isOpen())
+        {
+            std::fprintf (stderr, "editor-host: no X display (run under xvfb-run)\n");
+            return 2;
+        }
+
+        auto pluginFile = args.containsOption ("--plugin") ? juce::File (optionValue (args, "--plugin"))
+                                                             : findBuilt ("Tindral.vst3");
+        juce::AudioPluginFormatManager formats;
+        formats.addDefaultFormats();
+        std::unique_ptr<juce::AudioPluginInstance> plugin;
+        for (auto* format : formats.getFormats())
+        {
+            juce::OwnedArray<juce::PluginDescription> found;
+            if (! format->fileMightContainThisPluginType (pluginFile.getFullPathName()))
+                continue;
+            format->findAllTypesForFile (found, pluginFile.getFullPathName());
+            if (found.isEmpty())
+                continue;
+            juce::String error;
+            plugin = format->createInstanceFromDescription (*found[0], 48000.0, 512, error);
+            if (plugin != nullptr)
+                break;
+        }
+        if (plugin == nullptr)
+        {
+            std::fprintf (stderr, "editor-host: cannot load %s\n", pluginFile.getFullPathName().toRawUTF8());
+            return 2;
+        }
+        say ("loaded " + plugin->getName() + " from " + pluginFile.getFullPathName());
+        plugin->enableAllBuses();
+        plugin->prepareToPlay (48000.0, 512);
+
+        AudioThread audio (*plugin, 48000.0, 512);
+        audio.startThread (juce::Thread::Priority::high);
+        const auto outFolder = juce::File (args.containsOption ("--out") ? optionValue (args, "--out")
+                                                                         : juce::File::getCurrentWorkingDirectory().getFullPathName());
+        outFolder.createDirectory();
+        const int topLevelsBefore = x.countMappedTopLevels();
+
+        Session session { *plugin, x, nullptr, nullptr };
+
+        if (args.containsOption ("--measure"))
+        {
+            pump (300);
+            const auto before = residentKilobytes();
+            const auto start = juce::Time::getMillisecondCounterHiRes();
+            session.open();
+            // The first frame: the editor paints everything it shows into an image of its size.
+            auto firstFrame = session.window->createComponentSnapshot (session.window->getLocalBounds());
+            const auto firstFrameMs = juce::Time::getMillisecondCounterHiRes() - start;
+            pump (1500);
+            const auto opened = residentKilobytes();
+            const auto cpuStart = threadCpuSeconds();
+            const auto wallStart = juce::Time::getMillisecondCounterHiRes();
+            pump (10000);
+            const auto cpu = threadCpuSeconds() - cpuStart;
+            const auto wall = (juce::Time::getMillisecondCounterHiRes() - wallStart) / 1000.0;
+            say ("createEditor to first painted frame at " + juce::String (firstFrame.getWidth()) + " x "
+                 + juce::String (firstFrame.getHeight()) + ": " + juce::String (firstFrameMs, 1) + " ms");
+            say ("message-thread CPU of the open idle editor: " + juce::String (100.0 * cpu / wall, 2) + " % of one core");
+            say ("memory the open editor adds: " + juce::String ((opened - before) / 1024.0, 1) + " MB resident");
+            session.close();
+            pump (200);
+        }
+
+        if (args.containsOption ("--shots"))
+        {
+            for (int theme = 1; theme <= 3; ++theme)
+            {
+                setPreference ("theme", theme);
+                if (! session.open())
+                    break;
+                session.shot (outFolder, "theme" + juce::String (theme) + "-989x430");
+                session.resize (1978, 860);
+                session.shot (outFolder, "theme" + juce::String (theme) + "-1978x860");
+                if (theme == 1)
+                {
+                    session.resize (989, 430);
+                    pump (200);
+                    x.click (session.screenPoint (933.0f, 23.0f)); // the credits hotspot
+                    pump (300);
+                    session.shot (outFolder, "credits");
+                    x.click (session.screenPoint (100.0f, 300.0f)); // anywhere closes it
+                    pump (300);
+                    x.click (session.screenPoint (866.0f, 28.0f)); // the settings button
+                    pump (300);
+                    session.shot (outFolder, "settings");
+                    x.click (session.screenPoint (866.0f, 28.0f));
+                    pump (200);
+                    session.resize (400, 150); // below the minimum: the editor keeps 700 x 273
+                    pump (200);
+                    if (session.editor->getWidth() < 700 || session.editor->getHeight() < 273)
+                        fail ("the editor went below its minimum: " + juce::String (session.editor->getWidth()) + " x "
+                              + juce::String (session.editor->getHeight()));
+                    session.resize (700, 273);
+                    session.shot (outFolder, "minimum");
+                }
+                session.close();
+                pump (200);
+            }
+        }
+
+        const int cycles = args.containsOption ("--cycles") ? optionValue (args, "--cycles").getIntValue() : 0;
+        for (int i = 0; i < cycles; ++i)
+        {
+            if (! session.open())
+                break;
+            pump (100);
+            const int width = 700 + (i * 97) % 1300;
+            session.resize (width, juce::roundToInt (width / 2.3));
+            pump (100);
+            session.resize (989, 430);
+            // The framework's embedding answers the plug-in window's configure events
+            // with a posted call on itself; it must run before the embedding is deleted.
+            session.settle();
+            session.close();
+            pump (50);
+        }
+        if (cycles > 0)
+            say ("opened, resized and closed the editor " + juce::String (cycles) + " times");
+
+        pump (300);
+        const int topLevelsAfter = x.countMappedTopLevels();
+        if (topLevelsAfter > topLevelsBefore)
+            fail ("windows left on screen: " + juce::String (topLevelsAfter - topLevelsBefore));
+
+        audio.stopThread (4000);
+        if (audio.blocks.load() < 10)
+            fail ("the audio thread ran only " + juce::String (audio.blocks.load()) + " blocks");
+        if (audio.blocksWithMidi.load() == 0)
+            fail ("the held notes produced no MIDI");
+        say ("audio blocks: " + juce::String (audio.blocks.load()) + ", with MIDI out: " + juce::String (audio.blocksWithMidi.load()));
+        plugin->releaseResources();
+        plugin.reset();
+        result = failures == 0 ? 0 : 1;
+    }
+    home.deleteRecursively();
+    return result;
+}
