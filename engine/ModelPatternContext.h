@@ -13,6 +13,8 @@ public:
     void setTimeSigNumerator (int numerator) override { model.timeSigNumerator.store (numerator); }
     bool areNotesHeld() const override { return model.hasHeldNotes(); }
     int getCurrentStep() const override { return model.currentStep.load(); }
+    void showSequenceSettings() override { model.sequenceTabShown.exchange (true); }
+    void markPatternModified() override { model.patternPreset.setModified (true); }
 
 private:
     ProcessorModel& model;

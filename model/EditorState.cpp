@@ -344,8 +344,35 @@ bool EditorState::restoreSnapshot (int index)
     ++timeSigCounter;
     ++barsCounter;
 
+    if (selectionDropped)
+        context.showSequenceSettings();
+
     channel.publish();
     return selectionDropped;
+}
+
+bool EditorState::undo()
+{
+    if (! canUndo() || historyPosition >= (int) undoHistory.size())
+        return false;
+
+    --historyPosition;
+    restoreSnapshot (historyPosition);
+    context.markPatternModified();
+    ++historyCounter;
+    return true;
+}
+
+bool EditorState::redo()
+{
+    if (! canRedo() || historyPosition < -1)
+        return false;
+
+    ++historyPosition;
+    restoreSnapshot (historyPosition);
+    context.markPatternModified();
+    ++historyCounter;
+    return true;
 }
 
 void EditorState::markStepEdited (int index)

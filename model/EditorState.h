@@ -115,9 +115,18 @@ public:
     void takeSnapshot();
 
     /** Copies entry index back into the pattern and the two parameters, bumps the
-        counters of the parts that show them and publishes. Returns true when the
-        selected step had to be dropped (the caller then shows the sequence settings). */
+        counters of the parts that show them and publishes. A selected step that is
+        empty or gone afterwards is deselected and the lower panel shows the sequence
+        settings; returns true then. */
     bool restoreSnapshot (int index);
+
+    /** One entry back (or forward): restores it, marks the pattern preset modified and
+        bumps historyCounter. Returns false, changing nothing, at either end. */
+    bool undo();
+    bool redo();
+
+    bool canUndo() const noexcept { return historyPosition > 0; }
+    bool canRedo() const noexcept { return historyPosition < (int) undoHistory.size() - 1; }
 
     // -- Counters -----------------------------------------------------------------
 

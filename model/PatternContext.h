@@ -1,8 +1,8 @@
 #pragma once
 
 /** What the editor state and the randomisers need of the processor's model beside
-    the pattern itself: the time signature in use, whether notes are held and which
-    step plays. The processor's model provides it; tests use a plain one. */
+    the pattern itself: the time signature in use, whether notes are held, which step
+    plays, and the two flags an undo or redo sets there. The processor's model provides it; tests use a plain one. */
 class PatternContext
 {
 public:
@@ -14,4 +14,8 @@ public:
     virtual bool areNotesHeld() const = 0;
     /** -1 while no step plays. */
     virtual int getCurrentStep() const = 0;
+    /** The lower panel goes back to the whole-sequence settings (the step selection was dropped). */
+    virtual void showSequenceSettings() = 0;
+    /** The pattern preset now differs from its file. */
+    virtual void markPatternModified() = 0;
 };

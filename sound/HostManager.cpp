@@ -103,6 +103,10 @@ void HostManager::setHostType (int newType)
     // half-replaced instance.
     const juce::ScopedLock sl (lock);
 
+    // The user (or a successful rescan) chose the source: a missing plug-in is no longer kept.
+    if (! isReflecting)
+        unresolvedRestore.reset();
+
     if (pluginWindow != nullptr)
     {
         auto window = std::move (pluginWindow);
@@ -210,6 +214,7 @@ bool HostManager::setPluginDescription (juce::PluginDescription newDescription)
         return false;
     identifierString = newIdentifier;
     description = std::move (newDescription);
+    unresolvedRestore.reset();
     return true;
 }
 

@@ -82,8 +82,15 @@ public:
     void reflect (ZB::Reflector& reflector) { reflect (reflector, reflectingForFile.load()); }
     void rescanMissingPlugin();
 
+    /** How long a restore on another thread waits for the message thread to take it up,
+        and then for it to finish (creating a plug-in instance can take a while). */
+    static constexpr int restoreStartTimeoutMs = 1000, restoreFinishTimeoutMs = 15000;
+
     /** True while a restore handed over from another thread waits for the message thread. */
     bool hasPendingRestore() const;
+
+    /** True while the restored plug-in is missing and saves keep writing it. */
+    bool isKeepingMissingPlugin() const;
 
     static void callAsyncIfAlive (juce::Component* component, std::function<void()> function);
 
@@ -161,6 +168,9 @@ private:
 
     mutable juce::CriticalSection pendingLock;
     std::optional<LoadedState> pendingRestore;
+    // A restored plug-in that is not on this machine (or that the user did not rescan):
+    // saves write it back unchanged until it is found or another source is chosen. Under `lock`.
+    std::optional<LoadedState> unresolvedRestore;
     ZB::Events::Subscription pluginRemovedSubscription;
     bool removalHookAttached = false;
     // Posted calls check this before they touch the manager (both run on the message thread).

@@ -75,19 +75,35 @@ void HostManager::reflect (ZB::Reflector& reflector, bool asFile)
             const juce::ScopedLock sl (pendingLock);
             pendingRestore = std::move (loaded);
         }
-        juce::MessageManager::callAsync ([token = aliveToken]
+
+        struct Progress
+        {
+            juce::WaitableEvent started, finished;
+        };
+        auto progress = std::make_shared<Progress>();
+
+        const bool posted = juce::MessageManager::callAsync ([token = aliveToken, progress]
                                          {
-                                             auto* self = *token;
-                                             if (self == nullptr)
-                                                 return;
-                                             std::optional<LoadedState> pending;
+                                             progress->started.signal();
+                                             if (auto* self = *token)
                                              {
-                                                 const juce::ScopedLock sl (self->pendingLock);
-                                                 std::swap (pending, self->pendingRestore);
+                                                 std::optional<LoadedState> pending;
+                                                 {
+                                                     const juce::ScopedLock sl (self->pendingLock);
+                                                     std::swap (pending, self->pendingRestore);
+                                                 }
+                                                 if (pending)
+                                                     self->applyState (*pending);
                                              }
-                                             if (pending)
-                                                 self->applyState (*pending);
+                                             progress->finished.signal();
                                          });
+
+        // The host renders as soon as this returns, so wait for the source to be in place.
+        // The message thread may itself be waiting for this thread (a host that restores on
+        // a worker while its message thread blocks): when it does not take the call soon,
+        // the restore finishes there later, as posted, and this thread goes on.
+        if (posted && progress->started.wait (restoreStartTimeoutMs))
+            progress->finished.wait (restoreFinishTimeoutMs);
         return;
     }
 
@@ -101,9 +117,28 @@ void HostManager::reflect (ZB::Reflector& reflector, bool asFile)
     }
 
     if (pending)
+    {
         writePendingState (reflector, asFile, *pending);
+    }
+    else if (unresolvedRestore)
+    {
+        // The window keys are this instance's own; the plug-in is the one restored.
+        auto kept = *unresolvedRestore;
+        kept.posX.reset();
+        kept.posY.reset();
+        kept.lastOpenState.reset();
+        writePendingState (reflector, asFile, kept);
+    }
     else
+    {
         writeState (reflector, asFile);
+    }
+}
+
+bool HostManager::isKeepingMissingPlugin() const
+{
+    const juce::ScopedLock sl (lock);
+    return unresolvedRestore.has_value();
 }
 
 HostManager::LoadedState HostManager::readState (ZB::Reflector& reflector, bool asFile) const
@@ -210,6 +245,8 @@ void HostManager::applyState (const LoadedState& loaded)
     if (loaded.file) pluginFileOrIdentifier = *loaded.file;
     if (loaded.state) pluginState = *loaded.state;
 
+    unresolvedRestore.reset();
+
     if (identifierString.isEmpty())
         return;
 
@@ -222,6 +259,10 @@ void HostManager::applyState (const LoadedState& loaded)
     {
         missingPluginFile = pluginFileOrIdentifier;
         hostedPluginWindowLastOpenState = false;
+        unresolvedRestore = loaded;
+        unresolvedRestore->identifier = identifierString;
+        unresolvedRestore->file = pluginFileOrIdentifier;
+        unresolvedRestore->state = pluginState;
         askAboutMissingPlugin();
         return;
     }

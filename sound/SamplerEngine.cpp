@@ -1,4 +1,5 @@
 #include "SamplerEngine.h"
+#include "SampleDecoder.h"
 #include "base/events/CallbackFunc.h"
 #include <cmath>
 
@@ -78,22 +79,34 @@ void SamplerEngine::loadSample (const juce::File& file)
     if (! file.existsAsFile())
         return;
 
-    const juce::ScopedLock sl (lock);
-    currentFile = file;
-    applyEnvelopeForSampleName();
+    int generation = 0;
+    {
+        const juce::ScopedLock sl (lock);
+        currentFile = file;
+        applyEnvelopeForSampleName();
+        generation = ++loadGeneration;
+    }
 
-    std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (currentFile));
-    if (reader == nullptr)
+    // Decoding takes as long as the file is big: it runs without the lock, so the page's
+    // edits and other settings never wait for it.
+    auto decoded = SampleDecoder::decode (formatManager, file, QMSamplerSound::maxFrames, QMSamplerSound::guardFrames);
+    if (! decoded.readerFound)
         return;
 
-    // A header that claims audio we cannot hold is damaged: keep the sound we have.
-    const bool claimsAudio = reader->sampleRate > 0.0 && reader->lengthInSamples > 0;
-    if (claimsAudio && (reader->lengthInSamples > QMSamplerSound::maxFrames || reader->numChannels == 0
-                        || ! std::isfinite (reader->sampleRate)))
+    // A header that claims audio we cannot hold, or that the file does not back, is damaged:
+    // keep the sound we have.
+    const bool claimsAudio = decoded.sampleRate > 0.0 && decoded.claimedFrames > 0;
+    if (claimsAudio && (decoded.claimedFrames > QMSamplerSound::maxFrames || decoded.numChannels == 0
+                        || ! std::isfinite (decoded.sampleRate) || decoded.data == nullptr))
         return;
 
-    QMSamplerSound::Ptr sound = new QMSamplerSound (*reader);
+    QMSamplerSound::Ptr sound = new QMSamplerSound (std::move (decoded.data), decoded.length, decoded.sampleRate);
     if (claimsAudio && ! sound->hasData())
+        return;
+
+    const juce::ScopedLock sl (lock);
+    // A later load started while this one decoded: that one decides the sound.
+    if (generation != loadGeneration)
         return;
 
     sound->setTranspose (transpose);
@@ -124,6 +137,7 @@ void SamplerEngine::applyEnvelopeForSampleName()
 void SamplerEngine::reset()
 {
     const juce::ScopedLock sl (lock);
+    ++loadGeneration; // a load still decoding installs nothing after this
     replaceSounds (nullptr);
     currentFile = juce::File();
     notify (Notice::sampleCleared);

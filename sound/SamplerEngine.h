@@ -94,6 +94,7 @@ private:
     float previousGain = 0.0f;
     bool hasPreviousGain = false;
     int transpose = 0;
+    int loadGeneration = 0; // under the lock: which load may install its sound
     juce::ListenerList<Listener> listeners;
     juce::CriticalSection lock;
 

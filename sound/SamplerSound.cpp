@@ -26,6 +26,19 @@ QMSamplerSound::QMSamplerSound (juce::AudioFormatReader& source)
     }
 }
 
+QMSamplerSound::QMSamplerSound (std::unique_ptr<juce::AudioBuffer<float>> decoded, int lengthInFrames, double sampleRate)
+{
+    midiNotes.setRange (0, 128, true);
+
+    if (decoded == nullptr || lengthInFrames <= 0 || ! (sampleRate > 0.0) || ! std::isfinite (sampleRate)
+        || decoded->getNumSamples() < lengthInFrames + guardFrames || decoded->getNumChannels() <= 0)
+        return;
+
+    data = std::move (decoded);
+    sourceSampleRate = sampleRate;
+    length = lengthInFrames;
+}
+
 QMSamplerSound::~QMSamplerSound() = default;
 
 bool QMSamplerSound::appliesToNote (int midiNoteNumber)

@@ -13,6 +13,10 @@ public:
     /** Decodes the whole file now. A reader that reports no samples, no sample
         rate or no channels gives a sound without data, which starts no voice. */
     explicit QMSamplerSound (juce::AudioFormatReader& source);
+
+    /** Takes audio already decoded (length frames plus the guard frames, at the given rate);
+        without data the sound starts no voice. */
+    QMSamplerSound (std::unique_ptr<juce::AudioBuffer<float>> decoded, int lengthInFrames, double sampleRate);
     ~QMSamplerSound() override;
 
     bool appliesToNote (int midiNoteNumber) override;

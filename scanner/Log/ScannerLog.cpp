@@ -56,6 +56,10 @@ namespace PluginScanner
         if (! logFile.exists())
             logFile.create();
 
+        // Other scanner processes starting meanwhile (a scan restarts its worker after every
+        // failure) see that this file belongs to a live process and leave it alone.
+        logFileInUse = std::make_unique<ZB::FileInUseMark> (logFile);
+
         // Only after this process's own file exists, so it is the newest and always kept.
         purgeOldLogs (folder, logFile, logFilesLimit);
 
@@ -86,7 +90,7 @@ namespace PluginScanner
         });
 
         for (int i = juce::jmax (1, keep); i < files.size(); ++i)
-            if (files.getReference (i) != ownFile)
+            if (files.getReference (i) != ownFile && ! ZB::isFileInUse (files.getReference (i)))
                 files.getReference (i).deleteFile();
     }
 

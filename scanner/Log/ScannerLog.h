@@ -1,5 +1,7 @@
 #pragma once
+#include "platform/FileInUse.h"
 #include <juce_events/juce_events.h>
+#include <memory>
 
 // The scanner's own log: one file per process (the list window and every scan
 // worker), one line per operation, so a user can send the whole story to support.
@@ -31,7 +33,8 @@ namespace PluginScanner
 
         juce::File getLogFile() const { return logFile; }
 
-        /** Deletes all but the newest `keep` "*.txt" files of the folder, never `ownFile`. */
+        /** Deletes all but the newest `keep` "*.txt" files of the folder, never `ownFile`
+            and never the file of another process that is still running. */
         static void purgeOldLogs (const juce::File& folder, const juce::File& ownFile, int keep);
 
         /** "[date time ms] message\r\n" as written to the file. */
@@ -41,6 +44,7 @@ namespace PluginScanner
 
     private:
         juce::File logFile;
+        std::unique_ptr<ZB::FileInUseMark> logFileInUse;
         const juce::String neverLogged;
 
         JUCE_DECLARE_NON_COPYABLE (QMLoggerSingleton)

@@ -119,7 +119,7 @@ namespace PluginScanner
             name = newName;
         }
 
-        if (shouldSkipPlugin (name))
+        if (shouldSkipPlugin (name, file))
             return;
 
         if (list.blacklistFileContains (file))
@@ -170,14 +170,17 @@ namespace PluginScanner
         }
     }
 
-    bool CustomPluginDirectoryScanner::shouldSkipPlugin (const juce::String& name) const
+    bool CustomPluginDirectoryScanner::shouldSkipPlugin (const juce::String& name, const juce::String& file) const
     {
         auto key = name;
         if (name.startsWithChar ('/'))
             key = name.fromLastOccurrenceOf ("/", false, false).upToFirstOccurrenceOf (".", false, false);
 
+        // A name listed from another file is a copy of a plug-in we already have; the file's
+        // own entries do not count, or a file that changed since its scan would never be
+        // scanned again.
         for (const auto& desc : list.getTypes())
-            if (desc.name == key)
+            if (desc.name == key && desc.fileOrIdentifier != file)
                 return true;
 
         return ! list.isNotDefaultBlacklisted (key);

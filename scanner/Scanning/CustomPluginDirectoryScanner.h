@@ -44,7 +44,7 @@ namespace PluginScanner
         void setFilesOrIdentifiersToScan (const juce::StringArray& filesOrIdentifiers);
         void testWithFormat (juce::AudioPluginFormat& f, const juce::String& file, juce::String& name,
                              juce::OwnedArray<juce::PluginDescription>& typesFound, bool applyScanFilters);
-        bool shouldSkipPlugin (const juce::String& name) const;
+        bool shouldSkipPlugin (const juce::String& name, const juce::String& file) const;
         void updateProgress();
 
         JUCE_DECLARE_NON_COPYABLE (CustomPluginDirectoryScanner)

@@ -182,6 +182,26 @@ namespace PluginScanner
         sendChangeMessage();
     }
 
+    void CustomKnownPluginList::removeTypesOfFile (const juce::String& fileOrIdentifier, const juce::String& formatName)
+    {
+        bool changed = false;
+        {
+            const juce::ScopedLock sl (typesArrayLock);
+            for (int i = types.size(); --i >= 0;)
+            {
+                const auto& desc = types.getReference (i);
+                if (desc.fileOrIdentifier == fileOrIdentifier && desc.pluginFormatName == formatName)
+                {
+                    types.remove (i);
+                    changed = true;
+                }
+            }
+        }
+
+        if (changed)
+            sendChangeMessage();
+    }
+
     void CustomKnownPluginList::clear()
     {
         bool changed = false;
@@ -356,6 +376,8 @@ namespace PluginScanner
         logLine ("CustomKnownPluginList::scanAndAddFile()", this);
         const juce::ScopedLock sl (scanLock);
 
+        bool rescanningListedFile = false;
+
         if (dontRescanIfAlreadyInList && getTypeForFile (fileOrIdentifier) != nullptr)
         {
             bool needsRescanning = false;
@@ -376,6 +398,8 @@ namespace PluginScanner
 
             if (! needsRescanning)
                 return false;
+
+            rescanningListedFile = true;
         }
 
         {
@@ -388,12 +412,18 @@ namespace PluginScanner
             return false;
 
         juce::OwnedArray<juce::PluginDescription> found;
+        bool tested = false;
 
         {
             const juce::ScopedUnlock su (scanLock);
-            if (! scanner->findPluginTypesFor (format, found, fileOrIdentifier))
+            tested = scanner->findPluginTypesFor (format, found, fileOrIdentifier);
+            if (! tested)
                 addToBlacklist (fileOrIdentifier);
         }
+
+        // A file that changed since its scan: what this test found replaces its old entries.
+        if (tested && rescanningListedFile)
+            removeTypesOfFile (fileOrIdentifier, format.getName());
 
         for (auto* desc : found)
         {
@@ -410,7 +440,7 @@ namespace PluginScanner
             {
                 bool nameTaken = false;
                 for (const auto& d : getTypes())
-                    nameTaken = nameTaken || d.name == desc->name;
+                    nameTaken = nameTaken || (d.name == desc->name && d.fileOrIdentifier != fileOrIdentifier);
                 if (nameTaken)
                     continue;
             }

@@ -47,6 +47,8 @@ namespace PluginScanner
         //==============================================================================
         bool addType (const juce::PluginDescription& type);
         void removeType (const juce::PluginDescription& type);
+        /** Drops every entry that the given format listed from this file. */
+        void removeTypesOfFile (const juce::String& fileOrIdentifier, const juce::String& formatName);
         void clear();
         void sort (juce::KnownPluginList::SortMethod method, bool forwards);
 

@@ -412,6 +412,7 @@ namespace PluginScanner
 
         if (foundInstrumentNames.isEmpty())
         {
+            lastReport = "Seems like you have no Instruments installed";
             currentScanner.reset();
             juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, "No Instruments found",
                                                     "Seems like you have no Instruments installed", "OK", this,
@@ -424,6 +425,7 @@ namespace PluginScanner
         }
 
         const auto text = makeReportText (failedFiles, newBlacklistedFiles, foundInstrumentNames);
+        lastReport = text;
         currentScanner.reset();
         logLine ("currentScanner got deleted", this);
         logLine ("AlertWindow::showOkCancelBox Scanning complete", this);
@@ -635,6 +637,13 @@ namespace PluginScanner
         directoryScanner = std::make_unique<CustomPluginDirectoryScanner> (owner.list, formatToScan, pathList.getPath(),
                                                                           owner.allowAsync, formatManager);
         directoryScanner->setNameLock (&nameLock);
+
+        // The directory scanner has just put the files of the blacklist file on the list's
+        // blacklist: those failed in earlier scans. The report names only what crashed or hung
+        // in this one, so the blacklist is taken again from here.
+        initiallyBlacklistedFiles.clear();
+        for (const auto& id : owner.list.getBlacklistedFiles())
+            initiallyBlacklistedFiles.insert (id);
 
         if (propertiesToUse != nullptr)
         {

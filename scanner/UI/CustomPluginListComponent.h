@@ -50,6 +50,9 @@ namespace PluginScanner
 
         bool isScanRunning() const noexcept { return currentScanner != nullptr; }
 
+        /** The message of the last report box (empty before the first scan ended). */
+        juce::String getLastReport() const { return lastReport; }
+
         juce::TableListBox& getTable() noexcept { return table; }
         juce::TextButton& getOptionsButton() noexcept { return optionsButton; }
         juce::Component& getScanButton() noexcept { return scanButton; }
@@ -78,6 +81,7 @@ namespace PluginScanner
         int numThreads = 1;
         std::unique_ptr<TableModel> tableModel;
         std::unique_ptr<Scanner> currentScanner;
+        juce::String lastReport;
 
         void changeListenerCallback (juce::ChangeBroadcaster*) override;
         void handleAsyncUpdate() override;

@@ -7,12 +7,15 @@ struct FakePatternContext : PatternContext
 {
     int numerator = 4, denominator = 4, currentStep = -1;
     bool notesHeld = false;
+    int sequenceSettingsShown = 0, patternMarkedModified = 0;
 
     int getTimeSigNumerator() const override { return numerator; }
     int getTimeSigDenominator() const override { return denominator; }
     void setTimeSigNumerator (int n) override { numerator = n; }
     bool areNotesHeld() const override { return notesHeld; }
     int getCurrentStep() const override { return currentStep; }
+    void showSequenceSettings() override { ++sequenceSettingsShown; }
+    void markPatternModified() override { ++patternMarkedModified; }
 };
 
 /** An editor state with the pattern channel, parameters and context it works on. */

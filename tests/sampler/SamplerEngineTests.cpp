@@ -1,6 +1,8 @@
 #include "SamplerTestKit.h"
 #include <cmath>
 #include <thread>
+#include <atomic>
+#include <cstring>
 #include "platform/PresetRoots.h"
 
 using namespace SamplerTestKit;
@@ -178,6 +180,185 @@ TEST_F (Engine, aHeaderClaimingMoreAudioThanWeHoldIsRefused)
 
     engine().loadSample (f);
     EXPECT_EQ (engine().getSynthesiser().getSound (0).get(), sound);
+}
+
+namespace
+{
+    /** Offset of the "data" chunk's size field in a WAV file's bytes (0 when there is none). */
+    size_t wavDataSizeOffset (const juce::MemoryBlock& bytes)
+    {
+        const auto* data = static_cast<const char*> (bytes.getData());
+        for (size_t i = 12; i + 8 <= bytes.getSize();)
+        {
+            const auto size = juce::ByteOrder::littleEndianInt (data + i + 4);
+            if (std::memcmp (data + i, "data", 4) == 0)
+                return i + 4;
+            i += 8 + size + (size & 1);
+        }
+        return 0;
+    }
+
+    juce::File writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, int bits)
+    {
+        file.deleteFile();
+        auto stream = file.createOutputStream();
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), 48000.0, (unsigned int) audio.getNumChannels(), bits, {}, 0));
+        if (writer == nullptr)
+            return {};
+        stream.release();
+        writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+        return file;
+    }
+}
+
+TEST_F (Engine, aHeaderIsTrustedOnlyAsFarAsTheFileBacksIt)
+{
+    // A damaged or truncated file: its header claims far more audio than the file holds.
+    struct Case
+    {
+        const char* name;
+        int channels, bits, frames;
+        juce::int64 claimedDataBytes; // 0: the header is left alone
+        double keptFraction;          // of the written audio, what the file still holds
+        int expectedLength;           // -1: shorter than written, but not empty
+    };
+    const Case cases[] = {
+        { "int16 stereo claiming 480,000,000 bytes.wav", 2, 16, 200, 480000000, 1.0, 200 },
+        { "float stereo claiming 1 GB.wav", 2, 32, 100, 1000000000, 1.0, 100 },
+        { "float mono cut in half.wav", 1, 32, 4000, 0, 0.5, 2000 },
+        { "int24 stereo cut mid-frame.wav", 2, 24, 1000, 0, 0.5, 499 },
+        { "intact int16 mono.wav", 1, 16, 3000, 0, 1.0, 3000 },
+        { "flac cut short.flac", 2, 24, 48000, 0, 0.4, -1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const bool flac = juce::String (c.name).endsWith (".flac");
+        auto audio = SampleFiles::sine (c.channels, c.frames, 48000.0, 441.0, 0.5f);
+        if (flac)
+        {
+            // Noise: a compressed file whose every part carries audio.
+            juce::Random random (7);
+            for (int ch = 0; ch < c.channels; ++ch)
+                for (int i = 0; i < c.frames; ++i)
+                    audio.setSample (ch, i, random.nextFloat() - 0.5f);
+        }
+        const auto f = flac ? file (c.name, audio) : writeWav (folder.getChildFile (c.name), audio, c.bits);
+        ASSERT_TRUE (f.existsAsFile());
+
+        juce::MemoryBlock bytes;
+        f.loadFileAsData (bytes);
+        if (c.claimedDataBytes > 0)
+        {
+            const auto at = wavDataSizeOffset (bytes);
+            ASSERT_GT (at, 0u);
+            const auto claimed = (juce::uint32) c.claimedDataBytes;
+            std::memcpy (static_cast<char*> (bytes.getData()) + at, &claimed, 4);
+        }
+        if (c.keptFraction < 1.0)
+        {
+            // Cut the audio part; for the 24-bit case one byte into the next frame.
+            const auto dataStart = juce::String (c.name).endsWith (".wav") ? wavDataSizeOffset (bytes) + 4 : 0;
+            const auto audioBytes = bytes.getSize() - dataStart;
+            auto keep = dataStart + (size_t) ((double) audioBytes * c.keptFraction);
+            if (c.bits == 24)
+                keep = dataStart + (size_t) (c.frames / 2 - 1) * 6 + 1;
+            bytes.setSize (keep);
+        }
+        f.replaceWithData (bytes.getData(), bytes.getSize());
+
+        engine().reset();
+        engine().loadSample (f);
+        ASSERT_EQ (engine().getSynthesiser().getNumSounds(), 1);
+        auto* sound = dynamic_cast<QMSamplerSound*> (engine().getSynthesiser().getSound (0).get());
+        ASSERT_NE (sound, nullptr);
+        ASSERT_TRUE (sound->hasData());
+
+        if (c.expectedLength >= 0)
+            EXPECT_EQ (sound->getLength(), c.expectedLength);
+        else
+            EXPECT_LT (sound->getLength(), c.frames);
+        EXPECT_GT (sound->getLength(), 0);
+        // Memory holds what was decoded, not what the header claimed.
+        EXPECT_EQ (sound->getAudioData()->getNumSamples(), sound->getLength() + QMSamplerSound::guardFrames);
+
+        // What the file held is there, up to its last frame.
+        const auto* decoded = sound->getAudioData();
+        const auto tolerance = c.bits == 16 ? 1.0e-4f : 1.0e-5f;
+        for (int i : { 0, 1, 17, sound->getLength() / 2, sound->getLength() - 1 })
+            EXPECT_NEAR (decoded->getSample (decoded->getNumChannels() - 1, i), audio.getSample (c.channels - 1, i), tolerance) << i;
+    }
+}
+
+TEST_F (Engine, decodingASampleDoesNotHoldTheEngineLock)
+{
+    // A reader that stops in the middle of decoding until the test lets it go on.
+    struct Gate
+    {
+        juce::WaitableEvent entered, release;
+    };
+    static Gate* gate = nullptr;
+
+    struct GatedReader final : juce::AudioFormatReader
+    {
+        explicit GatedReader (juce::InputStream* in) : juce::AudioFormatReader (in, "Gated")
+        {
+            sampleRate = 48000.0;
+            bitsPerSample = 32;
+            lengthInSamples = 1000;
+            numChannels = 1;
+            usesFloatingPointData = true;
+        }
+
+        bool readSamples (int* const* dest, int numDestChannels, int offset, juce::int64, int numSamples) override
+        {
+            gate->entered.signal();
+            gate->release.wait (20000);
+            for (int c = 0; c < numDestChannels; ++c)
+                if (dest[c] != nullptr)
+                    for (int i = 0; i < numSamples; ++i)
+                        reinterpret_cast<float*> (dest[c])[offset + i] = 0.25f;
+            return true;
+        }
+    };
+
+    struct GatedFormat final : juce::AudioFormat
+    {
+        GatedFormat() : juce::AudioFormat ("Gated", ".gated") {}
+        juce::Array<int> getPossibleSampleRates() override { return { 48000 }; }
+        juce::Array<int> getPossibleBitDepths() override { return { 32 }; }
+        bool canDoStereo() override { return false; }
+        bool canDoMono() override { return true; }
+        juce::AudioFormatReader* createReaderFor (juce::InputStream* in, bool) override { return new GatedReader (in); }
+        juce::AudioFormatWriter* createWriterFor (juce::OutputStream*, double, unsigned int, int, const juce::StringPairArray&, int) override { return nullptr; }
+        using juce::AudioFormat::createWriterFor;
+    };
+
+    Gate g;
+    gate = &g;
+    const_cast<juce::AudioFormatManager&> (engine().getFormatManager()).registerFormat (new GatedFormat(), false);
+    const auto f = folder.getChildFile ("slow.gated");
+    f.replaceWithText ("stands for a large file");
+
+    std::thread loader ([&] { engine().loadSample (f); });
+    ASSERT_TRUE (g.entered.wait (10000));
+
+    // The page changes the gain while the sample decodes: it does not wait for the load.
+    std::atomic<bool> gainSet { false };
+    std::thread page ([&] { engine().setGainDb (-6.0f); gainSet = true; });
+    for (int i = 0; i < 500 && ! gainSet; ++i)
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    EXPECT_TRUE (gainSet.load());
+
+    g.release.signal();
+    page.join();
+    loader.join();
+    gate = nullptr;
+    EXPECT_FLOAT_EQ (engine().getGainDb(), -6.0f);
+    ASSERT_EQ (engine().getSynthesiser().getNumSounds(), 1);
+    EXPECT_EQ (dynamic_cast<QMSamplerSound*> (engine().getSynthesiser().getSound (0).get())->getLength(), 1000);
 }
 
 TEST_F (Engine, builtInSampleNamesBringTheirEnvelope)

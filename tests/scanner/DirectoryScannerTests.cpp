@@ -154,3 +154,48 @@ TEST_F (DirectoryScanner, CancelledTestDoesNotMarkTheFileAsCrashed)
     EXPECT_FALSE (list.getBlacklistedFiles().contains (file));
     EXPECT_TRUE (ds.getFailedFiles().isEmpty());
 }
+
+TEST_F (DirectoryScanner, AFileThatChangedSinceItsScanIsTestedAgainAndItsEntryReplaced)
+{
+    struct Case { const char* label; bool changed; const char* reportedAfter; bool testedAgain; const char* listedAfter; };
+    for (auto c : { Case { "unchanged", false, "Synth", false, "Synth" },
+                    Case { "updated", true, "Synth", true, "Synth" },
+                    Case { "renamed", true, "Synth Two", true, "Synth Two" },
+                    Case { "emptied", true, "", true, "" } })
+    {
+        SCOPED_TRACE (c.label);
+        list.clear();
+        list.deleteBlacklistFile();
+        scanner->asked.clear();
+        folder = TestHelpers::makeTempFolder (juce::String ("changed-") + c.label);
+
+        // The file's name is the listed plug-in's name, as for most plug-in files.
+        const juce::File file (addFile ("Synth.fake"));
+        const auto now = juce::Time::getCurrentTime();
+        file.setLastModificationTime (now - juce::RelativeTime::hours (2));
+        scanner->answers[file.getFullPathName()] = { true, "Synth", "Synth" };
+        {
+            CustomPluginDirectoryScanner ds (list, format, path(), true);
+            juce::String name;
+            runToEnd (ds, name);
+        }
+        ASSERT_EQ (namesOf (list.getTypes()).joinIntoString (","), "Synth");
+
+        scanner->asked.clear();
+        if (c.changed)
+            file.setLastModificationTime (now - juce::RelativeTime::hours (1));
+        scanner->answers[file.getFullPathName()] = juce::String (c.reportedAfter).isEmpty()
+                                                       ? FakeScanner::Answer { true, "", "" }
+                                                       : FakeScanner::Answer { true, "Synth", c.reportedAfter };
+        {
+            CustomPluginDirectoryScanner ds (list, format, path(), true);
+            juce::String name;
+            runToEnd (ds, name);
+        }
+
+        EXPECT_EQ (scanner->asked.contains (file.getFullPathName()), c.testedAgain);
+        EXPECT_EQ (namesOf (list.getTypes()).joinIntoString (","), c.listedAfter);
+        for (const auto& d : list.getTypes())
+            EXPECT_EQ (d.lastFileModTime, file.getLastModificationTime()) << "the entry is up to date";
+    }
+}

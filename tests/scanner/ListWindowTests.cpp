@@ -96,3 +96,48 @@ TEST_F (ListWindow, BlacklistedRowsFollowThePluginsAndButtonsMoveLeft)
     component.removePluginItem (2);
     EXPECT_TRUE (list.getBlacklistedFiles().isEmpty());
 }
+
+TEST_F (ListWindow, TheReportNamesAsFatalOnlyWhatCrashedInThisScan)
+{
+    // A folder the format searches by default: one instrument, one file that loads but holds
+    // no plug-in, one that crashes its worker.
+    const auto folder = TestHelpers::makeTempFolder ("reportfolder");
+    const auto synth = folder.getChildFile ("Synth.fake"), empty = folder.getChildFile ("Empty.fake"),
+               crash = folder.getChildFile ("Crash.fake");
+    for (auto f : { synth, empty, crash })
+        f.create();
+
+    juce::AudioPluginFormatManager scanFormats;
+    auto* format = new FakeFormat();
+    format->defaultLocations = juce::FileSearchPath (folder.getFullPathName());
+    scanFormats.addFormat (format);
+    auto scanner = std::make_unique<FakeScanner>();
+    scanner->answers[synth.getFullPathName()] = { true, "Synth", "Synth" };
+    scanner->answers[crash.getFullPathName()] = { false, "", "" };
+    list.setCustomScanner (std::move (scanner));
+
+    // Each run as the program starts it: the window is built first, then the list is read
+    // back from the settings file, then the scan starts.
+    auto runProgramScan = [&] (const juce::XmlElement* saved)
+    {
+        CustomPluginListComponent component (scanFormats, list, nullptr, true);
+        if (saved != nullptr)
+            list.recreateFromXml (*saved);
+        juce::AlertWindow* alert = nullptr;
+        EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return (alert = findAlert ("Scanning complete")) != nullptr; }));
+        const auto report = component.getLastReport();
+        if (alert != nullptr)
+            alert->exitModalState (0);
+        TestHelpers::runMessageLoop (30);
+        return report;
+    };
+
+    const auto first = runProgramScan (nullptr);
+    EXPECT_TRUE (first.contains ("fatal errors during validation:\n\nCrash.fake\n\n")) << first;
+    EXPECT_TRUE (first.contains ("failed to load correctly:\n\nEmpty.fake\n\n")) << first;
+
+    const auto saved = list.createXml();
+    ASSERT_NE (saved, nullptr);
+    const auto second = runProgramScan (saved.get());
+    EXPECT_EQ (second, "The following Instruments have been found:\n\nSynth") << second;
+}

@@ -2,6 +2,7 @@
 #include "scanner/Log/ScannerLog.h"
 #include "support/TestHelpers.h"
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace PluginScanner;
 
@@ -62,4 +63,51 @@ TEST (ScannerLog, PurgeKeepsTheNewestFortyAndAlwaysTheOwnFile)
         EXPECT_TRUE (files[i].existsAsFile()) << i;
     for (int i = 39; i < 45; ++i)
         EXPECT_FALSE (files[i].existsAsFile()) << i;
+}
+
+TEST (ScannerLog, PurgeNeverDeletesTheLogOfALiveProcess)
+{
+    // A long scan: the coordinator's file is the oldest of many worker files.
+    struct Case { const char* label; bool ownerRunning; };
+    for (auto c : { Case { "coordinator running", true }, Case { "coordinator gone", false } })
+    {
+        SCOPED_TRACE (c.label);
+        const auto folder = TestHelpers::makeTempFolder (juce::String ("livelogs-") + (c.ownerRunning ? "a" : "b"));
+        const auto now = juce::Time::getCurrentTime();
+        const auto coordinator = folder.getChildFile ("coordinator.txt");
+        coordinator.create();
+        coordinator.setLastModificationTime (now - juce::RelativeTime::hours (1));
+        for (int i = 0; i < 45; ++i)
+        {
+            auto f = folder.getChildFile ("worker" + juce::String (i) + ".txt");
+            f.create();
+            f.setLastModificationTime (now - juce::RelativeTime::minutes (i + 1));
+        }
+        const auto own = folder.getChildFile ("newest.txt");
+        own.create();
+
+        {
+            std::optional<ZB::FileInUseMark> mark;
+            if (c.ownerRunning)
+            {
+                mark.emplace (coordinator);
+                ASSERT_TRUE (mark->isHeld());
+            }
+            EXPECT_EQ (ZB::isFileInUse (coordinator), c.ownerRunning);
+            QMLoggerSingleton::purgeOldLogs (folder, own, 40);
+        }
+
+        EXPECT_EQ (coordinator.existsAsFile(), c.ownerRunning);
+        EXPECT_TRUE (own.existsAsFile());
+        EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*.txt").size(), c.ownerRunning ? 41 : 40);
+        EXPECT_FALSE (ZB::isFileInUse (coordinator));
+    }
+}
+
+TEST (ScannerLog, TheLoggerMarksItsOwnFileAsInUse)
+{
+    logLine ("ScannerLogTests::inUse()");
+    auto* logger = QMLoggerSingleton::getInstance();
+    ASSERT_TRUE (logger->getLogFile().existsAsFile());
+    EXPECT_TRUE (ZB::isFileInUse (logger->getLogFile()));
 }

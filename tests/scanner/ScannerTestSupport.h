@@ -25,11 +25,16 @@ namespace ScannerTests
         void findAllTypesForFile (juce::OwnedArray<juce::PluginDescription>&, const juce::String&) override {}
         bool fileMightContainThisPluginType (const juce::String& f) override { return f.endsWith (".fake"); }
         juce::String getNameOfPluginFromIdentifier (const juce::String& f) override { return f; }
-        bool pluginNeedsRescanning (const juce::PluginDescription&) override { return false; }
+        // As the real formats do: a file that changed since its entry was made needs a new test.
+        bool pluginNeedsRescanning (const juce::PluginDescription& d) override
+        {
+            return juce::File::isAbsolutePath (d.fileOrIdentifier)
+                   && juce::File (d.fileOrIdentifier).getLastModificationTime() != d.lastFileModTime;
+        }
         bool doesPluginStillExist (const juce::PluginDescription& d) override { return juce::File (d.fileOrIdentifier).exists(); }
         bool canScanForPlugins() const override { return true; }
         bool isTrivialToScan() const override { return true; }
-        juce::FileSearchPath getDefaultLocationsToSearch() override { return {}; }
+        juce::FileSearchPath getDefaultLocationsToSearch() override { return defaultLocations; }
         bool requiresUnblockedMessageThreadDuringCreation (const juce::PluginDescription&) const override { return false; }
 
         juce::StringArray searchPathsForPlugins (const juce::FileSearchPath& path, bool recursive, bool) override
@@ -44,6 +49,9 @@ namespace ScannerTests
             }
             return result;
         }
+
+        /** None by default, so a scan of the list window ends at once. */
+        juce::FileSearchPath defaultLocations;
 
     private:
         void createPluginInstance (const juce::PluginDescription&, double, int, PluginCreationCallback callback) override
@@ -82,6 +90,7 @@ namespace ScannerTests
                 d->category = it->second.category;
                 d->fileOrIdentifier = file;
                 d->uniqueId = file.hashCode();
+                d->lastFileModTime = juce::File (file).getLastModificationTime();
             }
             return it->second.ok;
         }

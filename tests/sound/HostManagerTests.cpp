@@ -414,6 +414,81 @@ TEST_F (Hosting, aMissingPluginAsksWithItsPathAndOkScansAndLoadsIt)
     EXPECT_EQ (reread.getNumTypes(), 1);
 }
 
+TEST_F (Hosting, aMissingPluginIsSavedAsRestoredUntilItIsFoundOrAnotherSourceIsChosen)
+{
+    writeKnownPlugins ({});
+    const auto restored = [&] (const juce::String& file)
+    {
+        auto t = missingPluginState (file, HostManager::hostPlugin);
+        t.setProperty ("pluginState", "5.ABCDE", nullptr);
+        juce::ValueTree links ("forwardingParameters");
+        links.setProperty ("index_3", "5", nullptr);
+        t.appendChild (links, nullptr);
+        return t;
+    };
+    const auto expectSavedAsRestored = [] (const juce::ValueTree& saved, const juce::ValueTree& loaded)
+    {
+        for (auto key : { "identifierString", "pluginFileOrIdentifier", "pluginState" })
+            EXPECT_EQ (saved[key].toString(), loaded[key].toString()) << key;
+        EXPECT_EQ (saved["hostType"].toString(), "3");
+        EXPECT_EQ (saved.getChildWithName ("forwardingParameters")["index_3"].toString(), "5");
+    };
+
+    struct Case { const char* label; bool onThisMachine; bool logic; };
+    for (auto c : { Case { "another machine", false, false }, Case { "cancel at the question", true, false },
+                    Case { "logic", true, true } })
+    {
+        SCOPED_TRACE (c.label);
+        HostRig rig;
+        rig.manager.isLogicHost = [c] { return c.logic; };
+        const auto loaded = restored (c.onThisMachine ? fixture.fileOrIdentifier : juce::String ("/elsewhere/Gone.vst3"));
+        rig.load (loaded, false);
+        for (auto& alert : rig.alerts)
+            alert.onResult (false);
+        EXPECT_EQ (rig.manager.getHostType(), HostManager::hostSampler);
+        EXPECT_TRUE (rig.manager.isKeepingMissingPlugin());
+
+        // Saved twice (a project saved again keeps it too), in the state and as a preset file.
+        for (bool asFile : { false, false, true })
+            expectSavedAsRestored (rig.save (asFile), loaded);
+        EXPECT_FALSE (rig.save (false)["hostedPluginWindowLastOpenState"]);
+
+        // The user chooses the sampler: from now on that is what is saved.
+        rig.manager.setHostType (HostManager::hostSampler);
+        EXPECT_FALSE (rig.manager.isKeepingMissingPlugin());
+        const auto after = rig.save (false);
+        EXPECT_EQ (after["hostType"].toString(), "2");
+        EXPECT_NE (after["identifierString"].toString(), loaded["identifierString"].toString());
+    }
+
+    {
+        SCOPED_TRACE ("found by the rescan");
+        HostRig rig;
+        rig.load (restored (fixture.fileOrIdentifier), false);
+        ASSERT_EQ (rig.alerts.size(), 1u);
+        rig.alerts[0].onResult (true);
+        ASSERT_EQ (rig.manager.getHostType(), HostManager::hostPlugin);
+        EXPECT_FALSE (rig.manager.isKeepingMissingPlugin());
+        const auto saved = rig.save (false);
+        EXPECT_EQ (saved["identifierString"].toString(), CustomKnownPluginList::createIdentifierString (fixture));
+        EXPECT_EQ (saved["pluginFileOrIdentifier"].toString(), fixture.fileOrIdentifier);
+    }
+
+    {
+        SCOPED_TRACE ("a later restore replaces it");
+        HostRig rig;
+        rig.load (restored ("/elsewhere/Gone.vst3"), false);
+        ASSERT_TRUE (rig.manager.isKeepingMissingPlugin());
+        juce::ValueTree sampler ("hostManager");
+        sampler.setProperty ("identifierString", "--0", nullptr);
+        sampler.setProperty ("pluginFileOrIdentifier", "", nullptr);
+        sampler.setProperty ("hostType", HostManager::hostSampler, nullptr);
+        rig.load (sampler, false);
+        EXPECT_FALSE (rig.manager.isKeepingMissingPlugin());
+        EXPECT_EQ (rig.save (false)["hostType"].toString(), "2");
+    }
+}
+
 TEST_F (Hosting, theMissingPluginQuestionIsHarmlessOnceTheProcessorIsGone)
 {
     writeKnownPlugins ({});

@@ -6,6 +6,9 @@
 #include "SoundTestSupport.h"
 #include "engine/Processor.h"
 #include <gtest/gtest.h>
+#include <chrono>
+#include <iostream>
+#include <thread>
 
 using namespace SoundTests;
 
@@ -172,6 +175,75 @@ TEST_F (Instrument, theBuiltVst3RestoresAHostedDebianSynthAndPlaysThePatternThro
             else
                 EXPECT_LT (peaks[(size_t) b], 0.001f) << "block " << b;
         }
+}
+
+TEST_F (Instrument, theBuiltVst3SoundsTheRestoredHostedInstrumentFromTheFirstBlockAfterTheRestore)
+{
+    auto fixture = toneFixtureDescription();
+    ASSERT_TRUE (fixture);
+    writeKnownPlugins ({ *fixture });
+
+    juce::MemoryBlock state;
+    {
+        Processor session (false);
+        quiet (session);
+        session.hostManager.setPluginDescription (*fixture);
+        session.setHostType (HostManager::hostPlugin);
+        ASSERT_EQ (session.getHostType(), HostManager::hostPlugin);
+        state = stateOf (session);
+    }
+
+    juce::VST3PluginFormat format;
+    auto plugin = HostingSupport::loadBuilt (format, "Tindral.vst3");
+    ASSERT_NE (plugin, nullptr) << "Tindral.vst3 was not built";
+
+    // A host that has prepared the plug-in, restores a project and plays at once, in real
+    // time: 64-sample blocks at 48 kHz, one key down from the first sample.
+    constexpr int blockSize = 64;
+    HostingSupport::TestPlayHead playHead;
+    playHead.playing = true;
+    plugin->setPlayHead (&playHead);
+    plugin->setRateAndBufferSizeDetails (48000.0, blockSize);
+    plugin->prepareToPlay (48000.0, blockSize);
+
+    // The first forwarding slot shows the hosted instrument's parameter once it is in place.
+    juce::AudioProcessorParameter* firstSlot = nullptr;
+    for (auto* p : plugin->getParameters())
+        if (firstSlot == nullptr && p->getName (100) == "Synth Param 1")
+            firstSlot = p;
+    ASSERT_NE (firstSlot, nullptr);
+
+    juce::XmlElement envelope ("VST3PluginState");
+    envelope.createNewChildElement ("IComponent")->addTextElement (state.toBase64Encoding());
+    juce::MemoryBlock wrapped;
+    juce::AudioProcessor::copyXmlToBinary (envelope, wrapped);
+    plugin->setStateInformation (wrapped.getData(), (int) wrapped.getSize());
+
+    juce::AudioBuffer<float> buffer (juce::jmax (2, plugin->getTotalNumOutputChannels()), blockSize);
+    int silentBlocks = -1, blocksWithoutInstrument = -1;
+    for (int block = 0; block < 400 && silentBlocks < 0; ++block)
+    {
+        if (blocksWithoutInstrument < 0 && firstSlot->getName (100) != "Synth Param 1")
+            blocksWithoutInstrument = block;
+        juce::MidiBuffer midi;
+        if (block == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 48, (juce::uint8) 100), 0);
+        buffer.clear();
+        playHead.samples = block * blockSize;
+        plugin->processBlock (buffer, midi);
+        if (TestHelpers::peak (buffer) > 0.01f)
+            silentBlocks = block;
+        std::this_thread::sleep_for (std::chrono::microseconds (blockSize * 1000000 / 48000));
+    }
+    plugin->releaseResources();
+    plugin->setPlayHead (nullptr);
+
+    // Without the instrument in place the pattern's first hit is lost, and the next one
+    // sounds a whole step later.
+    std::cout << "blocks after the restore without the hosted instrument: " << blocksWithoutInstrument
+              << ", until it sounds: " << silentBlocks << std::endl;
+    EXPECT_EQ (blocksWithoutInstrument, 0);
+    EXPECT_EQ (silentBlocks, 0);
 }
 
 TEST_F (Instrument, thePluginWindowGoesBeforeTheHostedInstanceWhenTheProcessorIsDeleted)

@@ -1,0 +1,242 @@
+#include "HelpBarRig.h"
+
+using MarkupRun = HelpMarkup::Run;
+
+TEST (HelpMarkup, MarkersSwitchFontAndColourAndAreNotShown)
+{
+    struct Case
+    {
+        const char* text;
+        int fontBefore, colourBefore;
+        std::vector<MarkupRun> runs;
+        int fontAfter, colourAfter;
+    };
+    const Case cases[] = {
+        { "plain", 0, 0, { { "plain", 0, 0 } }, 0, 0 },
+        { "^1Bold^2 regular", 1, 0, { { "Bold", 0, 0 }, { " regular", 1, 0 } }, 1, 0 },
+        { ">2red>1 normal", 0, 0, { { "red", 0, 1 }, { " normal", 0, 0 } }, 0, 0 },
+        { "ends regular^2", 0, 0, { { "ends regular", 0, 0 } }, 1, 0 },   // carries over to the next text
+        { "carried", 1, 1, { { "carried", 1, 1 } }, 1, 1 },
+        { "^x>7any other digit", 1, 1, { { "any other digit", 0, 0 } }, 0, 0 },
+        { "trailing^", 1, 0, { { "trailing", 1, 0 } }, 1, 0 },
+        { "trailing>", 0, 1, { { "trailing", 0, 1 } }, 0, 1 },
+        { "^", 0, 0, {}, 0, 0 },
+        { ">", 1, 1, {}, 1, 1 },
+        { "^^2", 0, 0, { { "2", 0, 0 } }, 0, 0 },
+        { "", 1, 0, {}, 1, 0 },
+        { "\xc3\xbc^2\xc3\xa9", 0, 0, { { juce::CharPointer_UTF8 ("\xc3\xbc"), 0, 0 }, { juce::CharPointer_UTF8 ("\xc3\xa9"), 1, 0 } }, 1, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        int font = c.fontBefore, colour = c.colourBefore;
+        const auto runs = HelpMarkup::parse (juce::CharPointer_UTF8 (c.text), font, colour);
+        EXPECT_EQ (runs, c.runs) << c.text;
+        EXPECT_EQ (font, c.fontAfter) << c.text;
+        EXPECT_EQ (colour, c.colourAfter) << c.text;
+    }
+}
+
+namespace
+{
+    juce::Colour colourOfFirstAttribute (const HelpDisplay& bar)
+    {
+        return bar.getHelpLayout().getAttribute (0).colour;
+    }
+
+    void paintOnce (HelpDisplay& bar)
+    {
+        juce::Image image (juce::Image::ARGB, bar.getWidth(), bar.getHeight(), true);
+        juce::Graphics g (image);
+        bar.paintEntireComponent (g, false);
+    }
+}
+
+TEST (HelpDisplay, NormalTextFollowsTheThemeHighlightStays)
+{
+    ProcessorRig rig;
+    rig.state.theme = 3;
+    HelpDisplay bar (rig.state);
+    bar.setBounds (0, 0, 989, 39);
+    bar.showHelpText ("normal >2red>1");
+    ASSERT_EQ (bar.getHelpLayout().getNumAttributes(), 2);
+    EXPECT_EQ (colourOfFirstAttribute (bar), juce::Colour (0xffee8b4e));
+    EXPECT_EQ (bar.getHelpLayout().getAttribute (1).colour, juce::Colour (0xffff6363));
+
+    // Drawn after a switch to theme 1, the same text takes theme 1's colour.
+    for (auto [theme, colour] : { std::pair { 1, 0xffa5dafful }, std::pair { 2, 0xff9ca4c2ul }, std::pair { 3, 0xffee8b4eul } })
+    {
+        rig.state.theme = theme;
+        paintOnce (bar);
+        EXPECT_EQ (colourOfFirstAttribute (bar), juce::Colour ((juce::uint32) colour)) << theme;
+        EXPECT_EQ (bar.getHelpLayout().getAttribute (1).colour, juce::Colour (0xffff6363));
+    }
+
+    // A new text after theme 3 starts in the theme's normal colour too.
+    rig.state.theme = 1;
+    bar.showHelpText ("next");
+    EXPECT_EQ (colourOfFirstAttribute (bar), juce::Colour (0xffa5daff));
+}
+
+TEST (HelpDisplay, ClickZones)
+{
+    struct Case
+    {
+        float x, y;
+        int view, tempo;
+        bool keyRangeOff;
+        const char* what;
+    };
+    // Reference units (989 x 39); the bar is drawn at twice the size.
+    const Case cases[] = {
+        { 600, 20, 1, 1, false, "view 1" },
+        { 630, 20, 2, 1, false, "view 2" },
+        { 660, 20, 3, 1, false, "view 3" },
+        { 612, 20, 1, 1, false, "on a border: nothing" },
+        { 640, 20, 1, 1, false, "on a border: nothing" },
+        { 630, 10, 1, 1, false, "on the top edge: nothing" },
+        { 630, 30, 1, 1, false, "on the bottom edge: nothing" },
+        { 730, 20, 1, 0, false, "tempo 1/2x" },
+        { 790, 20, 1, 2, false, "tempo 2x" },
+        { 760, 20, 1, 1, false, "tempo 1x" },
+        { 775, 20, 1, 1, false, "tempo border" },
+        { 850, 20, 1, 1, true, "key range switch" },
+        { 850, 11, 1, 1, false, "above the switch" },
+        { 893, 20, 1, 1, false, "right of the switch" },
+        { 300, 20, 1, 1, false, "help text" },
+    };
+
+    for (const auto& c : cases)
+    {
+        ProcessorRig rig;
+        HelpDisplay bar (rig.state);
+        bar.setBounds (0, 0, 1978, 78);
+        rig.takePublished();
+
+        bar.mouseDown (clickAt (bar, c.x * 2.0f, c.y * 2.0f));
+        EXPECT_EQ (rig.state.stepDisplayStyle, c.view) << c.what;
+        EXPECT_EQ (rig.model.parameters.tempoMultiplier->getIndex(), c.tempo) << c.what;
+        EXPECT_EQ (rig.model.keyRangeOff.load(), c.keyRangeOff) << c.what;
+        EXPECT_TRUE (rig.takePublished()) << c.what << ": every click publishes";
+    }
+}
+
+TEST (HelpDisplay, TempoChoicesFollowTheParameter)
+{
+    ProcessorRig rig;
+    HelpDisplay bar (rig.state);
+    bar.setBounds (0, 0, 989, 39);
+    EXPECT_EQ (bar.getTempoChoiceLabel (1).getTextColour(), juce::Colour (0xff2b303c));   // theme 2 dark
+    EXPECT_EQ (bar.getTempoChoiceLabel (0).getTextColour(), juce::Colour (0xff9ca4c2));
+
+    rig.model.parameters.tempoMultiplier.set (2);   // the host moves it
+    TestHelpers::tickSharedTimer();
+    EXPECT_EQ (bar.getTempoChoiceLabel (2).getTextColour(), juce::Colour (0xff2b303c));
+    EXPECT_EQ (bar.getTempoChoiceLabel (1).getTextColour(), juce::Colour (0xff9ca4c2));
+}
+
+TEST (HelpDisplay, BlankWhileTheMainWindowIsHidden)
+{
+    ProcessorRig rig;
+    HelpDisplay bar (rig.state);
+    bar.setBounds (0, 0, 989, 39);
+    EXPECT_TRUE (bar.getUndoButton().isVisible());
+
+    rig.state.mainWindowShown = false;
+    TestHelpers::tickSharedTimer();
+    EXPECT_FALSE (bar.getUndoButton().isVisible());
+    EXPECT_FALSE (bar.getKeyLimit().isVisible());
+
+    rig.state.mainWindowShown = true;
+    TestHelpers::tickSharedTimer();
+    EXPECT_TRUE (bar.getKeyLimit().isVisible());
+}
+
+//==============================================================================
+namespace
+{
+    /** A window on the X server with the help bar under a panel of controls, and the
+        real pointer moved over them. */
+    struct OnScreen : ProcessorRig
+    {
+        OnScreen()
+        {
+            window.setBounds (100, 100, 989, 139);
+            window.addAndMakeVisible (panel);
+            panel.setBounds (0, 0, 989, 100);
+            panel.setHelpText ("^1Panel");
+            panel.addAndMakeVisible (group);
+            group.setBounds (10, 10, 200, 80);
+            group.addAndMakeVisible (knob);
+            knob.setBounds (10, 10, 50, 50);
+            knob.setHelpText ("^1Knob^2 turns");
+            panel.addAndMakeVisible (keeper);
+            keeper.setBounds (300, 10, 50, 50);
+            keeper.setHelpText (HelpDisplay::keepHelpText);
+            window.addAndMakeVisible (bar);
+            bar.setBounds (0, 100, 989, 39);
+            window.addToDesktop (0);
+            window.setVisible (true);
+            TestHelpers::runMessageLoop (200);
+        }
+
+        ~OnScreen() { window.removeFromDesktop(); }
+
+        /** Moves the real pointer (the X server's) to a point of the window and lets the
+            help bar poll. */
+        juce::String pointAt (int x, int y)
+        {
+            const auto p = window.localPointToGlobal (juce::Point<int> (x, y));
+            std::system (("xdotool mousemove " + juce::String (p.x) + " " + juce::String (p.y)).toRawUTF8());
+            TestHelpers::runMessageLoopUntil ([&] { return juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse() != nullptr; }, 2000);
+            TestHelpers::runMessageLoop (60);
+            TestHelpers::tickSharedTimer();
+            return bar.getShownHelpText();
+        }
+
+        juce::Component window, panel, group, knob, keeper;
+        HelpDisplay bar { state };
+    };
+}
+
+TEST (HelpDisplay, ExplainsTheControlUnderThePointer)
+{
+    OnScreen screen;
+    EXPECT_EQ (screen.pointAt (30, 30), "Knob turns");
+    EXPECT_EQ (screen.pointAt (150, 50), "Panel");          // the group has no text of its own
+    EXPECT_EQ (screen.pointAt (320, 30), "Panel");          // the keep marker changes nothing
+    EXPECT_EQ (screen.pointAt (30, 30), "Knob turns");
+    EXPECT_EQ (screen.pointAt (320, 30), "Knob turns");
+    EXPECT_EQ (screen.pointAt (20, 120), "Undo: takes the pattern one edit back (Ctrl + Z).");
+
+    // Help mode off blanks the text; on again over the same control it stays blank.
+    screen.pointAt (30, 30);
+    screen.state.contextHelp = false;
+    EXPECT_EQ (screen.pointAt (30, 30), "");
+    screen.state.contextHelp = true;
+    EXPECT_EQ (screen.pointAt (30, 30), "");
+    EXPECT_EQ (screen.pointAt (150, 50), "Panel");
+
+    // A window of another process in front: the bar ignores the pointer.
+    screen.bar.setForegroundCheck ([] { return true; });
+    EXPECT_EQ (screen.pointAt (30, 30), "Panel");
+    screen.bar.setForegroundCheck ([] { return false; });
+    EXPECT_EQ (screen.pointAt (30, 30), "Knob turns");
+}
+
+TEST (HelpDisplay, AClickOnTheBarCommitsTheKeyFieldsFirst)
+{
+    OnScreen screen;
+    auto& keys = screen.bar.getKeyLimit();
+    keys.getLowField().grabKeyboardFocus();
+    TestHelpers::runMessageLoop (50);
+    ASSERT_TRUE (keys.hasKeyboardFocus (true));
+
+    keys.getLowField().setText ("e2", false);
+    keys.getHighField().setText ("a6", false);
+    screen.bar.mouseDown (clickAt (screen.bar, 300, 20));
+    EXPECT_EQ (screen.pattern().lowKey, 52);
+    EXPECT_EQ (screen.pattern().highKey, 105);
+    EXPECT_FALSE (keys.hasKeyboardFocus (true));
+    EXPECT_EQ (keys.getHighField().getText(), "A6");
+}

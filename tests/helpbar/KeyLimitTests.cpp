@@ -1,0 +1,126 @@
+#include "HelpBarRig.h"
+
+TEST (KeyLimit, NoteNamesParse)
+{
+    struct Case { const char* text; int note; };
+    const Case cases[] = {
+        { "c3", 60 }, { "C3", 60 }, { " c3 ", 60 }, { "C-2", 0 }, { "c-2", 0 }, { "G8", 127 },
+        { "c#3", 61 }, { "A#-2", 10 }, { "B-2", 11 }, { "C-1", 12 }, { "F#8", 126 },
+        { "G#8", 128 }, { "A8", 128 }, { "C9", 128 }, { "C-3", 128 }, { "H3", 128 }, { "", 128 },
+        { "3", 128 }, { "C", 128 }, { "Db3", 128 }, { "c 3", 128 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (KeyLimit::parseNoteName (c.text), c.note) << c.text;
+
+    EXPECT_EQ (KeyLimit::noteName (0), "C-2");
+    EXPECT_EQ (KeyLimit::noteName (60), "C3");
+    EXPECT_EQ (KeyLimit::noteName (61), "C#3");
+    EXPECT_EQ (KeyLimit::noteName (127), "G8");
+}
+
+TEST (KeyLimit, CommitsWriteTheRangePublishAndShowTheName)
+{
+    ProcessorRig rig;
+    KeyLimit keys (rig.state);
+    EXPECT_EQ (keys.getLowField().getText(), "C-2");
+    EXPECT_EQ (keys.getHighField().getText(), "G8");
+    rig.takePublished();
+
+    struct Case { bool low; const char* typed; int expectedKey; const char* shown; };
+    const Case cases[] = {
+        { true, "c3", 60, "C3" },
+        { false, "e5", 88, "E5" },
+        { true, "x", 60, "C3" },       // no note: the model's value comes back
+        { false, "", 88, "E5" },
+        { true, "g8", 127, "G8" },     // above the high key: kept as it is
+        { true, "d#1", 39, "D#1" },    // a committed sharp is accepted
+        { false, "C-2", 0, "C-2" },
+    };
+    for (const auto& c : cases)
+    {
+        auto& field = c.low ? keys.getLowField() : keys.getHighField();
+        field.setText (c.typed, false);
+        if (c.low) keys.commitLow (field.getText()); else keys.commitHigh (field.getText());
+        EXPECT_EQ (c.low ? rig.pattern().lowKey : rig.pattern().highKey, c.expectedKey) << c.typed;
+        EXPECT_EQ (field.getText(), c.shown) << c.typed;
+        EXPECT_EQ (field.getKeptText(), c.shown) << c.typed;
+    }
+    ASSERT_TRUE (rig.model.channel.hasNewState());
+    EXPECT_EQ (rig.model.channel.acquireLatest()->lowKey, 39);
+}
+
+TEST (KeyLimit, FieldsAcceptOnlyThreeNoteCharacters)
+{
+    ProcessorRig rig;
+    KeyLimit keys (rig.state);
+    auto& field = keys.getLowField();
+    field.setText ({}, false);
+    field.insertTextAtCaret ("c#3x");
+    EXPECT_EQ (field.getText(), "c3");
+    field.setText ({}, false);
+    field.insertTextAtCaret ("g-12");
+    EXPECT_EQ (field.getText(), "g-1");
+}
+
+TEST (KeyLimit, AStateLoadShowsTheLoadedRangeSoFocusLossKeepsIt)
+{
+    ProcessorRig source;
+    source.pattern().lowKey = 36;
+    source.pattern().highKey = 72;
+    juce::MemoryBlock saved;
+    source.processor.getStateInformation (saved);
+
+    ProcessorRig rig;
+    KeyLimit keys (rig.state);
+    keys.commitLow ("c3");
+    keys.getHighField().setText ("A4", false);   // typed, not committed yet
+
+    rig.processor.setStateInformation (saved.getData(), (int) saved.getSize());
+    TestHelpers::tickSharedTimer();
+    EXPECT_EQ (keys.getLowField().getText(), "C1");
+    EXPECT_EQ (keys.getHighField().getText(), "C4");
+
+    // The focus loss that follows commits what the fields show: the loaded range.
+    keys.commitLow (keys.getLowField().getText());
+    keys.commitHigh (keys.getHighField().getText());
+    EXPECT_EQ (rig.pattern().lowKey, 36);
+    EXPECT_EQ (rig.pattern().highKey, 72);
+
+    // Escape brings back the loaded name, not the one shown before the load.
+    keys.getLowField().setText ("d2", false);
+    keys.getLowField().keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    TestHelpers::runMessageLoop (20);   // the editor answers Escape through a posted message
+    EXPECT_EQ (keys.getLowField().getText(), "C1");
+}
+
+TEST (KeyLimit, BypassLocksAndDimsTheFieldsAndKeepsTheRange)
+{
+    ProcessorRig rig;
+    HelpDisplay bar (rig.state);
+    bar.setBounds (0, 0, 989, 39);
+    auto& keys = bar.getKeyLimit();
+    keys.commitLow ("c2");
+
+    rig.model.toggleKeyRangeOff();
+    TestHelpers::tickSharedTimer();
+    EXPECT_TRUE (keys.getLowField().isReadOnly());
+    EXPECT_FALSE (keys.getHighField().isCaretVisible());
+    keys.applyTextColour();
+    EXPECT_EQ (keys.getLowField().findColour (juce::TextEditor::textColourId).getAlpha(), 0x80);
+    EXPECT_EQ (bar.getKeyLimitCaption().getTextColour().getAlpha(), 0x80);
+
+    // The reset button does nothing while the range is off.
+    bar.getResetButton().mouseDown (clickAt (bar.getResetButton(), 2, 2));
+    EXPECT_EQ (rig.pattern().lowKey, 48);
+
+    rig.model.toggleKeyRangeOff();
+    TestHelpers::tickSharedTimer();
+    EXPECT_FALSE (keys.getLowField().isReadOnly());
+    keys.applyTextColour();
+    EXPECT_EQ (keys.getLowField().findColour (juce::TextEditor::textColourId).getAlpha(), 0xff);
+    EXPECT_EQ (rig.pattern().lowKey, 48);
+
+    bar.getResetButton().mouseDown (clickAt (bar.getResetButton(), 2, 2));
+    EXPECT_EQ (rig.pattern().lowKey, 0);
+    EXPECT_EQ (rig.pattern().highKey, 127);
+}
