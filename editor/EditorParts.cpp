@@ -1,4 +1,10 @@
 #include "EditorParts.h"
+#include "HelpDisplay.h"
+#include "MagicDice.h"
+#include "ModeToggle.h"
+#include "PatternLengthControls.h"
+#include "SettingsWindow.h"
+#include "TopBarButtons.h"
 #include "model/EditorState.h"
 
 PartPlaceholder::PartPlaceholder (const juce::String& name)
@@ -26,23 +32,52 @@ std::unique_ptr<juce::Component> placeholder (const char* name) { return std::ma
 }
 
 std::unique_ptr<juce::Component> makeSoundBrowser (EditorState&, const EditorContext&) { return placeholder ("SoundPresetSelComp"); }
-std::unique_ptr<juce::Component> makeModeToggle (EditorState&) { return placeholder ("ModeToggle"); }
-std::unique_ptr<juce::Component> makeTimeSigSelector (EditorState&) { return placeholder ("TimeSigSelComp"); }
-std::unique_ptr<juce::Component> makeBarSelector (EditorState&) { return placeholder ("BarSelComp"); }
+std::unique_ptr<juce::Component> makeModeToggle (EditorState& state, const EditorContext& context)
+{
+    const bool midiEffect = ! context.edition->hasSoundControls;
+    return std::make_unique<ModeToggle> (state, midiEffect ? ModeToggle::midiEffectGeometry : ModeToggle::instrumentGeometry);
+}
+std::unique_ptr<juce::Component> makeTimeSigSelector (EditorState& state) { return std::make_unique<TimeSigSelComp> (state); }
+std::unique_ptr<juce::Component> makeBarSelector (EditorState& state) { return std::make_unique<BarSelComp> (state); }
 std::unique_ptr<juce::Component> makePatternBrowser (EditorState&, const EditorContext&) { return placeholder ("VarnPresetSelComp"); }
-std::unique_ptr<juce::Component> makeSettingsButton (EditorState&) { return placeholder ("SettingsButton"); }
-std::unique_ptr<juce::Component> makeArpButton (EditorState&) { return placeholder ("ARPButton"); }
+std::unique_ptr<juce::Component> makeSettingsButton (EditorState& state) { return std::make_unique<SettingsButton> (state); }
+std::unique_ptr<juce::Component> makeArpButton (EditorState& state) { return std::make_unique<ARPButton> (state); }
 
-std::unique_ptr<juce::Component> makeClearButton (EditorState&) { return placeholder ("ClearButton"); }
-std::unique_ptr<juce::Component> makeNoteValues (EditorState&) { return placeholder ("NoteValuesHolder"); }
-std::unique_ptr<juce::Component> makeDice (EditorState&) { return placeholder ("MagicDice"); }
+std::unique_ptr<juce::Component> makeClearButton (EditorState& state) { return std::make_unique<ClearButton> (state); }
+std::unique_ptr<juce::Component> makeNoteValues (EditorState& state)
+{
+    return std::make_unique<NoteValuesHolder> (state, [] (EditorState& s, int index) { return makeNoteValueTile (s, index); });
+}
+
+std::unique_ptr<juce::Component> makeNoteValueTile (EditorState&, int index)
+{
+    return std::make_unique<PartPlaceholder> ("NoteValueComp " + juce::String (index + 1));
+}
+std::unique_ptr<juce::Component> makeDice (EditorState& state)
+{
+    // The category box is a combo box once the pattern browser brings it; a stand-in
+    // gives the dice nothing to step through.
+    auto made = makeCategoryBox (state);
+    std::unique_ptr<juce::ComboBox> categories;
+    if (auto* box = dynamic_cast<juce::ComboBox*> (made.get()))
+    {
+        made.release();
+        categories.reset (box);
+    }
+    return std::make_unique<MagicDice> (state, std::move (categories));
+}
 std::unique_ptr<juce::Component> makeCategoryBox (EditorState&) { return placeholder ("PresetCategorySelComp"); }
 
-std::unique_ptr<juce::Component> makeSettingsWindow (EditorState&, const EditorContext&) { return placeholder ("SettingsWindow"); }
+std::unique_ptr<juce::Component> makeSettingsWindow (EditorState& state, const EditorContext&)
+{
+    // The choice buttons, switches and steppers come with the settings widgets; until
+    // then simple working stand-ins.
+    return std::make_unique<SettingsWindow> (state, SettingsWidgets::standIns());
+}
 std::unique_ptr<juce::Component> makeStepsHolder (EditorState&) { return placeholder ("StepsHolder"); }
 std::unique_ptr<juce::Component> makeSequenceSettingsTab (EditorState&, const EditorContext&) { return placeholder ("SequenceSettingsTab"); }
 std::unique_ptr<juce::Component> makeShapeSettingsTab (EditorState&, const EditorContext&) { return placeholder ("ShapeSettingsTab"); }
 std::unique_ptr<juce::Component> makeSamplerPage (SamplerProcessor&, EditorState&) { return placeholder ("SamplerMainGUI"); }
 
-std::unique_ptr<juce::Component> makeHelpBar (EditorState&, const EditorContext&) { return placeholder ("HelpDisplay"); }
+std::unique_ptr<juce::Component> makeHelpBar (EditorState& state, const EditorContext&) { return std::make_unique<HelpDisplay> (state); }
 }

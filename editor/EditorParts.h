@@ -21,7 +21,7 @@ namespace EditorParts
 {
 // Top bar of the main panel.
 std::unique_ptr<juce::Component> makeSoundBrowser (EditorState&, const EditorContext&);
-std::unique_ptr<juce::Component> makeModeToggle (EditorState&);
+std::unique_ptr<juce::Component> makeModeToggle (EditorState&, const EditorContext&);
 std::unique_ptr<juce::Component> makeTimeSigSelector (EditorState&);
 std::unique_ptr<juce::Component> makeBarSelector (EditorState&);
 std::unique_ptr<juce::Component> makePatternBrowser (EditorState&, const EditorContext&);
@@ -31,6 +31,8 @@ std::unique_ptr<juce::Component> makeArpButton (EditorState&);
 // Lower band of the main panel.
 std::unique_ptr<juce::Component> makeClearButton (EditorState&);
 std::unique_ptr<juce::Component> makeNoteValues (EditorState&);
+/** One tile of the note-value row: value index + 1 (1 to 8). */
+std::unique_ptr<juce::Component> makeNoteValueTile (EditorState&, int index);
 std::unique_ptr<juce::Component> makeDice (EditorState&);
 /** The invisible randomiser-category box the dice steps through. */
 std::unique_ptr<juce::Component> makeCategoryBox (EditorState&);

@@ -1,5 +1,7 @@
 #include "HelpDisplay.h"
-#include "HelpBarLayout.h"
+#include "ScaledLayout.h"
+#include "platform/ForegroundWindow.h"
+#include <unistd.h>
 #include "base/ui/FontManager.h"
 #include "engine/ProcessorModel.h"
 #include "model/EditorState.h"
@@ -154,7 +156,7 @@ HelpDisplay::HelpDisplay (EditorState& state)
       stepViewCaption (makeCaption ("VIEW", 0.8f, juce::Justification::left)),
       stepViewIcon1 (juce::Drawable::parseSVGPath (stepViewIcon1Data)),
       stepViewIcon3 (juce::Drawable::parseSVGPath (stepViewIcon3Data)),
-      tempoCaption (makeCaption ("TEMPO", 0.8f, juce::Justification::left)),
+      tempoCaption (makeCaption ("SPD", 0.8f, juce::Justification::left)),
       tempoChoiceLabels { makeCaption (juce::CharPointer_UTF8 ("\xc2\xbd"), 1.1f, juce::Justification::centred),
                           makeCaption ("1", 1.1f, juce::Justification::centred),
                           makeCaption ("2", 1.1f, juce::Justification::centred) },
@@ -182,6 +184,7 @@ HelpDisplay::HelpDisplay (EditorState& state)
     helpLayout.setJustification (juce::Justification::centredLeft);
     helpLayout.setWordWrap (juce::AttributedString::byWord);
     helpLayout.setLineSpacing (0.0f);
+    otherProcessInFront = [this] { return isAnotherProcessInFront(); };
 
     showChildren();
     dimKeyLimitCaptions();
@@ -199,6 +202,19 @@ ProcessorModel& HelpDisplay::getModel() const noexcept
 void HelpDisplay::setForegroundCheck (std::function<bool()> check)
 {
     otherProcessInFront = std::move (check);
+}
+
+bool HelpDisplay::isAnotherProcessInFront() const
+{
+    const auto& query = ZB::Foreground::x11Query();
+    const auto active = query.activeWindow != nullptr ? query.activeWindow() : std::nullopt;
+    if (! active || *active == 0)
+        return false;   // no window manager answers: no front window at all
+
+    ZB::Foreground::WindowId editorWindow = 0;
+    if (auto* peer = getPeer())
+        editorWindow = (ZB::Foreground::WindowId) (juce::pointer_sized_uint) peer->getNativeHandle();
+    return ! ZB::Foreground::isOursInFront (editorWindow, (long) getpid(), query);
 }
 
 int HelpDisplay::tempoIndex() const
@@ -261,9 +277,6 @@ void HelpDisplay::updateContextHelp()
         return;
     }
 
-    if (otherProcessInFront != nullptr && otherProcessInFront())
-        return;
-
     if (juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown())
         return;
 
@@ -282,6 +295,10 @@ void HelpDisplay::updateContextHelp()
         text = fallbackHelpText;
 
     if (text == keepHelpText || text == currentHelpText)
+        return;
+
+    // Asked last: it is a round trip to the window system, needed only when the text would change.
+    if (otherProcessInFront != nullptr && otherProcessInFront())
         return;
 
     showHelpText (text);
@@ -396,15 +413,14 @@ void HelpDisplay::resized()
     helpLayout.clear();
     helpRuns.clear();
 
-    using HelpBarLayout::place;
-    place (&historyButtons[0], refW, refH, 14, 10, 20, 20);
-    place (&historyButtons[1], refW, refH, 41, 10, 20, 20);
-    place (&stepViewCaption, refW, refH, 549, 11, 29, 16);
-    place (&tempoCaption, refW, refH, 688, 11, 24, 16);
-    place (&tempoChoiceLabels[0], refW, refH, 727, 14, 13, 10);
-    place (&tempoChoiceLabels[1], refW, refH, 755, 14, 13, 10);
-    place (&tempoChoiceLabels[2], refW, refH, 783, 14, 13, 10);
-    place (&keyLimitCaption, refW, refH, 840, 11, 53, 16);
-    place (&keyLimit, refW, refH, 900, 10, 56, 20);
-    place (&resetButton, refW, refH, 962, 14, 10, 10);
+    Layout::helpBar.setBoundsScaled (historyButtons[0], 14, 10, 20, 20);
+    Layout::helpBar.setBoundsScaled (historyButtons[1], 41, 10, 20, 20);
+    Layout::helpBar.setBoundsScaled (stepViewCaption, 549, 11, 29, 16);
+    Layout::helpBar.setBoundsScaled (tempoCaption, 688, 11, 24, 16);
+    Layout::helpBar.setBoundsScaled (tempoChoiceLabels[0], 727, 14, 13, 10);
+    Layout::helpBar.setBoundsScaled (tempoChoiceLabels[1], 755, 14, 13, 10);
+    Layout::helpBar.setBoundsScaled (tempoChoiceLabels[2], 783, 14, 13, 10);
+    Layout::helpBar.setBoundsScaled (keyLimitCaption, 840, 11, 53, 16);
+    Layout::helpBar.setBoundsScaled (keyLimit, 900, 10, 56, 20);
+    Layout::helpBar.setBoundsScaled (resetButton, 962, 14, 10, 10);
 }

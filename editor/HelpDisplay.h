@@ -61,7 +61,8 @@ public:
     static constexpr const char* resetHighKey = "G8";
 
     /** Whether a window of another process is in front (then the bar ignores the mouse).
-        Without one, the bar assumes the front window is its own. */
+        By default the window system is asked: the active window is ours when it declares
+        our process or holds the editor; no active window at all counts as none in front. */
     void setForegroundCheck (std::function<bool()> isOtherProcessInFront);
 
     void mouseDown (const juce::MouseEvent&) override;
@@ -90,6 +91,7 @@ public:
 
 private:
     ProcessorModel& getModel() const noexcept;
+    bool isAnotherProcessInFront() const;
     void rebuildLayout();
     int tempoIndex() const;
 

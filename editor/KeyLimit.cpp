@@ -1,5 +1,5 @@
 #include "KeyLimit.h"
-#include "HelpBarLayout.h"
+#include "ScaledLayout.h"
 #include "base/ui/FontManager.h"
 #include "engine/ProcessorModel.h"
 #include "model/EditorState.h"
@@ -54,6 +54,8 @@ KeyLimit::KeyLimit (EditorState& state)
       })
 {
     applyEnabledState();
+    // The fields take the focus when clicked, never as the window's first focus.
+    setFocusContainerType (juce::Component::FocusContainerType::keyboardFocusContainer);
     setHelpText ("^1Key range^2: only notes from the left to the right key drive the pattern; "
                  "all others pass through. Type a note name such as ^1C3^2 and press Return.");
 
@@ -175,6 +177,6 @@ void KeyLimit::paint (juce::Graphics& g)
 
 void KeyLimit::resized()
 {
-    HelpBarLayout::place (&lowField, 56.0f, 20.0f, 5, 4, 23, 12);
-    HelpBarLayout::place (&highField, 56.0f, 20.0f, 31, 4, 23, 12);
+    Layout::keyLimitField.setBoundsScaled (lowField, 5, 4, 23, 12);
+    Layout::keyLimitField.setBoundsScaled (highField, 31, 4, 23, 12);
 }

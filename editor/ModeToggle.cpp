@@ -139,7 +139,11 @@ void ModeToggle::paint (juce::Graphics& g)
     const float u = w / geometry.referenceWidth;
 
     SelectorLook::paintFrameAndBody (g, *this, u, 1.5f);
-    SelectorLook::paintText (g, *this, 0.4375f * h);
+    // The name keeps clear of the arrows: centred between the two arrow zones, which lie
+    // symmetrically, so the centre is the control's.
+    const auto nameArea = juce::Rectangle<float> ((geometry.previousZoneEnd + 2.0f) * u, 0.0f,
+                                                  (geometry.nextZoneStart - geometry.previousZoneEnd - 4.0f) * u, h);
+    SelectorLook::paintText (g, *this, 0.4375f * h, nameArea.toNearestInt());
 
     const auto lit = findColour (QM::PluginLnF::selectorHighlightColourId);
     const auto plain = findColour (QM::PluginLnF::selectorTextColourId);

@@ -1,7 +1,7 @@
 #include "PatternLengthControls.h"
 #include "PatternEdits.h"
 #include "SelectorLook.h"
-#include "StandIn.h"
+#include "EditorParts.h"
 #include "base/ui/FloatBounds.h"
 
 namespace
@@ -152,7 +152,7 @@ NoteValuesHolder::NoteValuesHolder (EditorState& state, TileMaker makeTile)
     {
         auto tile = makeTile != nullptr ? makeTile (state, i) : nullptr;
         if (tile == nullptr)
-            tile = std::make_unique<StandIn> ("NoteValueComp " + juce::String (i + 1));
+            tile = std::make_unique<PartPlaceholder> ("NoteValueComp " + juce::String (i + 1));
         addAndMakeVisible (*tile);
         tiles.push_back (std::move (tile));
     }

@@ -21,13 +21,13 @@ namespace SelectorLook
         g.fillRoundedRectangle (inset (fillInset * u), 5.0f * u);
     }
 
-    void paintText (juce::Graphics& g, juce::ComboBox& box, float fontHeight)
+    void paintText (juce::Graphics& g, juce::ComboBox& box, float fontHeight, juce::Rectangle<int> area)
     {
         if (fontHeight <= 0.0f)
             return;
         g.setColour (box.findColour (QM::PluginLnF::selectorTextColourId));
         g.setFont (regularFont (fontHeight));
-        g.drawFittedText (box.getText(), box.getLocalBounds(), juce::Justification::centred, 1, 1.0f);
+        g.drawFittedText (box.getText(), area.isEmpty() ? box.getLocalBounds() : area, juce::Justification::centred, 1, 0.75f);
     }
 
     juce::Path pathFromText (const char* text)

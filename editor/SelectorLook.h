@@ -8,8 +8,10 @@ namespace SelectorLook
     /** u is one pixel at the control's reference width; fillInset is in those units. */
     void paintFrameAndBody (juce::Graphics& g, juce::ComboBox& box, float u, float fillInset);
 
-    /** The selector's current text centred in its bounds on one line, in the colour 100. */
-    void paintText (juce::Graphics& g, juce::ComboBox& box, float fontHeight);
+    /** The selector's current text centred in its bounds on one line, in the colour 100;
+        a text wider than `area` (default: the whole bounds) is narrowed a little, then
+        shortened. */
+    void paintText (juce::Graphics& g, juce::ComboBox& box, float fontHeight, juce::Rectangle<int> area = {});
 
     /** A path parsed once from the framework's path-text form. */
     juce::Path pathFromText (const char* text);

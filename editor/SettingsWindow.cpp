@@ -1,8 +1,9 @@
 #include "SettingsWindow.h"
 #include "PatternEdits.h"
 #include "SelectorLook.h"
-#include "StandIn.h"
-#include "base/ui/FloatBounds.h"
+#include "EditorParts.h"
+#include "ScaledLayout.h"
+#include "base/ui/AsyncCalls.h"
 #include "base/ui/FontManager.h"
 #include "base/ui/PluginLnF.h"
 
@@ -43,15 +44,9 @@ namespace
     constexpr juce::uint32 headingColour = 0xffc7e8ff;
     constexpr juce::uint32 textColour = 0xffaad0ea;
 
-    /** Places a child in the page's 989 x 206 reference, scaled to the page's size. */
     void placeScaled (juce::Component& child, juce::Rectangle<float> r)
     {
-        auto* parent = child.getParentComponent();
-        if (parent == nullptr || r.getWidth() / 989.0f <= 0.0f || r.getHeight() / 206.0f <= 0.0f)
-            return;
-        const float pw = (float) parent->getWidth(), ph = (float) parent->getHeight();
-        setFloatBounds (child, { r.getX() / 989.0f * pw, r.getY() / 206.0f * ph,
-                                 r.getWidth() / 989.0f * pw, r.getHeight() / 206.0f * ph });
+        Layout::middlePage.setBoundsScaled (child, r.getX(), r.getY(), r.getWidth(), r.getHeight());
     }
 
     //==========================================================================
@@ -118,8 +113,8 @@ SettingsWidgets SettingsWidgets::standIns()
     SettingsWidgets widgets;
     widgets.makeChoice = [] (EditorState&, int value, int* target) { return std::make_unique<StandInChoice> (value, target); };
     widgets.makeSwitch = [] (EditorState& s, bool* target) { return std::make_unique<StandInSwitch> (s, target); };
-    widgets.makeTempoStepper = [] (EditorState&) { return std::make_unique<StandIn> ("TempoStepper"); };
-    widgets.makeTransposeStepper = [] (EditorState&) { return std::make_unique<StandIn> ("TransposeStepper"); };
+    widgets.makeTempoStepper = [] (EditorState&) { return std::make_unique<PartPlaceholder> ("TempoStepper"); };
+    widgets.makeTransposeStepper = [] (EditorState&) { return std::make_unique<PartPlaceholder> ("TransposeStepper"); };
     widgets.commitStepperText = [] (juce::Component&) {};
     return widgets;
 }
@@ -128,8 +123,7 @@ SettingsWidgets SettingsWidgets::standIns()
 SettingsWindow::SettingsWindow (EditorState& state, const SettingsWidgets& widgets)
     : editorState (state),
       commitStepperText (widgets.commitStepperText),
-      closeTarget (state),
-      closeButton (&closeTarget),
+      closeButton (&state),
       followPlayingStepWatcher (state.pattern->selectLastPlayedStep, [this] (const auto&) { editorState.model->channel.publish(); }, true),
       standalone (state.runsStandalone)
 {
@@ -159,10 +153,9 @@ SettingsWindow::SettingsWindow (EditorState& state, const SettingsWidgets& widge
     attachActions();
     applyThemeColours();
 
-    juce::Component::SafePointer<SettingsWindow> safeThis (this);
-    juce::MessageManager::callAsync ([safeThis] {
-        if (safeThis != nullptr && safeThis->isShowing())
-            safeThis->grabKeyboardFocus();
+    QM::callAsyncIfAlive (this, [this] {
+        if (isShowing())
+            grabKeyboardFocus();
     });
 }
 
@@ -212,7 +205,7 @@ void SettingsWindow::buildChildren (const SettingsWidgets& widgets)
                 break;
         }
         if (child == nullptr)
-            child = std::make_unique<StandIn> ("settings control " + juce::String (n));
+            child = std::make_unique<PartPlaceholder> ("settings control " + juce::String (n));
         children[(size_t) n - 1] = std::move (child);
     }
 }

@@ -1,7 +1,6 @@
 #pragma once
 #include "base/events/ValueWatcher.h"
 #include "base/ui/CloseButton.h"
-#include "base/ui/EditorStateInterface.h"
 #include "base/ui/Labels.h"
 #include "model/EditorState.h"
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -57,16 +56,6 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
 
 private:
-    /** What the widget kit's close button needs of the editor state. */
-    struct CloseTarget : QM::EditorStateInterface
-    {
-        explicit CloseTarget (EditorState& s) : state (s) {}
-        int getThemeNumber() const override { return state.theme; }
-        void closeSettingsPage() override { state.settingsOpen = false; }
-        bool isAnyHoverHintShown() const override { return state.valueShown || state.tieHovered || state.muteHovered; }
-        EditorState& state;
-    };
-
     void buildChildren (const SettingsWidgets& widgets);
     void attachActions();
     void applyThemeColours();
@@ -75,7 +64,6 @@ private:
     EditorState& editorState;
     std::function<void (juce::Component&)> commitStepperText;
     std::array<std::unique_ptr<juce::Component>, numChildren> children;
-    CloseTarget closeTarget;
     CloseButton closeButton;
     ValueWatcher<bool> followPlayingStepWatcher;
     bool standalone;

@@ -6,12 +6,15 @@
 //   tindral_editor_host [--plugin FILE] [--out DIR] [--cycles N] [--shots] [--measure]
 //
 // --shots writes theme{1,2,3}-989x430.png, theme{1,2,3}-1978x860.png, credits.png,
-// settings.png and minimum.png into --out. --cycles opens, resizes and closes the
+// settings.png, help-{undo,keys,mode}.png (the help bar explaining the control under the
+// pointer) and minimum.png into --out; --topbar-shots adds the top bar's lists, a dice drag
+// and the settings page in the third theme. --cycles opens, resizes and closes the
 // editor N times while audio runs. --measure prints the time to the first frame, the
 // idle message-thread CPU and the memory an open editor adds.
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <sys/resource.h>
@@ -161,6 +164,34 @@ public:
         XFlush (display);
     }
 
+    void press (juce::Point<int> screen)
+    {
+        if (display == nullptr)
+            return;
+        moveTo (screen);
+        pump (60);
+        XTestFakeButtonEvent (display, 1, True, CurrentTime);
+        XFlush (display);
+    }
+
+    void release()
+    {
+        if (display == nullptr)
+            return;
+        XTestFakeButtonEvent (display, 1, False, CurrentTime);
+        XFlush (display);
+    }
+
+    /** Moves the pointer there in a few steps, as a hand does, so the plug-in sees it arrive. */
+    void rest (juce::Point<int> screen)
+    {
+        for (int step = 3; step >= 0; --step)
+        {
+            moveTo (screen + juce::Point<int> (step, step));
+            pump (80);
+        }
+    }
+
     void click (juce::Point<int> screen)
     {
         if (display == nullptr)
@@ -174,7 +205,9 @@ public:
         XFlush (display);
     }
 
-    /** Top-level windows the server maps now (for a leak check after closing). */
+    /** Top-level windows of this process that the server maps now (for a leak check after
+        closing). Other programs may share the display (tests run side by side), so a window
+        counts only when its _NET_WM_PID is ours. */
     int countMappedTopLevels()
     {
         if (display == nullptr)
@@ -182,17 +215,35 @@ public:
         ::Window rootReturn, parent, *children = nullptr;
         unsigned int count = 0;
         int mapped = 0;
+        const auto pidAtom = XInternAtom (display, "_NET_WM_PID", False);
         if (XQueryTree (display, DefaultRootWindow (display), &rootReturn, &parent, &children, &count))
         {
             for (unsigned i = 0; i < count; ++i)
             {
                 XWindowAttributes attributes;
-                if (XGetWindowAttributes (display, children[i], &attributes) && attributes.map_state == IsViewable)
+                if (! XGetWindowAttributes (display, children[i], &attributes) || attributes.map_state != IsViewable)
+                    continue;
+                if (windowPid (children[i], pidAtom) == (long) getpid())
                     ++mapped;
             }
             XFree (children);
         }
         return mapped;
+    }
+
+    long windowPid (::Window window, Atom pidAtom)
+    {
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0, remaining = 0;
+        unsigned char* data = nullptr;
+        long pid = -1;
+        if (XGetWindowProperty (display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &remaining, &data) == Success
+            && data != nullptr && items == 1 && format == 32)
+            pid = (long) *reinterpret_cast<unsigned long*> (data);
+        if (data != nullptr)
+            XFree (data);
+        return pid;
     }
 
 private:
@@ -453,6 +504,13 @@ int main (int argc, char** argv)
                     session.shot (outFolder, "settings");
                     x.click (session.screenPoint (866.0f, 28.0f));
                     pump (200);
+                    // The help bar explains what the pointer rests on.
+                    x.rest (session.screenPoint (24.0f, 410.0f)); // the undo button
+                    session.shot (outFolder, "help-undo");
+                    x.rest (session.screenPoint (928.0f, 410.0f)); // the key-range fields
+                    session.shot (outFolder, "help-keys");
+                    x.rest (session.screenPoint (744.0f, 28.0f)); // the mode switch
+                    session.shot (outFolder, "help-mode");
                     session.resize (400, 150); // below the minimum: the editor keeps 700 x 273
                     pump (200);
                     if (session.editor->getWidth() < 700 || session.editor->getHeight() < 273)
@@ -461,6 +519,51 @@ int main (int argc, char** argv)
                     session.resize (700, 273);
                     session.shot (outFolder, "minimum");
                 }
+                session.close();
+                pump (200);
+            }
+        }
+
+        if (args.containsOption ("--topbar-shots"))
+        {
+            // The top bar's lists, the dice's drag and the settings page in the third theme
+            // (design points of the 989 x 430 editor).
+            setPreference ("theme", 2);
+            if (session.open())
+            {
+                pump (300);
+                x.click (session.screenPoint (744.0f, 28.0f)); // the mode switch's middle: its list
+                session.shot (outFolder, "topbar-mode-list");
+                x.click (session.screenPoint (500.0f, 150.0f));
+                pump (200);
+                x.click (session.screenPoint (243.0f, 28.0f)); // the time-signature list
+                session.shot (outFolder, "topbar-timesig-list");
+                x.click (session.screenPoint (500.0f, 150.0f));
+                pump (200);
+                x.click (session.screenPoint (335.0f, 28.0f)); // the bar list
+                session.shot (outFolder, "topbar-bars-list");
+                x.click (session.screenPoint (500.0f, 150.0f));
+                pump (200);
+                x.click (session.screenPoint (788.0f, 28.0f)); // the mode switch's right arrow
+                pump (30);
+                session.shot (outFolder, "topbar-mode-next");
+                x.click (session.screenPoint (823.0f, 28.0f)); // the arpeggiator on
+                session.shot (outFolder, "topbar-arp-on");
+                x.press (session.screenPoint (888.0f, 327.0f)); // a drag from the dice
+                for (int i = 1; i <= 10; ++i)
+                {
+                    x.moveTo (session.screenPoint (888.0f - 40.0f * (float) i, 327.0f - 16.0f * (float) i));
+                    pump (40);
+                }
+                session.shot (outFolder, "topbar-dice-drag");
+                x.release();
+                pump (200);
+                x.click (session.screenPoint (866.0f, 28.0f)); // the settings page
+                pump (200);
+                x.click (session.screenPoint (912.0f, 163.0f)); // theme 3 (closes the page)
+                pump (200);
+                x.click (session.screenPoint (866.0f, 28.0f));
+                session.shot (outFolder, "topbar-settings-theme3");
                 session.close();
                 pump (200);
             }

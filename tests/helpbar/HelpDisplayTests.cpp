@@ -228,6 +228,12 @@ TEST (HelpDisplay, AClickOnTheBarCommitsTheKeyFieldsFirst)
 {
     OnScreen screen;
     auto& keys = screen.bar.getKeyLimit();
+
+    // The window's first focus does not land in a key field (typing goes to the steps).
+    screen.window.grabKeyboardFocus();
+    TestHelpers::runMessageLoop (50);
+    EXPECT_FALSE (keys.hasKeyboardFocus (true));
+
     keys.getLowField().grabKeyboardFocus();
     TestHelpers::runMessageLoop (50);
     ASSERT_TRUE (keys.hasKeyboardFocus (true));

@@ -1,0 +1,288 @@
+#include "StandaloneFilterWindow.h"
+
+namespace QM
+{
+    StandaloneFilterWindow::StandaloneFilterWindow (const juce::String& title, VirtualMidiOutput* virtualMidiOutput,
+                                                    juce::Colour backgroundColour, juce::PropertySet* settingsToUse,
+                                                    const juce::String& preferredDefaultDeviceName,
+                                                    juce::LookAndFeel* lookAndFeel,
+                                                    const juce::Array<StandalonePluginHolder::PluginInOuts>& channels,
+                                                    StandalonePluginHolder::DeviceSeams seams)
+        : juce::DocumentWindow (title, backgroundColour, juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton),
+          optionsButton ("Options"),
+          settings (settingsToUse)
+    {
+        if (lookAndFeel != nullptr && &getLookAndFeel() != lookAndFeel)
+            setLookAndFeel (lookAndFeel);
+        setTitleBarButtonsRequired (juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton, false);
+
+        optionsButton.setWantsKeyboardFocus (false);
+        optionsButton.setMouseClickGrabsKeyboardFocus (false);
+        juce::Component::addAndMakeVisible (optionsButton);
+        optionsButton.addListener (this);
+        optionsButton.setTriggeredOnMouseDown (true);
+
+        pluginHolder = std::make_unique<StandalonePluginHolder> (virtualMidiOutput, settings, preferredDefaultDeviceName,
+                                                                 channels, seams);
+
+        setContentOwned (new MainContentComponent (*this), true);
+
+        const auto position = choosePosition (settings, getWidth(), getHeight());
+        if (auto* constrainer = getConstrainer())
+            constrainer->setBoundsForComponent (this, { position.x, position.y, getWidth(), getHeight() }, false, false, false, false);
+        else
+            setTopLeftPosition (position);
+
+        if (auto* processor = pluginHolder->processor.get())
+            if (auto* editor = processor->getActiveEditor())
+                setResizable (editor->isResizable(), false);
+    }
+
+    StandaloneFilterWindow::~StandaloneFilterWindow()
+    {
+        if (settings != nullptr)
+        {
+            settings->setValue (StandalonePluginHolder::Keys::windowX, getX());
+            settings->setValue (StandalonePluginHolder::Keys::windowY, getY());
+            settings->setValue (StandalonePluginHolder::Keys::windowWidth, getWidth());
+            settings->setValue (StandalonePluginHolder::Keys::windowHeight, getHeight());
+        }
+        pluginHolder->stopPlaying();
+        clearContentComponent();
+        pluginHolder = nullptr;
+    }
+
+    juce::Point<int> StandaloneFilterWindow::choosePosition (juce::PropertySet* settings, int width, int height)
+    {
+        int x = -100, y = -100;
+        if (settings != nullptr)
+        {
+            x = settings->getIntValue (StandalonePluginHolder::Keys::windowX, -100);
+            y = settings->getIntValue (StandalonePluginHolder::Keys::windowY, -100);
+        }
+
+        const auto& displays = juce::Desktop::getInstance().getDisplays();
+        if (x != -100 && y != -100)
+        {
+            if (auto* display = displays.getDisplayForRect ({ x, y, width, height }))
+            {
+                const auto area = display->userArea;
+                x = juce::jlimit (area.getX(), juce::jmax (area.getX(), area.getRight() - width), x);
+                y = juce::jlimit (area.getY(), juce::jmax (area.getY(), area.getBottom() - height), y);
+            }
+            return { x, y };
+        }
+
+        juce::Rectangle<int> area (0, 0, 1024, 768);
+        if (auto* main = displays.getPrimaryDisplay())
+            area = main->userArea;
+        return { area.getCentreX() - width / 2, area.getCentreY() - height / 2 };
+    }
+
+    StandaloneFilterWindow::MainContentComponent* StandaloneFilterWindow::getMainContent() const
+    {
+        return dynamic_cast<MainContentComponent*> (getContentComponent());
+    }
+
+    void StandaloneFilterWindow::closeButtonPressed()
+    {
+        juce::JUCEApplicationBase::quit();
+    }
+
+    void StandaloneFilterWindow::resized()
+    {
+        juce::DocumentWindow::resized();
+        optionsButton.setBounds (3, 3, 130, getTitleBarHeight() - 4);
+    }
+
+    void StandaloneFilterWindow::buttonClicked (juce::Button*)
+    {
+        pluginHolder->showAudioSettingsDialog();
+    }
+
+    // ---- content ---------------------------------------------------------------------
+
+    StandaloneFilterWindow::MainContentComponent::MainContentComponent (StandaloneFilterWindow& ownerToUse)
+        : owner (ownerToUse), notification (this)
+    {
+        auto& holder = *owner.pluginHolder;
+        auto* processor = holder.processor.get();
+        if (processor != nullptr)
+            editor.reset (processor->hasEditor() ? processor->createEditorIfNeeded()
+                                                 : new juce::GenericAudioProcessorEditor (*processor));
+
+        statusWatcher = std::make_unique<ValueWatcher<int>> (holder.statusCounter, [this] (int) { updateNotification(); });
+
+        setName ("Tindral main content");
+        setWantsKeyboardFocus (false);
+
+        if (editor != nullptr)
+        {
+            editor->addComponentListener (this);
+            addAndMakeVisible (*editor);
+        }
+        addChildComponent (notification);
+        updateNotification();
+        setInterceptsMouseClicks (false, true);
+    }
+
+    StandaloneFilterWindow::MainContentComponent::~MainContentComponent()
+    {
+        if (editor != nullptr)
+        {
+            editor->removeComponentListener (this);
+            if (auto* processor = owner.pluginHolder->processor.get())
+                processor->editorBeingDeleted (editor.get());
+            editor = nullptr;
+        }
+        statusWatcher = nullptr;
+    }
+
+    juce::String StandaloneFilterWindow::MainContentComponent::composeNotice (bool noMidiInput, bool audioStopped,
+                                                                               bool devicesChanged, const juce::String& deviceNotice)
+    {
+        juce::String text;
+        if (devicesChanged)
+            text = deviceNotice;
+        if (noMidiInput || audioStopped)
+        {
+            text << "Tindral needs attention: ";
+            if (noMidiInput)
+                text << "no MIDI input is enabled";
+            if (audioStopped)
+                text << (noMidiInput ? " and " : "") << "the audio device has stopped";
+            text << ". Click here to open the settings.";
+        }
+        return text;
+    }
+
+    void StandaloneFilterWindow::MainContentComponent::updateNotification()
+    {
+        auto& holder = *owner.pluginHolder;
+        const bool problem = holder.noMidiInput || holder.audioStopped;
+        const bool show = problem || holder.devicesChanged;
+
+        shouldShowNotification = show;
+        notification.setVisible (show);
+
+        if (show)
+        {
+            if (holder.devicesChanged)
+            {
+                juce::Component::SafePointer<MainContentComponent> safeThis (this);
+                juce::Timer::callAfterDelay (5000, [safeThis]
+                {
+                    if (safeThis != nullptr)
+                    {
+                        auto& h = *safeThis->owner.pluginHolder;
+                        h.devicesChanged = false;
+                        ++h.statusCounter;
+                    }
+                });
+            }
+            notification.notification.setText (composeNotice (holder.noMidiInput, holder.audioStopped,
+                                                              holder.devicesChanged, holder.deviceNotice),
+                                               juce::dontSendNotification);
+        }
+
+        if (editor != nullptr)
+        {
+            const auto rect = getSizeToContainEditor();
+            const auto strip = show ? notificationHeight : 0;
+
+            if (auto* constrainer = editor->getConstrainer())
+            {
+                const auto border = owner.getContentComponentBorder();
+                juce::BorderSize<int> frame;
+                if (auto* peer = owner.getPeer())
+                    if (auto frameSize = peer->getFrameSizeIfPresent())
+                        frame = *frameSize;
+
+                const auto horizontal = border.getLeftAndRight() + frame.getLeftAndRight();
+                const auto vertical = border.getTopAndBottom() + frame.getTopAndBottom() + strip;
+                owner.setResizeLimits (juce::jmax (10, constrainer->getMinimumWidth() + horizontal),
+                                       juce::jmax (10, constrainer->getMinimumHeight() + vertical),
+                                       constrainer->getMaximumWidth() + horizontal,
+                                       constrainer->getMaximumHeight() + vertical);
+            }
+
+            setSize (rect.getWidth(), rect.getHeight() + strip);
+        }
+        resized();
+    }
+
+    juce::Rectangle<int> StandaloneFilterWindow::MainContentComponent::getSizeToContainEditor() const
+    {
+        if (editor == nullptr)
+            return {};
+        return getLocalArea (editor.get(), editor->getLocalBounds());
+    }
+
+    void StandaloneFilterWindow::MainContentComponent::componentMovedOrResized (juce::Component&, bool, bool)
+    {
+        const juce::ScopedValueSetter<bool> preventing (preventResizingEditor, true);
+        if (editor != nullptr)
+        {
+            const auto rect = getSizeToContainEditor();
+            setSize (rect.getWidth(), rect.getHeight() + (shouldShowNotification ? notificationHeight : 0));
+        }
+    }
+
+    void StandaloneFilterWindow::MainContentComponent::resized()
+    {
+        auto r = getLocalBounds();
+        if (shouldShowNotification)
+            notification.setBounds (r.removeFromTop (notificationHeight));
+
+        if (editor != nullptr)
+        {
+            const auto newPosition = r.getTopLeft().toFloat().transformedBy (editor->getTransform().inverted());
+            if (preventResizingEditor)
+                editor->setTopLeftPosition (newPosition.roundToInt());
+            else
+                editor->setBoundsConstrained (editor->getLocalArea (this, r.toFloat())
+                                                  .withPosition (newPosition).toNearestInt());
+        }
+    }
+
+    void StandaloneFilterWindow::MainContentComponent::buttonClicked (juce::Button*)
+    {
+        owner.pluginHolder->showAudioSettingsDialog();
+    }
+
+    // ---- notice strip ----------------------------------------------------------------
+
+    StandaloneFilterWindow::MainContentComponent::NotificationArea::NotificationArea (juce::Button::Listener* listener)
+        : notification ("notification", "Tindral"), settingsButton ("Settings...")
+    {
+        setOpaque (true);
+        setName ("Tindral notice strip");
+        setWantsKeyboardFocus (false);
+        notification.setColour (juce::Label::textColourId, juce::Colours::black);
+        notification.setJustificationType (juce::Justification::centred);
+        notification.setInterceptsMouseClicks (false, false);
+        settingsButton.addListener (listener);
+        addAndMakeVisible (notification);
+        addChildComponent (settingsButton);
+    }
+
+    void StandaloneFilterWindow::MainContentComponent::NotificationArea::paint (juce::Graphics& g)
+    {
+        auto r = getLocalBounds();
+        g.setColour (juce::Colour (184, 134, 11));
+        g.fillRect (r.removeFromBottom (1));
+        g.setColour (juce::Colour (250, 250, 210));
+        g.fillRect (r);
+    }
+
+    void StandaloneFilterWindow::MainContentComponent::NotificationArea::resized()
+    {
+        auto r = getLocalBounds().reduced (5);
+        notification.setBounds (r.withSize (juce::jmax (0, r.getWidth()), juce::jmax (0, r.getHeight())));
+    }
+
+    void StandaloneFilterWindow::MainContentComponent::NotificationArea::mouseUp (const juce::MouseEvent&)
+    {
+        settingsButton.triggerClick();
+    }
+}

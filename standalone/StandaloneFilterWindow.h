@@ -1,0 +1,88 @@
+#pragma once
+#include "StandalonePluginHolder.h"
+#include "base/events/ValueWatcher.h"
+
+namespace QM
+{
+    /** The standalone program's window: the processor's editor, an options button
+        in the title bar for the audio and MIDI settings, and a notice strip above
+        the editor while something needs the user's attention. */
+    class StandaloneFilterWindow : public juce::DocumentWindow,
+                                   private juce::Button::Listener
+    {
+    public:
+        StandaloneFilterWindow (const juce::String& title, VirtualMidiOutput* virtualMidiOutput,
+                                juce::Colour backgroundColour, juce::PropertySet* settingsToUse,
+                                const juce::String& preferredDefaultDeviceName = {},
+                                juce::LookAndFeel* lookAndFeel = nullptr,
+                                const juce::Array<StandalonePluginHolder::PluginInOuts>& channels = {},
+                                StandalonePluginHolder::DeviceSeams seams = {});
+        ~StandaloneFilterWindow() override;
+
+        virtual StandalonePluginHolder* getPluginHolder() { return pluginHolder.get(); }
+
+        void closeButtonPressed() override;
+        void resized() override;
+
+        /** Where the window goes: the saved position kept on its display, else centred. */
+        static juce::Point<int> choosePosition (juce::PropertySet* settings, int width, int height);
+
+        class MainContentComponent;
+        MainContentComponent* getMainContent() const;
+
+        juce::TextButton optionsButton;
+
+    private:
+        void buttonClicked (juce::Button*) override;
+
+        juce::PropertySet* settings;
+        std::unique_ptr<StandalonePluginHolder> pluginHolder;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StandaloneFilterWindow)
+    };
+
+    class StandaloneFilterWindow::MainContentComponent : public juce::Component,
+                                                         private juce::Button::Listener,
+                                                         private juce::ComponentListener
+    {
+    public:
+        static constexpr int notificationHeight = 38;
+
+        explicit MainContentComponent (StandaloneFilterWindow& owner);
+        ~MainContentComponent() override;
+
+        void resized() override;
+        void updateNotification();
+        juce::Rectangle<int> getSizeToContainEditor() const;
+
+        /** The strip's text, made from the holder's status. */
+        static juce::String composeNotice (bool noMidiInput, bool audioStopped, bool devicesChanged, const juce::String& deviceNotice);
+
+        class NotificationArea : public juce::Component
+        {
+        public:
+            explicit NotificationArea (juce::Button::Listener* settingsButtonListener);
+            void paint (juce::Graphics& g) override;
+            void resized() override;
+            void mouseUp (const juce::MouseEvent&) override;
+
+            juce::Label notification;
+            juce::TextButton settingsButton;
+        };
+
+        NotificationArea& getNotificationArea() { return notification; }
+        juce::AudioProcessorEditor* getEditor() const { return editor.get(); }
+        bool isNotificationShown() const noexcept { return shouldShowNotification; }
+
+    private:
+        void buttonClicked (juce::Button*) override;
+        void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
+
+        StandaloneFilterWindow& owner;
+        NotificationArea notification;
+        std::unique_ptr<juce::AudioProcessorEditor> editor;
+        bool shouldShowNotification = false;
+        bool preventResizingEditor = false;
+        std::unique_ptr<ValueWatcher<int>> statusWatcher;
+    };
+}

@@ -1,0 +1,424 @@
+#include "StandalonePluginHolder.h"
+#include "AudioDeviceSelectorComponent.h"
+#include "engine/Processor.h"
+
+namespace QM
+{
+    StandalonePluginHolder::StandalonePluginHolder (VirtualMidiOutput* virtualMidiOutputToUse, juce::PropertySet* settingsToUse,
+                                                    const juce::String& preferredDefaultDeviceName,
+                                                    const juce::Array<PluginInOuts>& channels, DeviceSeams seams)
+        : settings (settingsToUse),
+          virtualMidiOutput (virtualMidiOutputToUse),
+          player (virtualMidiOutputToUse),
+          channelConfiguration (channels),
+          lister (seams.lister != nullptr ? seams.lister : &ZB::MidiDeviceLister::getSystem()),
+          switches (seams.switches != nullptr ? seams.switches : &deviceManagerSwitches)
+    {
+        shouldMuteInput.addListener (this);
+        shouldMuteInput = true;
+
+        createPlugin();
+
+        auto inChannels = channelConfiguration.isEmpty() ? 0 : (int) channelConfiguration[0].numIns;
+        if (channelConfiguration.isEmpty() && processor != nullptr)
+            if (auto* bus = processor->getBus (true, 0))
+                inChannels = bus->getDefaultLayout().size();
+
+        init (inChannels > 0, preferredDefaultDeviceName);
+    }
+
+    StandalonePluginHolder::~StandalonePluginHolder()
+    {
+        stopTimer();
+        if (settingsDialog != nullptr)
+            delete settingsDialog.getComponent();
+        deletePlugin();
+        saveAudioDeviceState();
+        deviceManager.removeMidiInputDeviceCallback ({}, &player);
+        deviceManager.removeAudioCallback (&maxSizeEnforcer);
+    }
+
+    void StandalonePluginHolder::init (bool enableAudioInput, const juce::String& preferredDefaultDeviceName)
+    {
+        deviceManager.addAudioCallback (&maxSizeEnforcer);
+        deviceManager.addMidiInputDeviceCallback ({}, &player);
+        reloadAudioDeviceState (enableAudioInput, preferredDefaultDeviceName);
+        // Inputs present at start raise no notice; the restored setup decides which are open.
+        lastMidiDevices = lister->getInputs();
+        player.setProcessor (processor.get());
+        startTimer (500);
+    }
+
+    void StandalonePluginHolder::createPlugin()
+    {
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
+        auto created = std::make_unique<Processor> (true);
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+
+        processor = std::move (created);
+        processor->disableNonMainBuses();
+        processor->setRateAndBufferSizeDetails (44100, 512);
+        processorHasPotentialFeedbackLoop = getNumInputChannels() > 0 && getNumOutputChannels() > 0;
+    }
+
+    void StandalonePluginHolder::deletePlugin()
+    {
+        stopPlaying();
+        processor = nullptr;
+    }
+
+    int StandalonePluginHolder::getNumInputChannels() const
+    {
+        if (processor == nullptr)
+            return 0;
+        return channelConfiguration.isEmpty() ? processor->getMainBusNumInputChannels()
+                                              : (int) channelConfiguration[0].numIns;
+    }
+
+    int StandalonePluginHolder::getNumOutputChannels() const
+    {
+        if (processor == nullptr)
+            return 0;
+        return channelConfiguration.isEmpty() ? processor->getMainBusNumOutputChannels()
+                                              : (int) channelConfiguration[0].numOuts;
+    }
+
+    void StandalonePluginHolder::stopPlaying()
+    {
+        player.setProcessor (nullptr);
+    }
+
+    void StandalonePluginHolder::valueChanged (juce::Value& value)
+    {
+        muteInput.store ((bool) value.getValue());
+    }
+
+    void StandalonePluginHolder::reloadAudioDeviceState (bool enableAudioInput, const juce::String& preferredDefaultDeviceName)
+    {
+        std::unique_ptr<juce::XmlElement> savedState;
+        if (settings != nullptr)
+        {
+            savedState = settings->getXmlValue (Keys::deviceState);
+            shouldMuteInput.setValue (settings->getBoolValue (Keys::muteInput, true));
+            if (virtualMidiOutput != nullptr)
+                virtualMidiOutput->setEnabled (settings->getBoolValue (Keys::virtualMidiEnabled, true));
+        }
+
+        auto inputs = getNumInputChannels();
+        auto outputs = getNumOutputChannels();
+        if (inputs == 0 && outputs == 0 && processor != nullptr && processor->isMidiEffect())
+            outputs = 1;
+
+        // A saved state of another kind is not used: the default devices open instead.
+        if (savedState != nullptr && ! savedState->hasTagName ("DEVICESETUP"))
+            savedState.reset();
+
+        deviceManager.initialise (enableAudioInput ? inputs : 0, outputs, savedState.get(), true,
+                                  preferredDefaultDeviceName, nullptr);
+    }
+
+    void StandalonePluginHolder::saveAudioDeviceState()
+    {
+        if (settings == nullptr)
+            return;
+
+        auto state = deviceManager.createStateXml();
+        if (state != nullptr)
+            settings->setValue (Keys::deviceState, state.get());
+        else
+            settings->setValue (Keys::deviceState, juce::var());
+        settings->setValue (Keys::muteInput, (bool) shouldMuteInput.getValue());
+        // Saved as enabled only when the port exists, so a machine without one keeps it off.
+        settings->setValue (Keys::virtualMidiEnabled, virtualMidiOutput != nullptr && virtualMidiOutput->isInUse());
+    }
+
+    void StandalonePluginHolder::savePluginState()
+    {
+        if (settings == nullptr || processor == nullptr)
+            return;
+        juce::MemoryBlock data;
+        processor->getStateInformation (data);
+        settings->setValue (Keys::processorState, data.toBase64Encoding());
+    }
+
+    void StandalonePluginHolder::showAudioSettingsDialog()
+    {
+        int maxIns = 0, maxOuts = 0;
+        if (! channelConfiguration.isEmpty())
+        {
+            maxIns = juce::jmax (0, (int) channelConfiguration[0].numIns);
+            maxOuts = juce::jmax (0, (int) channelConfiguration[0].numOuts);
+        }
+        if (processor != nullptr)
+        {
+            if (auto* bus = processor->getBus (true, 0))
+                maxIns = juce::jmax (0, bus->getDefaultLayout().size());
+            if (auto* bus = processor->getBus (false, 0))
+                maxOuts = juce::jmax (0, bus->getDefaultLayout().size());
+        }
+
+        auto content = std::make_unique<SettingsComponent> (*this, deviceManager, maxIns, maxOuts);
+        content->setSize (600, 650);
+        content->setToRecommendedSize();
+
+        juce::DialogWindow::LaunchOptions options;
+        options.content.setOwned (content.release());
+        options.dialogTitle = TRANS ("Audio and MIDI Settings");
+        options.dialogBackgroundColour = lookAndFeel.findColour (juce::ResizableWindow::backgroundColourId);
+        options.escapeKeyTriggersCloseButton = true;
+        options.useNativeTitleBar = true;
+        options.resizable = false;
+
+        if (auto* window = options.launchAsync())
+        {
+            window->setLookAndFeel (&lookAndFeel);
+            settingsDialog = window;
+        }
+    }
+
+    // ---- audio callbacks -------------------------------------------------------------
+
+    void StandalonePluginHolder::audioDeviceIOCallbackWithContext (const float* const* inputChannelData, int numInputChannels,
+                                                                   float* const* outputChannelData, int numOutputChannels,
+                                                                   int numSamples, const juce::AudioIODeviceCallbackContext& context)
+    {
+        if (muteInput.load() && numInputChannels > 0 && emptyBuffer.getNumChannels() >= numInputChannels
+            && emptyBuffer.getNumSamples() >= numSamples)
+        {
+            emptyBuffer.clear();
+            inputChannelData = emptyBuffer.getArrayOfReadPointers();
+        }
+        player.audioDeviceIOCallbackWithContext (inputChannelData, numInputChannels, outputChannelData,
+                                                 numOutputChannels, numSamples, context);
+    }
+
+    void StandalonePluginHolder::audioDeviceAboutToStart (juce::AudioIODevice* device)
+    {
+        emptyBuffer.setSize (device->getActiveInputChannels().countNumberOfSetBits(), device->getCurrentBufferSizeSamples());
+        emptyBuffer.clear();
+        player.audioDeviceAboutToStart (device);
+        player.setMidiOutput (deviceManager.getDefaultMidiOutput());
+        audioStopped = false;
+        ++statusCounter;
+    }
+
+    void StandalonePluginHolder::audioDeviceStopped()
+    {
+        player.setMidiOutput (nullptr);
+        player.audioDeviceStopped();
+        emptyBuffer.setSize (0, 0);
+        audioStopped = true;
+        ++statusCounter;
+    }
+
+    // ---- size enforcer ---------------------------------------------------------------
+
+    void StandalonePluginHolder::CallbackMaxSizeEnforcer::prepare (int maximumBlockSize, int numInputs, int numOutputs)
+    {
+        maximumSize = maximumBlockSize;
+        storedInputChannels.resize ((size_t) juce::jmax (0, numInputs));
+        storedOutputChannels.resize ((size_t) juce::jmax (0, numOutputs));
+    }
+
+    void StandalonePluginHolder::CallbackMaxSizeEnforcer::audioDeviceAboutToStart (juce::AudioIODevice* device)
+    {
+        prepare (device->getCurrentBufferSizeSamples(), device->getActiveInputChannels().countNumberOfSetBits(),
+                 device->getActiveOutputChannels().countNumberOfSetBits());
+        owner.audioDeviceAboutToStart (device);
+    }
+
+    void StandalonePluginHolder::CallbackMaxSizeEnforcer::audioDeviceStopped()
+    {
+        owner.audioDeviceStopped();
+    }
+
+    void StandalonePluginHolder::CallbackMaxSizeEnforcer::audioDeviceIOCallbackWithContext (
+        const float* const* inputChannelData, int numInputChannels, float* const* outputChannelData,
+        int numOutputChannels, int numSamples, const juce::AudioIODeviceCallbackContext& context)
+    {
+        // A device that reported no size (or channel counts we did not size for) is passed whole.
+        if (maximumSize <= 0 || numSamples <= maximumSize
+            || numInputChannels > (int) storedInputChannels.size()
+            || numOutputChannels > (int) storedOutputChannels.size())
+        {
+            owner.audioDeviceIOCallbackWithContext (inputChannelData, numInputChannels, outputChannelData,
+                                                    numOutputChannels, numSamples, context);
+            return;
+        }
+
+        for (int position = 0; position < numSamples; position += maximumSize)
+        {
+            const auto pieceLength = juce::jmin (maximumSize, numSamples - position);
+            for (int ch = 0; ch < numInputChannels; ++ch)
+                storedInputChannels[(size_t) ch] = inputChannelData[ch] + position;
+            for (int ch = 0; ch < numOutputChannels; ++ch)
+                storedOutputChannels[(size_t) ch] = outputChannelData[ch] + position;
+
+            owner.audioDeviceIOCallbackWithContext (storedInputChannels.data(), numInputChannels,
+                                                    storedOutputChannels.data(), numOutputChannels, pieceLength, context);
+        }
+    }
+
+    // ---- MIDI-device watcher ---------------------------------------------------------
+
+    const juce::StringArray& StandalonePluginHolder::getExcludedInputFragments()
+    {
+        // The kernel's loop-back port, ALSA's system timer, JACK's ALSA bridge and JACK's own ports.
+        static const juce::StringArray fragments { "Midi Thro", "Timer", "a2j:", "JACK" };
+        return fragments;
+    }
+
+    bool StandalonePluginHolder::shouldAutoEnableMidiInput (const juce::MidiDeviceInfo& device) const
+    {
+        if (lastMidiDevices.contains (device))
+            return false;
+        if (virtualMidiOutput != nullptr)
+        {
+            if (device.name.contains (virtualMidiOutput->name))
+                return false;
+            const auto ownIdentifier = virtualMidiOutput->getPortIdentifier();
+            if (ownIdentifier.isNotEmpty() && device.identifier == ownIdentifier)
+                return false;
+        }
+        for (const auto& fragment : getExcludedInputFragments())
+            if (device.name.contains (fragment))
+                return false;
+        return true;
+    }
+
+    bool StandalonePluginHolder::isAnyMidiInputEnabled (const juce::Array<juce::MidiDeviceInfo>& devices) const
+    {
+        for (const auto& device : devices)
+            if (switches->isInputEnabled (device.identifier))
+                return true;
+        return false;
+    }
+
+    void StandalonePluginHolder::runMidiDeviceWatcher()
+    {
+        const auto current = lister->getInputs();
+
+        if (current != lastMidiDevices)
+        {
+            juce::StringArray removed, added;
+
+            for (const auto& device : lastMidiDevices)
+            {
+                if (current.contains (device))
+                    continue;
+                switches->setInputEnabled (device.identifier, false);
+                if (switches->getDefaultOutputIdentifier().isNotEmpty()
+                    && switches->getDefaultOutputIdentifier() == device.identifier)
+                    switches->clearDefaultOutput();
+                removed.add (device.name);
+            }
+
+            for (const auto& device : current)
+            {
+                if (! shouldAutoEnableMidiInput (device))
+                    continue;
+                switches->setInputEnabled (device.identifier, true);
+                added.add (device.name);
+            }
+
+            auto describe = [] (const juce::StringArray& names, const char* many, const char* one)
+            {
+                if (names.isEmpty())
+                    return juce::String();
+                return names.joinIntoString (", ") + (names.size() > 1 ? many : one);
+            };
+            const auto removedText = describe (removed, " have been unplugged. ", " has been unplugged. ");
+            const auto addedText = describe (added, " have been plugged in. ", " has been plugged in. ");
+
+            if (removedText.isNotEmpty() || addedText.isNotEmpty())
+            {
+                ++statusCounter;
+                devicesChanged = true;
+                deviceNotice = removedText + addedText;
+            }
+
+            lastMidiDevices = current;
+        }
+
+        // An input named as the chosen output would feed our own MIDI back in.
+        auto outputName = switches->getDefaultOutputName();
+        if (outputName.isEmpty())
+            outputName = "Not available";
+        for (const auto& device : current)
+            if (device.name == outputName)
+                switches->setInputEnabled (device.identifier, false);
+
+        const auto anyEnabled = isAnyMidiInputEnabled (current);
+        if (noMidiInput == anyEnabled)
+        {
+            noMidiInput = ! anyEnabled;
+            ++statusCounter;
+        }
+    }
+
+    // ---- settings dialog content -----------------------------------------------------
+
+    StandalonePluginHolder::SettingsComponent::SettingsComponent (StandalonePluginHolder& ownerToUse,
+                                                                  juce::AudioDeviceManager& deviceManager,
+                                                                  int maxInputChannels, int maxOutputChannels)
+        : owner (ownerToUse)
+    {
+        const bool producesMidi = owner.processor != nullptr && owner.processor->producesMidi();
+        deviceSelector = std::make_unique<AudioDeviceSelectorComponent> (
+            deviceManager, owner.virtualMidiOutput, 0, maxInputChannels, 0, maxOutputChannels,
+            true, producesMidi, true, false, owner.lister);
+
+        const juce::String muteText (TRANS ("Feedback Loop:"));
+        shouldMuteLabel.setName (muteText);
+        shouldMuteLabel.setText (muteText, juce::dontSendNotification);
+        shouldMuteButton.setButtonText (TRANS ("Mute audio input"));
+
+        setOpaque (true);
+        shouldMuteButton.setClickingTogglesState (true);
+        shouldMuteButton.getToggleStateValue().referTo (owner.shouldMuteInput);
+
+        addAndMakeVisible (*deviceSelector);
+        if (owner.processorHasPotentialFeedbackLoop)
+        {
+            addAndMakeVisible (shouldMuteButton);
+            addAndMakeVisible (shouldMuteLabel);
+            shouldMuteLabel.attachToComponent (&shouldMuteButton, true);
+            shouldMuteLabel.setJustificationType (juce::Justification::centredRight);
+        }
+    }
+
+    StandalonePluginHolder::SettingsComponent::~SettingsComponent() = default;
+
+    void StandalonePluginHolder::SettingsComponent::paint (juce::Graphics& g)
+    {
+        g.fillAll (juce::Colour (219, 219, 219));
+    }
+
+    void StandalonePluginHolder::SettingsComponent::resized()
+    {
+        const juce::ScopedValueSetter<bool> resizing (isResizing, true);
+        auto r = getLocalBounds();
+        const auto itemHeight = deviceSelector->getItemHeight();
+
+        if (owner.processorHasPotentialFeedbackLoop)
+        {
+            shouldMuteButton.setBounds ((int) (getWidth() * 0.25), itemHeight / 2, (int) (getWidth() * 0.7), itemHeight);
+            r.removeFromTop (itemHeight);
+            r.removeFromTop (itemHeight / 2);
+        }
+        deviceSelector->setBounds (r);
+    }
+
+    void StandalonePluginHolder::SettingsComponent::childBoundsChanged (juce::Component* child)
+    {
+        if (! isResizing && child == deviceSelector.get())
+            setToRecommendedSize();
+    }
+
+    void StandalonePluginHolder::SettingsComponent::setToRecommendedSize()
+    {
+        const auto itemHeight = deviceSelector->getItemHeight();
+        const auto extra = owner.processorHasPotentialFeedbackLoop ? itemHeight + itemHeight / 2 : 0;
+        setSize (getWidth(), deviceSelector->getHeight() + extra);
+    }
+}

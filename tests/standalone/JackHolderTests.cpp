@@ -1,0 +1,220 @@
+// The plug-in holder on a real audio device: a private JACK server with the dummy
+// driver. Notes given to the player come out as the pattern's MIDI at the virtual
+// port and as sound on the program's JACK ports.
+#include "JackServer.h"
+#include "StandaloneFakes.h"
+#include "engine/Processor.h"
+#include "standalone/StandaloneFilterWindow.h"
+#include "support/TestHelpers.h"
+#include <gtest/gtest.h>
+#include <jack/jack.h>
+
+namespace
+{
+    /** A JACK client of the test's own that measures what reaches its two inputs. */
+    class Recorder
+    {
+    public:
+        Recorder()
+        {
+            client = jack_client_open ("tindral-test-recorder", JackNoStartServer, nullptr);
+            if (client == nullptr)
+                return;
+            for (int i = 0; i < 2; ++i)
+                ports[i] = jack_port_register (client, ("in_" + std::to_string (i + 1)).c_str(),
+                                               JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+            jack_set_process_callback (client, &Recorder::process, this);
+            jack_activate (client);
+        }
+
+        ~Recorder()
+        {
+            if (client != nullptr)
+            {
+                jack_deactivate (client);
+                jack_client_close (client);
+            }
+        }
+
+        bool isOpen() const { return client != nullptr; }
+
+        /** Connects every output port of the named client to our inputs. */
+        int connectFrom (const juce::String& clientName)
+        {
+            int connected = 0;
+            const char** outputs = jack_get_ports (client, (clientName + ":.*").toRawUTF8(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput);
+            for (int i = 0; outputs != nullptr && outputs[i] != nullptr && i < 2; ++i)
+                if (jack_connect (client, outputs[i], jack_port_name (ports[i])) == 0)
+                    ++connected;
+            if (outputs != nullptr)
+                jack_free (outputs);
+            return connected;
+        }
+
+        std::atomic<float> peak { 0.0f };
+
+    private:
+        static int process (jack_nframes_t frames, void* arg)
+        {
+            auto* self = static_cast<Recorder*> (arg);
+            float loudest = self->peak.load();
+            for (auto* port : self->ports)
+            {
+                auto* data = static_cast<const float*> (jack_port_get_buffer (port, frames));
+                for (jack_nframes_t i = 0; i < frames; ++i)
+                    loudest = std::max (loudest, std::abs (data[i]));
+            }
+            self->peak.store (loudest);
+            return 0;
+        }
+
+        jack_client_t* client = nullptr;
+        jack_port_t* ports[2] = {};
+    };
+
+    juce::File writeSineSample()
+    {
+        const auto file = TestHelpers::makeTempFolder ("sample").getChildFile ("sine.wav");
+        juce::AudioBuffer<float> sine (1, 48000);
+        for (int i = 0; i < sine.getNumSamples(); ++i)
+            sine.setSample (0, i, 0.5f * std::sin (0.05f * (float) i));
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), 48000.0, 1, 16, {}, 0));
+        writer->writeFromAudioSampleBuffer (sine, 0, sine.getNumSamples());
+        return file;
+    }
+
+    struct JackRig
+    {
+        JackServer server { "tindral-test-" + juce::String (juce::Time::getCurrentTime().toMilliseconds()) };
+        FakeMidiLister lister;
+        std::shared_ptr<RecordingPortBackend::Shared> port = std::make_shared<RecordingPortBackend::Shared>();
+        VirtualMidiOutput virtualOutput { std::make_unique<RecordingPortBackend> (port) };
+    };
+
+    bool openJack (QM::StandalonePluginHolder& holder)
+    {
+        auto& manager = holder.deviceManager;
+        if (manager.getCurrentAudioDeviceType() != "JACK")
+            manager.setCurrentAudioDeviceType ("JACK", true);
+        return TestHelpers::runMessageLoopUntil ([&] { return manager.getCurrentAudioDevice() != nullptr; }, 5000)
+               && manager.getCurrentAudioDeviceType() == "JACK";
+    }
+
+    void holdNotes (QM::StandalonePluginHolder& holder, std::initializer_list<int> notes)
+    {
+        for (auto note : notes)
+            holder.player.getMidiMessageCollector().addMessageToQueue (
+                juce::MidiMessage::noteOn (1, note, (juce::uint8) 100).withTimeStamp (juce::Time::getMillisecondCounterHiRes() * 0.001));
+    }
+}
+
+TEST (HolderOnJack, PlaysThePatternToThePortAndSoundToJack)
+{
+    JackRig rig;
+    if (! rig.server.isRunning())
+        GTEST_SKIP() << "jackd is not installed";
+
+    rig.virtualOutput.setEnabled (true);
+    QM::StandalonePluginHolder holder (&rig.virtualOutput, nullptr, {}, {}, QM::HolderDeviceSeams { &rig.lister, nullptr });
+    ASSERT_TRUE (openJack (holder)) << "the JACK server should be a device";
+
+    auto& processor = dynamic_cast<Processor&> (*holder.processor);
+    processor.setHostType (2);
+    processor.sampler.getEngine().loadSample (writeSineSample());
+    TestHelpers::runMessageLoop (100);
+
+    Recorder recorder;
+    ASSERT_TRUE (recorder.isOpen());
+    ASSERT_EQ (recorder.connectFrom ("JUCEJack"), 2);
+
+    holdNotes (holder, { 60, 64, 67 });
+    TestHelpers::runMessageLoop (1500);
+
+    int noteOns = 0;
+    for (auto& message : rig.port->take())
+        if (message.size() == 3 && (message[0] & 0xf0) == 0x90 && message[2] > 0)
+            ++noteOns;
+    EXPECT_GT (noteOns, 3) << "the pattern's notes reach the virtual port";
+    EXPECT_GT (recorder.peak.load(), 0.01f) << "the sampler sounds on the program's JACK ports";
+}
+
+TEST (HolderOnJack, SettingsFileRoundTripsDeviceStateMuteAndWindow)
+{
+    JackRig rig;
+    if (! rig.server.isRunning())
+        GTEST_SKIP() << "jackd is not installed";
+
+    const auto file = TestHelpers::makeTempFolder ("settings").getChildFile ("Tindral.settings");
+    juce::PropertiesFile::Options options;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    juce::PropertiesFile settings (file, options);
+
+    {
+        QM::StandalonePluginHolder holder (&rig.virtualOutput, &settings, {}, {}, QM::HolderDeviceSeams { &rig.lister, nullptr });
+        ASSERT_TRUE (openJack (holder));
+        // Chosen, as in the settings dialog: from now on the manager has a state to save.
+        auto setup = holder.deviceManager.getAudioDeviceSetup();
+        setup.bufferSize = setup.bufferSize == 256 ? 512 : 256; // a setup the manager has not seen
+        holder.deviceManager.setAudioDeviceSetup (setup, true);
+        holder.shouldMuteInput = false;
+        rig.virtualOutput.setEnabled (true);
+        holder.savePluginState();
+    }
+
+    auto deviceState = settings.getXmlValue (QM::StandalonePluginHolder::Keys::deviceState);
+    ASSERT_NE (deviceState, nullptr);
+    EXPECT_EQ (deviceState->getStringAttribute ("deviceType"), "JACK");
+    EXPECT_FALSE (settings.getBoolValue (QM::StandalonePluginHolder::Keys::muteInput, true));
+    EXPECT_TRUE (settings.getBoolValue (QM::StandalonePluginHolder::Keys::virtualMidiEnabled, false))
+        << "enabled and available: saved as enabled";
+    EXPECT_TRUE (settings.getValue (QM::StandalonePluginHolder::Keys::processorState).isNotEmpty());
+
+    // The next start reopens JACK from the file and keeps the switches.
+    rig.virtualOutput.setEnabled (false);
+    {
+        QM::StandalonePluginHolder holder (&rig.virtualOutput, &settings, {}, {}, QM::HolderDeviceSeams { &rig.lister, nullptr });
+        EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return holder.deviceManager.getCurrentAudioDevice() != nullptr; }));
+        EXPECT_EQ (holder.deviceManager.getCurrentAudioDeviceType(), "JACK");
+        EXPECT_FALSE ((bool) holder.shouldMuteInput.getValue());
+        EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return ! holder.muteInput.load(); }, 2000))
+            << "the audio thread's copy follows the switch";
+        EXPECT_TRUE (rig.virtualOutput.isEnabled()) << "restored from the file";
+    }
+
+    // Without a port the flag is saved as off, whatever the user chose.
+    auto missingShared = std::make_shared<RecordingPortBackend::Shared>();
+    missingShared->opens = false;
+    VirtualMidiOutput missing (std::make_unique<RecordingPortBackend> (missingShared));
+    {
+        QM::StandalonePluginHolder holder (&missing, &settings, {}, {}, QM::HolderDeviceSeams { &rig.lister, nullptr });
+    }
+    EXPECT_FALSE (settings.getBoolValue (QM::StandalonePluginHolder::Keys::virtualMidiEnabled, true));
+}
+
+// The figure for the notes: jackd's xrun reports over a long run with 8 held notes
+// through the sampler. Runs only when TINDRAL_XRUN_SECONDS is set.
+TEST (HolderOnJack, XrunsWhilePlayingEightNotes)
+{
+    const auto seconds = juce::SystemStats::getEnvironmentVariable ("TINDRAL_XRUN_SECONDS", {}).getIntValue();
+    if (seconds <= 0)
+        GTEST_SKIP() << "set TINDRAL_XRUN_SECONDS to measure";
+
+    JackRig rig;
+    if (! rig.server.isRunning())
+        GTEST_SKIP() << "jackd is not installed";
+
+    QM::StandalonePluginHolder holder (&rig.virtualOutput, nullptr, {}, {}, QM::HolderDeviceSeams { &rig.lister, nullptr });
+    ASSERT_TRUE (openJack (holder));
+    auto& processor = dynamic_cast<Processor&> (*holder.processor);
+    processor.setHostType (2);
+    processor.sampler.getEngine().loadSample (writeSineSample());
+    TestHelpers::runMessageLoop (500);
+
+    const auto before = rig.server.countXruns();
+    holdNotes (holder, { 48, 52, 55, 60, 64, 67, 72, 76 });
+    TestHelpers::runMessageLoop (seconds * 1000);
+    const auto during = rig.server.countXruns() - before;
+    std::cout << "xruns reported by jackd over " << seconds << " s: " << during << std::endl;
+    RecordProperty ("xruns", during);
+}

@@ -1,0 +1,80 @@
+#pragma once
+#include <juce_core/juce_core.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+/** A private JACK server with the dummy driver, started and stopped by its pid.
+    Its output goes to a log file (jackd reports each xrun there). */
+class JackServer
+{
+public:
+    explicit JackServer (const juce::String& serverName, int sampleRate = 48000, int period = 128)
+        : name (serverName)
+    {
+        const auto jackd = juce::File ("/usr/bin/jackd");
+        if (! jackd.existsAsFile())
+            return;
+
+        log = juce::File::createTempFile (".jackd.log");
+        setenv ("JACK_DEFAULT_SERVER", name.toRawUTF8(), 1);
+        setenv ("JACK_NO_AUDIO_RESERVATION", "1", 1);
+
+        juce::StringArray args { jackd.getFullPathName(), "--no-realtime", "-d", "dummy",
+                                 "-r", juce::String (sampleRate), "-p", juce::String (period) };
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back (const_cast<char*> (a.toRawUTF8()));
+        argv.push_back (nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init (&actions);
+        posix_spawn_file_actions_addopen (&actions, 1, log.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2 (&actions, 1, 2);
+        if (posix_spawn (&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+            pid = -1;
+        posix_spawn_file_actions_destroy (&actions);
+
+        // Ready once it has opened its dummy driver and printed so.
+        for (int i = 0; i < 100 && pid > 0; ++i)
+        {
+            if (log.loadFileAsString().contains ("JackDriver") || log.loadFileAsString().contains ("Acquire"))
+                break;
+            juce::Thread::sleep (50);
+        }
+        juce::Thread::sleep (300);
+    }
+
+    ~JackServer()
+    {
+        if (pid > 0)
+        {
+            ::kill (pid, SIGTERM);
+            int status = 0;
+            ::waitpid (pid, &status, 0);
+        }
+        log.deleteFile();
+    }
+
+    bool isRunning() const { return pid > 0 && ::kill (pid, 0) == 0; }
+
+    /** Lines in which the server reported an xrun. */
+    int countXruns() const
+    {
+        int count = 0;
+        for (auto& line : juce::StringArray::fromLines (log.loadFileAsString()))
+            if (line.containsIgnoreCase ("xrun"))
+                ++count;
+        return count;
+    }
+
+    const juce::String name;
+
+private:
+    pid_t pid = -1;
+    juce::File log;
+};

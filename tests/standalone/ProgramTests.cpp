@@ -1,0 +1,250 @@
+// The built program "Tindral" under the test's X server, with a private JACK server:
+// start, notice strip, settings dialog, quit by signal and by the close button, the
+// next start's window position and device, a second instance.
+#include "JackServer.h"
+#include "standalone/StandalonePluginHolder.h"
+#include "support/TestHelpers.h"
+#include <gtest/gtest.h>
+
+namespace
+{
+    juce::String run (const juce::StringArray& command, int timeoutMs = 10000)
+    {
+        juce::ChildProcess process;
+        if (! process.start (command, juce::ChildProcess::wantStdOut))
+            return {};
+        auto output = process.readAllProcessOutput();
+        process.waitForProcessToFinish (timeoutMs);
+        return output;
+    }
+
+    bool haveTool (const char* name) { return juce::File ("/usr/bin").getChildFile (name).existsAsFile(); }
+
+    juce::File screenshotFolder()
+    {
+        auto folder = juce::File (TINDRAL_BUILD_DIR).getChildFile ("screenshots/standalone");
+        folder.createDirectory();
+        return folder;
+    }
+
+    void screenshot (const juce::String& name)
+    {
+        run ({ "import", "-window", "root", screenshotFolder().getChildFile (name + ".png").getFullPathName() });
+    }
+
+    struct Window { juce::String id; int x = 0, y = 0, width = 0, height = 0; };
+
+    /** The visible windows of one process with this exact title (other tests may share the display). */
+    std::vector<Window> findWindows (pid_t pid, const juce::String& title)
+    {
+        std::vector<Window> windows;
+        for (auto& id : juce::StringArray::fromLines (run ({ "xdotool", "search", "--all", "--onlyvisible", "--pid", juce::String (pid),
+                                                             "--name", "^" + title + "$" })))
+        {
+            if (id.trim().isEmpty())
+                continue;
+            Window w { id.trim() };
+            for (auto& line : juce::StringArray::fromLines (run ({ "xdotool", "getwindowgeometry", "--shell", w.id })))
+            {
+                const auto key = line.upToFirstOccurrenceOf ("=", false, false);
+                const auto value = line.fromFirstOccurrenceOf ("=", false, false).getIntValue();
+                if (key == "X") w.x = value;
+                if (key == "Y") w.y = value;
+                if (key == "WIDTH") w.width = value;
+                if (key == "HEIGHT") w.height = value;
+            }
+            windows.push_back (w);
+        }
+        return windows;
+    }
+
+    bool waitFor (std::function<bool()> condition, int timeoutMs = 20000)
+    {
+        for (auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs; juce::Time::getMillisecondCounter() < end;)
+        {
+            if (condition())
+                return true;
+            juce::Thread::sleep (100);
+        }
+        return condition();
+    }
+
+    /** Raises the window, then clicks at a screen point inside it (other tests may have windows up). */
+    void click (const juce::String& windowId, int x, int y)
+    {
+        run ({ "xdotool", "windowraise", windowId });
+        run ({ "xdotool", "mousemove", "--sync", juce::String (x), juce::String (y), "click", "1" });
+    }
+
+    /** One run of the program with its own home folder. */
+    class Program
+    {
+    public:
+        Program (const juce::File& homeToUse) : home (homeToUse)
+        {
+            const auto program = TestHelpers::findInBuild ("Tindral");
+            if (! program.existsAsFile())
+                return;
+
+            auto env = juce::StringArray();
+            for (char** e = environ; *e != nullptr; ++e)
+                env.add (*e);
+            auto setVar = [&env] (const juce::String& key, const juce::String& value)
+            {
+                for (int i = env.size(); --i >= 0;)
+                    if (env[i].startsWith (key + "="))
+                        env.remove (i);
+                env.add (key + "=" + value);
+            };
+            setVar ("HOME", home.getFullPathName());
+            setVar ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName());
+            setVar ("XDG_DATA_HOME", home.getChildFile (".local/share").getFullPathName());
+
+            std::vector<char*> envp;
+            for (auto& e : env)
+                envp.push_back (const_cast<char*> (e.toRawUTF8()));
+            envp.push_back (nullptr);
+            const auto path = program.getFullPathName();
+            char* argv[] = { const_cast<char*> (path.toRawUTF8()), nullptr };
+            if (posix_spawn (&pid, argv[0], nullptr, nullptr, argv, envp.data()) != 0)
+                pid = -1;
+        }
+
+        ~Program()
+        {
+            if (pid > 0 && ! exited)
+            {
+                ::kill (pid, SIGKILL);
+                ::waitpid (pid, nullptr, 0);
+            }
+        }
+
+        bool started() const { return pid > 0; }
+        pid_t getPid() const { return pid; }
+        void signal (int sig) { ::kill (pid, sig); }
+
+        /** Waits for the program to end; its exit code, or -1 when it did not end in time. */
+        int waitForExit (int timeoutMs = 15000)
+        {
+            for (auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs; juce::Time::getMillisecondCounter() < end;)
+            {
+                int status = 0;
+                if (::waitpid (pid, &status, WNOHANG) == pid)
+                {
+                    exited = true;
+                    return WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
+                }
+                juce::Thread::sleep (50);
+            }
+            return -1;
+        }
+
+        juce::File settingsFile() const { return home.getChildFile (".config/Quellmark/Tindral/Tindral.settings"); }
+
+        std::unique_ptr<juce::XmlElement> settings() const { return juce::parseXML (settingsFile()); }
+
+        juce::String settingValue (const char* key) const
+        {
+            if (auto xml = settings())
+                for (auto* value : xml->getChildIterator())
+                    if (value->getStringAttribute ("name") == key)
+                        return value->getFirstChildElement() != nullptr ? value->getFirstChildElement()->toString()
+                                                                        : value->getStringAttribute ("val");
+            return {};
+        }
+
+    private:
+        juce::File home;
+        pid_t pid = -1;
+        bool exited = false;
+    };
+
+    struct ProgramRig
+    {
+        JackServer server { "tindral-program-" + juce::String (juce::Time::getCurrentTime().toMilliseconds()) };
+        juce::File home = TestHelpers::makeTempFolder ("program-home");
+
+        bool ready() const { return server.isRunning() && haveTool ("xdotool") && TestHelpers::findInBuild ("Tindral").existsAsFile(); }
+    };
+}
+
+TEST (StandaloneProgram, StartsWithNoticeAndDialogAndStoresTheStateOnSigterm)
+{
+    ProgramRig rig;
+    if (! rig.ready())
+        GTEST_SKIP() << "needs jackd, xdotool and the built program";
+
+    Program program (rig.home);
+    ASSERT_TRUE (program.started());
+    ASSERT_TRUE (waitFor ([&] { return findWindows (program.getPid(), "Tindral").size() == 1; })) << "the window appears";
+    juce::Thread::sleep (1500); // the first watcher runs and the strip shows
+    screenshot ("main-window");
+    EXPECT_NE (run ({ "jack_lsp" }).indexOf ("JUCEJack:out_1"), -1) << "the JACK server is its audio device";
+
+    const auto window = findWindows (program.getPid(), "Tindral").front();
+    click (window.id, window.x + 60, window.y + 12); // the options button in the title bar
+    ASSERT_TRUE (waitFor ([&] { return ! findWindows (program.getPid(), "Audio and MIDI Settings").empty(); }, 10000)) << "the settings dialog opens";
+    juce::Thread::sleep (500);
+    screenshot ("settings-dialog");
+
+    // The system's quit request while the dialog is open: the dialog closes, the state is stored, the program ends.
+    program.signal (SIGTERM);
+    EXPECT_EQ (program.waitForExit(), 0);
+    EXPECT_TRUE (program.settingValue (QM::StandalonePluginHolder::Keys::processorState).isNotEmpty());
+    EXPECT_TRUE (program.settingValue (QM::StandalonePluginHolder::Keys::windowX).isNotEmpty());
+}
+
+TEST (StandaloneProgram, CloseButtonQuitsWithoutStateAndTheNextStartRestoresPositionAndDevice)
+{
+    ProgramRig rig;
+    if (! rig.ready())
+        GTEST_SKIP() << "needs jackd, xdotool and the built program";
+
+    // A previous session chose JACK and left the window at (140, 120).
+    const auto settingsFile = rig.home.getChildFile (".config/Quellmark/Tindral/Tindral.settings");
+    settingsFile.getParentDirectory().createDirectory();
+    {
+        juce::PropertiesFile::Options options;
+        options.storageFormat = juce::PropertiesFile::storeAsXML;
+        juce::PropertiesFile settings (settingsFile, options);
+        juce::XmlElement setup ("DEVICESETUP");
+        setup.setAttribute ("deviceType", "JACK");
+        setup.setAttribute ("audioOutputDeviceName", "Auto-connect ON");
+        setup.setAttribute ("audioInputDeviceName", "Auto-connect ON");
+        settings.setValue (QM::StandalonePluginHolder::Keys::deviceState, &setup);
+        settings.setValue (QM::StandalonePluginHolder::Keys::windowX, 140);
+        settings.setValue (QM::StandalonePluginHolder::Keys::windowY, 120);
+        settings.saveIfNeeded();
+    }
+
+    Program program (rig.home);
+    ASSERT_TRUE (waitFor ([&] { return findWindows (program.getPid(), "Tindral").size() == 1; }));
+    juce::Thread::sleep (1000);
+    const auto window = findWindows (program.getPid(), "Tindral").front();
+    EXPECT_EQ (window.x, 140);
+    EXPECT_EQ (window.y, 120);
+    EXPECT_NE (run ({ "jack_lsp" }).indexOf ("JUCEJack:out_1"), -1) << "the saved JACK device is open";
+
+    click (window.id, window.x + window.width - 20, window.y + 14); // the close button
+    EXPECT_EQ (program.waitForExit(), 0);
+    EXPECT_TRUE (program.settingValue (QM::StandalonePluginHolder::Keys::processorState).isEmpty())
+        << "closing the window stores no processor state";
+    EXPECT_NE (program.settingValue (QM::StandalonePluginHolder::Keys::deviceState).indexOf ("JACK"), -1)
+        << "the device state is saved at shutdown";
+}
+
+TEST (StandaloneProgram, ASecondInstanceStarts)
+{
+    ProgramRig rig;
+    if (! rig.ready())
+        GTEST_SKIP() << "needs jackd, xdotool and the built program";
+
+    Program first (rig.home), second (rig.home);
+    EXPECT_TRUE (waitFor ([&] { return findWindows (first.getPid(), "Tindral").size() == 1
+                                       && findWindows (second.getPid(), "Tindral").size() == 1; }))
+        << "each instance has its own window";
+    first.signal (SIGTERM);
+    second.signal (SIGTERM);
+    EXPECT_EQ (first.waitForExit(), 0);
+    EXPECT_EQ (second.waitForExit(), 0);
+}

@@ -1,0 +1,386 @@
+// The standalone program's own layer: MIDI-device watcher, notice strip, size
+// enforcer, player, device selector and MIDI input list.
+#include "StandaloneFakes.h"
+#include "standalone/AudioDeviceSelectorComponent.h"
+#include "standalone/AudioDeviceSettingsPanel.h"
+#include "standalone/StandaloneFilterWindow.h"
+#include "support/TestHelpers.h"
+#include <gtest/gtest.h>
+
+using Holder = QM::StandalonePluginHolder;
+
+namespace
+{
+    struct WatcherRig
+    {
+        FakeMidiLister lister;
+        FakeMidiSwitches switches;
+        std::shared_ptr<RecordingPortBackend::Shared> port = std::make_shared<RecordingPortBackend::Shared>();
+        VirtualMidiOutput virtualOutput { std::make_unique<RecordingPortBackend> (port) };
+        std::unique_ptr<Holder> holder;
+
+        explicit WatcherRig (std::initializer_list<juce::MidiDeviceInfo> atStart)
+        {
+            lister.inputs = juce::Array<juce::MidiDeviceInfo> (atStart);
+            holder = std::make_unique<Holder> (&virtualOutput, nullptr, juce::String(), juce::Array<Holder::PluginInOuts>(),
+                                               Holder::DeviceSeams { &lister, &switches });
+        }
+
+        void run (juce::Array<juce::MidiDeviceInfo> current)
+        {
+            lister.inputs = current;
+            holder->runMidiDeviceWatcher();
+        }
+    };
+}
+
+TEST (MidiDeviceWatcher, RunsOpenCloseAndAnnounceDevices)
+{
+    // Each step: the inputs present now -> the notice, and which inputs are open after the run.
+    struct Step
+    {
+        juce::Array<juce::MidiDeviceInfo> current;
+        juce::String notice;           // empty: no new notice in this run
+        std::vector<juce::String> open;
+    };
+
+    const auto a = device ("Keys A", "20-0"), b = device ("Pads B", "21-0"), c = device ("Drums C", "22-0");
+    const auto through = device ("Midi Through Port-0", "14-0");
+    const auto ownPort = device ("Tindral MIDI Out", "129-0");
+    const auto otherInstance = device ("Tindral MIDI Out", "130-0");
+
+    const Step steps[] = {
+        { { a }, {}, {} },                                                              // present at start: left closed
+        { { a, b, c }, "Pads B, Drums C have been plugged in. ", { "21-0", "22-0" } },
+        { { a, c, through, ownPort, otherInstance }, "Pads B has been unplugged. ", { "22-0" } },
+        { { a, c, through, ownPort, otherInstance }, {}, { "22-0" } },                  // no change, no notice
+        { { b, c, through, ownPort, otherInstance }, "Keys A has been unplugged. Pads B has been plugged in. ", { "21-0", "22-0" } },
+    };
+
+    WatcherRig rig ({ a });
+    for (size_t i = 0; i < std::size (steps); ++i)
+    {
+        const auto& step = steps[i];
+        const auto before = rig.holder->statusCounter;
+        rig.holder->devicesChanged = false;
+        rig.run (step.current);
+
+        EXPECT_EQ (rig.holder->devicesChanged, step.notice.isNotEmpty()) << "step " << i;
+        if (step.notice.isNotEmpty())
+            EXPECT_EQ (rig.holder->deviceNotice, step.notice) << "step " << i;
+
+        std::vector<juce::String> open;
+        for (const auto& d : step.current)
+            if (rig.switches.isInputEnabled (d.identifier))
+                open.push_back (d.identifier);
+        EXPECT_EQ (open, step.open) << "step " << i;
+        EXPECT_GE (rig.holder->statusCounter, before) << "step " << i;
+    }
+}
+
+TEST (MidiDeviceWatcher, NoMidiInputFollowsTheOpenInputsAndCountsOnce)
+{
+    const auto a = device ("Keys A", "20-0");
+    WatcherRig rig ({ a });
+
+    auto counter = rig.holder->statusCounter;
+    rig.run ({ a });
+    EXPECT_TRUE (rig.holder->noMidiInput) << "the input present at start stays closed";
+    EXPECT_EQ (rig.holder->statusCounter, counter + 1);
+
+    rig.run ({ a });
+    EXPECT_EQ (rig.holder->statusCounter, counter + 1) << "an unchanged status does not count";
+
+    rig.switches.enabled["20-0"] = true; // the user enabled it in the dialog
+    rig.run ({ a });
+    EXPECT_FALSE (rig.holder->noMidiInput);
+    EXPECT_EQ (rig.holder->statusCounter, counter + 2);
+
+    // Replacing the only open input by a filtered one: one count in that run.
+    rig.run ({ device ("Midi Through Port-0", "14-0") });
+    EXPECT_TRUE (rig.holder->noMidiInput);
+    EXPECT_EQ (rig.holder->statusCounter, counter + 4) << "the unplug notice and the status";
+}
+
+TEST (MidiDeviceWatcher, InputsNamedAsTheOutputAreClosedAndAnUnpluggedOutputIsCleared)
+{
+    const auto synth = device ("Synth", "30-0");
+    const auto other = device ("Not available", "31-0");
+    WatcherRig rig ({ synth, other });
+
+    rig.switches.enabled["30-0"] = true;
+    rig.switches.enabled["31-0"] = true;
+    rig.switches.defaultOutputIdentifier = "30-0";
+    rig.switches.defaultOutputName = "Synth";
+    rig.run ({ synth, other });
+    EXPECT_FALSE (rig.switches.isInputEnabled ("30-0")) << "would feed our output back in";
+    EXPECT_TRUE (rig.switches.isInputEnabled ("31-0"));
+
+    rig.run ({ other });
+    EXPECT_TRUE (rig.switches.defaultOutputIdentifier.isEmpty()) << "the unplugged output is no longer the default";
+    EXPECT_FALSE (rig.switches.isInputEnabled ("31-0")) << "with no output, an input named \"Not available\" is closed";
+}
+
+TEST (NoticeStrip, SentenceTable)
+{
+    using Content = QM::StandaloneFilterWindow::MainContentComponent;
+    struct Case { bool noMidi, stopped, changed; const char* expected; };
+    const Case cases[] = {
+        { false, false, true, "X has been plugged in. " },
+        { true, false, false, "Tindral needs attention: no MIDI input is enabled. Click here to open the settings." },
+        { false, true, false, "Tindral needs attention: the audio device has stopped. Click here to open the settings." },
+        { true, true, true, "X has been plugged in. Tindral needs attention: no MIDI input is enabled and the audio device has stopped. Click here to open the settings." },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (Content::composeNotice (c.noMidi, c.stopped, c.changed, "X has been plugged in. "), c.expected);
+}
+
+namespace
+{
+    struct PieceRecorder : juce::AudioIODeviceCallback
+    {
+        std::vector<std::pair<int, float>> pieces; // length, first output sample pointer offset marker
+        std::vector<const float*> firstOutputs;
+        void audioDeviceIOCallbackWithContext (const float* const*, int, float* const* outputs, int numOutputs, int numSamples,
+                                               const juce::AudioIODeviceCallbackContext&) override
+        {
+            pieces.emplace_back (numSamples, 0.0f);
+            firstOutputs.push_back (numOutputs > 0 ? outputs[0] : nullptr);
+        }
+        void audioDeviceAboutToStart (juce::AudioIODevice*) override {}
+        void audioDeviceStopped() override {}
+    };
+}
+
+TEST (CallbackMaxSizeEnforcer, SplitsOversizedBlocksAndPassesBlocksWholeWithoutASize)
+{
+    struct Case { int maximum, block; std::vector<int> pieces; };
+    const Case cases[] = {
+        { 256, 256, { 256 } },
+        { 256, 100, { 100 } },
+        { 256, 700, { 256, 256, 188 } },
+        { 0, 700, { 700 } }, // a device that reported no size: no endless loop
+    };
+
+    for (const auto& c : cases)
+    {
+        PieceRecorder recorder;
+        Holder::CallbackMaxSizeEnforcer enforcer (recorder);
+        enforcer.prepare (c.maximum, 1, 2);
+
+        std::vector<float> left ((size_t) c.block), right ((size_t) c.block), input ((size_t) c.block);
+        float* outputs[] = { left.data(), right.data() };
+        const float* inputs[] = { input.data() };
+        enforcer.audioDeviceIOCallbackWithContext (inputs, 1, outputs, 2, c.block, {});
+
+        std::vector<int> lengths;
+        for (auto& p : recorder.pieces)
+            lengths.push_back (p.first);
+        EXPECT_EQ (lengths, c.pieces) << c.maximum << " / " << c.block;
+
+        int position = 0;
+        for (size_t i = 0; i < recorder.firstOutputs.size(); ++i)
+        {
+            EXPECT_EQ (recorder.firstOutputs[i], left.data() + position) << "pieces follow each other";
+            position += lengths[i];
+        }
+    }
+}
+
+namespace
+{
+    struct FakeDevice : juce::AudioIODevice
+    {
+        FakeDevice() : juce::AudioIODevice ("Fake", "Fake") {}
+        juce::StringArray getOutputChannelNames() override { return { "L", "R" }; }
+        juce::StringArray getInputChannelNames() override { return {}; }
+        juce::Array<double> getAvailableSampleRates() override { return { 48000.0 }; }
+        juce::Array<int> getAvailableBufferSizes() override { return { 256 }; }
+        int getDefaultBufferSize() override { return 256; }
+        juce::String open (const juce::BigInteger&, const juce::BigInteger&, double, int) override { return {}; }
+        void close() override {}
+        bool isOpen() override { return true; }
+        void start (juce::AudioIODeviceCallback*) override {}
+        void stop() override {}
+        bool isPlaying() override { return true; }
+        juce::String getLastError() override { return {}; }
+        int getCurrentBufferSizeSamples() override { return 256; }
+        double getCurrentSampleRate() override { return 48000.0; }
+        int getCurrentBitDepth() override { return 32; }
+        juce::BigInteger getActiveOutputChannels() const override { return 3; }
+        juce::BigInteger getActiveInputChannels() const override { return 0; }
+        int getOutputLatencyInSamples() override { return 0; }
+        int getInputLatencyInSamples() override { return 0; }
+    };
+
+    /** Sends a note and a 12-byte system-exclusive message every block. */
+    struct MidiSource : juce::AudioProcessor
+    {
+        MidiSource() : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo())) {}
+        const juce::String getName() const override { return "MidiSource"; }
+        void prepareToPlay (double, int) override {}
+        void releaseResources() override {}
+        void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override
+        {
+            buffer.clear();
+            midi.clear();
+            midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 3);
+            const juce::uint8 sysex[] = { 0xf0, 0x7d, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0xf7 };
+            midi.addEvent (sysex, (int) sizeof (sysex), 10);
+        }
+        double getTailLengthSeconds() const override { return 0; }
+        bool acceptsMidi() const override { return true; }
+        bool producesMidi() const override { return true; }
+        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+        bool hasEditor() const override { return false; }
+        int getNumPrograms() override { return 1; }
+        int getCurrentProgram() override { return 0; }
+        void setCurrentProgram (int) override {}
+        const juce::String getProgramName (int) override { return {}; }
+        void changeProgramName (int, const juce::String&) override {}
+        void getStateInformation (juce::MemoryBlock&) override {}
+        void setStateInformation (const void*, int) override {}
+    };
+}
+
+TEST (AudioProcessorPlayer, SendsToThePortWhenItIsInUseAndWholeSysex)
+{
+    struct Case { bool opens, enabled; size_t expectedAtPort; };
+    const Case cases[] = { { true, true, 2 }, { true, false, 0 }, { false, true, 0 } };
+
+    for (const auto& c : cases)
+    {
+        auto shared = std::make_shared<RecordingPortBackend::Shared>();
+        shared->opens = c.opens;
+        VirtualMidiOutput output (std::make_unique<RecordingPortBackend> (shared));
+        output.setEnabled (c.enabled);
+        EXPECT_EQ (output.isAvailable(), c.opens);
+
+        MidiSource source;
+        QM::AudioProcessorPlayer player (&output);
+        FakeDevice fakeDevice;
+        player.audioDeviceAboutToStart (&fakeDevice);
+        player.setProcessor (&source);
+
+        std::vector<float> left (256), right (256);
+        float* outputs[] = { left.data(), right.data() };
+        player.audioDeviceIOCallbackWithContext (nullptr, 0, outputs, 2, 256, {});
+
+        const auto sent = shared->take();
+        ASSERT_EQ (sent.size(), c.expectedAtPort) << c.opens << c.enabled;
+        if (c.expectedAtPort == 2)
+        {
+            EXPECT_EQ (sent[0].size(), 3u);
+            EXPECT_EQ (sent[1].size(), 12u) << "the system-exclusive message goes whole, as one send";
+            EXPECT_EQ (sent[1].front(), 0xf0);
+            EXPECT_EQ (sent[1].back(), 0xf7);
+        }
+
+        source.suspendProcessing (true);
+        player.audioDeviceIOCallbackWithContext (nullptr, 0, outputs, 2, 256, {});
+        EXPECT_TRUE (shared->take().empty()) << "a suspended processor sends nothing";
+        player.setProcessor (nullptr);
+    }
+}
+
+TEST (DeviceSelector, MidiOutputChooserIdsAndChoices)
+{
+    FakeMidiLister lister;
+    auto shared = std::make_shared<RecordingPortBackend::Shared>();
+    VirtualMidiOutput output (std::make_unique<RecordingPortBackend> (shared));
+    output.setEnabled (true);
+    juce::AudioDeviceManager manager;
+
+    // No output device at all: the first refresh still offers "none" and the port.
+    {
+        QM::AudioDeviceSelectorComponent selector (manager, &output, 0, 0, 0, 2, true, true, true, false, &lister);
+        auto& chooser = *selector.midiOutputSelector;
+        EXPECT_EQ (chooser.getNumItems(), 2);
+        EXPECT_EQ (chooser.getItemId (0), -1);
+        EXPECT_EQ (chooser.getItemId (1), 1);
+        EXPECT_EQ (chooser.getItemText (1), output.name);
+        EXPECT_EQ (chooser.getSelectedId(), 1) << "the port in use shows as chosen";
+    }
+
+    lister.outputs = { device ("Midi Through Port-0", "14-0"), device ("Synth", "30-0"), device ("Sampler", "31-0") };
+    QM::AudioDeviceSelectorComponent selector (manager, &output, 0, 0, 0, 2, true, true, true, false, &lister);
+    auto& chooser = *selector.midiOutputSelector;
+    EXPECT_EQ (chooser.indexOfItemId (2), -1) << "the loop-back port is left out";
+    EXPECT_EQ (chooser.getItemText (chooser.indexOfItemId (3)), "Synth") << "and still uses up its id";
+    EXPECT_EQ (chooser.getItemText (chooser.indexOfItemId (4)), "Sampler");
+
+    chooser.setSelectedId (-1, juce::sendNotificationSync);
+    EXPECT_FALSE (output.isEnabled()) << "choosing none switches the port off";
+    chooser.setSelectedId (1, juce::sendNotificationSync);
+    EXPECT_TRUE (output.isEnabled());
+    EXPECT_TRUE (manager.getDefaultMidiOutputIdentifier().isEmpty());
+
+    // A port that does not exist cannot be chosen: back to none, port off.
+    shared->opens = false;
+    VirtualMidiOutput missing (std::make_unique<RecordingPortBackend> (shared));
+    QM::AudioDeviceSelectorComponent withoutPort (manager, &missing, 0, 0, 0, 2, true, true, true, false, &lister);
+    withoutPort.midiOutputSelector->setSelectedId (1, juce::sendNotificationSync);
+    EXPECT_EQ (withoutPort.midiOutputSelector->getSelectedId(), -1);
+    EXPECT_FALSE (missing.isEnabled());
+}
+
+TEST (MidiInputList, HidesOurOwnPortByItsIdentifierAndKeepsTheOutputsNamesake)
+{
+    FakeMidiLister lister;
+    FakeMidiSwitches switches;
+    auto shared = std::make_shared<RecordingPortBackend::Shared>();
+    shared->identifier = "130-0";
+    VirtualMidiOutput output (std::make_unique<RecordingPortBackend> (shared));
+    juce::AudioDeviceManager manager;
+
+    lister.inputs = { device ("Tindral MIDI Out", "129-0"), device ("Tindral MIDI Out", "130-0"), device ("Synth", "30-0") };
+    QM::AudioDeviceSelectorComponent::MidiInputSelectorComponentListBox list (manager, &output, "(none)", lister, &switches);
+
+    ASSERT_EQ (list.getItems().size(), 2) << "only our own port is hidden";
+    EXPECT_EQ (list.getItems()[0].identifier, "129-0") << "another instance's port stays listed";
+
+    switches.defaultOutputIdentifier = "30-0";
+    switches.defaultOutputName = "Synth";
+    EXPECT_TRUE (list.isSameAsOutput (1));
+    list.flipEnablement (1);
+    EXPECT_FALSE (switches.isInputEnabled ("30-0")) << "the output's own identifier is not switched";
+    list.flipEnablement (0);
+    EXPECT_TRUE (switches.isInputEnabled ("129-0"));
+    list.flipEnablement (0);
+    EXPECT_FALSE (switches.isInputEnabled ("129-0"));
+    list.flipEnablement (7); // outside: nothing
+}
+
+TEST (DeviceSettingsPanel, SetupWithoutOutputClosesTheInput)
+{
+    using Setup = juce::AudioDeviceManager::AudioDeviceSetup;
+    auto make = [] (const char* out, int outChannels, bool defaultOuts)
+    {
+        Setup s;
+        s.outputDeviceName = out;
+        s.inputDeviceName = "Mic";
+        s.outputChannels = outChannels;
+        s.inputChannels = 3;
+        s.useDefaultOutputChannels = defaultOuts;
+        s.useDefaultInputChannels = true;
+        return s;
+    };
+    struct Case { Setup in; bool inputKept; };
+    const Case cases[] = {
+        { make ("", 3, false), false },
+        { make ("Card", 0, false), false },
+        { make ("Card", 0, true), true },   // the device opens its default outputs
+        { make ("Card", 1, false), true },
+    };
+    for (const auto& c : cases)
+    {
+        const auto out = QM::AudioDeviceSettingsPanel::closeInputWithoutOutput (c.in);
+        EXPECT_EQ (out.inputDeviceName.isNotEmpty(), c.inputKept);
+        EXPECT_EQ (! out.inputChannels.isZero(), c.inputKept);
+        if (! c.inputKept)
+            EXPECT_FALSE (out.useDefaultInputChannels);
+    }
+
+    EXPECT_EQ (QM::AudioDeviceSettingsPanel::getBufferSizeText (480, 0.0), "480 samples (10.0 ms)");
+    EXPECT_EQ (QM::AudioDeviceSettingsPanel::getBufferSizeText (441, 44100.0), "441 samples (10.0 ms)");
+}
