@@ -246,3 +246,31 @@ TEST (HelpDisplay, AClickOnTheBarCommitsTheKeyFieldsFirst)
     EXPECT_FALSE (keys.hasKeyboardFocus (true));
     EXPECT_EQ (keys.getHighField().getText(), "A6");
 }
+
+TEST (HelpDisplay, AnIdleBarDoesNotRepaint)
+{
+    struct CountingBar : HelpDisplay
+    {
+        using HelpDisplay::HelpDisplay;
+        void paint (juce::Graphics& g) override { ++paints; HelpDisplay::paint (g); }
+        int paints = 0;
+    };
+
+    ProcessorRig rig;
+    CountingBar bar (rig.state);
+    bar.setBounds (200, 200, 989, 39);
+    bar.addToDesktop (0);
+    bar.setVisible (true);
+    std::system ("xdotool mousemove 250 220");   // over the undo button
+    TestHelpers::runMessageLoop (300);
+
+    for (bool help : { true, false })
+    {
+        rig.state.contextHelp = help;
+        TestHelpers::runMessageLoop (200);   // the change shows (or blanks) once
+        bar.paints = 0;
+        TestHelpers::runMessageLoop (500);   // fifty ticks with nothing new
+        EXPECT_EQ (bar.paints, 0) << "help " << help;
+    }
+    bar.removeFromDesktop();
+}
