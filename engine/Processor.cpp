@@ -6,7 +6,7 @@ Processor::Processor (bool runsStandalone)
     : TypicalProcessor (Edition::instrument),
       hostManager (forwarder, sampler, *this, nullptr, nullptr),
       model (&hostManager, runsStandalone),
-      editorState (&model, model.channel, model.parameters, patternContext),
+      editorState (&model, model.channel, model.parameters, patternContext, runsStandalone),
       wrapperTypeName (juce::AudioProcessor::getWrapperTypeDescription (wrapperType)),
       capture (editorState.captureWrittenCounter),
       engine (model)
@@ -39,7 +39,7 @@ void Processor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerB
 {
     model.sampleRate.exchange (sampleRate);
     engine.prepare (sampleRate, maximumExpectedSamplesPerBlock);
-    blockMidi.prepare (maximumExpectedSamplesPerBlock);
+    blockMidi.prepare (maximumExpectedSamplesPerBlock, engine.getOutputCapacity());
     hostManager.prepareToPlay (sampleRate, maximumExpectedSamplesPerBlock);
 }
 

@@ -5,13 +5,16 @@
 namespace
 {
     constexpr int defaultReserveBytes = 64 * 1024;
+
+    // The most one hit can emit: a note-on for every held note, then a sweep that ends
+    // each key of every channel at most once (16 channels of 128 keys).
+    constexpr int worstHitBytes = (HeldNoteList::maxSize + 16 * 128) * MidiOutput::bytesPerEvent;
 }
 
 StepEngine::StepEngine (ProcessorModel& modelToUse)
     : model (modelToUse),
       parameters (modelToUse.parameters),
-      channel (modelToUse.channel),
-      runsStandalone (juce::JUCEApplicationBase::isStandaloneApp())
+      channel (modelToUse.channel)
 {
     playingState = channel.readerSlot;
     refreshCycle();
@@ -26,8 +29,11 @@ StepEngine::~StepEngine() = default;
 void StepEngine::prepare (double sampleRate, int maximumBlockSize)
 {
     model.sampleRate.exchange (sampleRate);
-    // A sweep of 8 held notes is under 4 kB; the reserve covers many per block.
-    const int bytes = juce::jmax (defaultReserveBytes, maximumBlockSize * 64);
+    // A hit of 8 held notes is under 4 kB; the reserve covers many per block, and at
+    // least two hits of every key held on every channel, plus the transport's note-offs.
+    // Past it, note-ons are left out before the note-offs that end sounding notes.
+    const int bytes = juce::jmax (defaultReserveBytes, maximumBlockSize * 64) + 2 * worstHitBytes
+                    + 128 * MidiOutput::bytesPerEvent;
     engineOutput.reserve (bytes);
     mergeScratch.reserve (bytes);
 }
@@ -305,18 +311,19 @@ void StepEngine::finishBlock (juce::MidiBuffer& midi, int numSamples) noexcept
 
     if (engineActive)
     {
-        // While a branch plays, only what it emitted leaves the engine.
-        engineOutput.swapWith (midi);
+        // While a branch plays, only what it emitted leaves the engine (nothing to
+        // exchange when it emitted nothing).
+        if (engineOutput.isEmpty())
+            midi.clear();
+        else
+            engineOutput.swapWith (midi);
         return;
     }
 
     if (! model.heldNotes.isEmpty())
     {
         eventOffset = juce::jlimit (0, numSamples - 1, eventOffset);
-        for (const auto& held : model.heldNotes)
-            for (int j = -24; j <= 24; ++j)
-                if (juce::isPositiveAndBelow (held.note + j, 128))
-                    engineOutput.addNoteOff (held.channel, held.note + j, eventOffset);
+        sweepNoteOffs (false);
 
         model.heldNotes.clear();
         previewRunning = false;

@@ -26,8 +26,8 @@ public:
     //==============================================================================
     // Set-up (message thread, before processing or between blocks).
 
-    /** Whether this runs as the standalone program (own tempo, no play head).
-        Defaults to what the framework reports. */
+    /** Whether this runs as the standalone program (own tempo, no play head): the
+        processor's own flag. Off until set. */
     void setRunsStandalone (bool standalone) noexcept { runsStandalone = standalone; }
     bool isRunningStandalone() const noexcept { return runsStandalone; }
 
@@ -43,6 +43,10 @@ public:
 
     /** Reserves the output storage for blocks of up to maximumBlockSize samples. */
     void prepare (double sampleRate, int maximumBlockSize);
+
+    /** Bytes of MIDI one block can hand back: the block's buffer needs as much room,
+        as the engine exchanges storage with it. */
+    int getOutputCapacity() const noexcept { return engineOutput.getCapacity(); }
 
     //==============================================================================
     /** One block: `midi` holds the block's input and, on return, its output. */
@@ -128,6 +132,8 @@ private:
     void hitNoteOns (int hit) noexcept;
     void hitNoteOff (int hit) noexcept;
     void emitForNote (const HeldNote& note, float velocity) noexcept;
+    void sweepNoteOffs (bool spareNotesPassingThrough) noexcept;
+    int noteOffRoomNeeded() const noexcept;
     void captureStart() noexcept;
     int offsetOf (double time) const noexcept;
 

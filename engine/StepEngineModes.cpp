@@ -236,6 +236,16 @@ void StepEngine::startRun (Branch branch, int pos) noexcept
 
     if (branch == Branch::perform || branch == Branch::daw)
     {
+        // Every PERFORM press plays the pattern from its first step, also when another
+        // mode (SHAPE HOLD) left the step elsewhere.
+        if (branch == Branch::perform && step != 0)
+        {
+            setCurrentStep (0);
+            arpIndex = 0;
+            loadStep (0, false);
+            findNextStep();
+        }
+
         stepAdvancedEarly = false;
         if (currentShape != 0)
         {
