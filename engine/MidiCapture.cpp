@@ -96,7 +96,7 @@ void MidiCapture::hitStarted (bool captureRequested, int numerator, int denomina
     push (record, true);
 }
 
-void MidiCapture::countBlock (bool captureRequested, int blockLength) noexcept
+void MidiCapture::countCapturedBlock (bool captureRequested, int blockLength) noexcept
 {
     if (captureRequested && running)
     {

@@ -34,7 +34,12 @@ public:
 
     /** Once per block: counts the block while capturing, or hands a finished capture
         to the writer once the request has gone away. */
-    void countBlock (bool captureRequested, int blockLength) noexcept;
+    void countBlock (bool captureRequested, int blockLength) noexcept
+    {
+        // Nothing captured and nothing to hand over: the common block.
+        if (running || blockCount != 0)
+            countCapturedBlock (captureRequested, blockLength);
+    }
 
     /** Copies the block's output into the capture, timed in ticks of 240 per quarter
         note from the capture's origin on a running sample total. */
@@ -61,6 +66,8 @@ public:
     static constexpr const char* trackName = "Orvel Sequence";
 
 private:
+    void countCapturedBlock (bool captureRequested, int blockLength) noexcept;
+
     struct Record
     {
         enum Kind : juce::uint8 { start, event, finish, discard };

@@ -2,6 +2,9 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <utility>
 
+/** Whether a block's MIDI buffer holds no event, read straight from its storage. */
+inline bool isEmptyMidi (const juce::MidiBuffer& midi) noexcept { return midi.data.isEmpty(); }
+
 /** A MIDI buffer the engine fills in time order. Events that do not go earlier than
     the last one are appended in constant time (the framework's own add scans the
     whole buffer for every event, which is quadratic for a note-off sweep); an earlier
@@ -26,11 +29,11 @@ public:
 
     void clear() noexcept
     {
-        buffer.clear();
+        buffer.data.clearQuick();
         lastTime = std::numeric_limits<int>::min();
     }
 
-    bool isEmpty() const noexcept { return buffer.isEmpty(); }
+    bool isEmpty() const noexcept { return isEmptyMidi (buffer); }
 
     /** Events refused since the last call because the reserve was full. */
     int takeDroppedCount() noexcept { return std::exchange (dropped, 0); }

@@ -1,6 +1,7 @@
 #include "Processor.h"
 #include "PluginState.h"
 #include "ProcessorSupport.h"
+#include "base/audio/NoDenormals.h"
 
 Processor::Processor (bool runsStandalone)
     : TypicalProcessor (Edition::instrument),
@@ -47,11 +48,11 @@ void Processor::releaseResources() {}
 
 void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    juce::ScopedNoDenormals noDenormals;
+    const ZB::Audio::ScopedNoDenormals noDenormals;
     buffer.clear();
     blockMidi.makeRoomy (midi);
 
-    runSequencer (buffer, midi);
+    engine.processBlock (midi, buffer.getNumSamples(), getPlayHead()); // as runSequencer does
     editorState.applyDeferredShapeRedraws();
 
     // The lower-panel page as last published: the working pattern belongs to the message thread.

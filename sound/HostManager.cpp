@@ -404,11 +404,20 @@ void HostManager::prepareToPlay (double sampleRate, int blockSize)
     samplerProcessor->prepareToPlay (sampleRate, blockSize);
 }
 
+namespace
+{
+    // Out of line: the owner normally hands in a buffer it has already cleared.
+    __attribute__ ((noinline)) void clearOutputChannels (const juce::AudioProcessor& owner, juce::AudioBuffer<float>& buffer)
+    {
+        for (int ch = owner.getTotalNumInputChannels(); ch < juce::jmin (buffer.getNumChannels(), owner.getTotalNumOutputChannels()); ++ch)
+            buffer.clear (ch, 0, buffer.getNumSamples());
+    }
+}
+
 void HostManager::renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     if (! buffer.hasBeenCleared())
-        for (int ch = processor->getTotalNumInputChannels(); ch < juce::jmin (buffer.getNumChannels(), processor->getTotalNumOutputChannels()); ++ch)
-            buffer.clear (ch, 0, buffer.getNumSamples());
+        clearOutputChannels (*processor, buffer);
 
     switch (hostType.load())
     {
