@@ -1,4 +1,5 @@
 #include "CreditsWindow.h"
+#include "BackgroundImages.h"
 #include "ScaledLayout.h"
 #include "base/ui/FontManager.h"
 
@@ -76,7 +77,9 @@ CreditsWindow::CreditsWindow (const int* themeToUse, const juce::String& formatN
                                                 "BaseForOtherWindowsSkin3.png" };
     if (*theme >= 1 && *theme <= 3)
     {
-        backgroundImage = std::make_unique<QM::InstantImage> (backgrounds[*theme - 1], true);
+        backgroundImage = std::make_unique<QM::InstantImage>();
+        backgroundImage->setName (backgrounds[*theme - 1]);
+        BackgroundImages::show (*backgroundImage, backgrounds[*theme - 1], juce::RectanglePlacement::stretchToFit);
         backgroundImage->setInterceptsMouseClicks (false, false);
         addAndMakeVisible (*backgroundImage);
     }

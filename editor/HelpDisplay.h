@@ -112,7 +112,7 @@ private:
     KeyLimit keyLimit;
     ResetBtn resetButton;
     ValueWatcher<int> themeWatcher;
-    ValueWatcher<int> patternReplacedWatcher;
+    ValueWatcher<std::atomic<int>> patternReplacedWatcher;
     ValueWatcher<bool> shownWatcher;
     ValueWatcher<std::atomic<bool>> bypassWatcher;
     ParameterWatcher tempoWatcher;

@@ -50,7 +50,7 @@ private:
     QM::CustomTextEditor lowField;
     QM::CustomTextEditor highField;
     ValueWatcher<std::atomic<bool>> bypassWatcher;
-    ValueWatcher<int> patternReplacedWatcher;
+    ValueWatcher<std::atomic<int>> patternReplacedWatcher;
     juce::Colour appliedTextColour { 0x00000000 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KeyLimit)

@@ -49,7 +49,7 @@ private:
     EditorState& editorState;
     const Geometry geometry;
     int arrowFlash = 0;
-    ValueWatcher<int> patternReplacedWatcher;
+    ValueWatcher<std::atomic<int>> patternReplacedWatcher;
     ParameterWatcher modeWatcher;
     juce::Path leftArrow, rightArrow;
 

@@ -25,7 +25,7 @@ public:
 
 private:
     EditorState& editorState;
-    ValueWatcher<int> patternReplacedWatcher;
+    ValueWatcher<std::atomic<int>> patternReplacedWatcher;
     ValueWatcher<int> timeSigWatcher;
 
     JUCE_DECLARE_NON_COPYABLE (TimeSigSelComp)
@@ -51,7 +51,7 @@ private:
     EditorState& editorState;
     ValueWatcher<std::atomic<int>> numeratorWatcher;
     ValueWatcher<int> barsWatcher;
-    ValueWatcher<int> patternReplacedWatcher;
+    ValueWatcher<std::atomic<int>> patternReplacedWatcher;
 
     JUCE_DECLARE_NON_COPYABLE (BarSelComp)
 };

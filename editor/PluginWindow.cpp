@@ -66,6 +66,9 @@ PluginWindow::PluginWindow (EditorState& state, std::function<void()> onCredits,
       snapshotRequestWatcher (state.snapshotRequests, [this] (const auto&) { editorState.takeSnapshot(); })
 {
     setName ("PluginWindow");
+    // These captions are scaled taller than their boxes; they draw over the boxes' edges.
+    for (auto* label : { &noteValuesCaption, &categoryCaption, &categoryLabel })
+        label->setPaintingIsUnclipped (true);
     creditsHotspot.setName ("CreditsHotspot");
     updateThemeImages();
     // The category caption lies on the dice backdrop, so it goes in front of it.

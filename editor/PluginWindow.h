@@ -67,7 +67,7 @@ private:
     std::unique_ptr<juce::Component> dice;
     juce::Path categoryIcon;
     ValueWatcher<bool> settingsOpenWatcher;
-    ValueWatcher<int> patternReplacedWatcher;
+    ValueWatcher<std::atomic<int>> patternReplacedWatcher;
     ValueWatcher<juce::String> categoryWatcher;
     ValueWatcher<int> snapshotRequestWatcher;
 

@@ -1,4 +1,5 @@
 #include "SarvoVarnelEditor.h"
+#include "BackgroundImages.h"
 #include "EditorParts.h"
 #include "MainWindow.h"
 #include "base/ui/AsyncCalls.h"
@@ -79,7 +80,7 @@ void SarvoVarnelEditor::updateLogo()
 {
     const int theme = editorState.theme;
     if (theme >= 1 && theme <= 3)
-        backgroundImage.setImageFromResource (context.edition->frameImages[theme - 1]);
+        BackgroundImages::show (backgroundImage, context.edition->frameImages[theme - 1]);
 }
 
 void SarvoVarnelEditor::showMainWindow()

@@ -54,7 +54,7 @@ public:
 private:
     EditorState& editorState;
     QM::LockedLabel caption;
-    ValueWatcher<int> patternReplacedWatcher;
+    ValueWatcher<std::atomic<int>> patternReplacedWatcher;
     ParameterWatcher arpWatcher;
 
     JUCE_DECLARE_NON_COPYABLE (ARPButton)

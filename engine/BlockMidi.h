@@ -12,9 +12,10 @@
 class BlockMidi
 {
 public:
-    void prepare (int maximumBlockSize)
+    /** minimumBytes: what the engine that exchanges storage with the buffer reserves. */
+    void prepare (int maximumBlockSize, int minimumBytes = 0)
     {
-        capacity = juce::jmax (16384, maximumBlockSize * 64);
+        capacity = juce::jmax (16384, maximumBlockSize * 64, minimumBytes);
         spare.ensureSize ((size_t) capacity);
         swapPending = true;
     }

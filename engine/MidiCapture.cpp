@@ -6,8 +6,8 @@ namespace
     constexpr int controlReserve = 16; // room kept for start/finish records when events pile up
 }
 
-// Drains the queue every few milliseconds; the audio thread never wakes it,
-// because waking a thread takes a lock.
+// Sleeps until the audio thread has queued something (its wake neither locks nor
+// allocates), then drains the queue; an idle instance's writer never runs.
 class MidiCapture::Writer : public juce::Thread
 {
 public:
@@ -17,8 +17,9 @@ public:
     {
         while (! threadShouldExit())
         {
+            owner.wake.wait();
+            owner.writerWakeups.fetch_add (1, std::memory_order_relaxed);
             owner.drain();
-            wait (5);
         }
         owner.drain(); // a capture that ended just before shutdown still gets its file
     }
@@ -36,6 +37,8 @@ MidiCapture::MidiCapture (std::atomic<int>& counter)
 
 MidiCapture::~MidiCapture()
 {
+    writer->signalThreadShouldExit();
+    wake.signal();
     writer->stopThread (5000);
 }
 
@@ -70,8 +73,11 @@ bool MidiCapture::push (const Record& record, bool control) noexcept
         droppedEvents.fetch_add (1);
         return false;
     }
-    const auto scope = fifo.write (1);
-    records[(size_t) (scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2)] = record;
+    {
+        const auto scope = fifo.write (1);
+        records[(size_t) (scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2)] = record;
+    }
+    wake.signal();
     return true;
 }
 
@@ -90,7 +96,7 @@ void MidiCapture::hitStarted (bool captureRequested, int numerator, int denomina
     push (record, true);
 }
 
-void MidiCapture::countBlock (bool captureRequested, int blockLength) noexcept
+void MidiCapture::countCapturedBlock (bool captureRequested, int blockLength) noexcept
 {
     if (captureRequested && running)
     {

@@ -1,14 +1,15 @@
 #pragma once
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
+#include "platform/WakeSignal.h"
 #include <atomic>
 #include <memory>
 #include <vector>
 
 /** Records what the step engine plays into a standard MIDI file.
 
-    The audio thread only pushes fixed-size records into a lock-free queue; a
-    writer thread of its own assembles the track and writes the file when the
+    The audio thread only pushes fixed-size records into a lock-free queue and
+    wakes, without locking, a writer thread of its own that sleeps otherwise and assembles the track and writes the file when the
     capture ends, so the audio thread never allocates, locks or touches a file.
     The written counter moves only once a file is complete on disk; a write
     that fails is counted apart and its reason kept for the editor. */
@@ -33,7 +34,12 @@ public:
 
     /** Once per block: counts the block while capturing, or hands a finished capture
         to the writer once the request has gone away. */
-    void countBlock (bool captureRequested, int blockLength) noexcept;
+    void countBlock (bool captureRequested, int blockLength) noexcept
+    {
+        // Nothing captured and nothing to hand over: the common block.
+        if (running || blockCount != 0)
+            countCapturedBlock (captureRequested, blockLength);
+    }
 
     /** Copies the block's output into the capture, timed in ticks of 240 per quarter
         note from the capture's origin on a running sample total. */
@@ -53,10 +59,15 @@ public:
     /** True while the writer holds work it has not finished (tests wait on it). */
     bool isWriterBusy() const noexcept;
 
+    /** How often the writer thread has woken so far (it sleeps while nothing is queued). */
+    int getWriterWakeups() const noexcept { return writerWakeups.load(); }
+
     static constexpr int ticksPerQuarterNote = 240;
     static constexpr const char* trackName = "Orvel Sequence";
 
 private:
+    void countCapturedBlock (bool captureRequested, int blockLength) noexcept;
+
     struct Record
     {
         enum Kind : juce::uint8 { start, event, finish, discard };
@@ -81,6 +92,8 @@ private:
     std::atomic<int>& writtenCounter;
     std::atomic<int> failedWrites { 0 }, droppedEvents { 0 };
     std::atomic<bool> writerWorking { false };
+    std::atomic<int> writerWakeups { 0 };
+    ZB::WakeSignal wake;
 
     juce::AbstractFifo fifo;
     std::vector<Record> records;

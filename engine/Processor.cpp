@@ -1,12 +1,13 @@
 #include "Processor.h"
 #include "PluginState.h"
 #include "ProcessorSupport.h"
+#include "base/audio/NoDenormals.h"
 
 Processor::Processor (bool runsStandalone)
     : TypicalProcessor (Edition::instrument),
       hostManager (forwarder, sampler, *this, nullptr, nullptr),
       model (&hostManager, runsStandalone),
-      editorState (&model, model.channel, model.parameters, patternContext),
+      editorState (&model, model.channel, model.parameters, patternContext, runsStandalone),
       wrapperTypeName (juce::AudioProcessor::getWrapperTypeDescription (wrapperType)),
       capture (editorState.captureWrittenCounter),
       engine (model)
@@ -39,7 +40,7 @@ void Processor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerB
 {
     model.sampleRate.exchange (sampleRate);
     engine.prepare (sampleRate, maximumExpectedSamplesPerBlock);
-    blockMidi.prepare (maximumExpectedSamplesPerBlock);
+    blockMidi.prepare (maximumExpectedSamplesPerBlock, engine.getOutputCapacity());
     hostManager.prepareToPlay (sampleRate, maximumExpectedSamplesPerBlock);
 }
 
@@ -47,11 +48,11 @@ void Processor::releaseResources() {}
 
 void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    juce::ScopedNoDenormals noDenormals;
+    const ZB::Audio::ScopedNoDenormals noDenormals;
     buffer.clear();
     blockMidi.makeRoomy (midi);
 
-    runSequencer (buffer, midi);
+    engine.processBlock (midi, buffer.getNumSamples(), getPlayHead()); // as runSequencer does
     editorState.applyDeferredShapeRedraws();
 
     // The lower-panel page as last published: the working pattern belongs to the message thread.

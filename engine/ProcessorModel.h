@@ -20,8 +20,7 @@ class ProcessorModel
 public:
     /** The default pattern follows `runsStandalone` (own tempo, no transport). Without a
         host manager (the MIDI-effect edition) there is no sound preset. */
-    explicit ProcessorModel (HostManager* hostManager = nullptr,
-                             bool runsStandalone = juce::JUCEApplicationBase::isStandaloneApp());
+    ProcessorModel (HostManager* hostManager, bool runsStandalone);
     ~ProcessorModel();
 
     std::atomic<double> sampleRate { 0.0 };

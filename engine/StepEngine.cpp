@@ -5,13 +5,16 @@
 namespace
 {
     constexpr int defaultReserveBytes = 64 * 1024;
+
+    // The most one hit can emit: a note-on for every held note, then a sweep that ends
+    // each key of every channel at most once (16 channels of 128 keys).
+    constexpr int worstHitBytes = (HeldNoteList::maxSize + 16 * 128) * MidiOutput::bytesPerEvent;
 }
 
 StepEngine::StepEngine (ProcessorModel& modelToUse)
     : model (modelToUse),
       parameters (modelToUse.parameters),
-      channel (modelToUse.channel),
-      runsStandalone (juce::JUCEApplicationBase::isStandaloneApp())
+      channel (modelToUse.channel)
 {
     playingState = channel.readerSlot;
     refreshCycle();
@@ -26,13 +29,79 @@ StepEngine::~StepEngine() = default;
 void StepEngine::prepare (double sampleRate, int maximumBlockSize)
 {
     model.sampleRate.exchange (sampleRate);
-    // A sweep of 8 held notes is under 4 kB; the reserve covers many per block.
-    const int bytes = juce::jmax (defaultReserveBytes, maximumBlockSize * 64);
+    // A hit of 8 held notes is under 4 kB; the reserve covers many per block, and at
+    // least two hits of every key held on every channel, plus the transport's note-offs.
+    // Past it, note-ons are left out before the note-offs that end sounding notes.
+    const int bytes = juce::jmax (defaultReserveBytes, maximumBlockSize * 64) + 2 * worstHitBytes
+                    + 128 * MidiOutput::bytesPerEvent;
     engineOutput.reserve (bytes);
     mergeScratch.reserve (bytes);
 }
 
 //==============================================================================
+// The branch's set-up for the block, then its events and hit timing (StepEngineModes.cpp).
+// Called once per block from processBlock only, and inlined there.
+forcedinline bool StepEngine::runBranch (Branch branch, juce::MidiBuffer& midi, int numSamples) noexcept
+{
+    timingHalted = false;
+
+    switch (branch)
+    {
+        case Branch::perform:
+        case Branch::daw:
+            cycleHasSteps = firstNonEmptyStep() >= 0;
+            if (! cycleHasSteps)
+            {
+                handleNoteOffsOnly (midi);
+                return false;
+            }
+            if (step == -1)
+                setCurrentStep (0);
+            engineActive = true;
+            if (! (loadedStepIndex == step && currentLoadKey.stamp == loadStamp && nextLoadKey == makeLoadKey (step)))
+            {
+                loadStep (step, false);
+                findNextStep();
+            }
+            break;
+
+        case Branch::shapeHold:
+        {
+            const int first = firstNonEmptyStep();
+            if (first < 0)
+            {
+                handleNoteOffsOnly (midi);
+                return false;
+            }
+            if (step == -1)
+                setCurrentStep (first);
+            engineActive = true;
+            loadStep (step, false);
+            break;
+        }
+
+        case Branch::preview:
+            engineActive = true;
+            loadPreviewStep();
+            break;
+
+        case Branch::none:
+            return true;
+    }
+
+    if (branch == Branch::preview || ! isEmptyMidi (midi))
+        playEvents (branch, midi, numSamples);
+
+    if (isTimingActive (branch))
+    {
+        runTiming (branch, blockStart + numSamples);
+        blockStart += numSamples;
+        timelineMoved = true;
+    }
+
+    return true;
+}
+
 void StepEngine::processBlock (juce::MidiBuffer& midi, int numSamples, juce::AudioPlayHead* playHead)
 {
     // No event can be placed in an empty block; its MIDI passes as it came.
@@ -72,7 +141,7 @@ void StepEngine::processBlock (juce::MidiBuffer& midi, int numSamples, juce::Aud
                                  : (int) limit;
     }
 
-    if (! midi.isEmpty())
+    if (! isEmptyMidi (midi))
         handleSustainPedal (midi);
 
     updateLoadStamp();
@@ -96,7 +165,7 @@ void StepEngine::processBlock (juce::MidiBuffer& midi, int numSamples, juce::Aud
 
     // The preview's own note-on and note-off are read by the preview branch only; they
     // never reach the host or another branch.
-    if (branch != Branch::preview)
+    if (branch != Branch::preview && ! isEmptyMidi (model.pendingMidi))
         model.pendingMidi.clear();
 
     if (branch != Branch::none && ! runBranch (branch, midi, numSamples))
@@ -124,10 +193,9 @@ void StepEngine::adoptNewPattern() noexcept
     currentShape = shapeOf (*currentStepSettings);
 }
 
-void StepEngine::handlePreviewRequest() noexcept
+void StepEngine::answerPreviewRequest (int request) noexcept
 {
     auto& preview = playingState->previewStep;
-    const int request = model.previewRequest.load();
 
     if (request == -1)
     {
@@ -146,7 +214,9 @@ void StepEngine::handlePreviewRequest() noexcept
     }
 }
 
-void StepEngine::updateTempoAndTransport (juce::AudioPlayHead* playHead) noexcept
+// Called once per block from processBlock only: inlined there, with the rare
+// transport changes kept out of line.
+forcedinline void StepEngine::updateTempoAndTransport (juce::AudioPlayHead* playHead) noexcept
 {
     const int multiplierIndex = parameters.tempoMultiplier->getIndex();
     tempoMultiplier = multiplierIndex == 0 ? 0.5f : multiplierIndex == 2 ? 2.0f : 1.0f;
@@ -184,6 +254,12 @@ void StepEngine::updateTempoAndTransport (juce::AudioPlayHead* playHead) noexcep
         forwarder->tryPassPlayHead (playHead);
 
     const bool playing = position->getIsPlaying();
+    if (playing != wasPlaying)
+        transportChanged (playing);
+}
+
+void StepEngine::transportChanged (bool playing) noexcept
+{
     const bool follow = playingState->followTransport;
 
     if (playing && ! wasPlaying)
@@ -289,7 +365,7 @@ void StepEngine::runStopCountdown (int mode) noexcept
 }
 
 //==============================================================================
-void StepEngine::finishBlock (juce::MidiBuffer& midi, int numSamples) noexcept
+forcedinline void StepEngine::finishBlock (juce::MidiBuffer& midi, int numSamples) noexcept
 {
     if (pitchWheelValue != 8192)
         engineOutput.add3 (0xe0 | ((pitchWheelChannel - 1) & 15), pitchWheelValue & 127, (pitchWheelValue >> 7) & 127, 0);
@@ -305,18 +381,27 @@ void StepEngine::finishBlock (juce::MidiBuffer& midi, int numSamples) noexcept
 
     if (engineActive)
     {
-        // While a branch plays, only what it emitted leaves the engine.
-        engineOutput.swapWith (midi);
+        // While a branch plays, only what it emitted leaves the engine (nothing to
+        // exchange when it emitted nothing).
+        if (engineOutput.isEmpty())
+        {
+            if (! isEmptyMidi (midi))
+                midi.clear();
+        }
+        else
+            engineOutput.swapWith (midi);
         return;
     }
 
+    finishInactiveBlock (midi, numSamples);
+}
+
+void StepEngine::finishInactiveBlock (juce::MidiBuffer& midi, int numSamples) noexcept
+{
     if (! model.heldNotes.isEmpty())
     {
         eventOffset = juce::jlimit (0, numSamples - 1, eventOffset);
-        for (const auto& held : model.heldNotes)
-            for (int j = -24; j <= 24; ++j)
-                if (juce::isPositiveAndBelow (held.note + j, 128))
-                    engineOutput.addNoteOff (held.channel, held.note + j, eventOffset);
+        sweepNoteOffs (false);
 
         model.heldNotes.clear();
         previewRunning = false;
@@ -371,8 +456,6 @@ void StepEngine::resetRunToStepZero() noexcept
 }
 
 //==============================================================================
-bool StepEngine::isBypassed() const noexcept { return parameters.sequencerBypass->get(); }
-
 void StepEngine::setMode (int mode) noexcept
 {
     auto& holder = parameters.mode;
@@ -383,15 +466,6 @@ void StepEngine::setMode (int mode) noexcept
 }
 
 //==============================================================================
-void StepEngine::refreshCycle() noexcept
-{
-    // The editor keeps bars x numerator within sixteen, but a time-signature change can
-    // publish before the bars come down: the cycle never reaches past the last step.
-    const int numerator = juce::jmax (1, model.timeSigNumerator.load (std::memory_order_relaxed));
-    const int bars = juce::jlimit (0, 3, playingState->noOfBarsIdx) + 1;
-    cycleLength = juce::jmin (bars * numerator, SequenceState::numSteps);
-}
-
 double StepEngine::delayToSamples (float ticks) const noexcept
 {
     const double tempo = model.currentTempo.load (std::memory_order_relaxed);
@@ -400,13 +474,8 @@ double StepEngine::delayToSamples (float ticks) const noexcept
     return 60000.0 / tempo / 960.0 * (double) ticks * sampleRateInUse / 1000.0;
 }
 
-void StepEngine::updateLoadStamp() noexcept
+void StepEngine::renewLoadStamp (double tempo) noexcept
 {
-    const double tempo = model.currentTempo.load (std::memory_order_relaxed);
-    if (stampGeneration == patternGeneration && stampCycleLength == cycleLength && stampSamplesPerStep == samplesPerStep
-        && stampTempo == tempo && stampSampleRate == sampleRateInUse)
-        return;
-
     stampGeneration = patternGeneration;
     stampCycleLength = cycleLength;
     stampSamplesPerStep = samplesPerStep;
@@ -482,11 +551,8 @@ int StepEngine::nextNonEmptyStepAfter (int index) const noexcept
     return -1;
 }
 
-int StepEngine::firstNonEmptyStep() noexcept
+int StepEngine::findFirstNonEmptyStep() noexcept
 {
-    if (firstNonEmptyGeneration == patternGeneration && firstNonEmptyLength == cycleLength)
-        return firstNonEmptyCache;
-
     firstNonEmptyGeneration = patternGeneration;
     firstNonEmptyLength = cycleLength;
     firstNonEmptyCache = -1;

@@ -26,8 +26,8 @@ public:
     //==============================================================================
     // Set-up (message thread, before processing or between blocks).
 
-    /** Whether this runs as the standalone program (own tempo, no play head).
-        Defaults to what the framework reports. */
+    /** Whether this runs as the standalone program (own tempo, no play head): the
+        processor's own flag. Off until set. */
     void setRunsStandalone (bool standalone) noexcept { runsStandalone = standalone; }
     bool isRunningStandalone() const noexcept { return runsStandalone; }
 
@@ -43,6 +43,10 @@ public:
 
     /** Reserves the output storage for blocks of up to maximumBlockSize samples. */
     void prepare (double sampleRate, int maximumBlockSize);
+
+    /** Bytes of MIDI one block can hand back: the block's buffer needs as much room,
+        as the engine exchanges storage with it. */
+    int getOutputCapacity() const noexcept { return engineOutput.getCapacity(); }
 
     //==============================================================================
     /** One block: `midi` holds the block's input and, on return, its output. */
@@ -68,21 +72,37 @@ private:
 
     // Block set-up, tempo and transport (StepEngine.cpp).
     void adoptNewPattern() noexcept;
-    void handlePreviewRequest() noexcept;
+    void handlePreviewRequest() noexcept
+    {
+        // Nothing asked and nothing to stop: the common block.
+        const int request = model.previewRequest.load();
+        if (request != -1 || playingState->previewStep.shapeValue != 0)
+            answerPreviewRequest (request);
+    }
+    void answerPreviewRequest (int request) noexcept;
     void mergePendingMidi (juce::MidiBuffer& midi) noexcept;
     void updateTempoAndTransport (juce::AudioPlayHead* playHead) noexcept;
+    void transportChanged (bool playing) noexcept;
     void handleSustainPedal (const juce::MidiBuffer& midi) noexcept;
     void runStopCountdown (int mode) noexcept;
     void finishBlock (juce::MidiBuffer& midi, int numSamples) noexcept;
+    void finishInactiveBlock (juce::MidiBuffer& midi, int numSamples) noexcept;
     void passThroughWithEngineEvents (juce::MidiBuffer& midi) noexcept;
     void releaseHeldNotesAndReset() noexcept;
     void resetRunToStepZero() noexcept;
     void setMode (int mode) noexcept;
     int getMode() const noexcept { return parameters.mode->getIndex(); }
-    bool isBypassed() const noexcept;
+    bool isBypassed() const noexcept { return parameters.sequencerBypass->get(); }
 
     // Pattern access.
-    void refreshCycle() noexcept;
+    void refreshCycle() noexcept
+    {
+        // The editor keeps bars x numerator within sixteen, but a time-signature change can
+        // publish before the bars come down: the cycle never reaches past the last step.
+        const int numerator = juce::jmax (1, model.timeSigNumerator.load (std::memory_order_relaxed));
+        const int bars = juce::jlimit (0, 3, playingState->noOfBarsIdx) + 1;
+        cycleLength = juce::jmin (bars * numerator, SequenceState::numSteps);
+    }
     const StepSettings& stepAt (int index) const noexcept
     {
         return playingState->steps[(size_t) juce::jlimit (0, SequenceState::numSteps - 1, index)];
@@ -94,7 +114,13 @@ private:
     void loadStep (int index, bool setGate) noexcept;
     void loadPreviewStep() noexcept;
     void findNextStep() noexcept;
-    int firstNonEmptyStep() noexcept;
+    int firstNonEmptyStep() noexcept
+    {
+        if (firstNonEmptyGeneration == patternGeneration && firstNonEmptyLength == cycleLength)
+            return firstNonEmptyCache;
+        return findFirstNonEmptyStep();
+    }
+    int findFirstNonEmptyStep() noexcept;
     int nextNonEmptyStepAfter (int index) const noexcept;
     double delayToSamples (float ticks) const noexcept;
     void setCurrentStep (int index) noexcept;
@@ -103,6 +129,7 @@ private:
 
     // Play branches and input rules (StepEngineModes.cpp).
     bool runBranch (Branch branch, juce::MidiBuffer& midi, int numSamples) noexcept;
+    void playEvents (Branch branch, juce::MidiBuffer& midi, int numSamples) noexcept;
     void handleNoteOffsOnly (const juce::MidiBuffer& midi) noexcept;
     bool isInRange (int note) const noexcept;
     void inputNoteOn (const juce::MidiMessage& message, int pos, Branch branch) noexcept;
@@ -111,7 +138,12 @@ private:
     void releasePerform() noexcept;
     void releaseShapeHold() noexcept;
     void releasePreview() noexcept;
-    bool isTimingActive (Branch branch) const noexcept;
+    bool isTimingActive (Branch branch) const noexcept
+    {
+        if (branch == Branch::daw)
+            return stopCountdown >= 0 && stopCountdown < stopCountdownLimit;
+        return ! model.heldNotes.isEmpty();
+    }
 
     // Hit timing (StepEngineTiming.cpp).
     void runTiming (Branch branch, double until) noexcept;
@@ -128,6 +160,8 @@ private:
     void hitNoteOns (int hit) noexcept;
     void hitNoteOff (int hit) noexcept;
     void emitForNote (const HeldNote& note, float velocity) noexcept;
+    void sweepNoteOffs (bool spareNotesPassingThrough) noexcept;
+    int noteOffRoomNeeded() const noexcept;
     void captureStart() noexcept;
     int offsetOf (double time) const noexcept;
 
@@ -206,7 +240,14 @@ private:
         bool operator== (const LoadKey&) const = default;
     };
     LoadKey makeLoadKey (int index) const noexcept { return { index, loadStamp }; }
-    void updateLoadStamp() noexcept;
+    void updateLoadStamp() noexcept
+    {
+        const double tempo = model.currentTempo.load (std::memory_order_relaxed);
+        if (! (stampGeneration == patternGeneration && stampCycleLength == cycleLength && stampSamplesPerStep == samplesPerStep
+               && stampTempo == tempo && stampSampleRate == sampleRateInUse))
+            renewLoadStamp (tempo);
+    }
+    void renewLoadStamp (double tempo) noexcept;
     LoadKey currentLoadKey, nextLoadKey;
     int patternGeneration = 0;          // bumped by every adoption
     int loadStamp = 0;                  // bumped whenever anything a step load reads changes

@@ -3,54 +3,8 @@
 // The play branches: which notes drive the pattern, run starts and releases, and the
 // block's MIDI read event by event with the hit timing worked through in between.
 
-bool StepEngine::runBranch (Branch branch, juce::MidiBuffer& midi, int numSamples) noexcept
+void StepEngine::playEvents (Branch branch, juce::MidiBuffer& midi, int numSamples) noexcept
 {
-    timingHalted = false;
-
-    switch (branch)
-    {
-        case Branch::perform:
-        case Branch::daw:
-            cycleHasSteps = firstNonEmptyStep() >= 0;
-            if (! cycleHasSteps)
-            {
-                handleNoteOffsOnly (midi);
-                return false;
-            }
-            if (step == -1)
-                setCurrentStep (0);
-            engineActive = true;
-            if (! (loadedStepIndex == step && currentLoadKey.stamp == loadStamp && nextLoadKey == makeLoadKey (step)))
-            {
-                loadStep (step, false);
-                findNextStep();
-            }
-            break;
-
-        case Branch::shapeHold:
-        {
-            const int first = firstNonEmptyStep();
-            if (first < 0)
-            {
-                handleNoteOffsOnly (midi);
-                return false;
-            }
-            if (step == -1)
-                setCurrentStep (first);
-            engineActive = true;
-            loadStep (step, false);
-            break;
-        }
-
-        case Branch::preview:
-            engineActive = true;
-            loadPreviewStep();
-            break;
-
-        case Branch::none:
-            return true;
-    }
-
     auto handle = [&] (const juce::MidiMessageMetadata& meta)
     {
         const int pos = juce::jlimit (0, numSamples - 1, meta.samplePosition);
@@ -130,15 +84,6 @@ bool StepEngine::runBranch (Branch branch, juce::MidiBuffer& midi, int numSample
 
     for (const auto meta : midi)
         handle (meta);
-
-    if (isTimingActive (branch))
-    {
-        runTiming (branch, blockStart + numSamples);
-        blockStart += numSamples;
-        timelineMoved = true;
-    }
-
-    return true;
 }
 
 void StepEngine::handleNoteOffsOnly (const juce::MidiBuffer& midi) noexcept
@@ -164,12 +109,6 @@ bool StepEngine::isInRange (int note) const noexcept
         || (note >= playingState->lowKey && note <= playingState->highKey);
 }
 
-bool StepEngine::isTimingActive (Branch branch) const noexcept
-{
-    if (branch == Branch::daw)
-        return stopCountdown >= 0 && stopCountdown < stopCountdownLimit;
-    return ! model.heldNotes.isEmpty();
-}
 
 void StepEngine::inputNoteOn (const juce::MidiMessage& message, int pos, Branch branch) noexcept
 {
@@ -236,6 +175,16 @@ void StepEngine::startRun (Branch branch, int pos) noexcept
 
     if (branch == Branch::perform || branch == Branch::daw)
     {
+        // Every PERFORM press plays the pattern from its first step, also when another
+        // mode (SHAPE HOLD) left the step elsewhere.
+        if (branch == Branch::perform && step != 0)
+        {
+            setCurrentStep (0);
+            arpIndex = 0;
+            loadStep (0, false);
+            findNextStep();
+        }
+
         stepAdvancedEarly = false;
         if (currentShape != 0)
         {

@@ -358,7 +358,7 @@ void StepEngine::emitForNote (const HeldNote& note, float velocity) noexcept
 
     const float v = playingState->blendInputVelocity ? ((float) note.velocity / 127.0f + velocity) * 0.5f : velocity;
     const int midiVelocity = juce::jlimit (1, 127, juce::roundToInt (v * 127.0f));
-    engineOutput.addNoteOn (note.channel, transposed, midiVelocity, eventOffset);
+    engineOutput.addNoteOn (note.channel, transposed, midiVelocity, eventOffset, noteOffRoomNeeded());
 }
 
 void StepEngine::hitNoteOff (int hit) noexcept
@@ -370,15 +370,45 @@ void StepEngine::hitNoteOff (int hit) noexcept
         return;
 
     // Every transposition the hit could have had, sparing the notes passing through.
+    sweepNoteOffs (true);
+}
+
+void StepEngine::sweepNoteOffs (bool spareNotesPassingThrough) noexcept
+{
     const auto& passing = model.passThroughNotes;
-    for (const auto& note : model.heldNotes)
+    const auto& held = model.heldNotes;
+    auto spared = [&] (int n) { return spareNotesPassingThrough && passing.contains (n); };
+
+    if (held.size() == 1)
     {
-        const int low = juce::jmax (0, note.note - 24);
-        const int high = juce::jmin (127, note.note + 24);
-        for (int n = low; n <= high; ++n)
-            if (! passing.contains (n))
-                engineOutput.addNoteOff (note.channel, n, eventOffset);
+        const auto& note = held[0];
+        engineOutput.addNoteOffRange (note.channel, juce::jmax (0, note.note - 24), juce::jmin (127, note.note + 24),
+                                      eventOffset, spared);
+        return;
     }
+
+    // Held notes close together (or one key held twice) share keys: each key of a
+    // channel is ended once per sweep, which keeps a sweep within 128 note-offs a channel.
+    std::array<std::uint64_t, 16 * 2> ended {};
+    for (const auto& note : held)
+    {
+        auto* words = ended.data() + (size_t) ((note.channel - 1) & 15) * 2;
+        for (int n = juce::jmax (0, note.note - 24), high = juce::jmin (127, note.note + 24); n <= high; ++n)
+        {
+            auto& word = words[n >> 6];
+            const auto bit = std::uint64_t { 1 } << (n & 63);
+            if ((word & bit) != 0 || spared (n))
+                continue;
+            word |= bit;
+            engineOutput.addNoteOff (note.channel, n, eventOffset);
+        }
+    }
+}
+
+int StepEngine::noteOffRoomNeeded() const noexcept
+{
+    // What the sweep that ends the hit can take (see sweepNoteOffs).
+    return juce::jmin (model.heldNotes.size() * 49, 16 * 128) * MidiOutput::bytesPerEvent;
 }
 
 void StepEngine::captureStart() noexcept

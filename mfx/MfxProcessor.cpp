@@ -6,7 +6,7 @@
 MfxProcessor::MfxProcessor (bool runsStandalone)
     : TypicalProcessor (Edition::midiEffect),
       model (nullptr, runsStandalone),
-      editorState (&model, model.channel, model.parameters, patternContext),
+      editorState (&model, model.channel, model.parameters, patternContext, runsStandalone),
       wrapperTypeName (juce::AudioProcessor::getWrapperTypeDescription (wrapperType)),
       capture (editorState.captureWrittenCounter),
       engine (model)
@@ -23,7 +23,7 @@ void MfxProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesP
 {
     model.sampleRate.exchange (sampleRate);
     engine.prepare (sampleRate, maximumExpectedSamplesPerBlock);
-    blockMidi.prepare (maximumExpectedSamplesPerBlock);
+    blockMidi.prepare (maximumExpectedSamplesPerBlock, engine.getOutputCapacity());
 }
 
 void MfxProcessor::releaseResources() {}

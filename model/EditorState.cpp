@@ -74,10 +74,10 @@ namespace
 }
 
 EditorState::EditorState (ProcessorModel* modelToUse, SequenceStateChannel& channelToUse,
-                          Parameters& parametersToUse, PatternContext& contextToUse)
+                          Parameters& parametersToUse, PatternContext& contextToUse, bool standalone)
     : model (modelToUse),
       pattern (&channelToUse.working),
-      runsStandalone (juce::JUCEApplicationBase::isStandaloneApp()),
+      runsStandalone (standalone),
       channel (channelToUse),
       parameters (parametersToUse),
       context (contextToUse)
@@ -239,9 +239,17 @@ void EditorState::reflect (ZB::Reflector& reflector)
 {
     if (reflector.isSaving())
     {
-        reflector.reflect ("lowKey", pattern->lowKey);
-        reflector.reflect ("highKey", pattern->highKey);
-        reflector.reflect ("pageSelector", pattern->pageSelector);
+        // The host saves on a thread of its own while the editor may be writing.
+        int lowKey, highKey, pageSelector;
+        {
+            const SequenceStateChannel::ScopedWrite reading (channel.getWriterLock());
+            lowKey = pattern->lowKey;
+            highKey = pattern->highKey;
+            pageSelector = pattern->pageSelector;
+        }
+        reflector.reflect ("lowKey", lowKey);
+        reflector.reflect ("highKey", highKey);
+        reflector.reflect ("pageSelector", pageSelector);
         if (auto child = reflector.getChild ("recordFileName"))
             ZB::reflectText (captureFileName, *child);
         return;

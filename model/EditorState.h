@@ -17,9 +17,10 @@ class EditorState : public QM::EditorStateInterface
 {
 public:
     /** The model is only handed on to editor parts; the channel, the parameters and
-        the context are what the editor state itself works on. */
+        the context are what the editor state itself works on. `standalone` is the
+        processor's own flag: whether it runs as the standalone program. */
     EditorState (ProcessorModel* model, SequenceStateChannel& channel, Parameters& parameters,
-                 PatternContext& context);
+                 PatternContext& context, bool standalone);
     ~EditorState() override;
 
     // What the widget kit's themed pieces ask of the shared state.
@@ -36,7 +37,7 @@ public:
     int stepsChangedCounter = 0;
     int stepsRebuildCounter = 0;
     int settingsRefreshCounter = 0;
-    int patternReplacedCounter = 0;
+    std::atomic<int> patternReplacedCounter { 0 }; // bumped by state restores on the host's thread
     bool settingsOpen = false;
     bool hoverImages = true;
     int theme = 2;

@@ -12,7 +12,7 @@ const juce::StringArray& SequenceState::getTimeSignatureNames()
     return names;
 }
 
-SequenceState::SequenceState() : SequenceState (juce::JUCEApplicationBase::isStandaloneApp())
+SequenceState::SequenceState() : SequenceState (false)
 {
 }
 

@@ -34,7 +34,8 @@ public:
     static const juce::StringArray& getTimeSignatureNames();
 
     /** A default pattern for the program this runs in (the standalone program keeps
-        its own tempo and does not follow a host transport). */
+        its own tempo and does not follow a host transport). Without the flag, the
+        plug-in's default; the processor hands its own flag down. */
     SequenceState();
     explicit SequenceState (bool runsStandalone);
 

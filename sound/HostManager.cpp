@@ -59,11 +59,14 @@ HostManager::HostManager (ZB::Audio::ForwardingProcessor& forwarder, juce::Audio
                           ZB::Audio::ParamHolderBase* dummy, ForwardingParameterTable* table)
     : processor (&owner), dummyHolder (dummy), forwardingTable (table),
       forwardingProcessor (&forwarder), samplerProcessor (&sampler),
-      aliveToken (std::make_shared<HostManager*> (this))
+      aliveToken (std::make_shared<HostManager*> (this)),
+      reportPoll ([this] { handleQueuedReports(); })
 {
     formatManager.addFormat (new juce::VSTPluginFormat());
     formatManager.addFormat (new juce::VST3PluginFormat());
     setEditor (nullptr);
+    if (isMessageThread())
+        messageThreadId = juce::Thread::getCurrentThreadId();
     // The forwarder may not be built yet (the processor builds it after this
     // manager): its removal hook is attached when the first instance is installed.
 }
@@ -401,11 +404,20 @@ void HostManager::prepareToPlay (double sampleRate, int blockSize)
     samplerProcessor->prepareToPlay (sampleRate, blockSize);
 }
 
+namespace
+{
+    // Out of line: the owner normally hands in a buffer it has already cleared.
+    __attribute__ ((noinline)) void clearOutputChannels (const juce::AudioProcessor& owner, juce::AudioBuffer<float>& buffer)
+    {
+        for (int ch = owner.getTotalNumInputChannels(); ch < juce::jmin (buffer.getNumChannels(), owner.getTotalNumOutputChannels()); ++ch)
+            buffer.clear (ch, 0, buffer.getNumSamples());
+    }
+}
+
 void HostManager::renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     if (! buffer.hasBeenCleared())
-        for (int ch = processor->getTotalNumInputChannels(); ch < juce::jmin (buffer.getNumChannels(), processor->getTotalNumOutputChannels()); ++ch)
-            buffer.clear (ch, 0, buffer.getNumSamples());
+        clearOutputChannels (*processor, buffer);
 
     switch (hostType.load())
     {
@@ -416,6 +428,36 @@ void HostManager::renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffe
 }
 
 //==============================================================================
+namespace
+{
+    enum ChangeBits
+    {
+        latencyBit = 1,
+        parameterInfoBit = 2,
+        programBit = 4,
+        nonParameterStateBit = 8,
+        queuedBit = 16 // set with any of the others, so that an empty change still counts
+    };
+
+    int bitsOf (const ChangeDetails& details) noexcept
+    {
+        return queuedBit | (details.latencyChanged ? latencyBit : 0) | (details.parameterInfoChanged ? parameterInfoBit : 0)
+               | (details.programChanged ? programBit : 0) | (details.nonParameterStateChanged ? nonParameterStateBit : 0);
+    }
+
+    ChangeDetails detailsOf (int bits) noexcept
+    {
+        return ChangeDetails().withLatencyChanged ((bits & latencyBit) != 0)
+                              .withParameterInfoChanged ((bits & parameterInfoBit) != 0)
+                              .withProgramChanged ((bits & programBit) != 0)
+                              .withNonParameterStateChanged ((bits & nonParameterStateBit) != 0);
+    }
+}
+
+// Hosted instances report changes on any thread, a VST2's automation on the audio
+// thread. A report only stores atomics; the message thread picks the work up, at once
+// through a posted call when the report came on it, otherwise at the shared timer's
+// next poll (posting from another thread would allocate and lock there).
 void HostManager::audioProcessorChanged (juce::AudioProcessor* changed, const ChangeDetails& details)
 {
     if (! notificationIdle || isReflecting || changed == nullptr || changed->isNonRealtime() || changed->isSuspended())
@@ -424,11 +466,38 @@ void HostManager::audioProcessorChanged (juce::AudioProcessor* changed, const Ch
         return;
 
     notificationIdle = false;
-    juce::MessageManager::callAsync ([token = aliveToken, details]
-                                     {
-                                         if (auto* self = *token)
-                                             self->notifyHost (details);
-                                     });
+    pendingChange.store (bitsOf (details), std::memory_order_release);
+    wakeMessageThread();
+}
+
+void HostManager::wakeMessageThread()
+{
+    // The framework's own test takes a lock: the thread is compared with the one the
+    // message thread's calls into this manager were last seen on.
+    if (juce::Thread::getCurrentThreadId() == messageThreadId.load (std::memory_order_relaxed))
+        juce::MessageManager::callAsync ([token = aliveToken]
+                                         {
+                                             if (auto* self = *token)
+                                                 self->handleQueuedReports();
+                                         });
+}
+
+void HostManager::handleQueuedReports()
+{
+    messageThreadId.store (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
+
+    const int learnIndex = pendingLearnIndex.exchange (-1, std::memory_order_acquire);
+    if (learnIndex >= 0 && forwardingTable != nullptr && ! isReflecting)
+    {
+        auto& table = *forwardingTable;
+        if (table.learnSlot.load() != -1 && learnIndex != table.lastLearnedIndex.load())
+            if (auto* instance = forwardingProcessor->getPluginUnlocked())
+                table.learn (*instance, learnIndex);
+    }
+
+    const int change = pendingChange.exchange (0, std::memory_order_acquire);
+    if (change != 0)
+        notifyHost (detailsOf (change));
 }
 
 void HostManager::notifyHost (const ChangeDetails& details)
@@ -460,18 +529,13 @@ void HostManager::audioProcessorParameterChanged (juce::AudioProcessor* hosted, 
     if (forwardingTable->learnSlot.load() != -1)
     {
         // Linking takes slot locks and other parameters' listener locks, so the
-        // learn step runs on the message thread, checked again there.
-        juce::MessageManager::callAsync ([token = aliveToken, parameterIndex]
-                                         {
-                                             auto* self = *token;
-                                             if (self == nullptr || self->forwardingTable == nullptr || self->isReflecting)
-                                                 return;
-                                             auto& table = *self->forwardingTable;
-                                             if (table.learnSlot.load() == -1 || parameterIndex == table.lastLearnedIndex.load())
-                                                 return;
-                                             if (auto* instance = self->forwardingProcessor->getPluginUnlocked())
-                                                 table.learn (*instance, parameterIndex);
-                                         });
+        // learn step runs on the message thread, checked again there. The parameter
+        // that moved last before it looks is the one learned.
+        if (parameterIndex >= 0)
+        {
+            pendingLearnIndex.store (parameterIndex, std::memory_order_release);
+            wakeMessageThread();
+        }
         return;
     }
 

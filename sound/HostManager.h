@@ -147,6 +147,8 @@ private:
     void linkAutomatableParameters();
     void windowClosed();
     void notifyHost (const ChangeDetails& details);
+    void wakeMessageThread();
+    void handleQueuedReports();
     void askAboutMissingPlugin();
     void applyPluginState (juce::AudioPluginInstance& instance);
     void onPluginRemoved();
@@ -166,6 +168,13 @@ private:
     juce::CriticalSection lock;
     std::atomic<bool> notificationIdle { true };
 
+    // Reports of the hosted instance waiting for the message thread (any thread may
+    // store them; nothing there locks or allocates): the change details as bits, and
+    // the parameter a learning slot should take.
+    std::atomic<int> pendingChange { 0 };
+    std::atomic<int> pendingLearnIndex { -1 };
+    std::atomic<juce::Thread::ThreadID> messageThreadId { nullptr };
+
     mutable juce::CriticalSection pendingLock;
     std::optional<LoadedState> pendingRestore;
     // A restored plug-in that is not on this machine (or that the user did not rescan):
@@ -175,6 +184,8 @@ private:
     bool removalHookAttached = false;
     // Posted calls check this before they touch the manager (both run on the message thread).
     std::shared_ptr<HostManager*> aliveToken;
+    // The message thread's look at the reports above (the shared timer); goes first.
+    ZB::Events::Subscription reportPoll;
 
     JUCE_DECLARE_NON_COPYABLE (HostManager)
 };

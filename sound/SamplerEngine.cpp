@@ -1,5 +1,6 @@
 #include "SamplerEngine.h"
 #include "SampleDecoder.h"
+#include "base/audio/NoDenormals.h"
 #include "base/events/CallbackFunc.h"
 #include <cmath>
 
@@ -250,8 +251,24 @@ void SamplerEngine::applyEnvelopeToVoices()
 //==============================================================================
 void SamplerEngine::render (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    const juce::ScopedNoDenormals noDenormals;
     buffer.clear();
+
+    // No voice sounds and no MIDI arrives: the block stays silent, and only the gain
+    // the next sounding block ramps from moves on.
+    if (midi.data.isEmpty() && synthesiser->isQuiet())
+    {
+        previousGain = currentGainFactor();
+        hasPreviousGain = true;
+        return;
+    }
+
+    renderSounding (buffer, midi);
+}
+
+void SamplerEngine::renderSounding (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    const ZB::Audio::ScopedNoDenormals noDenormals;
+    const int numSamples = buffer.getNumSamples();
 
     int wheel = -1;
     for (const auto metadata : midi)
@@ -264,12 +281,9 @@ void SamplerEngine::render (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& 
         synthesiser->forEachSamplerSound ([wheel] (QMSamplerSound& sound) { sound.setWheelValue (wheel); });
     }
 
-    const int numSamples = buffer.getNumSamples();
     synthesiser->renderNextBlock (buffer, midi, 0, numSamples);
 
-    const auto decibels = gainDb.load (std::memory_order_relaxed);
-    const auto target = decibels > -100.0f ? (float) std::pow (10.0, (double) decibels * 0.05) : 0.0f;
-
+    const auto target = currentGainFactor();
     if (hasPreviousGain)
         buffer.applyGainRamp (0, numSamples, previousGain, target);
     else
@@ -277,6 +291,14 @@ void SamplerEngine::render (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& 
 
     previousGain = target;
     hasPreviousGain = true;
+}
+
+float SamplerEngine::newGainFactor (float decibels) noexcept
+{
+    gainFactorDb = decibels;
+    gainFactor = decibels > -100.0f ? (float) std::pow (10.0, (double) decibels * 0.05) : 0.0f;
+    hasGainFactor = true;
+    return gainFactor;
 }
 
 //==============================================================================

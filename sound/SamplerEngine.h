@@ -81,6 +81,15 @@ private:
     void postToMessageThread (std::function<void (SamplerEngine&)> call);
     void replaceSounds (QMSamplerSound::Ptr newSound);
     void releaseRetiredSounds();
+    void renderSounding (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
+
+    /** The gain setting as a factor, worked out again only when the setting moved. */
+    float currentGainFactor() noexcept
+    {
+        const auto decibels = gainDb.load (std::memory_order_relaxed);
+        return hasGainFactor && decibels == gainFactorDb ? gainFactor : newGainFactor (decibels);
+    }
+    float newGainFactor (float decibels) noexcept;
 
     std::unique_ptr<SamplerSynthesiser> synthesiser;
     juce::AudioFormatManager formatManager;
@@ -93,6 +102,8 @@ private:
     std::atomic<float> gainDb { 0.0f };
     float previousGain = 0.0f;
     bool hasPreviousGain = false;
+    float gainFactorDb = 0.0f, gainFactor = 1.0f; // the last gain setting rendered and its factor
+    bool hasGainFactor = false;
     int transpose = 0;
     int loadGeneration = 0; // under the lock: which load may install its sound
     juce::ListenerList<Listener> listeners;

@@ -2,6 +2,70 @@
 #include <utility>
 #include <array>
 
+void SamplerSynthesiser::renderVoices (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+{
+    const int count = voices.size();
+    if (count > maxStealableVoices)
+    {
+        juce::Synthesiser::renderVoices (buffer, startSample, numSamples);
+        return;
+    }
+
+    // A voice that holds a note may end it while it renders: it shows itself idle at the
+    // next pass, so the pass is quiet only when none held a note as it began.
+    bool allShown = true;
+
+    for (int i = 0; i < count; ++i)
+    {
+        auto* voice = voices.getUnchecked (i);
+        auto& shown = shownIdle[(size_t) i];
+
+        if (voice->getCurrentlyPlayingNote() >= 0)
+        {
+            shown = nullptr;
+            allShown = false;
+        }
+        else if (shown == voice)
+        {
+            continue;
+        }
+        else
+        {
+            shown = voice;
+        }
+
+        voice->renderNextBlock (buffer, startSample, numSamples);
+    }
+
+    if (quiet.load (std::memory_order_relaxed) != allShown)
+        quiet.store (allShown);
+}
+
+void SamplerSynthesiser::handleMidiEvent (const juce::MidiMessage& message)
+{
+    if (message.isNoteOff() && ! isPlayingNote (message.getNoteNumber()))
+        return;
+
+    juce::Synthesiser::handleMidiEvent (message);
+}
+
+bool SamplerSynthesiser::isPlayingNote (int midiNoteNumber) const noexcept
+{
+    for (auto* voice : voices)
+        if (voice->getCurrentlyPlayingNote() == midiNoteNumber)
+            return true;
+    return false;
+}
+
+void SamplerSynthesiser::noteOn (int midiChannel, int midiNoteNumber, float velocity)
+{
+    juce::Synthesiser::noteOn (midiChannel, midiNoteNumber, velocity);
+
+    // After the voice has started (and the lock is given back), so that a render pass
+    // that found every voice idle before it cannot mark the synthesiser quiet after it.
+    quiet.store (false);
+}
+
 juce::SynthesiserVoice* SamplerSynthesiser::findVoiceToSteal (juce::SynthesiserSound* soundToPlay,
                                                               int midiChannel, int midiNoteNumber) const
 {

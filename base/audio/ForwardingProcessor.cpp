@@ -19,6 +19,7 @@ namespace ZB::Audio
                 plugin->releaseResources();
                 pluginRemoved.callAll();
                 plugin.reset();
+                pluginInstalled.store (false);
             }
         }
         pluginSet.detachAll();
@@ -40,6 +41,7 @@ namespace ZB::Audio
         }
 
         plugin = std::move (newPlugin);
+        pluginInstalled.store (plugin != nullptr);
         if (plugin != nullptr && listener != nullptr)
             plugin->addListener (listener);
 
@@ -61,7 +63,7 @@ namespace ZB::Audio
         return plugin != nullptr;
     }
 
-    bool ForwardingProcessor::tryPassPlayHead (juce::AudioPlayHead* playHead)
+    bool ForwardingProcessor::passPlayHeadToPlugin (juce::AudioPlayHead* playHead)
     {
         const juce::ScopedTryLock stl (lock);
         if (! stl.isLocked() || plugin == nullptr)

@@ -1,6 +1,7 @@
 #pragma once
 #include "../events/CallbackList.h"
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <atomic>
 
 namespace ZB::Audio
 {
@@ -21,7 +22,11 @@ namespace ZB::Audio
 
         /** Audio-thread check: whether a plug-in is installed, when the lock is free;
             also hands it the play head. Returns false when the lock is busy. */
-        bool tryPassPlayHead (juce::AudioPlayHead* playHead);
+        bool tryPassPlayHead (juce::AudioPlayHead* playHead)
+        {
+            // Without a plug-in there is nothing to hand over, and the lock is left alone.
+            return pluginInstalled.load() && passPlayHeadToPlugin (playHead);
+        }
 
         /** The processor the host sees; it receives the hosted plug-in's latency. */
         void setOuterProcessor (juce::AudioProcessor* outer) { outerProcessor = outer; }
@@ -78,10 +83,13 @@ namespace ZB::Audio
         void updateTrackProperties (const juce::AudioProcessor::TrackProperties& properties) override;
 
     private:
+        bool passPlayHeadToPlugin (juce::AudioPlayHead* playHead);
+
         template <typename Sample>
         void render (juce::AudioBuffer<Sample>& block, juce::MidiBuffer& midi, juce::AudioBuffer<Sample>& scratch, bool bypassed);
 
         std::unique_ptr<juce::AudioPluginInstance> plugin;
+        std::atomic<bool> pluginInstalled { false }; // set with the lock held, read without it
         juce::AudioProcessor* outerProcessor = nullptr;
         juce::AudioBuffer<float> floatScratch { 2, 2048 };
         juce::AudioBuffer<double> doubleScratch { 2, 2048 };

@@ -90,7 +90,9 @@ namespace ZB::Events
             ++runningPasses;
             const auto end = active.size();
 
-            for (size_t i = 0; i < end; ++i)
+            // A callback may forget every subscriber (detachAll): the list then only
+            // shrinks once no pass runs, and its entries read as empty.
+            for (size_t i = 0; i < end && i < active.size(); ++i)
             {
                 if (auto* s = active[i])
                 {
@@ -113,7 +115,13 @@ namespace ZB::Events
                 s->detach = [] {};
         for (auto* s : pending)
             s->detach = [] {};
-        active.clear();
+
+        // A pass running further up this thread's stack (a callback forgot everyone)
+        // keeps walking the list by index: the entries go empty, the list keeps its size.
+        if (runningPasses > 0)
+            std::fill (active.begin(), active.end(), nullptr);
+        else
+            active.clear();
         pending.clear();
     }
 

@@ -28,6 +28,11 @@ public:
             onChange (lastValue);
     }
 
+    /** A field of another type (an atomic given to a watcher of plain ints) would be
+        read through a temporary that dies at once: refused at compile time. */
+    template <typename Other>
+    ValueWatcher (const Other&, Callback, bool = false) = delete;
+
     ValueWatcher (const ValueWatcher&) = delete;
     ValueWatcher& operator= (const ValueWatcher&) = delete;
 

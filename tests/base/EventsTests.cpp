@@ -130,6 +130,41 @@ TEST (CallbackList, afterDetachAllDestroyingSubscriptionsLeavesTheListAlone)
     pending.reset();
 }
 
+TEST (CallbackList, detachAllInsideAPassStopsThatPassAtOnce)
+{
+    // Whichever subscriber forgets the list, the ones after it are not called, neither
+    // in this pass nor later; destroying them afterwards leaves the list alone.
+    for (int forgetter = 0; forgetter < 4; ++forgetter)
+    {
+        SCOPED_TRACE (forgetter);
+        auto list = std::make_unique<CallbackList>();
+        Recorder r;
+        std::vector<std::unique_ptr<Subscription>> subscribers;
+        for (int id = 0; id < 4; ++id)
+        {
+            subscribers.push_back (std::make_unique<Subscription>());
+            subscribers.back()->setCallback ([&, id] {
+                r.calls.push_back (id);
+                if (id == forgetter)
+                    list->detachAll();
+            });
+            list->add (*subscribers.back());
+        }
+
+        list->callAll();
+        list->callAll();
+
+        std::vector<int> expected;
+        for (int id = 0; id <= forgetter; ++id)
+            expected.push_back (id);
+        EXPECT_EQ (r.calls, expected);
+        EXPECT_TRUE (list->isEmpty());
+
+        list.reset();
+        subscribers.clear();
+    }
+}
+
 TEST (SharedTimer, tickCallsSubscribersAndDestroyedSubscriptionsStopBeingCalled)
 {
     int count = 0;

@@ -1,4 +1,5 @@
 #include "EditorTestRig.h"
+#include "editor/BackgroundImages.h"
 #include "editor/CreditsWindow.h"
 #include "editor/MainShapesWindow.h"
 #include "editor/MainWindow.h"
@@ -64,25 +65,34 @@ TEST (EditorWindow, WritesThePreferencesFirstAndReadsThemAfterwards)
     rig.state.preferencesFile.deleteFile();
 }
 
-TEST (EditorWindow, FollowsTheThemeWithinOneTick)
+TEST (EditorWindow, FollowsTheTheme)
 {
     EditorRig rig;
     rig.state.theme = 1;
     SarvoVarnelEditor editor (rig.context());
-    TestHelpers::runMessageLoop (20);
-    auto colourAt = [&editor]
-    {
-        auto image = editor.createComponentSnapshot ({ 0, 425, 4, 4 });
-        return image.getPixelAt (1, 1);
-    };
+    ASSERT_TRUE (BackgroundImages::waitUntilShown (10000));
     const auto first = editor.getBackgroundImage().getImage();
+    ASSERT_TRUE (first.isValid());
+
+    // The colours change within one tick; a picture not decoded yet follows when it is.
     rig.state.theme = 3;
     TestHelpers::tickSharedTimer();
-    EXPECT_NE (editor.getBackgroundImage().getImage(), first);
     EXPECT_EQ (editor.getPluginLookAndFeel().findColour (100), juce::Colour (0xff8e4e2c));
+    ASSERT_TRUE (BackgroundImages::waitUntilShown (10000));
+    const auto third = editor.getBackgroundImage().getImage();
+    EXPECT_TRUE (third.isValid());
+    EXPECT_NE (third, first);
+
+    // A picture decoded before is back within the same tick.
+    rig.state.theme = 1;
+    TestHelpers::tickSharedTimer();
+    EXPECT_EQ (editor.getBackgroundImage().getImage(), first);
+
     EXPECT_EQ (SarvoVarnelEditor::backgroundColourFor (3), juce::Colour (0xff54240d));
     EXPECT_FALSE (SarvoVarnelEditor::backgroundColourFor (7).has_value());
-    (void) colourAt;
+    rig.state.theme = 7; // outside 1..3: the picture stays
+    TestHelpers::tickSharedTimer();
+    EXPECT_EQ (editor.getBackgroundImage().getImage(), first);
 }
 
 TEST (EditorWindow, CreditsPageReplacesThePanelAndGivesItBack)

@@ -156,6 +156,20 @@ public:
         return result;
     }
 
+    /** True once something other than the host window's black shows in the middle of it. */
+    bool hasDrawn (juce::Component& window)
+    {
+        if (display == nullptr || ! window.isShowing())
+            return false;
+        const auto centre = window.getScreenBounds().getCentre();
+        auto* image = XGetImage (display, DefaultRootWindow (display), centre.x, centre.y, 1, 1, AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return false;
+        const auto pixel = XGetPixel (image, 0, 0) & 0xffffff;
+        XDestroyImage (image);
+        return pixel != 0;
+    }
+
     void moveTo (juce::Point<int> screen)
     {
         if (display == nullptr)
@@ -308,11 +322,12 @@ long residentKilobytes()
     return resident * (sysconf (_SC_PAGESIZE) / 1024);
 }
 
-double threadCpuSeconds()
+double processCpuSeconds()
 {
-    timespec t {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-    return (double) t.tv_sec + (double) t.tv_nsec * 1e-9;
+    rusage usage {};
+    getrusage (RUSAGE_SELF, &usage);
+    return (double) usage.ru_utime.tv_sec + (double) usage.ru_stime.tv_sec
+         + ((double) usage.ru_utime.tv_usec + (double) usage.ru_stime.tv_usec) * 1e-6;
 }
 
 //==============================================================================
@@ -369,7 +384,8 @@ struct Session
 
     bool shot (const juce::File& folder, const juce::String& name)
     {
-        pump (400);
+        pump (1000); // the large pictures are decoded in the background
+
         const auto image = x.capture (*window);
         const auto file = folder.getChildFile (name + ".png");
         if (! savePng (image, file))
@@ -458,23 +474,38 @@ int main (int argc, char** argv)
 
         if (args.containsOption ("--measure"))
         {
-            pump (300);
+            // Baseline: the process with audio running and no editor.
+            pump (500);
+            const auto cpuIdleStart = processCpuSeconds();
+            const auto wallIdleStart = juce::Time::getMillisecondCounterHiRes();
+            pump (5000);
+            const auto baseline = (processCpuSeconds() - cpuIdleStart) / ((juce::Time::getMillisecondCounterHiRes() - wallIdleStart) / 1000.0);
+
             const auto before = residentKilobytes();
             const auto start = juce::Time::getMillisecondCounterHiRes();
             session.open();
-            // The first frame: the editor paints everything it shows into an image of its size.
-            auto firstFrame = session.window->createComponentSnapshot (session.window->getLocalBounds());
-            const auto firstFrameMs = juce::Time::getMillisecondCounterHiRes() - start;
+            // The first frame: the plug-in's own window has drawn over the host's black window.
+            double firstFrameMs = -1.0;
+            while (juce::Time::getMillisecondCounterHiRes() - start < 10000.0)
+            {
+                pump (2);
+                if (x.hasDrawn (*session.window))
+                {
+                    firstFrameMs = juce::Time::getMillisecondCounterHiRes() - start;
+                    break;
+                }
+            }
             pump (1500);
             const auto opened = residentKilobytes();
-            const auto cpuStart = threadCpuSeconds();
+            const auto cpuStart = processCpuSeconds();
             const auto wallStart = juce::Time::getMillisecondCounterHiRes();
             pump (10000);
-            const auto cpu = threadCpuSeconds() - cpuStart;
-            const auto wall = (juce::Time::getMillisecondCounterHiRes() - wallStart) / 1000.0;
-            say ("createEditor to first painted frame at " + juce::String (firstFrame.getWidth()) + " x "
-                 + juce::String (firstFrame.getHeight()) + ": " + juce::String (firstFrameMs, 1) + " ms");
-            say ("message-thread CPU of the open idle editor: " + juce::String (100.0 * cpu / wall, 2) + " % of one core");
+            const auto withEditor = (processCpuSeconds() - cpuStart) / ((juce::Time::getMillisecondCounterHiRes() - wallStart) / 1000.0);
+            say ("createEditor to first painted frame at " + juce::String (session.editor->getWidth()) + " x "
+                 + juce::String (session.editor->getHeight()) + ": " + juce::String (firstFrameMs, 1) + " ms");
+            say ("CPU the open idle editor adds (all threads, audio running in both): "
+                 + juce::String (100.0 * (withEditor - baseline), 2) + " % of one core (process "
+                 + juce::String (100.0 * withEditor, 2) + " %, without editor " + juce::String (100.0 * baseline, 2) + " %)");
             say ("memory the open editor adds: " + juce::String ((opened - before) / 1024.0, 1) + " MB resident");
             session.close();
             pump (200);
@@ -513,7 +544,9 @@ int main (int argc, char** argv)
                     session.shot (outFolder, "help-mode");
                     session.resize (400, 150); // below the minimum: the editor keeps 700 x 273
                     pump (200);
-                    if (session.editor->getWidth() < 700 || session.editor->getHeight() < 273)
+                    // VST3 lets the plug-in refuse a size; a VST2 host sizes its window as it likes.
+                    const bool vst3 = pluginFile.getFileExtension() == ".vst3";
+                    if (vst3 && (session.editor->getWidth() < 700 || session.editor->getHeight() < 273))
                         fail ("the editor went below its minimum: " + juce::String (session.editor->getWidth()) + " x "
                               + juce::String (session.editor->getHeight()));
                     session.resize (700, 273);

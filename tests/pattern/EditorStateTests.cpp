@@ -2,6 +2,7 @@
 #include "platform/AppDataFolder.h"
 #include "support/TestHelpers.h"
 #include <gtest/gtest.h>
+#include <atomic>
 #include <thread>
 
 namespace
@@ -180,6 +181,28 @@ TEST (EditorStateTree, LoadedRangesAreLimited)
     EXPECT_EQ (rig.state.pattern->lowKey, 0);
     EXPECT_EQ (rig.state.pattern->highKey, 127);
     EXPECT_EQ (rig.state.pattern->pageSelector, 1);
+}
+
+TEST (EditorStateTree, SaveOnAnotherThreadWaitsForTheWriterAndSeesAWholeEdit)
+{
+    // The editor moves the whole key range under the writer lock while the host saves.
+    EditorStateRig rig;
+    juce::ValueTree saved;
+    std::atomic<bool> saveDone { false };
+    std::thread host;
+    {
+        const SequenceStateChannel::ScopedWrite editing (rig.channel.getWriterLock());
+        rig.state.pattern->lowKey = 50;
+        rig.state.pattern->pageSelector = 1;
+        host = std::thread ([&] { saved = save (rig.state); saveDone = true; });
+        std::this_thread::sleep_for (std::chrono::milliseconds (50));
+        EXPECT_FALSE (saveDone.load()) << "the save read the pattern while a writer held it";
+        rig.state.pattern->highKey = 60;
+    }
+    host.join();
+    EXPECT_EQ ((int) saved.getProperty ("lowKey"), 50);
+    EXPECT_EQ ((int) saved.getProperty ("highKey"), 60);
+    EXPECT_EQ ((int) saved.getProperty ("pageSelector"), 1);
 }
 
 //==============================================================================

@@ -22,9 +22,8 @@ struct FakePatternContext : PatternContext
 struct EditorStateRig
 {
     explicit EditorStateRig (bool standalone = false)
-        : channel (SequenceState (standalone)), state (nullptr, channel, parameters, context)
+        : channel (SequenceState (standalone)), state (nullptr, channel, parameters, context, standalone)
     {
-        state.runsStandalone = standalone;
     }
 
     SequenceStateChannel channel;

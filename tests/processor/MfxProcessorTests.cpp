@@ -51,11 +51,35 @@ TEST (MfxProcessor, stateHasNoSoundPartsAndReadsTheInstrumentsPattern)
     juce::MemoryBlock block;
     instrument.getStateInformation (block);
 
-    const int replaced = edition.editorState.patternReplacedCounter;
+    const int replaced = edition.editorState.patternReplacedCounter.load();
     ASSERT_TRUE (edition.restoreState (block.getData(), (int) block.getSize()));
     EXPECT_EQ (edition.model.channel.working.steps[3].shapeValue, 8);
     EXPECT_EQ (edition.model.parameters.globalTranspose->get(), -5);
     EXPECT_EQ (edition.model.timeSigNumerator.load(), 6) << "a restored pattern plays in its own metre";
     EXPECT_EQ (edition.model.timeSigDenominator.load(), 8);
-    EXPECT_NE (edition.editorState.patternReplacedCounter, replaced);
+    EXPECT_NE (edition.editorState.patternReplacedCounter.load(), replaced);
+}
+
+TEST (ProcessorEditions, everyPartFollowsTheStandaloneFlagTheProcessorWasBuiltWith)
+{
+    // This test program is no standalone application: a part that asked the framework
+    // instead of taking the processor's flag would say "plug-in" in the standalone rows.
+    auto check = [] (auto& processor, bool standalone, const char* edition)
+    {
+        SCOPED_TRACE (juce::String (edition) + (standalone ? " standalone" : " plug-in"));
+        EXPECT_EQ (processor.editorState.runsStandalone, standalone);
+        EXPECT_EQ (processor.engine.isRunningStandalone(), standalone);
+        const auto& pattern = processor.model.channel.working;
+        EXPECT_EQ (pattern.tempoSource, standalone ? (int) internalTempoSource : (int) hostTempo);
+        EXPECT_EQ (pattern.followTransport, ! standalone);
+        EXPECT_EQ (processor.engine.getPlayingState().tempoSource, pattern.tempoSource);
+    };
+
+    for (bool standalone : { false, true })
+    {
+        Processor instrument (standalone);
+        check (instrument, standalone, "instrument");
+        MfxProcessor effect (standalone);
+        check (effect, standalone, "midi effect");
+    }
 }

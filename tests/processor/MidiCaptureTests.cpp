@@ -214,3 +214,37 @@ TEST (MidiCapture, aCaptureEndingAtShutdownIsStillWritten)
     EXPECT_EQ (written.load(), 1);
     EXPECT_TRUE (file.existsAsFile());
 }
+
+TEST (MidiCapture, idleWritersSleepAndACaptureWakesItsOwn)
+{
+    // Twenty instances play for a second without capturing: no writer wakes. Then one
+    // capture wakes its own writer (a few times, not once per event) and is written.
+    std::vector<std::unique_ptr<Fixture>> instances;
+    for (int i = 0; i < 20; ++i)
+        instances.push_back (std::make_unique<Fixture>());
+
+    const auto start = juce::Time::getMillisecondCounter();
+    while (juce::Time::getMillisecondCounter() - start < 1000)
+    {
+        for (auto& f : instances)
+            f->block (512, { { 0, on (60) }, { 100, juce::MidiMessage::noteOff (1, 60) } }, false);
+        juce::Thread::sleep (10);
+    }
+
+    int idleWakeups = 0;
+    for (auto& f : instances)
+        idleWakeups += f->capture.getWriterWakeups();
+    EXPECT_EQ (idleWakeups, 0);
+
+    auto& f = *instances.front();
+    f.block (512, { { 0, on (60) } }, true, 120.0, true);
+    for (int i = 0; i < 50; ++i)
+        f.block (512, { { 10, on (62) }, { 200, juce::MidiMessage::noteOff (1, 62) } }, true);
+    f.block (512, {}, false);
+    ASSERT_TRUE (f.waitForWriter());
+    EXPECT_EQ (f.written.load(), 1);
+    EXPECT_GE (f.capture.getWriterWakeups(), 1);
+    EXPECT_LE (f.capture.getWriterWakeups(), 103); // at most one per queued record
+    for (size_t i = 1; i < instances.size(); ++i)
+        EXPECT_EQ (instances[i]->capture.getWriterWakeups(), 0);
+}

@@ -93,7 +93,7 @@ TEST (Processor, stateRestoredIntoAFreshInstanceReproducesItsParts)
     first.reset(); // its capture name is free again
 
     Processor second;
-    const int replacedBefore = second.editorState.patternReplacedCounter;
+    const int replacedBefore = second.editorState.patternReplacedCounter.load();
     ASSERT_TRUE (second.restoreState (block.getData(), (int) block.getSize()));
     EXPECT_EQ (second.model.channel.working.steps[2].shapeValue, 7);
     EXPECT_EQ (second.model.channel.working.globalSwing, 33);
@@ -102,7 +102,7 @@ TEST (Processor, stateRestoredIntoAFreshInstanceReproducesItsParts)
     EXPECT_EQ (second.model.parameters.mode->getIndex(), 2);
     EXPECT_TRUE (second.model.parameters.arp->get());
     EXPECT_EQ (second.editorState.captureFileName, captureName);
-    EXPECT_NE (second.editorState.patternReplacedCounter, replacedBefore);
+    EXPECT_NE (second.editorState.patternReplacedCounter.load(), replacedBefore);
 
     // Saved again, it is the same state.
     juce::MemoryBlock again;
@@ -142,7 +142,7 @@ TEST (Processor, corruptStateIsRefusedAndLosesNothing)
     }
     juce::MemoryBlock before;
     processor.getStateInformation (before);
-    const int replacedBefore = processor.editorState.patternReplacedCounter;
+    const int replacedBefore = processor.editorState.patternReplacedCounter.load();
 
     juce::MemoryBlock garbage;
     garbage.append ("VC2!\x20\x00\x00\x00<notxml", 15);
@@ -157,7 +157,7 @@ TEST (Processor, corruptStateIsRefusedAndLosesNothing)
     juce::MemoryBlock after;
     processor.getStateInformation (after);
     EXPECT_EQ (after, before);
-    EXPECT_EQ (processor.editorState.patternReplacedCounter, replacedBefore);
+    EXPECT_EQ (processor.editorState.patternReplacedCounter.load(), replacedBefore);
 }
 
 TEST (Processor, captureWritesWhatTheEnginePlayedOnceTheRequestEnds)

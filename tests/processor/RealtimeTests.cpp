@@ -10,7 +10,11 @@
 #include "support/TestHelpers.h"
 #include "engine/Processor.h"
 #include "mfx/MfxProcessor.h"
+#include "support/FakePluginInstance.h"
+#include "sound/ForwardingParameter.h"
 #include <gtest/gtest.h>
+#include <map>
+#include <thread>
 #include <dlfcn.h>
 #include <pthread.h>
 #include <random>
@@ -267,6 +271,159 @@ TEST (Realtime, midiEffectBlocksNeitherAllocateNorLock)
     EXPECT_GT (counts.notifications, 0) << "the session should make the engine change a mode";
     EXPECT_GT (counts.noteOns, 1000) << "the session should play";
     EXPECT_EQ (counts.locks, counts.notifications) << "a lock beside the host notifications";
+}
+
+namespace
+{
+    struct FullKeyboardResult { long allocations = 0, noteOns = 0; int stuck = 0; };
+
+    /** Every key held on each given channel (a key may be held twice), on a pattern of
+        eight-hit steps at a fast tempo, in blocks of the largest prepared size; then all
+        keys go up. Counts allocations during the blocks and notes left sounding. */
+    template <typename Kind>
+    FullKeyboardResult fullKeyboard (Kind& processor, std::vector<int> channels)
+    {
+        constexpr int blockSize = 4096;
+        HostingSupport::TestPlayHead playHead;
+        playHead.bpm = 300.0;
+        processor.setPlayHead (&playHead);
+        processor.setRateAndBufferSizeDetails (48000.0, blockSize);
+        processor.prepareToPlay (48000.0, blockSize);
+        processor.model.parameters.tempoMultiplier.set (2);
+        {
+            const SequenceStateChannel::ScopedWrite write (processor.model.channel.getWriterLock());
+            auto& pattern = processor.model.channel.working;
+            pattern.noOfBarsIdx = 3;
+            for (auto& step : pattern.steps) { step.shapeValue = 8; step.applyShapeDefaults(); }
+            processor.model.channel.publish();
+        }
+
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        midi.ensureSize (2048);
+        FullKeyboardResult result;
+        std::map<std::pair<int, int>, bool> sounding;
+
+        for (int block = 0; block < 120; ++block)
+        {
+            midi.clear();
+            for (int channel : channels)
+                for (int key = 0; key < 128; ++key)
+                {
+                    if (block == 1)
+                        midi.addEvent (juce::MidiMessage::noteOn (channel, key, (juce::uint8) 90), key);
+                    if (block == 100)
+                        midi.addEvent (juce::MidiMessage::noteOff (channel, key), key);
+                }
+
+            allocations = 0;
+            counting = true;
+            processor.processBlock (buffer, midi);
+            counting = false;
+            result.allocations += allocations.load();
+
+            for (const auto meta : midi)
+            {
+                const auto m = meta.getMessage();
+                if (m.isNoteOn())
+                    ++result.noteOns;
+                if (m.isNoteOnOrOff())
+                    sounding[{ m.getChannel(), m.getNoteNumber() }] = m.isNoteOn();
+            }
+        }
+
+        for (const auto& [key, on] : sounding)
+            result.stuck += on ? 1 : 0;
+        processor.releaseResources();
+        processor.setPlayHead (nullptr);
+        return result;
+    }
+}
+
+TEST (Realtime, everyKeyHeldPlaysWithoutAllocatingAndLeavesNoNoteSounding)
+{
+    struct Case { const char* name; std::vector<int> channels; };
+    const Case cases[] = {
+        { "128 keys on each of two channels", { 1, 2 } },
+        { "every key held twice on one channel", { 1, 1 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (bool effect : { false, true })
+        {
+            SCOPED_TRACE (juce::String (c.name) + (effect ? ", midi effect" : ", instrument"));
+            FullKeyboardResult result;
+            if (effect)
+            {
+                MfxProcessor processor;
+                result = fullKeyboard (processor, c.channels);
+            }
+            else
+            {
+                Processor processor;
+                processor.setHostType (1);
+                result = fullKeyboard (processor, c.channels);
+            }
+            EXPECT_EQ (result.allocations, 0);
+            EXPECT_GT (result.noteOns, 256 * 8 * 20) << "every held key plays on every hit";
+            EXPECT_EQ (result.stuck, 0);
+        }
+    }
+}
+
+TEST (Realtime, hostedPluginReportsOnTheAudioThreadNeitherAllocateNorLock)
+{
+    // A hosted instrument moving its parameters from the audio thread (a VST2's
+    // automation): the reports are picked up by the message thread, which links the
+    // learning slot or tells the host of a change.
+    struct Hosted : FakePluginInstance
+    {
+        Hosted()
+        {
+            for (int i = 0; i < 4; ++i)
+                static_cast<juce::AudioProcessor&> (*this).addParameter (new juce::AudioParameterFloat ({ "p" + juce::String (i), 1 }, "P" + juce::String (i), 0.0f, 1.0f, 0.5f));
+        }
+    };
+
+    enum Report { unlinkedMove, learningMove, stateChange };
+    for (auto report : { unlinkedMove, learningMove, stateChange })
+    {
+        SCOPED_TRACE ((int) report);
+        Processor processor;
+        auto owned = std::make_unique<Hosted>();
+        auto* hosted = owned.get();
+        processor.forwarder.setPlugin (std::move (owned), &processor.hostManager);
+        TestHelpers::runMessageLoop (30);
+
+        auto& table = processor.model.parameters.forwardingParameters;
+        if (report == learningMove)
+            table.learnSlot = 5;
+        const bool dummyBefore = processor.model.parameters.dummy->get();
+
+        long reportAllocations = 0, reportLocks = 0;
+        std::thread audio ([&]
+        {
+            allocations = 0;
+            locks = 0;
+            counting = true;
+            if (report == stateChange)
+                processor.hostManager.audioProcessorChanged (hosted, juce::AudioProcessorListener::ChangeDetails().withNonParameterStateChanged (true));
+            else
+                processor.hostManager.audioProcessorParameterChanged (hosted, 2, 0.25f);
+            counting = false;
+            reportAllocations = allocations.load();
+            reportLocks = locks.load();
+        });
+        audio.join();
+        EXPECT_EQ (reportAllocations, 0);
+        EXPECT_EQ (reportLocks, 0);
+
+        if (report == learningMove)
+            EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return table.getSlot (5)->getTargetIndex() == 2; }));
+        else
+            EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return processor.model.parameters.dummy->get() != dummyBefore; }));
+    }
 }
 
 TEST (Realtime, theCountersSeeAllocationsAndLocks)

@@ -22,7 +22,7 @@ std::vector<TimedEvent> EngineRig::run (const std::vector<TimedEvent>& input, ju
 {
     std::vector<TimedEvent> output;
     juce::MidiBuffer midi;
-    midi.ensureSize (1 << 16);
+    midi.ensureSize ((size_t) engine.getOutputCapacity()); // as roomy as the processor makes the host's buffer
     size_t next = 0;
     const juce::int64 end = elapsed + total;
 

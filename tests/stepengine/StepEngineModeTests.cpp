@@ -229,6 +229,37 @@ TEST (StepEngineModes, PreviewWaitsWhileAKeyIsHeld)
 //==============================================================================
 // Mended faults.
 
+TEST (StepEngineModes, PerformPressStartsAtStepZeroWhereverShapeHoldLeftTheStep)
+{
+    // Default pattern: steps 0..3 with 1, 2, 3 and 4 hits. Each SHAPE HOLD press moves
+    // the step on; the PERFORM press after it still plays steps 0, 1, 2, 3 in time.
+    std::vector<juce::int64> reference;
+    for (int holdPresses : { 0, 1, 2, 3, 5 })
+    {
+        SCOPED_TRACE (holdPresses);
+        EngineRig rig;
+        rig.editPattern ([] (SequenceState& p) { p.blendInputVelocity = false; });
+        rig.model.parameters.mode.set (shapeHoldMode);
+        for (int i = 0; i < holdPresses; ++i)
+            rig.run ({ noteOn (rig.elapsed, 60), noteOff (rig.elapsed + 1000, 60) }, 2048, 512);
+        if (holdPresses > 0)
+            EXPECT_EQ (rig.model.currentStep.load(), holdPresses % 4);
+
+        rig.model.parameters.mode.set (performMode);
+        const juce::int64 press = rig.elapsed + 100;
+        const auto out = rig.run ({ noteOn (press, 60) }, 4 * 24000, 512);
+
+        std::vector<juce::int64> times;
+        for (auto t : timesOf (noteOns (out)))
+            times.push_back (t - press);
+        ASSERT_EQ (times.size(), 10u);
+        if (reference.empty())
+            reference = times;
+        EXPECT_EQ (times, reference);
+        EXPECT_EQ (times[1], 24000); // step 1 follows one step after the press
+    }
+}
+
 TEST (StepEngineModes, RangeChangeWhileKeysAreDownLeavesNoStuckNotes)
 {
     EngineRig rig;

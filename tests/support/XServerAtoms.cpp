@@ -3,6 +3,7 @@
 // top-level window (an alert) is made. Interning them before main (JUCE reads them when its GUI
 // starts) gives the server what a desktop has.
 #include <X11/Xlib.h>
+#include <initializer_list>
 
 namespace
 {

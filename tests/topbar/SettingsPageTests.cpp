@@ -138,3 +138,53 @@ TEST (SettingsPage, controlsStartFromTheModelAndSitAtTheirScaledPlaces)
     page.setSize (1978, 412);
     EXPECT_EQ (page.getChild (theme3).getBoundsInParent(), juce::Rectangle<int> (1808, 214, 36, 36));
 }
+
+TEST (SettingsPage, aClickOnThePageCommitsTheFocusedStepperFirstAlsoWhenItCloses)
+{
+    // Steppers with a text field, as the settings widgets bring them; the commit is recorded.
+    struct Stepper : juce::Component
+    {
+        explicit Stepper (const juce::String& name) { setName (name); addAndMakeVisible (field); }
+        void resized() override { field.setBounds (getLocalBounds()); }
+        juce::TextEditor field;
+    };
+    juce::StringArray commits;
+    auto widgets = SettingsWidgets::standIns();
+    widgets.makeTempoStepper = [] (EditorState&) { return std::make_unique<Stepper> ("tempo"); };
+    widgets.makeTransposeStepper = [] (EditorState&) { return std::make_unique<Stepper> ("transpose"); };
+    widgets.commitStepperText = [&] (juce::Component& stepper) {
+        commits.add (stepper.getName() + " " + dynamic_cast<Stepper&> (stepper).field.getText());
+    };
+
+    Rig rig;
+    rig.state.settingsOpen = true;
+    SettingsWindow page (rig.state, widgets);
+    page.setSize (989, 206);
+    page.addToDesktop (0);
+    page.setVisible (true);
+    settle();
+
+    auto& transpose = dynamic_cast<Stepper&> (page.getChild (9));
+    transpose.field.grabKeyboardFocus();
+    settle();
+    ASSERT_TRUE (transpose.hasKeyboardFocus (true));
+    transpose.field.setText ("7", false);
+
+    page.mouseDown (mouseAt (page, { 500.0f, 100.0f }));
+    EXPECT_EQ (commits, juce::StringArray ({ "transpose 7" }));
+    EXPECT_FALSE (transpose.hasKeyboardFocus (true)) << "the page gives the focus away";
+    EXPECT_TRUE (rig.state.settingsOpen);
+
+    page.mouseDown (mouseAt (page, { 500.0f, 100.0f }));
+    EXPECT_EQ (commits.size(), 1) << "without a focused field nothing is committed";
+
+    auto& tempo = dynamic_cast<Stepper&> (page.getChild (7));
+    tempo.field.grabKeyboardFocus();
+    settle();
+    tempo.field.setText ("133", false);
+    page.mouseDown (mouseAt (page, { 2.0f, 100.0f }));
+    EXPECT_EQ (commits[1], "tempo 133");
+    EXPECT_FALSE (rig.state.settingsOpen) << "the click outside the panel still closes the page";
+
+    page.removeFromDesktop();
+}
