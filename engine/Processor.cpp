@@ -99,6 +99,8 @@ void Processor::reflectState (ZB::Reflector& reflector)
 {
     if (auto modelChild = reflector.getChild (PluginState::modelKey))
         model.reflect (*modelChild);
+    else if (reflector.isLoading())
+        model.restoreParameterDefaults();
 
     reflector.getChild (PluginState::spareKey);
 

@@ -6,7 +6,9 @@
 #include "presets/SoundPreset.h"
 #include "presets/SoundPresetSelection.h"
 #include "presets/VarnelPreset.h"
+#include <array>
 #include <atomic>
+#include <optional>
 
 class HostManager;
 
@@ -78,10 +80,22 @@ public:
         false when there is no such entry. */
     static bool getTimeSignature (int index, int& numerator, int& denominator) noexcept;
 
-    /** The processor-state children "Params", "TindralSoundPreset" and "TindralPreset";
-        an absent child leaves its part unchanged. */
+    /** The processor-state children "Params", "TindralSoundPreset" and "TindralPreset".
+        "Params" also holds the values of the forwarding parameters. Loading leaves an
+        absent sound or pattern child's part unchanged, but every host-visible parameter
+        takes the state's value or, where the state has none, its default. */
     void reflect (ZB::Reflector& reflector);
+
+    /** A restored state without a model child: every host-visible parameter goes
+        back to its default. */
+    void restoreParameterDefaults();
 
     ProcessorModel (const ProcessorModel&) = delete;
     ProcessorModel& operator= (const ProcessorModel&) = delete;
+
+private:
+    using ForwardingValues = std::array<std::optional<float>, ForwardingParameterTable::numSlots>;
+    void writeForwardingValues (ZB::Reflector& params);
+    static ForwardingValues readForwardingValues (ZB::Reflector& params);
+    void restoreForwardingValues (const ForwardingValues& values);
 };

@@ -49,7 +49,7 @@ bool TypicalProcessor::hasEditor() const { return true; }
 int TypicalProcessor::getNumPrograms() { return 1; }
 int TypicalProcessor::getCurrentProgram() { return 0; }
 void TypicalProcessor::setCurrentProgram (int) {}
-const juce::String TypicalProcessor::getProgramName (int) { return {}; }
+const juce::String TypicalProcessor::getProgramName (int) { return programName; }
 void TypicalProcessor::changeProgramName (int, const juce::String&) {}
 void TypicalProcessor::getStateInformation (juce::MemoryBlock&) {}
 void TypicalProcessor::setStateInformation (const void*, int) {}

@@ -42,6 +42,8 @@ public:
 
     static constexpr const char* instrumentName = "Tindral";
     static constexpr const char* midiEffectName = "Tindral MFX";
+    /** The name of the one program; hosts list it, and an empty name reads as a fault. */
+    static constexpr const char* programName = "Default";
 
 private:
     static BusesProperties busesFor (Edition edition);

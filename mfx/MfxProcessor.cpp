@@ -74,12 +74,26 @@ bool MfxProcessor::restoreState (const void* data, int sizeInBytes)
 void MfxProcessor::reflectState (ZB::Reflector& reflector)
 {
     // The edition's model child holds the parameters and the pattern preset, nothing of sound.
+    // A restore gives every parameter the state's value or its default.
     if (auto modelChild = reflector.getChild (PluginState::modelKey))
     {
         if (auto params = modelChild->getChild (PluginState::paramsKey))
-            model.parameters.reflect (*params);
+        {
+            if (reflector.isLoading())
+                model.parameters.restore (params.get());
+            else
+                model.parameters.reflect (*params);
+        }
+        else if (reflector.isLoading())
+        {
+            model.parameters.restore (nullptr);
+        }
         if (auto pattern = modelChild->getChild (PluginState::patternPresetKey))
             model.patternPreset.reflect (*pattern, false);
+    }
+    else if (reflector.isLoading())
+    {
+        model.parameters.restore (nullptr);
     }
 
     reflector.getChild (PluginState::spareKey);

@@ -18,6 +18,9 @@ public:
     bool isAutomatable() const override { return false; }
     const juce::NormalisableRange<float>& getNormalisableRange() const override { return range; }
 
+    static constexpr const char* bypassedText = "Bypassed";
+    static constexpr const char* activeText = "Active";
+
 private:
     std::atomic<float> value { 0.0f };
     juce::NormalisableRange<float> range { 0.0f, 1.0f, 0.01f, 1.0f, false };

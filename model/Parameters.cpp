@@ -39,9 +39,15 @@ void Parameters::reflect (ZB::Reflector& reflector)
         return;
     }
 
-    for (int i = 0; i < reflector.getNumChildren(); ++i)
+    std::vector<bool> applied (entries.size(), false);
+    load (reflector, applied);
+}
+
+void Parameters::load (ZB::Reflector& node, std::vector<bool>& applied)
+{
+    for (int i = 0; i < node.getNumChildren(); ++i)
     {
-        auto child = reflector.getChild (i);
+        auto child = node.getChild (i);
         if (child == nullptr)
             continue;
 
@@ -50,13 +56,36 @@ void Parameters::reflect (ZB::Reflector& reflector)
             continue;
 
         const auto id = name.toString();
-        for (auto& entry : entries)
+        for (size_t e = 0; e < entries.size(); ++e)
         {
-            if (entry.paramID == id)
+            if (entries[e].paramID == id)
             {
-                child->reflectParameter ("Value", *entry.holder->get());
+                if (! child->getProperty ("Value").isVoid())
+                    applied[e] = true;
+                child->reflectParameter ("Value", *entries[e].holder->get());
                 break;
             }
+        }
+    }
+}
+
+void Parameters::restore (ZB::Reflector* node)
+{
+    std::vector<bool> applied (entries.size(), false);
+    if (node != nullptr)
+        load (*node, applied);
+
+    for (size_t e = 0; e < entries.size(); ++e)
+    {
+        if (applied[e])
+            continue;
+
+        auto& parameter = *entries[e].holder->get();
+        const auto value = parameter.getDefaultValue();
+        if (parameter.getValue() != value)
+        {
+            parameter.setValue (value);
+            parameter.sendValueChangedMessageToListeners (value);
         }
     }
 }

@@ -23,6 +23,11 @@ public:
         text under "Value". Loading applies every child that names a parameter exactly. */
     void reflect (ZB::Reflector& reflector) override;
 
+    /** Loads a whole restored state's "Params" node (null when the state has none):
+        the listed parameters it names take its values, every other one goes back to
+        its default, so nothing the host set before the restore survives it. */
+    void restore (ZB::Reflector* node);
+
     ZB::Audio::ParamHolder<juce::AudioParameterChoice> mode;
     ZB::Audio::ParamHolder<juce::AudioParameterBool> arp;
     ZB::Audio::ParamHolder<juce::AudioParameterChoice> tempoMultiplier;
@@ -35,4 +40,8 @@ public:
 
     Parameters (const Parameters&) = delete;
     Parameters& operator= (const Parameters&) = delete;
+
+private:
+    /** Applies every child that names a listed parameter; marks the entries it applied. */
+    void load (ZB::Reflector& node, std::vector<bool>& applied);
 };

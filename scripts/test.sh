@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian 12 machine, builds, and runs every test under a virtual X server.
+# The tests are built whatever an earlier configure chose (run.sh leaves them out),
+# and a run that finds no test fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-bash scripts/build.sh
+bash scripts/build.sh -DTINDRAL_BUILD_TESTS=ON
 build="${TINDRAL_BUILD_DIR:-build}"
 export CTEST_OUTPUT_ON_FAILURE=1
-xvfb-run -a -s "-screen 0 1920x1080x24" ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "$@"
+xvfb-run -a -s "-screen 0 1920x1080x24" ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$(nproc)" "$@"
 if [ -x scripts/host-check.sh ]; then
     bash scripts/host-check.sh
 fi

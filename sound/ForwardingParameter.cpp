@@ -42,6 +42,20 @@ void ForwardingParameter::setTarget (juce::AudioProcessorParameter* newTarget, b
     callOnTargetChanged();
 }
 
+void ForwardingParameter::restoreValue (float newValue)
+{
+    bool linked = false;
+    {
+        const juce::ScopedLock sl (lock);
+        storedValue = newValue;
+        linked = target.load() != nullptr;
+    }
+
+    // Outside the slot lock, like every notification of ours.
+    if (! linked)
+        sendValueChangedMessageToListeners (newValue);
+}
+
 juce::AudioProcessorParameter* ForwardingParameter::getTarget() const
 {
     const juce::ScopedLock sl (lock);
@@ -98,7 +112,7 @@ float ForwardingParameter::getDefaultValue() const
 {
     const juce::ScopedLock sl (lock);
     auto* t = target.load();
-    return t != nullptr ? t->getDefaultValue() : 0.5f;
+    return t != nullptr ? t->getDefaultValue() : unlinkedDefaultValue;
 }
 
 juce::String ForwardingParameter::getName (int maximumStringLength) const

@@ -25,6 +25,14 @@ public:
     void setTarget (juce::AudioProcessorParameter* newTarget, bool tellHost = true);
     juce::AudioProcessorParameter* getTarget() const;
     int getTargetIndex() const;
+    /** A restored state's value for this slot. While unlinked the parameter takes it
+        and tells its listeners (the host); while linked the hosted parameter keeps its
+        own value and this one is what the slot shows once the link goes. */
+    void restoreValue (float newValue);
+
+    /** What an unlinked slot reports as its default. */
+    static constexpr float unlinkedDefaultValue = 0.5f;
+
     /** Lock-free test for notification threads (compares pointers, touches nothing). */
     bool isTargetOf (const juce::AudioProcessorParameter* parameter) const noexcept;
     int getSlotIndex() const noexcept { return slotIndex; }

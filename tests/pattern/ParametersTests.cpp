@@ -84,6 +84,7 @@ TEST (Parameters, RoundTrip)
     EXPECT_TRUE (target.sequencerBypass->get());
     EXPECT_EQ (target.globalTranspose->get(), -12);
     EXPECT_EQ (target.globalVelocity->get(), 101);
+    EXPECT_EQ (target.bypass->getValue(), 1.0f);
 }
 
 TEST (Parameters, LoadAppliesOnlyExactNamesAndKeepsTheRest)
@@ -121,6 +122,10 @@ TEST (Parameters, BypassParameterTexts)
     EXPECT_EQ (bypass.getValueForText ("-3"), 0.0f);
     EXPECT_EQ (bypass.getValueForText ("none"), 0.0f);
     EXPECT_EQ (bypass.getValueForText ("0.25"), 0.25f);
+    // Its own texts read back as what they show.
+    EXPECT_EQ (bypass.getValueForText ("Bypassed"), 1.0f);
+    EXPECT_EQ (bypass.getValueForText ("Active"), 0.0f);
+    EXPECT_EQ (bypass.getValueForText ("nan"), 0.0f);
     EXPECT_FALSE (bypass.isAutomatable());
     EXPECT_EQ (bypass.getName (4), "Dummy Bypass");
     EXPECT_EQ (bypass.getParameterID(), "byps");

@@ -3,6 +3,7 @@
 #include "HostingSupport.h"
 #include "engine/PluginState.h"
 #include "engine/Processor.h"
+#include "mfx/MfxProcessor.h"
 #include "support/TestHelpers.h"
 #include <gtest/gtest.h>
 
@@ -40,8 +41,7 @@ TEST (Processor, offersOneStereoOutputAndTakesMonoOrStereoOnly)
     EXPECT_EQ (processor.getNumPrograms(), 1);
     processor.setCurrentProgram (3);
     EXPECT_EQ (processor.getCurrentProgram(), 0);
-    EXPECT_TRUE (processor.getProgramName (0).isEmpty());
-    EXPECT_TRUE (processor.getProgramName (7).isEmpty());
+    EXPECT_EQ (processor.getProgramName (0), "Default");
 }
 
 TEST (Processor, hostSeesTheEightParametersFirstInListOrder)
@@ -130,6 +130,126 @@ TEST (Processor, stateHoldsTheFourChildrenInOrder)
         modelChildren.add (child->getTagName());
     EXPECT_EQ (modelChildren, (juce::StringArray { "Params", "TindralSoundPreset", "TindralPreset" }));
     EXPECT_NE (xml->getChildByName (PluginState::soundKey)->getChildByName ("sampler"), nullptr);
+}
+
+namespace
+{
+    std::vector<float> hostValues (juce::AudioProcessor& processor)
+    {
+        std::vector<float> values;
+        for (auto* parameter : processor.getParameters())
+            values.push_back (parameter->getValue());
+        return values;
+    }
+
+    /** Moves every host-visible parameter as a host would, away from where it was. */
+    void moveEveryParameter (juce::AudioProcessor& processor, float seed)
+    {
+        for (auto* parameter : processor.getParameters())
+        {
+            float value = std::fmod (parameter->getValue() + seed, 1.0f);
+            if (parameter->isBoolean())
+                value = parameter->getValue() >= 0.5f ? 0.0f : 1.0f;
+            parameter->setValue (value);
+            parameter->sendValueChangedMessageToListeners (value);
+            seed += 0.137f;
+        }
+    }
+
+    juce::MemoryBlock edited (const juce::MemoryBlock& block, const std::function<void (juce::XmlElement&)>& edit)
+    {
+        auto xml = PluginState::parse (block.getData(), (int) block.getSize());
+        edit (*xml);
+        juce::MemoryBlock result;
+        juce::AudioProcessor::copyXmlToBinary (*xml, result);
+        return result;
+    }
+
+    juce::XmlElement& paramsOf (juce::XmlElement& state)
+    {
+        return *state.getChildByName (PluginState::modelKey)->getChildByName (PluginState::paramsKey);
+    }
+
+    /** Each processor edition: a restore gives every parameter the host sees the
+        state's value, or its default where the state has none, whatever the host
+        set before (bypass and forwarding parameters included). */
+    template <typename EditionProcessor>
+    void checkRestoreBringsBackEveryParameter()
+    {
+        EditionProcessor processor;
+        auto& parameters = processor.getParameters();
+        moveEveryParameter (processor, 0.31f);
+        processor.getBypassParameter()->setValue (1.0f);
+        const auto saved = hostValues (processor);
+        juce::MemoryBlock state;
+        processor.getStateInformation (state);
+
+        std::vector<float> defaults;
+        for (auto* parameter : parameters)
+            defaults.push_back (parameter->getDefaultValue());
+
+        const auto withoutMode = edited (state, [] (juce::XmlElement& xml)
+        {
+            auto& params = paramsOf (xml);
+            for (auto* child : params.getChildIterator())
+                if (child->getStringAttribute ("Name") == "Mode")
+                {
+                    params.removeChildElement (child, true);
+                    break;
+                }
+        });
+        const auto withoutParams = edited (state, [] (juce::XmlElement& xml)
+        {
+            xml.getChildByName (PluginState::modelKey)->deleteAllChildElementsWithTagName (PluginState::paramsKey);
+        });
+        const auto withoutModel = edited (state, [] (juce::XmlElement& xml)
+        {
+            xml.deleteAllChildElementsWithTagName (PluginState::modelKey);
+        });
+        // Host indices: "Mode" is 0; the pattern preset child also carries "Arp",
+        // "TempoMultiplier", "GlobalTranspose" and "GlobalVelocity" (1, 2, 4, 5).
+        const auto inPattern = [] (int i) { return i == 1 || i == 2 || i == 4 || i == 5; };
+
+        struct Case { const char* name; const juce::MemoryBlock* block; std::function<float (int)> expected; };
+        const Case cases[] = {
+            { "whole state", &state, [&] (int i) { return saved[(size_t) i]; } },
+            { "no Mode", &withoutMode, [&] (int i) { return i == 0 ? defaults[(size_t) i] : saved[(size_t) i]; } },
+            { "no Params", &withoutParams,
+              [&] (int i) { return inPattern (i) ? saved[(size_t) i] : defaults[(size_t) i]; } },
+            { "no model child", &withoutModel, [&] (int i) { return defaults[(size_t) i]; } },
+        };
+        for (const auto& c : cases)
+        {
+            moveEveryParameter (processor, 0.53f);
+            ASSERT_TRUE (processor.restoreState (c.block->getData(), (int) c.block->getSize())) << c.name;
+            for (int i = 0; i < parameters.size(); ++i)
+                EXPECT_NEAR (parameters[i]->getValue(), c.expected (i), 1.0e-4f)
+                    << c.name << ": " << parameters[i]->getName (100);
+        }
+    }
+}
+
+TEST (Processor, restoreBringsEveryHostParameterBackToTheStateOrItsDefault)
+{
+    checkRestoreBringsBackEveryParameter<Processor>();
+}
+
+TEST (MfxProcessor, restoreBringsEveryHostParameterBackToTheStateOrItsDefault)
+{
+    checkRestoreBringsBackEveryParameter<MfxProcessor>();
+}
+
+TEST (Processor, aHostBypassSurvivesSaveAndReload)
+{
+    Processor first;
+    first.getBypassParameter()->setValue (1.0f);
+    juce::MemoryBlock block;
+    first.getStateInformation (block);
+    EXPECT_TRUE (PluginState::parse (block.getData(), (int) block.getSize())->toString().contains ("\"Bypassed\""));
+
+    Processor second;
+    ASSERT_TRUE (second.restoreState (block.getData(), (int) block.getSize()));
+    EXPECT_EQ (second.getBypassParameter()->getValue(), 1.0f);
 }
 
 TEST (Processor, corruptStateIsRefusedAndLosesNothing)

@@ -83,6 +83,27 @@ TEST_F (Forwarding, linkingTakesTheTargetsValueAndForwardsBothWays)
     owner.slot (0).removeListener (&hostSide);
 }
 
+TEST_F (Forwarding, aRestoredValueShowsWhileUnlinkedAndNeverReachesATarget)
+{
+    Recorder hostSide;
+    owner.slot (2).addListener (&hostSide);
+    owner.slot (2).setValue (0.8f);
+    owner.slot (2).restoreValue (0.1f);
+    EXPECT_FLOAT_EQ (owner.slot (2).getValue(), 0.1f);
+    EXPECT_EQ (hostSide.values.load(), 1);
+    EXPECT_FLOAT_EQ (hostSide.last.load(), 0.1f);
+
+    // Linked, the hosted parameter keeps its own value; the restored one stands in once the link goes.
+    hosted.param (7)->setValueNotifyingHost (0.6f);
+    owner.table.link (hosted.param (7), 2);
+    owner.slot (2).restoreValue (0.3f);
+    EXPECT_NEAR (hosted.param (7)->getValue(), 0.6f, 1e-6);
+    EXPECT_NEAR (owner.slot (2).getValue(), 0.6f, 1e-6);
+    owner.table.link (nullptr, 2);
+    EXPECT_FLOAT_EQ (owner.slot (2).getValue(), 0.3f);
+    owner.slot (2).removeListener (&hostSide);
+}
+
 TEST_F (Forwarding, aHostedParameterLivesInOneSlotOnly)
 {
     owner.table.link (hosted.param (2), 3);
