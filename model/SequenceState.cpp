@@ -86,6 +86,9 @@ void SequenceState::limitRanges()
 {
     noOfBarsIdx = juce::jlimit (0, 3, noOfBarsIdx);
     timeSigIdx = juce::jlimit (-1, getTimeSignatureNames().size() - 1, timeSigIdx);
+    globalGate = juce::jlimit (0, 100, globalGate);
+    globalSwing = juce::jlimit (0, 100, globalSwing);
+    dynamics = juce::jlimit (-50, 50, dynamics);
     selectedStep = juce::jlimit (-1, numSteps - 1, selectedStep);
     lowKey = juce::jlimit (0, 127, lowKey);
     highKey = juce::jlimit (0, 127, highKey);

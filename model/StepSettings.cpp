@@ -1,5 +1,6 @@
 #include "StepSettings.h"
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -15,11 +16,11 @@ namespace
     } };
 
     /** Reads a saved int list into a fixed-size one: entries beyond the saved ones keep
-        the default, saved entries beyond the size are dropped. An absent list keeps the
-        current entries. */
+        the default, saved entries beyond the size are never read. An absent list keeps the
+        current entries. Every entry read is limited to lowest..highest. */
     template <size_t size>
-    void reflectFixedList (ZB::Reflector& reflector, const juce::String& listKey,
-                           const juce::String& elementKey, std::array<int, size>& list, int defaultValue)
+    void reflectFixedList (ZB::Reflector& reflector, const juce::String& listKey, const juce::String& elementKey,
+                           std::array<int, size>& list, int defaultValue, int lowest, int highest)
     {
         if (reflector.isSaving())
         {
@@ -35,10 +36,15 @@ namespace
         if (child == nullptr)
             return;
 
-        std::vector<int> values;
-        child->reflectIntList (elementKey, values);
+        const auto saved = (size_t) juce::jmax (0, child->getNumChildren());
         for (size_t i = 0; i < size; ++i)
-            list[i] = i < values.size() ? values[i] : defaultValue;
+        {
+            auto value = defaultValue;
+            if (i < saved)
+                if (auto element = child->getChild ((int) i))
+                    element->reflect ("value", value);
+            list[i] = juce::jlimit (lowest, highest, value);
+        }
     }
 }
 
@@ -76,7 +82,9 @@ void StepSettings::updateAccentThreshold()
     }
 
     const auto [lowest, highest] = std::minmax_element (velocityVec.begin(), velocityVec.begin() + hits);
-    accentThreshold = (int) ((float) (*lowest + *highest) * 0.5f);
+    // Summed and halved in double: two velocities near the int limits must not overflow
+    // (exact, as the float the sum once was, for every velocity the editor can make).
+    accentThreshold = (int) (((double) *lowest + (double) *highest) * 0.5);
 }
 
 void StepSettings::updateAccents()
@@ -155,11 +163,14 @@ void StepSettings::reflect (ZB::Reflector& reflector)
     reflector.reflect ("shapeValue", shapeValue);
     reflector.reflect ("delay", delay);
     reflector.reflect ("isRandom", isRandom);
-    reflectFixedList (reflector, "velocityVec", "velocity", velocityVec, defaultVelocity);
-    reflectFixedList (reflector, "lengthVec", "length", lengthVec, defaultLength);
-    reflectFixedList (reflector, "gateVec", "gate", gateVec, defaultGate);
-    reflectFixedList (reflector, "tieVec", "tie", tieVec, defaultTie);
+    reflectFixedList (reflector, "velocityVec", "velocity", velocityVec, defaultVelocity, lowestStoredVelocity, highestStoredVelocity);
+    reflectFixedList (reflector, "lengthVec", "length", lengthVec, defaultLength, 0, 1);
+    reflectFixedList (reflector, "gateVec", "gate", gateVec, defaultGate, lowestStoredGate, highestStoredGate);
+    reflectFixedList (reflector, "tieVec", "tie", tieVec, defaultTie, 0, 1);
 
     if (reflector.isLoading())
+    {
         shapeValue = juce::jlimit (0, maxHits, shapeValue);
+        delay = std::isfinite (delay) ? juce::jlimit (-maxDelay, maxDelay, delay) : 0.0f;
+    }
 }

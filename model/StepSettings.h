@@ -7,7 +7,8 @@
 
     The per-hit lists have fixed sizes so that the audio thread can index them by
     hit number without checks and a copy never allocates; a saved step with other
-    list lengths is padded or cut to these sizes when it is loaded. */
+    list lengths is padded or cut to these sizes when it is loaded, and every loaded
+    number is kept to its range (a non-finite delay becomes 0). */
 class StepSettings
 {
 public:
@@ -16,6 +17,18 @@ public:
     static constexpr int defaultLength = 1;
     static constexpr int defaultGate = 50;
     static constexpr int defaultTie = 0;
+
+    /** The delay slider's range in ticks: a thirty-second note either way. */
+    static constexpr float maxDelay = 120.0f;
+
+    // Shown and played, velocities lie in 5..127 and gates in 5..100 (getVelocity, getGate).
+    // The sequence-wide sliders shift the stored entries without limiting them (velocity by
+    // up to 127, dynamics by up to 100 either way, gate by up to 100), so that moving a slider
+    // back restores every step; a loaded entry is kept to what those shifts can reach.
+    static constexpr int lowestStoredVelocity = 5 - 127 - 100;
+    static constexpr int highestStoredVelocity = 127 + 127 + 100;
+    static constexpr int lowestStoredGate = 5 - 100;
+    static constexpr int highestStoredGate = 100 + 100;
 
     // The gate list has a ninth entry and the tie list only seven (ties lie between
     // consecutive hits); the saved form keeps these counts.

@@ -269,28 +269,79 @@ namespace ZB::SafeXml
         return xml;
     }
 
+    namespace
+    {
+        /** Reads a whole file of at most maxBytes. When maxElements is given, reading stops
+            as soon as the bytes read hold more element starts ('<' and a name character)
+            than that, so a huge refused file is never read to its end. */
+        std::optional<juce::MemoryBlock> readBytes (const juce::File& file, juce::int64 maxBytes, int maxElements = -1)
+        {
+            if (file.getFullPathName().isEmpty() || ! file.existsAsFile() || file.getSize() > maxBytes)
+                return std::nullopt;
+
+            juce::FileInputStream in (file);
+            if (! in.openedOk())
+                return std::nullopt;
+
+            // The file may grow after its size was read: never read more than the limit.
+            constexpr size_t chunk = 1 << 20;
+            juce::MemoryBlock block;
+            block.ensureSize ((size_t) file.getSize());
+            size_t size = 0, counted = 0;
+            int starts = 0;
+
+            for (;;)
+            {
+                block.ensureSize (size + chunk);
+                const auto got = in.read (static_cast<char*> (block.getData()) + size, (int) chunk);
+                if (got <= 0)
+                    break;
+                size += (size_t) got;
+                if ((juce::int64) size > maxBytes)
+                    return std::nullopt;
+
+                if (maxElements >= 0)
+                {
+                    const auto* bytes = static_cast<const char*> (block.getData());
+                    for (; counted + 1 < size; ++counted)
+                    {
+                        const auto next = bytes[counted + 1];
+                        if (bytes[counted] == '<' && next != '/' && next != '!' && next != '?' && ++starts > maxElements)
+                            return std::nullopt;
+                    }
+                }
+            }
+
+            block.setSize (size);
+            return block;
+        }
+
+        bool startsWithUtf16Mark (const juce::MemoryBlock& block)
+        {
+            const auto* b = static_cast<const juce::uint8*> (block.getData());
+            return block.getSize() >= 2 && ((b[0] == 0xff && b[1] == 0xfe) || (b[0] == 0xfe && b[1] == 0xff));
+        }
+    }
+
     std::optional<juce::String> readTextFile (const juce::File& file, juce::int64 maxBytes)
     {
-        if (file.getFullPathName().isEmpty() || ! file.existsAsFile() || file.getSize() > maxBytes)
-            return std::nullopt;
-
-        juce::FileInputStream in (file);
-        if (! in.openedOk())
-            return std::nullopt;
-
-        // The file may grow after its size was read: never read more than the limit.
-        juce::MemoryBlock block;
-        if (in.readIntoMemoryBlock (block, maxBytes + 1) > (size_t) maxBytes)
-            return std::nullopt;
-
-        return juce::String::createStringFromData (block.getData(), (int) block.getSize());
+        if (auto block = readBytes (file, maxBytes))
+            return juce::String::createStringFromData (block->getData(), (int) block->getSize());
+        return std::nullopt;
     }
 
     std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file, const Limits& limits)
     {
-        if (auto text = readTextFile (file, limits.maxBytes))
-            return parse (*text, limits);
-        return nullptr;
+        auto block = readBytes (file, limits.maxBytes, limits.maxElements);
+        if (! block)
+            return nullptr;
+
+        // UTF-8 bytes are measured before they become a text, so a refused file is never
+        // copied; a UTF-16 file is measured once it has been converted.
+        if (! startsWithUtf16Mark (*block) && ! isAcceptable (static_cast<const char*> (block->getData()), block->getSize(), limits))
+            return nullptr;
+
+        return parse (juce::String::createStringFromData (block->getData(), (int) block->getSize()), limits);
     }
 
     std::unique_ptr<juce::XmlElement> parseBinaryBlock (const void* data, size_t sizeInBytes, const Limits& limits)

@@ -28,7 +28,7 @@ namespace ZB::SafeXml
     /** Our own trees are about six levels deep and hold a few thousand elements at most;
         the hosted plug-in's state inside a plug-in state or sound preset is one attribute
         and may be large. */
-    inline constexpr Limits defaultLimits { 64 * 1024 * 1024, 64, 250000 };
+    inline constexpr Limits defaultLimits { 64 * 1024 * 1024, 64, 100000 };
 
     /** The largest plain-text settings file read (preferences, blacklist). */
     inline constexpr juce::int64 maxTextFileBytes = 4 * 1024 * 1024;

@@ -71,8 +71,11 @@ void VarnelPreset::reflectBody (ZB::Reflector& reflector, bool)
     if (reflector.isSaving())
         return;
 
+    // Kept to each parameter's own range, whatever the file says.
     parameters.arp.set (values.arp);
-    parameters.tempoMultiplier.set (values.tempoMultiplier);
-    parameters.globalTranspose.set (values.transpose);
-    parameters.globalVelocity.set (values.velocity);
+    parameters.tempoMultiplier.set (juce::jlimit (0, parameters.tempoMultiplier->choices.size() - 1, values.tempoMultiplier));
+    parameters.globalTranspose.set (juce::jlimit (parameters.globalTranspose->getRange().getStart(),
+                                                  parameters.globalTranspose->getRange().getEnd(), values.transpose));
+    parameters.globalVelocity.set (juce::jlimit (parameters.globalVelocity->getRange().getStart(),
+                                                 parameters.globalVelocity->getRange().getEnd(), values.velocity));
 }

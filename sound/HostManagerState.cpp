@@ -146,8 +146,12 @@ HostManager::LoadedState HostManager::readState (ZB::Reflector& reflector, bool 
     LoadedState s;
     if (! asFile)
     {
+        // A window position far beyond any desktop would overflow the window's arithmetic.
+        constexpr int farthest = 1 << 16;
         s.posX = readOptional<int> (reflector, propPosX);
         s.posY = readOptional<int> (reflector, propPosY);
+        if (s.posX) s.posX = juce::jlimit (-farthest, farthest, *s.posX);
+        if (s.posY) s.posY = juce::jlimit (-farthest, farthest, *s.posY);
         s.lastOpenState = readOptional<bool> (reflector, propOpen);
     }
     s.identifier = readOptional<juce::String> (reflector, propIdentifier);

@@ -1,7 +1,62 @@
 #include "Reflector.h"
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <optional>
 
 namespace ZB
 {
+    namespace
+    {
+        /** The number a saved value holds, read without the framework's text conversions
+            (their exponent and sign arithmetic can overflow on hostile text). Text that does
+            not start with a number, and an out-of-range exponent, give nothing. */
+        std::optional<double> readNumber (const juce::var& v)
+        {
+            if (v.isInt() || v.isInt64() || v.isBool())
+                return (double) (juce::int64) v;
+            if (v.isDouble())
+                return (double) v;
+            if (! v.isString())
+                return std::nullopt;
+
+            const auto text = v.toString().trim();
+            const auto* begin = text.toRawUTF8();
+            const auto* end = begin + text.getNumBytesAsUTF8();
+            if (begin != end && *begin == '+')
+                ++begin;
+
+            double result = 0.0;
+            const auto [next, error] = std::from_chars (begin, end, result);
+            if (error != std::errc() || next == begin)
+                return std::nullopt;
+            return result;
+        }
+
+        constexpr int maxParameterTextLength = 256;
+
+        /** A run of more digits than any parameter text holds: the framework's readers
+            would overflow their int arithmetic on it (exponents, the lowest int negated). */
+        bool hasOverlongDigitRun (const juce::String& text)
+        {
+            int run = 0;
+            for (auto c : text)
+            {
+                run = juce::CharacterFunctions::isDigit (c) ? run + 1 : 0;
+                if (run > 9)
+                    return true;
+            }
+            return false;
+        }
+
+        int toInt (double number)
+        {
+            constexpr auto lowest = (double) std::numeric_limits<int>::lowest();
+            constexpr auto highest = (double) std::numeric_limits<int>::max();
+            return (int) juce::jlimit (lowest, highest, number);
+        }
+    }
+
     bool Reflector::isPresent (const juce::String& key, juce::var& out) const
     {
         out = getProperty (key);
@@ -13,7 +68,8 @@ namespace ZB
         if (isSaving())
             setProperty (key, value);
         else if (juce::var v; isPresent (key, v))
-            value = (int) v;
+            if (const auto number = readNumber (v); number && ! std::isnan (*number))
+                value = toInt (*number);
     }
 
     void Reflector::reflect (const juce::String& key, bool& value)
@@ -21,7 +77,15 @@ namespace ZB
         if (isSaving())
             setProperty (key, value);
         else if (juce::var v; isPresent (key, v))
-            value = (bool) v;
+        {
+            const auto text = v.toString().trim();
+            if (text.equalsIgnoreCase ("true") || text.equalsIgnoreCase ("yes"))
+                value = true;
+            else if (text.equalsIgnoreCase ("false") || text.equalsIgnoreCase ("no"))
+                value = false;
+            else if (const auto number = readNumber (v); number && ! std::isnan (*number))
+                value = *number != 0.0;
+        }
     }
 
     void Reflector::reflect (const juce::String& key, float& value)
@@ -29,7 +93,13 @@ namespace ZB
         if (isSaving())
             setProperty (key, (double) value);
         else if (juce::var v; isPresent (key, v))
-            value = (float) (double) v;
+            if (const auto number = readNumber (v))
+            {
+                // Beyond the float range the value becomes an infinity, as the reader of
+                // the field expects any non-finite value to be.
+                constexpr auto largest = (double) std::numeric_limits<float>::max();
+                value = std::abs (*number) > largest ? (float) std::copysign (HUGE_VAL, *number) : (float) *number;
+            }
     }
 
     void Reflector::reflect (const juce::String& key, double& value)
@@ -37,7 +107,8 @@ namespace ZB
         if (isSaving())
             setProperty (key, value);
         else if (juce::var v; isPresent (key, v))
-            value = (double) v;
+            if (const auto number = readNumber (v))
+                value = *number;
     }
 
     void Reflector::reflect (const juce::String& key, juce::String& value)
@@ -77,9 +148,19 @@ namespace ZB
         }
         else if (juce::var v; isPresent (key, v))
         {
-            const auto newValue = parameter.getValueForText (v.toString());
-            parameter.setValue (newValue);
-            parameter.sendValueChangedMessageToListeners (newValue);
+            // Parameter texts are short; the framework's number reading overflows on an
+            // exponent with many digits, so such a text is not handed to it.
+            const auto text = v.toString();
+            if (text.length() > maxParameterTextLength || hasOverlongDigitRun (text))
+                return;
+
+            const auto newValue = parameter.getValueForText (text);
+            if (! std::isfinite (newValue))
+                return;
+
+            const auto limited = juce::jlimit (0.0f, 1.0f, newValue);
+            parameter.setValue (limited);
+            parameter.sendValueChangedMessageToListeners (limited);
         }
     }
 

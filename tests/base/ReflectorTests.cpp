@@ -91,14 +91,25 @@ TEST (Reflector, absentKeysAndChildrenKeepTheirValues)
     EXPECT_EQ (record.list, (std::vector<int> { 7, 7 }));
 }
 
-TEST (Reflector, loadingConvertsTextTheWayVarDoes)
+TEST (Reflector, loadingReadsTheNumberATextStartsWithAndKeepsTheFieldOtherwise)
 {
     Record record;
     record.number = 5;
     load (record, "<Root number=\"abc\" flag=\"yes\" amount=\"2.5x\"/>");
-    EXPECT_EQ (record.number, 0);
+    EXPECT_EQ (record.number, 5);
     EXPECT_TRUE (record.flag);
     EXPECT_EQ (record.amount, 2.5f);
+
+    // Hostile numbers: no overflow, ints limited to their range, huge exponents ignored.
+    struct Case { const char* number; int expected; };
+    const Case cases[] = { { "-2147483648", -2147483647 - 1 }, { "99999999999", 2147483647 }, { "-1e300", -2147483647 - 1 },
+                           { "1e99999999999", 7 }, { "nan", 7 }, { "inf", 2147483647 }, { "+12", 12 }, { " 3.9 ", 3 } };
+    for (const auto& c : cases)
+    {
+        record.number = 7;
+        load (record, "<Root number=\"" + juce::String (c.number) + "\"/>");
+        EXPECT_EQ (record.number, c.expected) << c.number;
+    }
 }
 
 TEST (Reflector, listElementsLoadByPositionWhateverTheirType)

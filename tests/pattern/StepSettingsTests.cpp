@@ -175,7 +175,7 @@ TEST (StepSettings, TakeValuesFromLeavesTheSourceWhole)
 TEST (StepSettings, TreeFormRoundTrip)
 {
     auto step = stepWithShape (5);
-    step.delay = 120.25f;
+    step.delay = 119.25f;
     step.isRandom = true;
     step.lengthVec[1] = 0;
     step.gateVec[8] = 77;
@@ -192,7 +192,7 @@ TEST (StepSettings, TreeFormRoundTrip)
     StepSettings loaded;
     load (loaded, tree);
     EXPECT_EQ (loaded.shapeValue, 5);
-    EXPECT_EQ (loaded.delay, 120.25f);
+    EXPECT_EQ (loaded.delay, 119.25f);
     EXPECT_TRUE (loaded.isRandom);
     EXPECT_EQ (loaded.velocityVec, step.velocityVec);
     EXPECT_EQ (loaded.lengthVec, step.lengthVec);
@@ -251,4 +251,52 @@ TEST (StepSettings, AbsentKeysKeepValues)
     EXPECT_EQ (step.shapeValue, 2);
     EXPECT_EQ (step.delay, 9.0f);
     for (auto v : step.gateVec) EXPECT_EQ (v, 61);
+}
+
+TEST (StepSettings, LoadedNumbersAreFiniteAndInTheirRanges)
+{
+    auto list = [] (const char* key, const char* element, std::initializer_list<const char*> values)
+    {
+        juce::ValueTree wrapper (key);
+        for (auto* v : values)
+            wrapper.appendChild (juce::ValueTree (element).setProperty ("value", v, nullptr), nullptr);
+        return wrapper;
+    };
+
+    struct Case { const char* delay; float expectedDelay; };
+    const Case cases[] = { { "nan", 0.0f }, { "inf", 0.0f }, { "-inf", 0.0f }, { "1e30", 120.0f }, { "5000", 120.0f },
+                           { "-5000", -120.0f }, { "1e999", 7.0f }, { "abc", 7.0f }, { "-33.5", -33.5f } };
+    for (const auto& c : cases)
+    {
+        juce::ValueTree tree ("stepSettings");
+        tree.setProperty ("shapeValue", "1e30", nullptr);
+        tree.setProperty ("delay", c.delay, nullptr);
+        tree.appendChild (list ("velocityVec", "velocity", { "2147483647", "-2147483648", "1e9", "80" }), nullptr);
+        tree.appendChild (list ("lengthVec", "length", { "7", "-1" }), nullptr);
+        tree.appendChild (list ("gateVec", "gate", { "1e9", "-1e9" }), nullptr);
+        tree.appendChild (list ("tieVec", "tie", { "2", "-3" }), nullptr);
+
+        StepSettings step;
+        step.delay = 7.0f;
+        load (step, tree);
+        EXPECT_EQ (step.delay, c.expectedDelay) << c.delay;
+        EXPECT_EQ (step.shapeValue, 8);
+        EXPECT_EQ (step.velocityVec[0], StepSettings::highestStoredVelocity);
+        EXPECT_EQ (step.velocityVec[1], StepSettings::lowestStoredVelocity);
+        EXPECT_EQ (step.velocityVec[3], 80);
+        EXPECT_EQ (step.lengthVec[0], 1);
+        EXPECT_EQ (step.lengthVec[1], 0);
+        EXPECT_EQ (step.gateVec[0], StepSettings::highestStoredGate);
+        EXPECT_EQ (step.gateVec[1], StepSettings::lowestStoredGate);
+        EXPECT_EQ (step.tieVec[0], 1);
+        EXPECT_EQ (step.tieVec[1], 0);
+    }
+
+    // Velocities near the int limits set in place: the threshold is their midpoint, no overflow.
+    StepSettings step;
+    step.shapeValue = 2;
+    step.velocityVec[0] = std::numeric_limits<int>::max();
+    step.velocityVec[1] = std::numeric_limits<int>::max() - 1;
+    step.updateAccentThreshold();
+    EXPECT_GT (step.accentThreshold, 0);
 }
