@@ -55,7 +55,13 @@ public:
         {
             ::kill (pid, SIGTERM);
             int status = 0;
-            ::waitpid (pid, &status, 0);
+            for (int i = 0; i < 100 && ::waitpid (pid, &status, WNOHANG) != pid; ++i)
+                juce::Thread::sleep (50);
+            if (::kill (pid, 0) == 0)
+            {
+                ::kill (pid, SIGKILL);
+                ::waitpid (pid, &status, 0);
+            }
         }
         log.deleteFile();
     }

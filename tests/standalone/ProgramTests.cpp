@@ -8,8 +8,11 @@
 
 namespace
 {
-    juce::String run (const juce::StringArray& command, int timeoutMs = 10000)
+    juce::String run (juce::StringArray command, int timeoutMs = 10000)
     {
+        // Every helper command is bounded: a tool that waits on the X server never holds the test.
+        command.insert (0, "timeout");
+        command.insert (1, juce::String (timeoutMs / 1000) + "s");
         juce::ChildProcess process;
         if (! process.start (command, juce::ChildProcess::wantStdOut))
             return {};
@@ -73,7 +76,7 @@ namespace
     void click (const juce::String& windowId, int x, int y)
     {
         run ({ "xdotool", "windowraise", windowId });
-        run ({ "xdotool", "mousemove", "--sync", juce::String (x), juce::String (y), "click", "1" });
+        run ({ "xdotool", "mousemove", juce::String (x), juce::String (y), "click", "1" });
     }
 
     /** One run of the program with its own home folder. */
