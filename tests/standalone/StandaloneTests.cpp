@@ -384,3 +384,40 @@ TEST (DeviceSettingsPanel, SetupWithoutOutputClosesTheInput)
     EXPECT_EQ (QM::AudioDeviceSettingsPanel::getBufferSizeText (480, 0.0), "480 samples (10.0 ms)");
     EXPECT_EQ (QM::AudioDeviceSettingsPanel::getBufferSizeText (441, 44100.0), "441 samples (10.0 ms)");
 }
+
+namespace
+{
+    struct ReceivedNotes : juce::MidiInputCallback
+    {
+        std::atomic<int> noteOns { 0 };
+        void handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message) override
+        {
+            if (message.isNoteOn())
+                ++noteOns;
+        }
+    };
+}
+
+TEST (VirtualMidiPort, TheSystemPortCarriesMidiToAnAlsaInput)
+{
+    if (! juce::File ("/dev/snd/seq").exists())
+        GTEST_SKIP() << "no ALSA sequencer (/dev/snd/seq) on this machine: the real port cannot exist";
+
+    VirtualMidiOutput output;
+    ASSERT_TRUE (output.isAvailable()) << "with a sequencer the port is made";
+    const auto identifier = output.getPortIdentifier();
+    ASSERT_TRUE (identifier.isNotEmpty());
+
+    ReceivedNotes received;
+    auto input = juce::MidiInput::openDevice (identifier, &received);
+    ASSERT_NE (input, nullptr) << "the port is listed among the inputs under its own identifier";
+    input->start();
+
+    juce::MidiBuffer pattern;
+    for (int i = 0; i < 4; ++i)
+        pattern.addEvent (juce::MidiMessage::noteOn (1, 60 + i, (juce::uint8) 100), i);
+    output.getPort()->sendBlock (pattern);
+
+    EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return received.noteOns.load() == 4; }, 3000));
+    input->stop();
+}
