@@ -21,6 +21,13 @@ namespace QM
         layout.draw (g, bounds.toFloat());
     }
 
+    void drawEmptyListMessage (juce::Graphics& g, const juce::ListBox& list, const juce::String& message)
+    {
+        g.setColour (juce::Colours::grey);
+        g.setFont (getNamedFont ("Roboto-Regular.ttf", (float) list.getRowHeight() * 0.5f));
+        g.drawText (message, 0, 0, list.getWidth(), list.getHeight() / 2, juce::Justification::centred, true);
+    }
+
     juce::String AudioDeviceSelectorComponent::getNoDeviceString()
     {
         return "<< " + TRANS ("none") + " >>";
@@ -335,12 +342,7 @@ namespace QM
 
     void AudioDeviceSelectorComponent::MidiInputSelectorComponentListBox::paintOverChildren (juce::Graphics& g)
     {
-        // Over the list's own viewport, which would otherwise cover the message.
         if (items.isEmpty())
-        {
-            g.setColour (juce::Colours::grey);
-            g.setFont (getNamedFont ("Roboto-Regular.ttf", (float) getRowHeight() * 0.5f));
-            g.drawText (noItemsMessage, 0, 0, getWidth(), getHeight() / 2, juce::Justification::centred, true);
-        }
+            drawEmptyListMessage (g, *this, noItemsMessage);
     }
 }

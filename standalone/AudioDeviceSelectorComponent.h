@@ -11,6 +11,10 @@ namespace QM
     void drawTextLayout (juce::Graphics& g, juce::Component& owner, const juce::String& text,
                          juce::Rectangle<int> bounds, bool dimmed);
 
+    /** The message of a list without rows: grey Roboto at half the row height, centred in the
+        upper half, drawn over the list's viewport (which would otherwise cover it). */
+    void drawEmptyListMessage (juce::Graphics& g, const juce::ListBox& list, const juce::String& message);
+
     /** The body of the audio and MIDI settings dialog: device type, the settings of
         the type's devices, the MIDI inputs and the MIDI output, where the program's
         virtual port is offered as an output of its own. */

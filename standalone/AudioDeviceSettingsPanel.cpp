@@ -524,12 +524,7 @@ namespace QM
 
     void AudioDeviceSettingsPanel::ChannelSelectorListBox::paintOverChildren (juce::Graphics& g)
     {
-        // Over the list's own viewport, which would otherwise cover the message.
         if (items.isEmpty())
-        {
-            g.setColour (juce::Colours::grey);
-            g.setFont (getNamedFont ("Roboto-Regular.ttf", (float) getRowHeight() * 0.5f));
-            g.drawText (noItemsMessage, 0, 0, getWidth(), getHeight() / 2, juce::Justification::centred, true);
-        }
+            drawEmptyListMessage (g, *this, noItemsMessage);
     }
 }

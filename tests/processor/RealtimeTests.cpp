@@ -239,16 +239,8 @@ TEST (Realtime, instrumentBlocksNeitherAllocateNorLock)
 TEST (Realtime, instrumentBlocksWithTheSamplerDoNotAllocate)
 {
     // A short sine for the sampler to play across the keyboard.
-    const auto file = TestHelpers::makeTempFolder ("sample").getChildFile ("sine.wav");
-    {
-        juce::AudioBuffer<float> sine (1, 24000);
-        for (int i = 0; i < sine.getNumSamples(); ++i)
-            sine.setSample (0, i, 0.5f * std::sin (0.05f * (float) i));
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), 48000.0, 1, 16, {}, 0));
-        ASSERT_NE (writer, nullptr);
-        writer->writeFromAudioSampleBuffer (sine, 0, sine.getNumSamples());
-    }
+    const auto file = TestHelpers::writeSineWav (24000);
+    ASSERT_TRUE (file.existsAsFile());
 
     Processor processor;
     processor.setHostType (2);

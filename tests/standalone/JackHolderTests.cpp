@@ -72,18 +72,6 @@ namespace
         jack_port_t* ports[2] = {};
     };
 
-    juce::File writeSineSample()
-    {
-        const auto file = TestHelpers::makeTempFolder ("sample").getChildFile ("sine.wav");
-        juce::AudioBuffer<float> sine (1, 48000);
-        for (int i = 0; i < sine.getNumSamples(); ++i)
-            sine.setSample (0, i, 0.5f * std::sin (0.05f * (float) i));
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), 48000.0, 1, 16, {}, 0));
-        writer->writeFromAudioSampleBuffer (sine, 0, sine.getNumSamples());
-        return file;
-    }
-
     struct JackRig
     {
         JackServer server { "tindral-test-" + juce::String (juce::Time::getCurrentTime().toMilliseconds()) };
@@ -121,7 +109,7 @@ TEST (HolderOnJack, PlaysThePatternToThePortAndSoundToJack)
 
     auto& processor = dynamic_cast<Processor&> (*holder.processor);
     processor.setHostType (2);
-    processor.sampler.getEngine().loadSample (writeSineSample());
+    processor.sampler.getEngine().loadSample (TestHelpers::writeSineWav (48000));
     TestHelpers::runMessageLoop (100);
 
     Recorder recorder;
@@ -208,7 +196,7 @@ TEST (HolderOnJack, XrunsWhilePlayingEightNotes)
     ASSERT_TRUE (openJack (holder));
     auto& processor = dynamic_cast<Processor&> (*holder.processor);
     processor.setHostType (2);
-    processor.sampler.getEngine().loadSample (writeSineSample());
+    processor.sampler.getEngine().loadSample (TestHelpers::writeSineWav (48000));
     TestHelpers::runMessageLoop (500);
 
     const auto before = rig.server.countXruns();

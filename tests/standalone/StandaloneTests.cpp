@@ -4,6 +4,7 @@
 #include "standalone/AudioDeviceSelectorComponent.h"
 #include "standalone/AudioDeviceSettingsPanel.h"
 #include "standalone/StandaloneFilterWindow.h"
+#include "support/FakePluginInstance.h"
 #include "support/TestHelpers.h"
 #include <gtest/gtest.h>
 
@@ -214,12 +215,8 @@ namespace
     };
 
     /** Sends a note and a 12-byte system-exclusive message every block. */
-    struct MidiSource : juce::AudioProcessor
+    struct MidiSource : FakePluginInstance
     {
-        MidiSource() : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo())) {}
-        const juce::String getName() const override { return "MidiSource"; }
-        void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
         void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override
         {
             buffer.clear();
@@ -228,18 +225,7 @@ namespace
             const juce::uint8 sysex[] = { 0xf0, 0x7d, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0xf7 };
             midi.addEvent (sysex, (int) sizeof (sysex), 10);
         }
-        double getTailLengthSeconds() const override { return 0; }
-        bool acceptsMidi() const override { return true; }
         bool producesMidi() const override { return true; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
     };
 }
 

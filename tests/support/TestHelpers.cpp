@@ -51,6 +51,20 @@ namespace TestHelpers
         return {};
     }
 
+    juce::File writeSineWav (int numSamples)
+    {
+        const auto file = makeTempFolder ("sample").getChildFile ("sine.wav");
+        juce::AudioBuffer<float> sine (1, numSamples);
+        for (int i = 0; i < numSamples; ++i)
+            sine.setSample (0, i, 0.5f * std::sin (0.05f * (float) i));
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), 48000.0, 1, 16, {}, 0));
+        if (writer == nullptr)
+            return {};
+        writer->writeFromAudioSampleBuffer (sine, 0, numSamples);
+        return file;
+    }
+
     float peak (const juce::AudioBuffer<float>& buffer)
     {
         float result = 0.0f;

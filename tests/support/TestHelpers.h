@@ -25,6 +25,10 @@ namespace TestHelpers
     /** Finds the first file below the build folder with this name (plug-in bundles move with the build type). */
     juce::File findInBuild (const juce::String& fileName);
 
+    /** A mono 16-bit WAV of a sine at half scale (48 kHz) in a fresh temporary folder; an
+        invalid file when it could not be written. */
+    juce::File writeSineWav (int numSamples);
+
     /** Peak of all channels of a buffer. */
     float peak (const juce::AudioBuffer<float>& buffer);
 }
