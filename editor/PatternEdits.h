@@ -21,6 +21,55 @@ namespace PatternEdits
         state.model->patternPreset.setModified (true);
     }
 
+    /** The one way to change the content of steps (shape, velocities, lengths, gates,
+        ties, delay, random flag). Under the writer lock it runs the edit, then brings
+        every touched step back to the pattern's rules (accent threshold and accents
+        from its velocities, the tie-or-rest marker) before the engine sees it, and
+        publishes. Afterwards the pattern preset is marked modified, the first touched
+        step is marked as the edited one and one undo snapshot is asked for.
+        Indices outside the step list are ignored. */
+    template <typename Edit>
+    void editSteps (EditorState& state, std::initializer_list<int> touchedSteps, Edit&& edit)
+    {
+        {
+            auto& channel = state.model->channel;
+            const SequenceStateChannel::ScopedWrite writing (channel.getWriterLock());
+            auto& pattern = *state.pattern;
+            edit (pattern);
+
+            for (const int index : touchedSteps)
+            {
+                if (! juce::isPositiveAndBelow (index, (int) pattern.steps.size()))
+                    continue;
+
+                auto& step = pattern.steps[(size_t) index];
+                step.updateAccentThreshold();
+                step.updateAccents();
+                step.updateHasTiesOrRests();
+            }
+
+            channel.publish();
+        }
+
+        markPatternModified (state);
+
+        if (touchedSteps.size() > 0)
+            state.markStepEdited (*touchedSteps.begin());
+
+        ++state.snapshotRequests;
+    }
+
+    /** editSteps for one step; the edit receives that step. */
+    template <typename Edit>
+    void editStep (EditorState& state, int index, Edit&& edit)
+    {
+        editSteps (state, { index }, [&] (SequenceState& pattern)
+        {
+            if (juce::isPositiveAndBelow (index, (int) pattern.steps.size()))
+                edit (pattern.steps[(size_t) index]);
+        });
+    }
+
     /** Drops the step selection and shows the whole-sequence settings; false when no
         step was selected (then nothing changes). Nothing is published. */
     inline bool dropStepSelection (EditorState& state)
