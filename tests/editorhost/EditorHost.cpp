@@ -10,7 +10,8 @@
 // --shots writes theme{1,2,3}-989x430.png, theme{1,2,3}-1978x860.png, credits.png,
 // settings.png, help-{undo,keys,mode}.png (the help bar explaining the control under the
 // pointer) and minimum.png into --out; --topbar-shots adds the top bar's lists, a dice drag
-// and the settings page in the third theme. --cycles opens, resizes and closes the
+// and the settings page in the third theme; --grid-shots drives the step grid with the pointer
+// and keys and writes grid-*.png (GridDrive.h), --grid-measure the CPU while 16ths play. --cycles opens, resizes and closes the
 // editor N times while audio runs. --measure prints the time to the first frame, the
 // idle message-thread CPU and the memory an open editor adds.
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -435,6 +436,8 @@ struct Session
 };
 }
 
+#include "GridDrive.h"
+
 //==============================================================================
 /** "--name value" or "--name=value". */
 juce::String optionValue (const juce::ArgumentList& args, const juce::String& name)
@@ -662,6 +665,11 @@ int main (int argc, char** argv)
                 pump (200);
             }
         }
+
+        if (args.containsOption ("--grid-shots"))
+            GridDrive::run (session, *plugin, outFolder, prefix);
+        if (args.containsOption ("--grid-measure"))
+            GridDrive::measure (session, *plugin);
 
         const int cycles = args.containsOption ("--cycles") ? optionValue (args, "--cycles").getIntValue() : 0;
         for (int i = 0; i < cycles; ++i)

@@ -1,0 +1,180 @@
+// Random sequences of editor operations on a real processor. After each one, every step
+// the engine gets keeps the pattern's rules, and every note-on the engine then sends has a
+// velocity that getVelocity of the step it plays gives. The operations are a table: a new
+// editor part adds its own rows.
+#include "GridRig.h"
+#include "editor/NoteValueComp.h"
+
+using namespace GridTest;
+
+namespace
+{
+    /** What an operation works on. */
+    struct World
+    {
+        Rig& rig;
+        StepsHolder& grid;
+        juce::Random& random;
+        std::vector<std::unique_ptr<NoteValueComp>>& tiles;
+
+        int cells() const { return grid.getNumCells(); }
+        StepComp& anyCell() { return *grid.getCell (random.nextInt (cells())); }
+
+        /** Runs a press-drag-drop of cell a onto cell b as the drag container would. */
+        void dragStep (int a, int b, bool copy)
+        {
+            auto* source = grid.getCell (a);
+            auto* target = grid.getCell (b);
+            if (source == nullptr || target == nullptr)
+                return;
+            const auto mods = copy ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier)
+                                   : juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+            source->mouseDown (mouseAt (*source, { 5, 5 }, mods));
+            if (source->getShownShape() == 0)
+            {
+                source->mouseUp (mouseAt (*source, { 5, 5 }, mods));
+                return; // the press created the step; an empty step does not drag
+            }
+            rig.state.pressedStep = a;
+            rig.state.dragInProgress = true;
+            drop (*target, a, source->getShownShape(), source);
+            rig.state.dragInProgress = false;
+            ++rig.state.stepDropCounter;
+            rig.tick();
+        }
+    };
+
+    struct Operation
+    {
+        const char* name;
+        std::function<void (World&)> run;
+    };
+
+    /** The grid's operations; other editor parts append theirs. */
+    std::vector<Operation> gridOperations()
+    {
+        using K = juce::KeyPress;
+        return {
+            { "click a cell", [] (World& w) { click (w.anyCell()); } },
+            { "right-click a cell", [] (World& w) { rightClick (w.anyCell()); } },
+            { "click a drawn hit", [] (World& w)
+              {
+                  w.rig.state.stepDisplayStyle = 2;
+                  auto& cell = w.anyCell();
+                  const auto bars = StepGridRules::hitBars (cell.getShownShape(), false);
+                  if (bars.empty())
+                      return;
+                  const auto& bar = bars[(size_t) w.random.nextInt ((int) bars.size())];
+                  const float sx = (float) cell.getWidth() / 92.0f, sy = (float) cell.getHeight() / 92.0f;
+                  click (cell, juce::ModifierKeys::leftButtonModifier, { (bar.left + 5.0f) * sx, (bar.top + bar.height * 0.5f) * sy });
+              } },
+            { "drop a note value", [] (World& w) { drop (w.anyCell(), -1, 1 + w.random.nextInt (8)); } },
+            { "drop the dice", [] (World& w) { drop (w.anyCell(), -1, 9); } },
+            { "swap two steps", [] (World& w) { w.dragStep (w.random.nextInt (w.cells()), w.random.nextInt (w.cells()), false); } },
+            { "copy a step", [] (World& w) { w.dragStep (w.random.nextInt (w.cells()), w.random.nextInt (w.cells()), true); } },
+            { "keys", [] (World& w)
+              {
+                  const K keys[] = { K (K::upKey), K (K::downKey), K (K::leftKey), K (K::rightKey), K (K::escapeKey),
+                                     K ('1' + w.random.nextInt (8)), K (K::upKey), K (K::upKey) };
+                  w.grid.keyPressed (keys[w.random.nextInt ((int) std::size (keys))]);
+              } },
+            { "ctrl-click a note value", [] (World& w)
+              {
+                  auto& tile = *w.tiles[(size_t) w.random.nextInt (8)];
+                  click (tile, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier));
+              } },
+            { "change the time signature", [] (World& w) { w.rig.setTimeSignature (w.random.nextInt (SequenceState::numTimeSignatures)); } },
+            { "roll the dice (Synth)", [] (World& w)
+              {
+                  w.rig.setUp ([] (SequenceState& p) { p.randomiserType = "Synth"; });
+                  ++w.rig.state.diceRollCounter;
+                  w.rig.tick();
+              } },
+            { "undo or redo", [] (World& w)
+              {
+                  if (w.random.nextBool())
+                      w.rig.state.undo();
+                  else
+                      w.rig.state.redo();
+              } },
+            { "drop while a note plays", [] (World& w)
+              {
+                  w.rig.press();
+                  w.rig.play (w.random.nextInt (4 * w.rig.samplesPerStep()));
+                  auto& cell = w.anyCell();
+                  const int index = cell.getStepIndex();
+                  if (w.random.nextBool())
+                      drop (cell, -1, 1 + w.random.nextInt (9));
+                  else
+                      rightClick (cell);
+                  for (int i = 0; i < 40; ++i)
+                  {
+                      w.rig.play (w.rig.samplesPerStep() / 4);
+                      if (auto* c = w.grid.getCell (index); c != nullptr && c->isWaitingToCommit())
+                          c->timerCallback();
+                  }
+                  w.rig.release();
+              } },
+        };
+    }
+
+    /** The editor window's part of the contract: each snapshot request takes one. */
+    void takeRequestedSnapshots (Rig& rig, int& seen)
+    {
+        if (rig.state.snapshotRequests != seen)
+        {
+            seen = rig.state.snapshotRequests;
+            rig.state.takeSnapshot();
+        }
+    }
+}
+
+TEST (GridProperty, RandomEditsKeepThePatternRulesAndTheEnginePlaysGetVelocity)
+{
+    const auto operations = gridOperations();
+    for (const int seed : { 11, 23, 47 })
+    {
+        Rig rig;
+        StepsHolder grid (rig.state);
+        grid.setLookAndFeel (&rig.look);
+        grid.setSize (785, 191);
+        std::vector<std::unique_ptr<NoteValueComp>> tiles;
+        for (int i = 0; i < 8; ++i)
+            tiles.push_back (std::make_unique<NoteValueComp> (rig.state, i));
+        juce::Random random (seed);
+        World world { rig, grid, random, tiles };
+        rig.state.takeSnapshot();
+        int snapshotsSeen = rig.state.snapshotRequests;
+        std::string trail;
+
+        for (int opIndex = 0; opIndex < 60; ++opIndex)
+        {
+            const auto& op = operations[(size_t) random.nextInt ((int) operations.size())];
+            trail += std::string (op.name) + " | ";
+            op.run (world);
+            rig.tick();
+            takeRequestedSnapshots (rig, snapshotsSeen);
+            // Nothing is held now: a waiting tile commits at its next tick.
+            for (auto& tile : tiles)
+                if (tile->isWaitingToCommit())
+                    tile->timerCallback();
+
+            const int numerator = rig.model.timeSigNumerator.load();
+            ASSERT_EQ (brokenRules (rig.pattern, numerator), "") << "seed " << seed << " after " << trail;
+            rig.block();
+            ASSERT_EQ (brokenRules (*rig.model.channel.readerSlot, numerator), "") << "seed " << seed << " published, after " << trail;
+            ASSERT_TRUE (rig.model.channel.readerSlot->steps == rig.pattern.steps
+                         && rig.model.channel.readerSlot->noOfBarsIdx == rig.pattern.noOfBarsIdx)
+                << "an edit did not reach the engine, after " << trail;
+
+            for (const auto& heard : rig.playCycle())
+            {
+                const auto possible = possibleVelocities (heard.settings);
+                ASSERT_TRUE (possible.count (heard.velocity) == 1)
+                    << "seed " << seed << ": step " << heard.step << " sent velocity " << heard.velocity << ", after " << trail;
+            }
+            ASSERT_EQ (brokenRules (*rig.model.channel.readerSlot, numerator), "") << "seed " << seed << " after playing, after " << trail;
+        }
+        grid.setLookAndFeel (nullptr);
+    }
+}
