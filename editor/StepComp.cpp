@@ -123,12 +123,21 @@ void StepComp::select()
     }
     editorState.model->sequenceTabShown.exchange (false);
     updateImages();
+    repaintGrid();
 }
 
 void StepComp::deselect()
 {
     PatternEdits::dropStepSelection (editorState);
     updateImages();
+    repaintGrid();
+}
+
+void StepComp::repaintGrid()
+{
+    // The cell that loses the selection outline is another one.
+    if (auto* grid = getParentComponent())
+        grid->repaint();
 }
 
 void StepComp::mouseDown (const juce::MouseEvent& event)

@@ -77,6 +77,7 @@ private:
     void startCommitTimer();
     void select();
     void deselect();
+    void repaintGrid();
     void onPlayingStepChanged (int playing);
 
     EditorState& editorState;

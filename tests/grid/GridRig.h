@@ -35,6 +35,9 @@ namespace GridTest
         int step;
         int velocity;
         StepSettings settings;
+        /** The step that played when the block began: the engine moves on to the next step
+            as the last hit of a step starts, so that hit may belong to this one. */
+        StepSettings earlier;
     };
 
     /** The velocities a step can send: its sounding hits' getVelocity (for a step that draws
@@ -127,6 +130,9 @@ namespace GridTest
             {
                 const SequenceStateChannel::ScopedWrite writing (model.channel.getWriterLock());
                 pattern.blendInputVelocity = false; // the engine then sends getVelocity itself
+                for (auto& step : pattern.steps)
+                    step.reset(); // every case starts from an empty pattern
+                pattern.updateAllAccents();
                 model.channel.publish();
             }
         }
@@ -142,14 +148,17 @@ namespace GridTest
             if (release)
                 midi.addEvent (juce::MidiMessage::noteOff (1, 60), 0);
             buffer.clear();
+            const int before = model.currentStep.load();
+            const StepSettings earlier = juce::isPositiveAndBelow (before, SequenceState::numSteps)
+                                             ? model.channel.readerSlot->steps[(size_t) before] : StepSettings();
             processor.processBlock (buffer, midi);
             playHead.samples += buffer.getNumSamples();
             const int step = model.currentStep.load();
             for (const auto meta : midi)
             {
                 const auto m = meta.getMessage();
-                if (m.isNoteOn() && juce::isPositiveAndBelow (step, SequenceState::numSteps) && model.channel.readerSlot != nullptr)
-                    heard.push_back ({ step, m.getVelocity(), model.channel.readerSlot->steps[(size_t) step] });
+                if (m.isNoteOn() && juce::isPositiveAndBelow (step, SequenceState::numSteps))
+                    heard.push_back ({ step, m.getVelocity(), model.channel.readerSlot->steps[(size_t) step], earlier });
             }
         }
 
@@ -169,12 +178,28 @@ namespace GridTest
             return (int) (48000.0 * 60.0 / playHead.bpm * 4.0 / (double) juce::jmax (1, model.timeSigDenominator.load()));
         }
 
-        /** Presses the note, plays one whole cycle and releases it; returns what was heard. */
-        std::vector<Heard> playCycle()
+        /** Presses the note, plays one whole cycle and releases it; returns what was heard.
+            `whenTaken` runs once, after the first block at whose end the engine holds the
+            newest published pattern (it takes one only between hits); never, when it did
+            not take it within the cycle. */
+        std::vector<Heard> playCycle (std::function<void()> whenTaken = nullptr)
         {
             heard.clear();
+            const auto blockDone = [&]
+            {
+                if (whenTaken != nullptr && ! model.channel.hasNewState())
+                {
+                    whenTaken();
+                    whenTaken = nullptr;
+                }
+            };
             press();
-            play (samplesPerStep() * (SequenceState::numSteps + 1));
+            blockDone();
+            for (int done = 0; done < samplesPerStep() * (SequenceState::numSteps + 1); done += buffer.getNumSamples())
+            {
+                block();
+                blockDone();
+            }
             release();
             return heard;
         }

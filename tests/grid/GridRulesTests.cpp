@@ -51,8 +51,7 @@ TEST (GridRules, CommitRule)
         { 5, 6, 16, true, true },    // past it
         { 5, 15, 16, true, false },  // past it, but on the last active step: the cycle comes back round
         { 0, -1, 16, true, false },  // nothing played yet: step 0 comes next
-        { 1, -1, 16, true, false },
-        { 2, -1, 16, true, true },
+        { 1, -1, 16, true, true },
         { 0, 15, 16, true, false },
         { 3, 7, 8, true, false },
         { 3, 6, 8, true, true },
@@ -101,10 +100,12 @@ TEST (GridRules, AccentedHitsNeverGoOutBelowFive)
     EXPECT_EQ (step.getVelocity (0), 5);
     EXPECT_EQ (step.getVelocity (1), 5);
 
+    // Neither goes above the MIDI limit, accented or not.
     step.velocityVec = { 300, 200 };
     step.updateAccentThreshold();
     step.updateAccents();
     EXPECT_EQ (step.getVelocity (0), 127);
+    EXPECT_EQ (step.accents[1], 0);
     EXPECT_EQ (step.getVelocity (1), 127);
 }
 

@@ -16,9 +16,15 @@ namespace
         StepsHolder& grid;
         juce::Random& random;
         std::vector<std::unique_ptr<NoteValueComp>>& tiles;
+        std::string detail; // what the last operation chose, for the failure message
 
         int cells() const { return grid.getNumCells(); }
-        StepComp& anyCell() { return *grid.getCell (random.nextInt (cells())); }
+        StepComp& anyCell()
+        {
+            auto& cell = *grid.getCell (random.nextInt (cells()));
+            detail += " cell " + std::to_string (cell.getStepIndex());
+            return cell;
+        }
 
         /** Runs a press-drag-drop of cell a onto cell b as the drag container would. */
         void dragStep (int a, int b, bool copy)
@@ -68,15 +74,33 @@ namespace
                   const float sx = (float) cell.getWidth() / 92.0f, sy = (float) cell.getHeight() / 92.0f;
                   click (cell, juce::ModifierKeys::leftButtonModifier, { (bar.left + 5.0f) * sx, (bar.top + bar.height * 0.5f) * sy });
               } },
-            { "drop a note value", [] (World& w) { drop (w.anyCell(), -1, 1 + w.random.nextInt (8)); } },
+            { "drop a note value", [] (World& w)
+              {
+                  auto& cell = w.anyCell();
+                  const int value = 1 + w.random.nextInt (8);
+                  w.detail += " value " + std::to_string (value);
+                  drop (cell, -1, value);
+              } },
             { "drop the dice", [] (World& w) { drop (w.anyCell(), -1, 9); } },
-            { "swap two steps", [] (World& w) { w.dragStep (w.random.nextInt (w.cells()), w.random.nextInt (w.cells()), false); } },
-            { "copy a step", [] (World& w) { w.dragStep (w.random.nextInt (w.cells()), w.random.nextInt (w.cells()), true); } },
+            { "swap two steps", [] (World& w)
+              {
+                  const int a = w.random.nextInt (w.cells()), b = w.random.nextInt (w.cells());
+                  w.detail = " " + std::to_string (a) + " to " + std::to_string (b);
+                  w.dragStep (a, b, false);
+              } },
+            { "copy a step", [] (World& w)
+              {
+                  const int a = w.random.nextInt (w.cells()), b = w.random.nextInt (w.cells());
+                  w.detail = " " + std::to_string (a) + " to " + std::to_string (b);
+                  w.dragStep (a, b, true);
+              } },
             { "keys", [] (World& w)
               {
                   const K keys[] = { K (K::upKey), K (K::downKey), K (K::leftKey), K (K::rightKey), K (K::escapeKey),
                                      K ('1' + w.random.nextInt (8)), K (K::upKey), K (K::upKey) };
-                  w.grid.keyPressed (keys[w.random.nextInt ((int) std::size (keys))]);
+                  const auto& key = keys[w.random.nextInt ((int) std::size (keys))];
+                  w.detail = " " + key.getTextDescription().toStdString() + " on " + std::to_string (w.rig.pattern.selectedStep);
+                  w.grid.keyPressed (key);
               } },
             { "ctrl-click a note value", [] (World& w)
               {
@@ -114,6 +138,8 @@ namespace
                           c->timerCallback();
                   }
                   w.rig.release();
+                  if (auto* c = w.grid.getCell (index); c != nullptr && c->isWaitingToCommit())
+                      c->timerCallback(); // nothing held: it goes at its next tick
               } },
         };
     }
@@ -150,8 +176,11 @@ TEST (GridProperty, RandomEditsKeepThePatternRulesAndTheEnginePlaysGetVelocity)
         for (int opIndex = 0; opIndex < 60; ++opIndex)
         {
             const auto& op = operations[(size_t) random.nextInt ((int) operations.size())];
-            trail += std::string (op.name) + " | ";
+            world.detail.clear();
             op.run (world);
+            trail += std::string (op.name) + world.detail + " | ";
+            // Time passes between edits: a hit the last release cut is over before the next press.
+            rig.play (rig.samplesPerStep());
             rig.tick();
             takeRequestedSnapshots (rig, snapshotsSeen);
             // Nothing is held now: a waiting tile commits at its next tick.
@@ -161,17 +190,43 @@ TEST (GridProperty, RandomEditsKeepThePatternRulesAndTheEnginePlaysGetVelocity)
 
             const int numerator = rig.model.timeSigNumerator.load();
             ASSERT_EQ (brokenRules (rig.pattern, numerator), "") << "seed " << seed << " after " << trail;
-            rig.block();
-            ASSERT_EQ (brokenRules (*rig.model.channel.readerSlot, numerator), "") << "seed " << seed << " published, after " << trail;
-            ASSERT_TRUE (rig.model.channel.readerSlot->steps == rig.pattern.steps
-                         && rig.model.channel.readerSlot->noOfBarsIdx == rig.pattern.noOfBarsIdx)
-                << "an edit did not reach the engine, after " << trail;
-
-            for (const auto& heard : rig.playCycle())
+            bool reached = false;
+            std::string publishedProblems;
+            const auto heard = rig.playCycle ([&]
             {
-                const auto possible = possibleVelocities (heard.settings);
-                ASSERT_TRUE (possible.count (heard.velocity) == 1)
-                    << "seed " << seed << ": step " << heard.step << " sent velocity " << heard.velocity << ", after " << trail;
+                const auto& engine = *rig.model.channel.readerSlot;
+                publishedProblems = brokenRules (engine, numerator);
+                reached = engine.steps == rig.pattern.steps && engine.noOfBarsIdx == rig.pattern.noOfBarsIdx;
+                for (int i = 0; i < SequenceState::numSteps && ! reached; ++i)
+                {
+                    const auto& a = engine.steps[(size_t) i];
+                    const auto& b = rig.pattern.steps[(size_t) i];
+                    if (! (a == b))
+                        publishedProblems += "engine's step " + std::to_string (i) + " shape " + std::to_string (a.shapeValue)
+                                             + (a.isRandom ? " random" : "") + " vs " + std::to_string (b.shapeValue)
+                                             + (b.isRandom ? " random" : "") + "; ";
+                }
+            });
+            ASSERT_EQ (publishedProblems, "") << "seed " << seed << " published, after " << trail;
+            ASSERT_TRUE (reached) << "seed " << seed << ": an edit did not reach the engine, after " << trail;
+
+            for (const auto& h : heard)
+            {
+                auto possible = possibleVelocities (h.settings);
+                possible.merge (possibleVelocities (h.earlier));
+                if (possible.count (h.velocity) != 1)
+                {
+                    std::string all;
+                    for (const auto& x : heard)
+                        all += std::to_string (x.step) + ":" + std::to_string (x.velocity) + "(" + std::to_string (x.settings.shapeValue) + ") ";
+                    std::string shapes;
+                    for (const auto& st : rig.pattern.steps)
+                        shapes += std::to_string (st.shapeValue) + (st.isRandom ? "r " : " ");
+                    ADD_FAILURE() << "heard " << all << "\nworking shapes " << shapes << " bars " << rig.pattern.noOfBarsIdx
+                                  << " numerator " << numerator << " denominator " << rig.model.timeSigDenominator.load();
+                }
+                ASSERT_TRUE (possible.count (h.velocity) == 1)
+                    << "seed " << seed << ": step " << h.step << " sent velocity " << h.velocity << ", after " << trail;
             }
             ASSERT_EQ (brokenRules (*rig.model.channel.readerSlot, numerator), "") << "seed " << seed << " after playing, after " << trail;
         }

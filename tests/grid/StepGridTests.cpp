@@ -382,7 +382,7 @@ TEST (StepCell, AnEditWhileNotesPlayWaitsUntilThePlayPositionMovesOn)
     EXPECT_FALSE (cell.isWaitingToCommit());
     EXPECT_TRUE (cell.isCommitted());
     EXPECT_EQ (cell.getAlpha(), 1.0f);
-    rig.block();
+    rig.play (rig.samplesPerStep()); // taken between two hits
     EXPECT_EQ (rig.model.channel.readerSlot->steps[3].shapeValue, 4);
 
     // Released notes let a waiting edit go at the next tick.
@@ -448,6 +448,7 @@ TEST (NoteValue, CtrlAppendStaysWithinTheCells)
 TEST (NoteValue, PlainClickAuditionsOnlyWhileNothingPlays)
 {
     Rig rig;
+    rig.setUp ([] (SequenceState& p) { fill (p, { 0 }, 2); }); // a pattern that plays
     NoteValueComp tile (rig.state, 4);
     tile.setSize (78, 78);
     click (tile);
