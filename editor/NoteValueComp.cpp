@@ -7,8 +7,8 @@
 
 namespace
 {
-    const char* const tileHelp = "^1Note value^2: drag it onto a step to give the step this many hits; "
-                                 "^1Ctrl^2-click adds a step after the last one; a click plays it.";
+    const char* const tileHelp = "^1Note value^2: drag onto a step; ^1Ctrl^2-click adds a step after the last; "
+                                 "a click plays it.";
 }
 
 NoteValueComp::NoteValueComp (EditorState& state, int index)

@@ -18,10 +18,10 @@ namespace
     const char* const barEnd = "M 0 0 Z Z Z M 72 0 C 85.8071 0 97 11.1929 97 25 V 67 C 97 80.8071 85.8071 92 72 92 "
                                "C 80.2843 92 87 83.0457 87 72 V 20 C 87 8.9543 80.2843 0 72 0 Z";
 
-    const char* const filledHelp = "^1Step^2: click to select it, right-click to clear it, drag it onto another step to swap "
-                                   "them (hold ^1Ctrl^2 or ^1Alt^2 to copy). In the drawn-hits view a click on a hit makes it a rest.";
-    const char* const emptyHelp = "^1Empty step^2: click to give it one hit, or drop a note value or the dice on it. "
-                                  "A step in a greyed bar adds bars up to it.";
+    const char* const filledHelp = "^1Step^2: click selects, right-click clears, drag swaps (^1Ctrl^2 copies). "
+                                   "Hits view: click a hit to rest it.";
+    const char* const emptyHelp = "^1Empty step^2: click for one hit, or drop a note value or the dice here; "
+                                  "a dimmed bar grows to it.";
 
     juce::Path parse (const char* text) { return juce::Drawable::parseSVGPath (text); }
 

@@ -406,14 +406,11 @@ void run (Session& session, juce::AudioPluginInstance& plugin, const juce::File&
     // The grid in each display style and theme.
     for (int theme = 1; theme <= 3; ++theme)
     {
-        if (theme != 2)
-        {
-            session.close();
-            setPreference ("theme", theme);
-            if (! session.open())
-                return;
-            pump (1500);
-        }
+        session.close();
+        setPreference ("theme", theme);
+        if (! session.open())
+            return;
+        pump (1500);
         for (int view = 1; view <= 3; ++view)
         {
             setView (session, hand, view);

@@ -158,7 +158,7 @@ namespace
 TEST (GridProperty, RandomEditsKeepThePatternRulesAndTheEnginePlaysGetVelocity)
 {
     const auto operations = gridOperations();
-    for (const int seed : { 11, 23, 47 })
+    for (const int seed : { 11, 23, 47, 59, 71, 83, 97, 101 })
     {
         Rig rig;
         StepsHolder grid (rig.state);
@@ -172,8 +172,9 @@ TEST (GridProperty, RandomEditsKeepThePatternRulesAndTheEnginePlaysGetVelocity)
         rig.state.takeSnapshot();
         int snapshotsSeen = rig.state.snapshotRequests;
         std::string trail;
+        int notesChecked = 0;
 
-        for (int opIndex = 0; opIndex < 60; ++opIndex)
+        for (int opIndex = 0; opIndex < 150; ++opIndex)
         {
             const auto& op = operations[(size_t) random.nextInt ((int) operations.size())];
             world.detail.clear();
@@ -190,12 +191,14 @@ TEST (GridProperty, RandomEditsKeepThePatternRulesAndTheEnginePlaysGetVelocity)
 
             const int numerator = rig.model.timeSigNumerator.load();
             ASSERT_EQ (brokenRules (rig.pattern, numerator), "") << "seed " << seed << " after " << trail;
-            bool reached = false;
+            bool reached = false, silentCycle = true;
             std::string publishedProblems;
             const auto heard = rig.playCycle ([&]
             {
                 const auto& engine = *rig.model.channel.readerSlot;
                 publishedProblems = brokenRules (engine, numerator);
+                for (int i = 0; i < (engine.noOfBarsIdx + 1) * numerator && i < SequenceState::numSteps; ++i)
+                    silentCycle = silentCycle && engine.steps[(size_t) i].shapeValue == 0;
                 reached = engine.steps == rig.pattern.steps && engine.noOfBarsIdx == rig.pattern.noOfBarsIdx;
                 for (int i = 0; i < SequenceState::numSteps && ! reached; ++i)
                 {
@@ -210,8 +213,10 @@ TEST (GridProperty, RandomEditsKeepThePatternRulesAndTheEnginePlaysGetVelocity)
             ASSERT_EQ (publishedProblems, "") << "seed " << seed << " published, after " << trail;
             ASSERT_TRUE (reached) << "seed " << seed << ": an edit did not reach the engine, after " << trail;
 
-            for (const auto& h : heard)
+            // A cycle without hits lets the held note itself through: no step sent it.
+            for (const auto& h : silentCycle ? std::vector<Heard>() : heard)
             {
+                ++notesChecked;
                 auto possible = possibleVelocities (h.settings);
                 possible.merge (possibleVelocities (h.earlier));
                 if (possible.count (h.velocity) != 1)
@@ -230,6 +235,7 @@ TEST (GridProperty, RandomEditsKeepThePatternRulesAndTheEnginePlaysGetVelocity)
             }
             ASSERT_EQ (brokenRules (*rig.model.channel.readerSlot, numerator), "") << "seed " << seed << " after playing, after " << trail;
         }
+        EXPECT_GT (notesChecked, 1000) << "seed " << seed;
         grid.setLookAndFeel (nullptr);
     }
 }
