@@ -5,6 +5,7 @@
 #include "NoteValueComp.h"
 #include "PatternLengthControls.h"
 #include "SettingsWindow.h"
+#include "ShapeSettingsTab.h"
 #include "StepsHolder.h"
 #include "TopBarButtons.h"
 #include "model/EditorState.h"
@@ -78,7 +79,10 @@ std::unique_ptr<juce::Component> makeSettingsWindow (EditorState& state, const E
 }
 std::unique_ptr<juce::Component> makeStepsHolder (EditorState& state) { return std::make_unique<StepsHolder> (state); }
 std::unique_ptr<juce::Component> makeSequenceSettingsTab (EditorState&, const EditorContext&) { return placeholder ("SequenceSettingsTab"); }
-std::unique_ptr<juce::Component> makeShapeSettingsTab (EditorState&, const EditorContext&) { return placeholder ("ShapeSettingsTab"); }
+std::unique_ptr<juce::Component> makeShapeSettingsTab (EditorState& state, const EditorContext& context)
+{
+    return std::make_unique<ShapeSettingsTab> (state, context);
+}
 std::unique_ptr<juce::Component> makeSamplerPage (SamplerProcessor&, EditorState&) { return placeholder ("SamplerMainGUI"); }
 
 std::unique_ptr<juce::Component> makeHelpBar (EditorState& state, const EditorContext&) { return std::make_unique<HelpDisplay> (state); }

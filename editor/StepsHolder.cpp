@@ -182,6 +182,6 @@ void StepsHolder::applySynthRandomiser()
     {
         editorState.generateSequence();
         pattern.dynamics = 0;
-    }, { true, false });
+    }, PatternEdits::UndoStep::elsewhere);
     ++editorState.patternReplacedCounter;
 }
