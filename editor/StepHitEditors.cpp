@@ -272,6 +272,17 @@ void HitBarEditor::mouseMove (const juce::MouseEvent& e)
     ++editorState.hintCounter;
 }
 
+void HitBarEditor::mouseExit (const juce::MouseEvent&)
+{
+    // The tip names the bar under the pointer: leaving the bars (for a switch, the delay
+    // slider or another child of the tab) takes it away.
+    if (editorState.valueShown)
+    {
+        editorState.valueShown = false;
+        ++editorState.hintCounter;
+    }
+}
+
 void HitBarEditor::timerCallback()
 {
     interacting = false;
