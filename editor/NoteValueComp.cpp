@@ -7,9 +7,6 @@
 
 namespace
 {
-    /** At once, or with the commit timer's publish while notes play. */
-    PatternEdits::Publish handOver (bool now) { return now ? PatternEdits::Publish::now : PatternEdits::Publish::later; }
-
     const char* const tileHelp = "^1Note value^2: drag onto a step; ^1Ctrl^2-click adds a step after the last; "
                                  "a click plays it.";
 }
@@ -108,7 +105,7 @@ void NoteValueComp::appendStep()
             working.noOfBarsIdx = StepGridRules::barIndexReaching (target, n);
             ++editorState.barsCounter;
         }
-    }, PatternEdits::UndoStep::elsewhere, handOver (now));
+    }, { now, false });
 
     if (! now)
         startTimer (100);

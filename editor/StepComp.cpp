@@ -9,9 +9,6 @@
 
 namespace
 {
-    /** At once, or with the commit timer's publish while notes play. */
-    PatternEdits::Publish handOver (bool now) { return now ? PatternEdits::Publish::now : PatternEdits::Publish::later; }
-
     // The pad's outline (its drop shadow) and the small mark of a step with ties or rests.
     const char* const padOutline = "M 20 0 H 72 C 83.0457 0 92 8.9543 92 20 V 72 C 92 83.0457 83.0457 92 72 92 "
                                    "H 20 C 8.9543 92 0 83.0457 0 72 V 20 C 0 8.9543 8.9543 0 20 0 Z";
@@ -170,7 +167,7 @@ void StepComp::mouseDown (const juce::MouseEvent& event)
             pattern.noOfBarsIdx = StepGridRules::barIndexReaching (stepIndex, n);
             ++editorState.barsCounter;
         }
-    }, PatternEdits::UndoStep::now, handOver (now));
+    }, { now, true });
 
     updateImages();
     if (! now)
@@ -212,7 +209,7 @@ void StepComp::mouseUp (const juce::MouseEvent& event)
                     last = i;
             pattern.noOfBarsIdx = last < 0 ? 0 : StepGridRules::barIndexReaching (last, n);
             ++editorState.barsCounter;
-        }, PatternEdits::UndoStep::now, handOver (now));
+        }, { now, true });
 
         updateImages();
         if (! now)
@@ -358,7 +355,7 @@ void StepComp::applyDrop (int source, int value)
                 pattern.selectedStep = stepIndex;
                 selectHere = true;
             }
-        }, PatternEdits::UndoStep::now, handOver (now));
+        }, { now, true });
 
         shownShape = sequence.steps[(size_t) stepIndex].shapeValue;
         if (selectHere && ! editorState.model->sequenceTabShown.exchange (false))
@@ -384,9 +381,9 @@ void StepComp::applyDrop (int source, int value)
             to.takeValuesFrom (kept);
         };
         if (copy)
-            PatternEdits::editSteps (editorState, { stepIndex }, edit, PatternEdits::UndoStep::now, handOver (now));
+            PatternEdits::editSteps (editorState, { stepIndex }, edit, { now, true });
         else
-            PatternEdits::editSteps (editorState, { stepIndex, source }, edit, PatternEdits::UndoStep::now, handOver (now));
+            PatternEdits::editSteps (editorState, { stepIndex, source }, edit, { now, true });
         shownShape = sequence.steps[(size_t) stepIndex].shapeValue;
     }
 

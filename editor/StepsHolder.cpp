@@ -182,6 +182,6 @@ void StepsHolder::applySynthRandomiser()
     {
         editorState.generateSequence();
         pattern.dynamics = 0;
-    }, PatternEdits::UndoStep::elsewhere);
+    }, { true, false });
     ++editorState.patternReplacedCounter;
 }
