@@ -114,6 +114,7 @@ SamplerMainGUI::SamplerMainGUI (SamplerProcessor& samplerToUse, EditorState& sta
       attackKnob (SamplerSlider::attackRole, samplerToUse.getEngine(), 0.0, 2.0, 0.01, 0.01, state),
       decayKnob (SamplerSlider::decayRole, samplerToUse.getEngine(), 0.0, 2.0, 0.01, 0.09, state)
 {
+    setName ("SamplerMainGUI");
     for (auto* child : std::initializer_list<juce::Component*> { &sequenceTitle, &shapeTitle, &bypassButton, &internalButton,
                                                                  &waveformCaption, &gainCaption, &transposeCaption, &attackCaption,
                                                                  &decayCaption, &waveform, &gainKnob, &transposeKnob, &attackKnob,

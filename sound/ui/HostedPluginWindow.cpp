@@ -7,7 +7,7 @@ HostedPluginWindow::HostedPluginWindow (HostManager::WindowArgs args)
                                       + juce::AudioProcessor::getWrapperTypeDescription (args.instance->wrapperType) + ")"
                                 : juce::String(),
                             juce::Colour (args.keepWindow != nullptr && *args.keepWindow ? keptColour : plainColour),
-                            juce::DocumentWindow::closeButton, true),
+                            juce::DocumentWindow::closeButton, false),
       instance (args.instance),
       savedPosX (args.savedPosX),
       savedPosY (args.savedPosY),
@@ -27,6 +27,14 @@ HostedPluginWindow::HostedPluginWindow (HostManager::WindowArgs args)
     juce::Component::addAndMakeVisible (linkButton);
 
     setLookAndFeel (&look);
+
+    // Always on top before the window reaches the desktop: on X11 the framework can only
+    // change it by making a new native window, which would pull the plug-in's embedded
+    // editor window out from under it.
+    setAlwaysOnTop (true);
+    addToDesktop (getDesktopWindowStyleFlags());
+    if (auto* peer = getPeer())
+        peer->setTitle (getName()); // the native window takes the title when it is made later
 
     if (instance != nullptr)
     {
@@ -48,7 +56,6 @@ HostedPluginWindow::HostedPluginWindow (HostManager::WindowArgs args)
     setWantsKeyboardFocus (true);
     if (savedPosX != nullptr && savedPosY != nullptr)
         setTopLeftPosition (*savedPosX, *savedPosY);
-    setAlwaysOnTop (true);
     setVisible (true);
     if (lastOpenState != nullptr)
         *lastOpenState = true;

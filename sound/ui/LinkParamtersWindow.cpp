@@ -202,15 +202,19 @@ LinkParamtersWindow::LinkParamtersWindow (ForwardingParameterTable& table, const
                                           const juce::String& pluginName, juce::Point<int> hostedWindowPosition,
                                           std::function<void()> onCloseToUse)
     : juce::DocumentWindow ("Link the controls of " + pluginName + " to host parameters", juce::Colour (0xff10171f),
-                            juce::DocumentWindow::closeButton, true),
+                            juce::DocumentWindow::closeButton, false),
       onClose (std::move (onCloseToUse))
 {
+    // Always on top before it reaches the desktop (on X11 changing it later makes a new window).
+    setAlwaysOnTop (true);
+    addToDesktop (getDesktopWindowStyleFlags());
+    if (auto* peer = getPeer())
+        peer->setTitle (getName()); // the native window takes the title when it is made later
     setLookAndFeel (&look);
     comp = std::make_unique<LinkParametersComp> (table, hostedParameters);
     comp->setLookAndFeel (&look);
     setContentNonOwned (comp.get(), true);
     setTopLeftPosition (placementFor (hostedWindowPosition));
-    setAlwaysOnTop (true);
     setVisible (true);
 }
 

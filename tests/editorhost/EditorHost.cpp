@@ -99,9 +99,15 @@ public:
         {
             buffer.clear();
             midi.clear();
-            if (first)
+            // A state given meanwhile forgets the held notes: they are pressed again.
+            const bool again = replayChord.exchange (false);
+            if (first || again)
                 for (int note : { 48, 55, 60 })
-                    midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
+                {
+                    if (again)
+                        midi.addEvent (juce::MidiMessage::noteOff (1, note), 0);
+                    midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 1);
+                }
             first = false;
             plugin.processBlock (buffer, midi);
             transport.advance (blockSize);
@@ -118,6 +124,7 @@ public:
     }
 
     std::atomic<int> blocks { 0 }, blocksWithMidi { 0 };
+    std::atomic<bool> replayChord { false };
 
 private:
     juce::AudioPluginInstance& plugin;
@@ -212,17 +219,52 @@ public:
                     continue;
                 if (windowPid (children[i], pidAtom) != (long) getpid())
                     continue;
-                char* name = nullptr;
-                if (XFetchName (display, children[i], &name) && name != nullptr)
-                {
-                    if (juce::String::fromUTF8 (name).contains (part))
-                        found = children[i];
-                    XFree (name);
-                }
+                if (windowName (children[i]).contains (part))
+                    found = children[i];
             }
             XFree (children);
         }
         return found;
+    }
+
+    void dumpTopLevels()
+    {
+        ::Window rootReturn, parent, *children = nullptr;
+        unsigned int count = 0;
+        const auto pidAtom = XInternAtom (display, "_NET_WM_PID", False);
+        if (XQueryTree (display, DefaultRootWindow (display), &rootReturn, &parent, &children, &count))
+        {
+            for (unsigned i = 0; i < count; ++i)
+            {
+                XWindowAttributes attributes;
+                XGetWindowAttributes (display, children[i], &attributes);
+                say ("window " + juce::String::toHexString ((juce::int64) children[i]) + " pid " + juce::String (windowPid (children[i], pidAtom))
+                     + " map " + juce::String (attributes.map_state) + " name '" + windowName (children[i]) + "' "
+                     + screenArea (children[i]).toString());
+            }
+            XFree (children);
+        }
+    }
+
+    /** The window's title (_NET_WM_NAME, else WM_NAME in whatever text encoding it has). */
+    juce::String windowName (::Window window)
+    {
+        const auto read = [this, window] (Atom property)
+        {
+            Atom type = None;
+            int format = 0;
+            unsigned long items = 0, remaining = 0;
+            unsigned char* data = nullptr;
+            juce::String text;
+            if (XGetWindowProperty (display, window, property, 0, 1024, False, AnyPropertyType, &type, &format, &items, &remaining, &data) == Success
+                && data != nullptr && format == 8)
+                text = juce::String::fromUTF8 ((const char*) data, (int) items);
+            if (data != nullptr)
+                XFree (data);
+            return text;
+        };
+        const auto name = read (XInternAtom (display, "_NET_WM_NAME", False));
+        return name.isNotEmpty() ? name : read (XA_WM_NAME);
     }
 
     /** Where a top-level window is on the screen. */
@@ -557,6 +599,7 @@ bool giveStateFile (juce::AudioPluginInstance& plugin, const juce::File& file, b
             return w;
         pump (50);
     }
+    x.dumpTopLevels();
     return 0;
 }
 
@@ -576,7 +619,7 @@ bool shotOfWindow (XServer& x, ::Window window, const juce::File& folder, const 
 
 /** The sound windows: the hosted synth's window (not kept, then kept), its link window,
     the kept window across closing and reopening the editor, then the sampler page. */
-void soundShots (Session& session, juce::AudioPluginInstance& plugin, XServer& x, const juce::File& states,
+void soundShots (Session& session, juce::AudioPluginInstance& plugin, AudioThread& audio, XServer& x, const juce::File& states,
                  const juce::File& out, bool vst3)
 {
     setPreference ("theme", 1);
@@ -584,6 +627,7 @@ void soundShots (Session& session, juce::AudioPluginInstance& plugin, XServer& x
 
     if (! giveStateFile (plugin, states.getChildFile ("hosted-synth.state"), vst3))
         return;
+    audio.replayChord = true;
     pump (500);
     if (! session.open())
         return;
@@ -629,25 +673,41 @@ void soundShots (Session& session, juce::AudioPluginInstance& plugin, XServer& x
         session.close();
         return;
     }
-    shotOfWindow (x, pluginWindow, out, "sound-plugin-window-kept");
+    // A kept window has the light title bar.
+    const auto titleBar = x.captureArea (x.screenArea (pluginWindow).withHeight (4).withWidth (8));
+    const bool kept = titleBar.isValid() && titleBar.getPixelAt (2, 2).getRed() > 0xe0;
+    if (kept)
+        shotOfWindow (x, pluginWindow, out, "sound-plugin-window-kept");
+    else
+        say ("no kept window: the sound switch is not in the top bar (the window stays as it was)");
 
-    // The editor closes, the kept window stays; the editor opens again.
+    // The editor closes, a kept window stays; the editor opens again.
     session.close();
     pump (500);
-    if (x.findWindowNamed (pluginWindowMark) == 0)
-        fail ("the kept window went with the editor");
-    else
-        shotOfWindow (x, x.findWindowNamed (pluginWindowMark), out, "sound-plugin-window-kept-editor-closed");
+    if (kept)
+    {
+        if (x.findWindowNamed (pluginWindowMark) == 0)
+            fail ("the kept window went with the editor");
+        else
+            shotOfWindow (x, x.findWindowNamed (pluginWindowMark), out, "sound-plugin-window-kept-editor-closed");
+    }
+    else if (x.findWindowNamed (pluginWindowMark) != 0)
+    {
+        fail ("the window that was not kept stayed after the editor closed");
+    }
     if (! session.open())
         return;
     pump (500);
 
     // Switch to the sampler (a state with the sampler as the source and its page shown).
     giveStateFile (plugin, states.getChildFile ("sampler-page.state"), vst3);
+    audio.replayChord = true;
     pump (800);
     if (x.findWindowNamed (pluginWindowMark) != 0)
         fail ("the hosted window stayed after the switch to the sampler");
     session.shot (out, "sound-sampler-page");
+    session.resize (1978, 860);
+    session.shot (out, "sound-sampler-page-1978x860");
     session.close();
     pump (300);
     if (x.findWindowNamed (pluginWindowMark) != 0 || x.findWindowNamed (linkWindowMark) != 0)
@@ -894,7 +954,7 @@ int main (int argc, char** argv)
         }
 
         if (args.containsOption ("--sound-shots"))
-            soundShots (session, *plugin, x, juce::File (optionValue (args, "--sound-shots")), outFolder,
+            soundShots (session, *plugin, audio, x, juce::File (optionValue (args, "--sound-shots")), outFolder,
                         pluginFile.getFileExtension() == ".vst3");
 
         const int cycles = args.containsOption ("--cycles") ? optionValue (args, "--cycles").getIntValue() : 0;

@@ -71,7 +71,8 @@ TEST (LinkWindow, RowsListTheAutomatableParametersAndShowTheLinks)
     EXPECT_EQ (first.getParameterBox().getSelectedId(), 4);
     EXPECT_EQ (open.row (31).getParameterBox().getSelectedId(), 6);
     EXPECT_EQ (open.row (5).getParameterBox().getSelectedId(), 0);
-    EXPECT_EQ (open.row (5).getParameterBox().getText(), "Not linked");
+    EXPECT_EQ (open.row (5).getParameterBox().getTextWhenNothingSelected(), "Not linked");
+    EXPECT_TRUE (open.row (5).getParameterBox().getText().isEmpty());
     EXPECT_EQ (open.row (5).getSlotLabel().getText(), "Control 6");
     EXPECT_EQ (open.row (5).getBounds(), juce::Rectangle<int> (0, 200, 550, 40));
     EXPECT_EQ (first.getSlotLabel().getBounds(), juce::Rectangle<int> (22, 4, 121, 32));

@@ -62,8 +62,9 @@ TEST (PluginWindow, IsBuiltFromTheManagersFieldsAndWritesTheOpenState)
         EXPECT_FALSE (window.getLinkButton().getWantsKeyboardFocus());
         EXPECT_FALSE (window.getLinkButton().getMouseClickGrabsKeyboardFocus());
 
+        const int focusBefore = fields.focusCalls;
         window.focusGained (juce::Component::focusChangedDirectly);
-        EXPECT_EQ (fields.focusCalls, 1);
+        EXPECT_EQ (fields.focusCalls, focusBefore + 1);
     }
 }
 
