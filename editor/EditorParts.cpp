@@ -5,6 +5,7 @@
 #include "PatternLengthControls.h"
 #include "SamplerMainGUI.h"
 #include "SettingsWindow.h"
+#include "ShapeSettingsTab.h"
 #include "TopBarButtons.h"
 #include "model/EditorState.h"
 
@@ -77,7 +78,10 @@ std::unique_ptr<juce::Component> makeSettingsWindow (EditorState& state, const E
 }
 std::unique_ptr<juce::Component> makeStepsHolder (EditorState&) { return placeholder ("StepsHolder"); }
 std::unique_ptr<juce::Component> makeSequenceSettingsTab (EditorState&, const EditorContext&) { return placeholder ("SequenceSettingsTab"); }
-std::unique_ptr<juce::Component> makeShapeSettingsTab (EditorState&, const EditorContext&) { return placeholder ("ShapeSettingsTab"); }
+std::unique_ptr<juce::Component> makeShapeSettingsTab (EditorState& state, const EditorContext& context)
+{
+    return std::make_unique<ShapeSettingsTab> (state, context);
+}
 std::unique_ptr<juce::Component> makeSamplerPage (SamplerProcessor& sampler, EditorState& state)
 {
     return std::make_unique<SamplerMainGUI> (sampler, state);
