@@ -4,6 +4,7 @@
 #include "ModeToggle.h"
 #include "NoteValueComp.h"
 #include "PatternLengthControls.h"
+#include "SamplerMainGUI.h"
 #include "SettingsWindow.h"
 #include "ShapeSettingsTab.h"
 #include "StepsHolder.h"
@@ -83,7 +84,10 @@ std::unique_ptr<juce::Component> makeShapeSettingsTab (EditorState& state, const
 {
     return std::make_unique<ShapeSettingsTab> (state, context);
 }
-std::unique_ptr<juce::Component> makeSamplerPage (SamplerProcessor&, EditorState&) { return placeholder ("SamplerMainGUI"); }
+std::unique_ptr<juce::Component> makeSamplerPage (SamplerProcessor& sampler, EditorState& state)
+{
+    return std::make_unique<SamplerMainGUI> (sampler, state);
+}
 
 std::unique_ptr<juce::Component> makeHelpBar (EditorState& state, const EditorContext&) { return std::make_unique<HelpDisplay> (state); }
 }
