@@ -720,8 +720,22 @@ void soundShots (Session& session, juce::AudioPluginInstance& plugin, AudioThrea
     if (x.findWindowNamed (pluginWindowMark) != 0)
         fail ("the hosted window stayed after the switch to the sampler");
     session.shot (out, "sound-sampler-page");
-    session.resize (1978, 860);
-    session.shot (out, "sound-sampler-page-1978x860");
+    // Twice the design size where the screen has room for it.
+    if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay(); display != nullptr && display->totalArea.getWidth() > 2000)
+    {
+        session.resize (1978, 860);
+        session.shot (out, "sound-sampler-page-1978x860");
+    }
+    // The other two themes (the editor reads the theme when it opens).
+    for (int theme : { 2, 3 })
+    {
+        session.close();
+        setPreference ("theme", theme);
+        if (! session.open())
+            return;
+        session.shot (out, "sound-sampler-page-theme" + juce::String (theme));
+    }
+    setPreference ("theme", 1);
     session.close();
     pump (300);
     if (x.findWindowNamed (pluginWindowMark) != 0 || x.findWindowNamed (linkWindowMark) != 0)
