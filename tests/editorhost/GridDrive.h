@@ -420,12 +420,17 @@ void run (Session& session, juce::AudioPluginInstance& plugin, const juce::File&
         }
         setView (session, hand, 1);
     }
-    // Twice the size: the cells' drawing scales with them.
-    session.resize (1978, 860);
-    pump (300);
-    setView (session, hand, 2);
-    session.shot (out, prefix + "grid-theme3-view2-1978x860");
-    setView (session, hand, 1);
+    // Twice the size: the cells' drawing scales with them (only where the screen holds it:
+    // the server refuses a picture reaching past the screen).
+    const auto* screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    if (screen != nullptr && screen->totalArea.getWidth() >= 1978 + 20 && screen->totalArea.getHeight() >= 860 + 20)
+    {
+        session.resize (1978, 860);
+        pump (300);
+        setView (session, hand, 2);
+        session.shot (out, prefix + "grid-theme3-view2-1978x860");
+        setView (session, hand, 1);
+    }
     session.close();
     pump (200);
 }
