@@ -1,62 +1,14 @@
 // Random sequences of editor operations on a real processor. After each one, every step
 // the engine gets keeps the pattern's rules, and every note-on the engine then sends has a
 // velocity that getVelocity of the step it plays gives. The operations are a table: a new
-// editor part adds its own rows.
-#include "GridRig.h"
-#include "editor/NoteValueComp.h"
-#include "editor/ShapeSettingsTab.h"
+// editor part adds its own rows (EditOperations.h).
+#include "EditOperations.h"
 
 using namespace GridTest;
+using namespace EditOperations;
 
 namespace
 {
-    /** What an operation works on. */
-    struct World
-    {
-        Rig& rig;
-        StepsHolder& grid;
-        juce::Random& random;
-        std::vector<std::unique_ptr<NoteValueComp>>& tiles;
-        std::string detail; // what the last operation chose, for the failure message
-
-        int cells() const { return grid.getNumCells(); }
-        StepComp& anyCell()
-        {
-            auto& cell = *grid.getCell (random.nextInt (cells()));
-            detail += " cell " + std::to_string (cell.getStepIndex());
-            return cell;
-        }
-
-        /** Runs a press-drag-drop of cell a onto cell b as the drag container would. */
-        void dragStep (int a, int b, bool copy)
-        {
-            auto* source = grid.getCell (a);
-            auto* target = grid.getCell (b);
-            if (source == nullptr || target == nullptr)
-                return;
-            const auto mods = copy ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier)
-                                   : juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
-            source->mouseDown (mouseAt (*source, { 5, 5 }, mods));
-            if (source->getShownShape() == 0)
-            {
-                source->mouseUp (mouseAt (*source, { 5, 5 }, mods));
-                return; // the press created the step; an empty step does not drag
-            }
-            rig.state.pressedStep = a;
-            rig.state.dragInProgress = true;
-            drop (*target, a, source->getShownShape(), source);
-            rig.state.dragInProgress = false;
-            ++rig.state.stepDropCounter;
-            rig.tick();
-        }
-    };
-
-    struct Operation
-    {
-        const char* name;
-        std::function<void (World&)> run;
-    };
-
     /** The grid's operations; other editor parts append theirs. */
     std::vector<Operation> gridOperations()
     {
@@ -122,6 +74,20 @@ namespace
                   else
                       w.rig.state.redo();
               } },
+            { "ctrl-click a note value while a note plays", [] (World& w)
+              {
+                  w.rig.press();
+                  w.rig.play (w.random.nextInt (4 * w.rig.samplesPerStep()));
+                  auto& tile = *w.tiles[(size_t) w.random.nextInt (8)];
+                  click (tile, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier));
+                  w.detail = " step " + std::to_string (tile.getTargetStep());
+                  for (int i = 0; i < 40 && tile.isWaitingToCommit(); ++i)
+                  {
+                      w.rig.play (w.rig.samplesPerStep() / 4);
+                      tile.timerCallback();
+                  }
+                  w.rig.release();
+              } },
             { "drop while a note plays", [] (World& w)
               {
                   w.rig.press();
@@ -145,76 +111,6 @@ namespace
         };
     }
 
-    /** The selected step's tab: one edit of its bars, buttons, resets or delay slider. */
-    std::vector<Operation> stepTabOperations()
-    {
-        const auto withTab = [] (World& w, const std::function<void (ShapeSettingsTab&)>& edit)
-        {
-            const int selected = w.rig.pattern.selectedStep;
-            if (! juce::isPositiveAndBelow (selected, SequenceState::numSteps) || w.rig.pattern.steps[(size_t) selected].isRandom)
-                return;
-            w.detail = " on step " + std::to_string (selected);
-            ShapeSettingsTab tab (w.rig.state, EditorContext::forInstrument (w.rig.processor));
-            tab.setSize (179, 192);
-            edit (tab); // a gesture still settling asks for its undo step when the tab goes
-        };
-        const auto anyBars = [] (World& w, ShapeSettingsTab& tab) -> HitBarEditor&
-        {
-            if (w.random.nextBool())
-                return tab.getVelocityBars();
-            return tab.getGateBars();
-        };
-        return {
-            { "step tab: press or wheel a bar", [=] (World& w)
-              {
-                  withTab (w, [&] (ShapeSettingsTab& tab)
-                  {
-                      auto& bars = anyBars (w, tab);
-                      const juce::Point<float> at ((float) w.random.nextInt (bars.getWidth()), (float) w.random.nextInt (bars.getHeight()));
-                      if (w.random.nextBool())
-                      {
-                          juce::MouseWheelDetails wheel {};
-                          wheel.deltaY = w.random.nextBool() ? 0.2f : -0.2f;
-                          bars.mouseWheelMove (mouseAt (bars, at), wheel);
-                      }
-                      else
-                      {
-                          const auto mods = w.random.nextInt (4) == 0 ? juce::ModifierKeys::rightButtonModifier
-                                                                      : juce::ModifierKeys::leftButtonModifier;
-                          bars.mouseDown (mouseAt (bars, at, mods));
-                          bars.mouseUp (mouseAt (bars, at, mods));
-                      }
-                  });
-              } },
-            { "step tab: mute, tie or reset", [=] (World& w)
-              {
-                  withTab (w, [&] (ShapeSettingsTab& tab)
-                  {
-                      const auto& mutes = tab.getMuteButtons();
-                      const auto& ties = tab.getTieButtons();
-                      switch (w.random.nextInt (4))
-                      {
-                          case 0: if (! mutes.empty()) click (*mutes[(size_t) w.random.nextInt ((int) mutes.size())]); break;
-                          case 1: if (! ties.empty()) click (*ties[(size_t) w.random.nextInt ((int) ties.size())]); break;
-                          case 2: tab.resetVelocitiesAndLengths(); break;
-                          default: tab.resetGatesAndTies(); break;
-                      }
-                  });
-              } },
-            { "step tab: delay", [=] (World& w)
-              {
-                  withTab (w, [&] (ShapeSettingsTab& tab)
-                  {
-                      tab.togglePage();
-                      if (w.random.nextBool())
-                          tab.getDelaySlider().setValue (w.random.nextInt (241) - 120, juce::sendNotificationSync);
-                      else
-                          tab.resetDelay();
-                  });
-              } },
-        };
-    }
-
     /** The editor window's part of the contract: each snapshot request takes one. */
     void takeRequestedSnapshots (Rig& rig, int& seen)
     {
@@ -229,8 +125,8 @@ namespace
 TEST (GridProperty, RandomEditsKeepThePatternRulesAndTheEnginePlaysGetVelocity)
 {
     auto operations = gridOperations();
-    for (auto& op : stepTabOperations())
-        operations.push_back (std::move (op));
+    for (const auto& row : registeredOperations())
+        operations.push_back (row);
     for (const int seed : { 11, 23, 47, 59, 71, 83, 97, 101 })
     {
         Rig rig;
