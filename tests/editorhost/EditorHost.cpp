@@ -10,7 +10,9 @@
 // --shots writes theme{1,2,3}-989x430.png, theme{1,2,3}-1978x860.png, credits.png,
 // settings.png, help-{undo,keys,mode}.png (the help bar explaining the control under the
 // pointer) and minimum.png into --out; --topbar-shots adds the top bar's lists, a dice drag
-// and the settings page in the third theme. --cycles opens, resizes and closes the
+// and the settings page in the third theme; --sound-shots writes sound-*.png: the sound
+// menu open, a Debian VST2 synth (or the tone fixture) hosted from it, its window kept and
+// not kept, the actions menu, and the sampler chosen after the editor was reopened. --cycles opens, resizes and closes the
 // editor N times while audio runs. --measure prints the time to the first frame, the
 // idle message-thread CPU and the memory an open editor adds.
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -19,6 +21,9 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include "platform/PluginXml.h"
+#include "platform/SettingsFiles.h"
 #include <sys/resource.h>
 #include <sys/times.h>
 #include <unistd.h>
@@ -191,6 +196,76 @@ public:
         return result;
     }
 
+    /** The pixels of a screen area (menus and windows that open beside the editor included). */
+    juce::Image captureArea (juce::Rectangle<int> area)
+    {
+        if (display == nullptr)
+            return {};
+        XSync (display, False);
+        const auto screen = juce::Rectangle<int> (0, 0, DisplayWidth (display, DefaultScreen (display)),
+                                                  DisplayHeight (display, DefaultScreen (display)));
+        area = area.getIntersection (screen);
+        if (area.isEmpty())
+            return {};
+        auto* image = XGetImage (display, DefaultRootWindow (display), area.getX(), area.getY(), (unsigned) area.getWidth(),
+                                 (unsigned) area.getHeight(), AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return {};
+        juce::Image result (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
+        juce::Image::BitmapData pixels (result, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < area.getHeight(); ++y)
+            for (int x = 0; x < area.getWidth(); ++x)
+            {
+                const auto p = XGetPixel (image, x, y);
+                pixels.setPixelColour (x, y, juce::Colour ((juce::uint8) ((p >> 16) & 0xff), (juce::uint8) ((p >> 8) & 0xff),
+                                                           (juce::uint8) (p & 0xff)));
+            }
+        XDestroyImage (image);
+        return result;
+    }
+
+    /** Presses and releases one key (the focused window gets it). */
+    void key (KeySym symbol)
+    {
+        if (display == nullptr)
+            return;
+        const auto code = XKeysymToKeycode (display, symbol);
+        XTestFakeKeyEvent (display, code, True, CurrentTime);
+        XFlush (display);
+        pump (40);
+        XTestFakeKeyEvent (display, code, False, CurrentTime);
+        XFlush (display);
+        pump (120);
+    }
+
+    /** A click while a modifier key is held. */
+    void clickWith (juce::Point<int> screen, KeySym modifier)
+    {
+        if (display == nullptr)
+            return;
+        const auto code = XKeysymToKeycode (display, modifier);
+        XTestFakeKeyEvent (display, code, True, CurrentTime);
+        XFlush (display);
+        pump (60);
+        click (screen);
+        pump (60);
+        XTestFakeKeyEvent (display, code, False, CurrentTime);
+        XFlush (display);
+    }
+
+    void rightClick (juce::Point<int> screen)
+    {
+        if (display == nullptr)
+            return;
+        moveTo (screen);
+        pump (60);
+        XTestFakeButtonEvent (display, 3, True, CurrentTime);
+        XFlush (display);
+        pump (40);
+        XTestFakeButtonEvent (display, 3, False, CurrentTime);
+        XFlush (display);
+    }
+
     /** True once something other than the host window's black shows in the middle of it. */
     bool hasDrawn (juce::Component& window)
     {
@@ -318,6 +393,15 @@ juce::File findBuilt (const juce::String& name)
     return {};
 }
 
+/** The first file or bundle of this name below the build folder, test fixtures included. */
+juce::File findBuiltAnywhere (const juce::String& name)
+{
+    for (const auto& entry : juce::RangedDirectoryIterator (juce::File (TINDRAL_BUILD_DIR), true, name,
+                                                           juce::File::findFilesAndDirectories))
+        return entry.getFile();
+    return {};
+}
+
 juce::File preferencesFile()
 {
     return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
@@ -433,6 +517,131 @@ struct Session
         return true;
     }
 };
+}
+
+//==============================================================================
+/** The list the plug-in scanner would write: the plug-ins found in these files. */
+int writeKnownPluginList (juce::AudioPluginFormatManager& formats, const juce::StringArray& files)
+{
+    juce::XmlElement list ("KNOWNPLUGINS");
+    int count = 0;
+    for (auto& path : files)
+        for (auto* format : formats.getFormats())
+        {
+            if (! juce::File (path).exists() || ! format->fileMightContainThisPluginType (path))
+                continue;
+            juce::OwnedArray<juce::PluginDescription> found;
+            format->findAllTypesForFile (found, path);
+            for (auto* d : found)
+                if (d->isInstrument)
+                {
+                    list.addChildElement (ZB::PluginXml::toXml (*d).release());
+                    ++count;
+                }
+        }
+    juce::PropertiesFile settings (ZB::makeSettingsFileOptions (ZB::scannerSettingsName));
+    settings.setValue ("pluginList", &list);
+    settings.save();
+    return count;
+}
+
+/** How far below the selector's middle the menu's "Internal Sampler" entry lies: the menu
+    opens below the selector, with items 0.8 of its height and a separator between. */
+int samplerItemOffset (Session& session)
+{
+    const float scale = (float) session.editor->getWidth() / 989.0f;
+    return juce::roundToInt (scale * (12.0f + 19.2f * 1.5f + 19.2f * 0.5f + 4.0f));
+}
+
+/** The sound selector: its menu open, a Debian VST2 synth chosen from it and hosted (its
+    window kept and not kept), the menu again and the right-click actions. */
+void soundShots (Session& session, XServer& x, juce::AudioPluginFormatManager& formats, const juce::File& outFolder)
+{
+    juce::StringArray synths;
+    for (auto* path : { "/usr/lib/vst/Nekobi-vst.so", "/usr/lib/vst/Kars-vst.so" })
+        if (juce::File (path).existsAsFile())
+            synths.add (path);
+    const auto tone = findBuiltAnywhere ("Tone Fixture.vst3");
+    if (tone.exists())
+        synths.add (tone.getFullPathName());
+    say ("known instruments for the sound menu: " + juce::String (writeKnownPluginList (formats, synths)));
+
+    setPreference ("theme", 2);
+    if (! session.open())
+        return;
+    pump (1500); // the browser reads the list and scans its banks in the background
+
+    auto wide = [&] (const juce::String& name)
+    {
+        pump (600);
+        const auto editorArea = session.window->getScreenBounds();
+        const auto image = x.captureArea (editorArea.withSize (editorArea.getWidth() + 500, editorArea.getHeight() + 300));
+        const auto file = outFolder.getChildFile (name + ".png");
+        if (! savePng (image, file))
+            fail ("no screenshot " + name);
+        else
+            say ("wrote " + file.getFullPathName());
+    };
+
+    const auto selector = session.screenPoint (95.0f, 28.0f);
+    const auto windowSwitch = session.screenPoint (155.0f, 28.0f);
+
+    x.click (selector);
+    wide ("sound-menu-open");
+
+    // The first instrument's maker, then its first plug-in, then that plug-in's "Init Preset".
+    x.key (XK_Down);
+    x.key (XK_Right);
+    wide ("sound-menu-maker");
+    x.key (XK_Right);
+    wide ("sound-menu-bank");
+    x.key (XK_Return);
+    pump (1500);
+    wide ("sound-hosted");
+
+    x.click (windowSwitch); // closes the window the choice opened
+    pump (500);
+    wide ("sound-hosted-window-closed");
+    x.click (windowSwitch); // opens it again, not kept
+    pump (800);
+    wide ("sound-hosted-window-open");
+
+    x.click (selector);
+    wide ("sound-menu-hosted");
+    x.key (XK_Escape);
+    pump (300);
+
+    x.rightClick (selector);
+    wide ("sound-actions");
+    x.key (XK_Escape);
+    pump (300);
+
+    // Shift: the window stays open while the editor is closed; reopening finds it.
+    x.click (windowSwitch); // closes it
+    pump (400);
+    x.clickWith (windowSwitch, XK_Shift_L); // opens it, kept
+    pump (800);
+    wide ("sound-hosted-window-kept");
+    const auto editorArea = session.window->getScreenBounds();
+    session.close();
+    pump (800);
+    {
+        const auto image = x.captureArea (editorArea.withSize (editorArea.getWidth() + 500, editorArea.getHeight() + 300));
+        savePng (image, outFolder.getChildFile ("sound-editor-closed-window-kept.png"));
+    }
+    if (! session.open())
+        return;
+    pump (1500);
+    wide ("sound-editor-reopened");
+
+    // Back to the sampler: the hosted window and the instance go.
+    x.click (selector);
+    pump (300);
+    x.click (selector + juce::Point<int> (0, samplerItemOffset (session)));
+    pump (800);
+    wide ("sound-sampler-chosen");
+    session.close();
+    pump (500);
 }
 
 //==============================================================================
@@ -662,6 +871,9 @@ int main (int argc, char** argv)
                 pump (200);
             }
         }
+
+        if (args.containsOption ("--sound-shots"))
+            soundShots (session, x, formats, outFolder);
 
         const int cycles = args.containsOption ("--cycles") ? optionValue (args, "--cycles").getIntValue() : 0;
         for (int i = 0; i < cycles; ++i)
