@@ -108,17 +108,15 @@ void SoundMenu::paint (juce::Graphics& g)
 
 //==============================================================================
 const char* const SoundPresetSelComp::defaultHelp =
-    "^1Sound:^2 chooses what plays the pattern: no sound, the internal sampler or an instrument plug-in and its presets. "
-    "Right-click for saving, importing and scanning.";
+    "^1Sound^2: no sound, the internal sampler or an instrument and its presets. Right-click: save, import.";
 const char* const SoundPresetSelComp::switchHelp =
-    "^1Sound window:^2 opens or closes the instrument's window (Shift: keep it open when the editor closes; "
-    "Alt: open it below this switch), or shows the internal sampler's page.";
+    "^1Sound window^2: opens the instrument's window or the sampler page. Shift: keep it. Alt: put it here.";
 const char* const SoundPresetSelComp::noPluginHelp =
-    "^1No instrument plug-ins known.^2 Choose \"Scan for Plugins\" in this menu to find the instruments on this computer.";
+    "^1No instruments known^2: choose \"Scan for Plugins\" in this menu to find them on this computer.";
 const char* const SoundPresetSelComp::noSoundHelp =
-    "^1No sound:^2 Tindral only sends MIDI. Choose the internal sampler or an instrument in this menu.";
+    "^1No sound^2: Tindral only sends MIDI. Choose the internal sampler or an instrument here.";
 const char* const SoundPresetSelComp::unsavedPluginHelp =
-    "^1Unsaved sound:^2 this instrument setting is in no preset. Right-click and save it as a new sound preset.";
+    "^1Unsaved sound^2: this instrument setting is in no preset. Right-click to save it as a new one.";
 
 SoundPresetSelComp::Dialogs& SoundPresetSelComp::dialogs()
 {

@@ -2,6 +2,7 @@
 #include "SoundBrowserRig.h"
 #include "platform/ChildProcesses.h"
 #include "platform/ScannerLocation.h"
+#include "platform/SettingsFiles.h"
 #include <cstdlib>
 
 using namespace SoundBrowserTests;
@@ -67,7 +68,7 @@ TEST (ScannerLaunch, AMissingScannerOrAFolderInItsPlaceIsReportedAndNothingStart
         EXPECT_EQ (spy.messages[0].message.icon, juce::MessageBoxIconType::WarningIcon);
         ASSERT_TRUE (rig.settle());
     }
-    EXPECT_EQ (childProcessesOfThisProgram (false), before);
+    EXPECT_EQ (childProcessesOfThisProgram (false).joinIntoString (", "), before.joinIntoString (", "));
 }
 
 TEST (ScannerLaunch, TheBrowserStartsTheScannerAndChoosesWhatItFound)
@@ -84,6 +85,9 @@ TEST (ScannerLaunch, TheBrowserStartsTheScannerAndChoosesWhatItFound)
     ScopedEnvironment vst ("VST_PATH", plugins.getFullPathName());
     ScopedEnvironment where (ZB::scannerFolderVariable, program.getParentDirectory().getFullPathName());
     SoundTests::removeKnownPlugins();
+
+    // Whatever happens below, the scanner this test starts does not outlive it.
+    struct EndScanner { ~EndScanner() { ZB::ChildProcesses::getInstance().killAll(); } } endScanner;
 
     DialogSpy spy;
     // The window of the hosted plug-in: the real one when the window code has installed its
@@ -117,6 +121,15 @@ TEST (ScannerLaunch, TheBrowserStartsTheScannerAndChoosesWhatItFound)
                 initId = findItemId (*it.getItem().subMenu, "Init Preset");
         return initId != 0;
     }, 90000);
+    if (! listed)
+    {
+        // What the scanner did, for the failure report.
+        std::cout << "settings file:\n" << ZB::getScannerSettingsFile().loadFileAsString() << std::endl;
+        for (const auto& log : ZB::getScannerSettingsFile().getParentDirectory().findChildFiles (juce::File::findFiles, true, "*.txt"))
+            std::cout << log.getFullPathName() << ":\n" << log.loadFileAsString() << std::endl;
+        std::cout << "known to the browser: " << rig.host.knownPlugins.getNumTypes() << ", load state "
+                  << rig.host.knownPlugins.loadState.load() << ", refresh state " << rig.model.soundRefreshState.load() << std::endl;
+    }
     ASSERT_TRUE (listed) << "the scanner's list never reached the menu";
     EXPECT_TRUE (ZB::getScannerSettingsFile().existsAsFile());
 
@@ -143,12 +156,41 @@ TEST (ScannerLaunch, TheBrowserStartsTheScannerAndChoosesWhatItFound)
 
 TEST (ScannerLaunch, AProgramThatEndsByItselfIsReapedWithoutAsking)
 {
-    const auto before = childProcessesOfThisProgram (false);
     auto& children = ZB::ChildProcesses::getInstance();
     ASSERT_TRUE (children.start ({ "/bin/false" }));
     ASSERT_TRUE (children.start ({ "/bin/true" }));
     // The keeper's own timer reaps them while the message loop runs.
-    EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return childProcessesOfThisProgram (false) == before; }, 5000))
+    EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return childProcessesOfThisProgram (false).isEmpty(); }, 5000))
         << childProcessesOfThisProgram (false).joinIntoString (", ");
     EXPECT_EQ (children.reapAndCountRunning(), 0);
+}
+
+TEST (ScannerLaunch, TwoSavesOfTheScannerWithinOneSecondAreBothRead)
+{
+    // The scanner saves its list after every change; the framework's file times have whole
+    // seconds here, so the reader must tell two saves within one second apart.
+    auto tone = SoundTests::toneFixtureDescription();
+    ASSERT_TRUE (tone.has_value());
+    const juce::Time sameSecond (2030, 5, 1, 12, 0, 0);
+    auto save = [&] (const juce::Array<juce::PluginDescription>& types)
+    {
+        juce::PropertiesFile file (ZB::makeSettingsFileOptions (ZB::scannerSettingsName));
+        juce::XmlElement list ("KNOWNPLUGINS");
+        for (auto& d : types)
+            list.addChildElement (ZB::PluginXml::toXml (d).release());
+        file.setValue ("pluginList", &list);
+        ASSERT_TRUE (file.save());
+        ZB::getScannerSettingsFile().setLastModificationTime (sameSecond);
+    };
+
+    CustomKnownPluginList list;
+    save ({});
+    ASSERT_TRUE (list.reloadIfChanged());
+    EXPECT_EQ (list.getNumTypes(), 0);
+    EXPECT_FALSE (list.reloadIfChanged()) << "nothing new";
+
+    save ({ *tone });
+    EXPECT_TRUE (list.reloadIfChanged()) << "the second save in the same second";
+    EXPECT_EQ (list.getNumTypes(), 1);
+    SoundTests::removeKnownPlugins();
 }

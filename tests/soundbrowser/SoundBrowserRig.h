@@ -131,8 +131,12 @@ namespace SoundBrowserTests
         return false;
     }
 
-    /** Child processes of this test program, ended (zombies) or not. */
-    inline juce::StringArray childProcessesOfThisProgram (bool zombiesOnly)
+    /** Child processes of this test program, ended (zombies) or not, whose command name
+        (as the kernel shortens it) begins with one of the names; all children without names.
+        Libraries may start helpers of their own (a session-bus launcher): the tests ask only
+        about the programs they start. */
+    inline juce::StringArray childProcessesOfThisProgram (bool zombiesOnly,
+                                                          const juce::StringArray& names = { "Tindral - Plugi", "true", "false", "xdg-open" })
     {
         juce::StringArray found;
         const auto self = juce::String (getpid());
@@ -143,6 +147,12 @@ namespace SoundBrowserTests
             if (fields.size() < 2 || fields[1] != self)
                 continue;
             if (zombiesOnly && fields[0] != "Z")
+                continue;
+            const auto command = stat.fromFirstOccurrenceOf ("(", false, false).upToLastOccurrenceOf (")", false, false);
+            bool named = names.isEmpty();
+            for (auto& name : names)
+                named = named || command.startsWith (name);
+            if (! named)
                 continue;
             found.add (entry.getFile().getFileName() + " " + stat.upToFirstOccurrenceOf (")", true, false));
         }
