@@ -21,6 +21,17 @@ namespace PatternEdits
         state.model->patternPreset.setModified (true);
     }
 
+    /** How a step edit reaches the engine and the undo history. By default it is
+        published at once and asks for its own undo snapshot. `publish` false leaves the
+        edit in the working pattern for a later publish (an edit that waits until the play
+        position has moved away from it); `snapshot` false is for edits whose snapshot
+        another request brings (a whole-page rebuild takes one). */
+    struct EditFlags
+    {
+        bool publish = true;
+        bool snapshot = true;
+    };
+
     /** The one way to change the content of steps (shape, velocities, lengths, gates,
         ties, delay, random flag). Under the writer lock it runs the edit, then brings
         every touched step back to the pattern's rules (accent threshold and accents
@@ -29,7 +40,7 @@ namespace PatternEdits
         step is marked as the edited one and one undo snapshot is asked for.
         Indices outside the step list are ignored. */
     template <typename Edit>
-    void editSteps (EditorState& state, std::initializer_list<int> touchedSteps, Edit&& edit)
+    void editSteps (EditorState& state, std::initializer_list<int> touchedSteps, Edit&& edit, EditFlags flags = {})
     {
         {
             auto& channel = state.model->channel;
@@ -48,7 +59,8 @@ namespace PatternEdits
                 step.updateHasTiesOrRests();
             }
 
-            channel.publish();
+            if (flags.publish)
+                channel.publish();
         }
 
         markPatternModified (state);
@@ -56,18 +68,19 @@ namespace PatternEdits
         if (touchedSteps.size() > 0)
             state.markStepEdited (*touchedSteps.begin());
 
-        ++state.snapshotRequests;
+        if (flags.snapshot)
+            ++state.snapshotRequests;
     }
 
     /** editSteps for one step; the edit receives that step. */
     template <typename Edit>
-    void editStep (EditorState& state, int index, Edit&& edit)
+    void editStep (EditorState& state, int index, Edit&& edit, EditFlags flags = {})
     {
         editSteps (state, { index }, [&] (SequenceState& pattern)
         {
             if (juce::isPositiveAndBelow (index, (int) pattern.steps.size()))
                 edit (pattern.steps[(size_t) index]);
-        });
+        }, flags);
     }
 
     /** Drops the step selection and shows the whole-sequence settings; false when no
