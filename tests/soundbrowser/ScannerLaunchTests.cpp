@@ -3,6 +3,7 @@
 #include "platform/ChildProcesses.h"
 #include "platform/ScannerLocation.h"
 #include "platform/SettingsFiles.h"
+#include "sound/ui/HostedPluginWindow.h"
 #include <cstdlib>
 
 using namespace SoundBrowserTests;
@@ -90,9 +91,9 @@ TEST (ScannerLaunch, TheBrowserStartsTheScannerAndChoosesWhatItFound)
     struct EndScanner { ~EndScanner() { ZB::ChildProcesses::getInstance().killAll(); } } endScanner;
 
     DialogSpy spy;
-    // The window of the hosted plug-in: the real one when the window code has installed its
-    // factory, else a stand-in.
-    BrowserRig rig (HostManager::defaultWindowFactory() == nullptr);
+    // The hosted plug-in's own window, as the instrument's editor installs it.
+    HostedPluginWindow::installAsDefault();
+    BrowserRig rig (false);
     auto browser = std::make_unique<SoundPresetSelComp> (rig.state);
     juce::Component window;
     window.setBounds (50, 50, 400, 100);
@@ -140,6 +141,7 @@ TEST (ScannerLaunch, TheBrowserStartsTheScannerAndChoosesWhatItFound)
     EXPECT_EQ (rig.host.getDescription().name, "Tone Fixture");
     EXPECT_NE (rig.instance(), nullptr);
     EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return rig.host.getPluginWindow() != nullptr; }, 5000));
+    EXPECT_NE (dynamic_cast<HostedPluginWindow*> (rig.host.getPluginWindow()), nullptr);
     EXPECT_EQ (browser->getSoundMenu().displayText, "Tone Fixture - Init");
 
     // The test ends the scanner (a user would close its window); it is reaped, and its
