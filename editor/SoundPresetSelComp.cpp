@@ -108,15 +108,15 @@ void SoundMenu::paint (juce::Graphics& g)
 
 //==============================================================================
 const char* const SoundPresetSelComp::defaultHelp =
-    "^1Sound^2: no sound, the internal sampler or an instrument and its presets. Right-click: save, import.";
+    "^1Sound^2: no sound, the sampler, or an instrument and its presets. Right-click to save.";
 const char* const SoundPresetSelComp::switchHelp =
-    "^1Sound window^2: opens the instrument's window or the sampler page. Shift: keep it. Alt: put it here.";
+    "^1Sound window^2: the instrument's window or the sampler page. Shift keeps it open.";
 const char* const SoundPresetSelComp::noPluginHelp =
-    "^1No instruments known^2: choose \"Scan for Plugins\" in this menu to find them on this computer.";
+    "^1No instruments known^2: choose \"Scan for Plugins\" here to find them.";
 const char* const SoundPresetSelComp::noSoundHelp =
-    "^1No sound^2: Tindral only sends MIDI. Choose the internal sampler or an instrument here.";
+    "^1No sound^2: Tindral only sends MIDI. Choose the sampler or an instrument here.";
 const char* const SoundPresetSelComp::unsavedPluginHelp =
-    "^1Unsaved sound^2: this instrument setting is in no preset. Right-click to save it as a new one.";
+    "^1Unsaved sound^2: in no preset yet. Right-click to save it as a new one.";
 
 SoundPresetSelComp::Dialogs& SoundPresetSelComp::dialogs()
 {
