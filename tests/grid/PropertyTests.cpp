@@ -74,6 +74,20 @@ namespace
                   else
                       w.rig.state.redo();
               } },
+            { "ctrl-click a note value while a note plays", [] (World& w)
+              {
+                  w.rig.press();
+                  w.rig.play (w.random.nextInt (4 * w.rig.samplesPerStep()));
+                  auto& tile = *w.tiles[(size_t) w.random.nextInt (8)];
+                  click (tile, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier));
+                  w.detail = " step " + std::to_string (tile.getTargetStep());
+                  for (int i = 0; i < 40 && tile.isWaitingToCommit(); ++i)
+                  {
+                      w.rig.play (w.rig.samplesPerStep() / 4);
+                      tile.timerCallback();
+                  }
+                  w.rig.release();
+              } },
             { "drop while a note plays", [] (World& w)
               {
                   w.rig.press();
