@@ -10,7 +10,8 @@
 // --shots writes theme{1,2,3}-989x430.png, theme{1,2,3}-1978x860.png, credits.png,
 // settings.png, help-{undo,keys,mode}.png (the help bar explaining the control under the
 // pointer) and minimum.png into --out; --topbar-shots adds the top bar's lists, a dice drag
-// and the settings page in the third theme. --cycles opens, resizes and closes the
+// and the settings page in the third theme; --browser-shots the pattern-preset browser with
+// its drop-down and actions menu open (over a few factory and user presets it writes). --cycles opens, resizes and closes the
 // editor N times while audio runs. --measure prints the time to the first frame, the
 // idle message-thread CPU and the memory an open editor adds.
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -169,10 +170,19 @@ public:
     /** The window's pixels as the server shows them (the plug-in's own child window included). */
     juce::Image capture (juce::Component& window)
     {
+        return captureArea (window.getScreenBounds());
+    }
+
+    /** Pixels of a screen area as the server shows them (popup menus included), cut to the screen. */
+    juce::Image captureArea (juce::Rectangle<int> wanted)
+    {
         if (display == nullptr)
             return {};
         XSync (display, False);
-        const auto area = window.getScreenBounds();
+        const auto screen = DefaultScreenOfDisplay (display);
+        const auto area = wanted.getIntersection ({ 0, 0, WidthOfScreen (screen), HeightOfScreen (screen) });
+        if (area.isEmpty())
+            return {};
         const auto root = DefaultRootWindow (display);
         auto* image = XGetImage (display, root, area.getX(), area.getY(), (unsigned) area.getWidth(),
                                  (unsigned) area.getHeight(), AllPlanes, ZPixmap);
@@ -241,16 +251,17 @@ public:
         }
     }
 
-    void click (juce::Point<int> screen)
+    /** A click of a mouse button (1 left, 3 right). */
+    void click (juce::Point<int> screen, unsigned int button = 1)
     {
         if (display == nullptr)
             return;
         moveTo (screen);
         pump (60);
-        XTestFakeButtonEvent (display, 1, True, CurrentTime);
+        XTestFakeButtonEvent (display, button, True, CurrentTime);
         XFlush (display);
         pump (40);
-        XTestFakeButtonEvent (display, 1, False, CurrentTime);
+        XTestFakeButtonEvent (display, button, False, CurrentTime);
         XFlush (display);
     }
 
@@ -432,7 +443,100 @@ struct Session
              + juce::String (image.getHeight()) + ")");
         return true;
     }
+
+    /** A screenshot of the editor and, below it, what a popup menu shows there. */
+    bool shotWithMenus (const juce::File& folder, const juce::String& name, int extraBelow = 360)
+    {
+        pump (600);
+        const auto image = x.captureArea (window->getScreenBounds().withTrimmedBottom (-extraBelow));
+        const auto file = folder.getChildFile (name + ".png");
+        if (! savePng (image, file))
+        {
+            fail ("no screenshot " + name);
+            return false;
+        }
+        say ("wrote " + file.getFullPathName() + " (" + juce::String (image.getWidth()) + " x "
+             + juce::String (image.getHeight()) + ")");
+        return true;
+    }
 };
+
+//==============================================================================
+// Pattern presets for --browser-shots: a factory folder named by the install-location file
+// and a few user presets, written before the plug-in reads its folders.
+void writePatternPreset (const juce::File& file, const juce::String& name, bool readOnly)
+{
+    juce::XmlElement root ("Tree");
+    auto* info = root.createNewChildElement ("Info");
+    info->setAttribute ("name", name);
+    info->setAttribute ("category", "User");
+    info->setAttribute ("product", "Tindral");
+    info->setAttribute ("version", "1.0.0");
+    info->setAttribute ("maker", "Quellmark");
+    info->setAttribute ("readOnly", readOnly ? "1" : "0");
+    root.createNewChildElement ("sequenceState")->setAttribute ("globalGate", 60);
+    file.getParentDirectory().createDirectory();
+    root.writeTo (file);
+}
+
+void writeBrowserShotPresets (const juce::File& home)
+{
+    const auto factoryRoot = home.getChildFile ("factory");
+    const auto installFile = home.getChildFile (".config").getChildFile ("Quellmark").getChildFile ("Tindral").getChildFile ("InstallLocation");
+    installFile.getParentDirectory().createDirectory();
+    installFile.replaceWithText (factoryRoot.getFullPathName() + "\n");
+
+    const auto factory = factoryRoot.getChildFile ("Presets").getChildFile ("Patterns").getChildFile ("Factory");
+    for (auto category : { "Bass", "Keys", "Pad" })
+        for (int i = 1; i <= 3; ++i)
+            writePatternPreset (factory.getChildFile (category).getChildFile (juce::String (category) + " " + juce::String (i) + ".SVNPreset"),
+                                juce::String (category) + " " + juce::String (i), true);
+    writePatternPreset (factory.getChildFile ("Straight Eights.SVNPreset"), "Straight Eights", true);
+
+    const auto user = home.getChildFile ("Documents").getChildFile ("Quellmark").getChildFile ("Tindral")
+                          .getChildFile ("Presets").getChildFile ("Patterns").getChildFile ("User");
+    for (auto name : { "Morning Groove", "Offbeat Stabs", "Triplet Walk" })
+        writePatternPreset (user.getChildFile (juce::String (name) + ".SVNPreset"), name, false);
+}
+
+/** The pattern-preset browser with its drop-down open, its actions menu, and a favourite set
+    (design points of the 989 x 430 editor; the edition's browser lies further left). */
+void browserShots (Session& session, XServer& x, const juce::File& outFolder, const juce::String& prefix, bool midiEffect)
+{
+    const float browserX = midiEffect ? 253.0f : 419.0f;
+    const float browserWidth = midiEffect ? 250.0f : 224.0f;
+    const float menuX = browserX + 0.45f * browserWidth;
+    const float favouriteX = browserX + 0.07f * browserWidth;
+    const float nextX = browserX + 0.95f * browserWidth;
+
+    setPreference ("theme", 2);
+    if (! session.open())
+        return;
+    pump (1500); // the first scan of the preset folders
+
+    session.shot (outFolder, prefix + "browser-closed");
+    x.click (session.screenPoint (menuX, 28.0f));
+    session.shotWithMenus (outFolder, prefix + "browser-menu-open");
+    x.click (session.screenPoint (500.0f, 150.0f)); // outside: closes the popup
+    pump (300);
+    x.click (session.screenPoint (menuX, 28.0f), 3);
+    session.shotWithMenus (outFolder, prefix + "browser-actions-menu");
+    x.click (session.screenPoint (500.0f, 150.0f));
+    pump (300);
+    x.click (session.screenPoint (nextX, 28.0f)); // next preset
+    pump (300);
+    x.click (session.screenPoint (favouriteX, 28.0f)); // favourite on
+    pump (500);
+    session.shot (outFolder, prefix + "browser-favourite");
+    session.resize (1978, 860);
+    pump (300);
+    x.click (session.screenPoint (menuX, 28.0f));
+    session.shotWithMenus (outFolder, prefix + "browser-menu-open-1978", 700);
+    x.click (session.screenPoint (500.0f, 150.0f));
+    pump (300);
+    session.close();
+    pump (200);
+}
 }
 
 //==============================================================================
@@ -460,6 +564,8 @@ int main (int argc, char** argv)
     setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
     setenv ("XDG_DOCUMENTS_DIR", home.getChildFile ("Documents").getFullPathName().toRawUTF8(), 1);
+    if (args.containsOption ("--browser-shots"))
+        writeBrowserShotPresets (home);
 
     int result = 0;
     {
@@ -662,6 +768,9 @@ int main (int argc, char** argv)
                 pump (200);
             }
         }
+
+        if (args.containsOption ("--browser-shots"))
+            browserShots (session, x, outFolder, prefix, midiEffect);
 
         const int cycles = args.containsOption ("--cycles") ? optionValue (args, "--cycles").getIntValue() : 0;
         for (int i = 0; i < cycles; ++i)
