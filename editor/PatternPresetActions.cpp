@@ -232,7 +232,7 @@ void VarnPresetSelComp::resetSequence()
     if (juce::roundToInt ((float) p.globalVelocity->get()) != 75)
         p.globalVelocity.set (75);
     model.sequenceTabShown.exchange (true);
-    if (p.arp->getValue() >= 0.5f)
+    if (p.arp->get())
         p.arp.set (false);
     if (p.mode->getIndex() != dawMode)
         p.mode.set ((int) dawMode);
@@ -307,7 +307,7 @@ juce::File VarnPresetSelComp::getTargetFile() const
     if (userFolder == juce::File())
         return {};
     const auto name = ZB::Presets::legalPresetFileName (preset.getName(), ZB::Presets::Texts::defaultName);
-    return userFolder.getChildFile (name).withFileExtension (VarnelPreset::extension);
+    return ZB::Presets::presetTargetFile (userFolder, name, VarnelPreset::extension);
 }
 
 juce::File VarnPresetSelComp::findPresetFiles() const

@@ -11,7 +11,7 @@ namespace
     const char* const favouritePathData =
         "M 5 0 L 6.18 3.38 L 10 3.45 L 6.9 5.6 L 8.09 9 L 5 6.9 L 1.91 9 L 3.1 5.6 L 0 3.45 L 3.82 3.38 Z";
 
-    const char* const componentName = "Pattern Presets";
+    const char* const browserName = "Pattern Presets";
     const char* const helpText = "^1Pattern presets^2 - click the name to choose a preset, the arrows step through them, "
                                  "the star keeps the preset among the favourites. Right-click for the preset actions.";
 
@@ -85,7 +85,7 @@ VarnPresetSelComp::VarnPresetSelComp (EditorState& state, const PresetSelectorMe
     hooks.onSwapped = [this] { updateMenu(); };
     startRefresher (threadName, refreshState, firstSelectionShown, std::move (hooks));
 
-    setName (componentName);
+    setName (browserName);
     setHelpText (helpText);
 
     addAndMakeVisible (presetMenu);

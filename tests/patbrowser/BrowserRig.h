@@ -2,6 +2,7 @@
 #include "base/ui/PluginLnF.h"
 #include "editor/VarnPresetSelComp.h"
 #include "engine/Processor.h"
+#include "platform/PresetRoots.h"
 #include "presets/PresetTexts.h"
 #include "support/TestHelpers.h"
 #include <gtest/gtest.h>

@@ -467,6 +467,8 @@ TEST (PatternBrowser, saveIntoUserFolderAndTargetFileKeepOneComponent)
         { "Plain", "Plain.SVNPreset", "Plain.SVNPreset" },
         { "a/b", "a_b.SVNPreset", "a_b.SVNPreset" },
         { "..", "Default.SVNPreset", "Default.SVNPreset" },
+        { "../x", ".._x.SVNPreset", ".._x.SVNPreset" },
+        { "..x", "..x.SVNPreset", "..x.SVNPreset" },
     };
     for (const auto& c : cases)
     {
