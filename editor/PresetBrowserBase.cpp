@@ -124,6 +124,12 @@ void PresetBrowserBase::startPressAutoRepeat()
 
 void PresetBrowserBase::showActionsMenu()
 {
+    // Shown after the press that asks for it has been handled, as a combo box shows its list.
+    QM::callAsyncIfAlive (this, [this] { showActionsMenuNow(); });
+}
+
+void PresetBrowserBase::showActionsMenuNow()
+{
     const auto options = juce::PopupMenu::Options()
                              .withTargetComponent (this)
                              .withItemThatMustBeVisible (0)

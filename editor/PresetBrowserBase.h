@@ -127,6 +127,7 @@ protected:
     bool ignoreNextChange = false;
 
 private:
+    void showActionsMenuNow();
     void chooseWithFileChooser (const FileRequest& request, std::function<void (const juce::File&)> onChosen);
 
     std::unique_ptr<PresetRefresher> refresher;

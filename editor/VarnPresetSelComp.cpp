@@ -12,8 +12,8 @@ namespace
         "M 5 0 L 6.18 3.38 L 10 3.45 L 6.9 5.6 L 8.09 9 L 5 6.9 L 1.91 9 L 3.1 5.6 L 0 3.45 L 3.82 3.38 Z";
 
     const char* const browserName = "Pattern Presets";
-    const char* const helpText = "^1Pattern presets^2 - click the name to choose a preset, the arrows step through them, "
-                                 "the star keeps the preset among the favourites. Right-click for the preset actions.";
+    const char* const helpText = "^1Pattern presets^2 - click the name for the list, the arrows step, the star marks "
+                                 "a favourite; right-click for the actions.";
 
     juce::Path parsed (const char* data)
     {

@@ -275,6 +275,10 @@ public:
         ::Window rootReturn, parent, *children = nullptr;
         unsigned int count = 0;
         int mapped = 0;
+        // A window may go between the listing and the questions (a popup menu closing on the
+        // plug-in's own thread): its errors are ignored, not fatal.
+        XSync (display, False);
+        const auto previousHandler = XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
         const auto pidAtom = XInternAtom (display, "_NET_WM_PID", False);
         if (XQueryTree (display, DefaultRootWindow (display), &rootReturn, &parent, &children, &count))
         {
@@ -288,6 +292,8 @@ public:
             }
             XFree (children);
         }
+        XSync (display, False);
+        XSetErrorHandler (previousHandler);
         return mapped;
     }
 
@@ -517,12 +523,12 @@ void browserShots (Session& session, XServer& x, const juce::File& outFolder, co
     session.shot (outFolder, prefix + "browser-closed");
     x.click (session.screenPoint (menuX, 28.0f));
     session.shotWithMenus (outFolder, prefix + "browser-menu-open");
-    x.click (session.screenPoint (500.0f, 150.0f)); // outside: closes the popup
+    x.click (session.screenPoint (60.0f, 150.0f)); // outside every menu: closes it
     pump (300);
     x.click (session.screenPoint (menuX, 28.0f), 3);
     session.shotWithMenus (outFolder, prefix + "browser-actions-menu");
-    x.click (session.screenPoint (500.0f, 150.0f));
-    pump (300);
+    x.click (session.screenPoint (60.0f, 150.0f)); // outside every menu: closes it
+    pump (800);
     x.click (session.screenPoint (nextX, 28.0f)); // next preset
     pump (300);
     x.click (session.screenPoint (favouriteX, 28.0f)); // favourite on
@@ -532,10 +538,12 @@ void browserShots (Session& session, XServer& x, const juce::File& outFolder, co
     pump (300);
     x.click (session.screenPoint (menuX, 28.0f));
     session.shotWithMenus (outFolder, prefix + "browser-menu-open-1978", 700);
-    x.click (session.screenPoint (500.0f, 150.0f));
+    x.click (session.screenPoint (60.0f, 150.0f)); // outside every menu: closes it
     pump (300);
     session.close();
     pump (200);
+    if (auto screen = x.captureArea ({ 0, 0, 2560, 1440 }); screen.isValid())
+        savePng (screen, outFolder.getChildFile (prefix + "browser-after-close.png"));
 }
 }
 
