@@ -4,6 +4,7 @@
 #include "ModeToggle.h"
 #include "PatternLengthControls.h"
 #include "SettingsWindow.h"
+#include "ShapeSettingsTab.h"
 #include "TopBarButtons.h"
 #include "VarnPresetSelComp.h"
 #include "model/EditorState.h"
@@ -81,7 +82,10 @@ std::unique_ptr<juce::Component> makeSettingsWindow (EditorState& state, const E
 }
 std::unique_ptr<juce::Component> makeStepsHolder (EditorState&) { return placeholder ("StepsHolder"); }
 std::unique_ptr<juce::Component> makeSequenceSettingsTab (EditorState&, const EditorContext&) { return placeholder ("SequenceSettingsTab"); }
-std::unique_ptr<juce::Component> makeShapeSettingsTab (EditorState&, const EditorContext&) { return placeholder ("ShapeSettingsTab"); }
+std::unique_ptr<juce::Component> makeShapeSettingsTab (EditorState& state, const EditorContext& context)
+{
+    return std::make_unique<ShapeSettingsTab> (state, context);
+}
 std::unique_ptr<juce::Component> makeSamplerPage (SamplerProcessor&, EditorState&) { return placeholder ("SamplerMainGUI"); }
 
 std::unique_ptr<juce::Component> makeHelpBar (EditorState& state, const EditorContext&) { return std::make_unique<HelpDisplay> (state); }
