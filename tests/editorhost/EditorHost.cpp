@@ -642,8 +642,17 @@ void stepTabShots (Session& session, XServer& x, const juce::File& outFolder, co
 
         x.click (session.screenPoint (tabX + 106.0f, tabY + 120.0f)); // the right page switch
         pump (300);
-        x.rest (session.screenPoint (tabX + 90.0f, tabY + 156.0f)); // over the delay slider's thumb
+        // Over the delay slider: its bubble shows the delay in milliseconds.
+        for (float dx : { 70.0f, 80.0f, 88.0f, 90.0f })
+        {
+            x.moveTo (session.screenPoint (tabX + dx, tabY + 156.0f));
+            pump (120);
+        }
         session.shot (outFolder, prefix + "steptab-theme" + juce::String (theme) + "-delay");
+        // The header strip leaves the step (the selection stays with the processor, and a
+        // click on the selected cell would deselect it in the next round).
+        x.click (session.screenPoint (tabX + 60.0f, tabY + 21.0f));
+        pump (200);
         session.close();
         pump (200);
     }
