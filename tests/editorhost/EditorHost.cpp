@@ -185,34 +185,6 @@ public:
         return captureArea (window.getScreenBounds());
     }
 
-    /** Pixels of a screen area as the server shows them (popup menus included), cut to the screen. */
-    juce::Image captureArea (juce::Rectangle<int> wanted)
-    {
-        if (display == nullptr)
-            return {};
-        XSync (display, False);
-        const auto screen = DefaultScreenOfDisplay (display);
-        const auto area = wanted.getIntersection ({ 0, 0, WidthOfScreen (screen), HeightOfScreen (screen) });
-        if (area.isEmpty())
-            return {};
-        const auto root = DefaultRootWindow (display);
-        auto* image = XGetImage (display, root, area.getX(), area.getY(), (unsigned) area.getWidth(),
-                                 (unsigned) area.getHeight(), AllPlanes, ZPixmap);
-        if (image == nullptr)
-            return {};
-        juce::Image result (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
-        juce::Image::BitmapData pixels (result, juce::Image::BitmapData::writeOnly);
-        for (int y = 0; y < area.getHeight(); ++y)
-            for (int x = 0; x < area.getWidth(); ++x)
-            {
-                const auto p = XGetPixel (image, x, y);
-                pixels.setPixelColour (x, y, juce::Colour ((juce::uint8) ((p >> 16) & 0xff), (juce::uint8) ((p >> 8) & 0xff),
-                                                           (juce::uint8) (p & 0xff)));
-            }
-        XDestroyImage (image);
-        return result;
-    }
-
     /** A mapped top-level window of this process whose name contains the text, or 0. */
     ::Window findWindowNamed (const juce::String& part)
     {
