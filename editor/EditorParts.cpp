@@ -2,10 +2,12 @@
 #include "HelpDisplay.h"
 #include "MagicDice.h"
 #include "ModeToggle.h"
+#include "NoteValueComp.h"
 #include "PatternLengthControls.h"
 #include "SamplerMainGUI.h"
 #include "SettingsWindow.h"
 #include "ShapeSettingsTab.h"
+#include "StepsHolder.h"
 #include "TopBarButtons.h"
 #include "VarnPresetSelComp.h"
 #include "model/EditorState.h"
@@ -56,9 +58,9 @@ std::unique_ptr<juce::Component> makeNoteValues (EditorState& state)
     return std::make_unique<NoteValuesHolder> (state, [] (EditorState& s, int index) { return makeNoteValueTile (s, index); });
 }
 
-std::unique_ptr<juce::Component> makeNoteValueTile (EditorState&, int index)
+std::unique_ptr<juce::Component> makeNoteValueTile (EditorState& state, int index)
 {
-    return std::make_unique<PartPlaceholder> ("NoteValueComp " + juce::String (index + 1));
+    return std::make_unique<NoteValueComp> (state, index);
 }
 std::unique_ptr<juce::Component> makeDice (EditorState& state)
 {
@@ -81,7 +83,7 @@ std::unique_ptr<juce::Component> makeSettingsWindow (EditorState& state, const E
     // then simple working stand-ins.
     return std::make_unique<SettingsWindow> (state, SettingsWidgets::standIns());
 }
-std::unique_ptr<juce::Component> makeStepsHolder (EditorState&) { return placeholder ("StepsHolder"); }
+std::unique_ptr<juce::Component> makeStepsHolder (EditorState& state) { return std::make_unique<StepsHolder> (state); }
 std::unique_ptr<juce::Component> makeSequenceSettingsTab (EditorState&, const EditorContext&) { return placeholder ("SequenceSettingsTab"); }
 std::unique_ptr<juce::Component> makeShapeSettingsTab (EditorState& state, const EditorContext& context)
 {

@@ -13,7 +13,9 @@
 // and the settings page in the third theme; --steptab-shots both pages of the selected
 // step's tab in the three themes (and, with the VST3, the X wheel's direction over it);
 // --browser-shots the pattern-preset browser with its drop-down and actions menu open (over
-// a few factory and user presets it writes). --cycles opens, resizes and closes the
+// a few factory and user presets it writes); --grid-shots drives the step grid with the
+// pointer and keys and writes grid-*.png (GridDrive.h), --grid-measure the CPU while 16ths
+// play. --cycles opens, resizes and closes the
 // editor N times while audio runs. --sound-shots DIR (with the states the sound-window
 // tests write into DIR) shows the hosted synth's window, its link window, the window kept
 // while the editor closes and reopens, then the sampler page with its sample. --measure prints the time to the first frame, the
@@ -826,6 +828,8 @@ void soundShots (Session& session, juce::AudioPluginInstance& plugin, AudioThrea
 }
 }
 
+#include "GridDrive.h"
+
 //==============================================================================
 /** The plug-in's own saved pattern (VST3 only: the framework's envelope around our block). */
 std::unique_ptr<juce::XmlElement> savedPattern (juce::AudioPluginInstance& plugin)
@@ -1164,6 +1168,10 @@ int main (int argc, char** argv)
             }
         }
 
+        if (args.containsOption ("--grid-shots"))
+            GridDrive::run (session, *plugin, outFolder, prefix);
+        if (args.containsOption ("--grid-measure"))
+            GridDrive::measure (session, *plugin);
         if (args.containsOption ("--steptab-shots"))
             stepTabShots (session, x, outFolder, prefix, pluginFile.getFileExtension() == ".vst3");
 
