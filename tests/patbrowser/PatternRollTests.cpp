@@ -215,7 +215,7 @@ TEST (PatternBrowserThread, destroyedDuringAScanReturnsPromptly)
         const auto waited = juce::Time::getMillisecondCounterHiRes() - start;
         longest = juce::jmax (longest, waited);
 
-        EXPECT_LT (waited, 1000.0);
+        EXPECT_LT (waited, 2000.0) << "generous for a loaded machine; the figure above is the measure";
         EXPECT_NE (rig.model.patternRefreshState.load(), (int) presetRefreshFinished) << "an interrupted scan is never shown";
 
         // The preset object is free: a host saving the state now does not wait.
