@@ -1,6 +1,6 @@
 #include "EditorWarmUp.h"
 #include "base/ui/FontManager.h"
-#include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 #include <atomic>
 
 namespace EditorWarmUp
@@ -33,6 +33,10 @@ void schedule()
         delete mark;
         return;
     }
+
+    // The framework's desktop is made on first use; on Linux making it asks a child process
+    // (gsettings) for the desktop theme and waits for its answer.
+    juce::MessageManager::callAsync ([] { juce::ignoreUnused (juce::Desktop::getInstance().getDefaultLookAndFeel()); });
 
     // One message per font, so that no single message holds the message thread for long.
     for (const auto* name : { "NimbusSanL-Regu.ttf", "NimbusSanL-Bold.ttf", "Roboto-Regular.ttf" })

@@ -179,13 +179,36 @@ void NoteValuesHolder::paint (juce::Graphics& g)
     if (tiles.empty())
         return;
 
+    // The blur sees as far around the row as the drawing's clip reaches; a paint of the whole
+    // row (give or take the rounding of a scaled clip) sets that reach, a partial one uses the
+    // masks as they are.
+    const auto clip = g.getClipBounds();
+    const bool whole = clip.expanded (2).contains (getLocalBounds());
+    if (shadowsMadeFor != getLocalBounds() || (whole && shadowsSurroundings != clip))
+        makeShadows (whole ? clip : getLocalBounds());
+
+    g.setColour (juce::Colour (0x80000000));
+    for (const auto& shadow : shadows)
+        g.drawImageAt (shadow.mask, shadow.origin.x, shadow.origin.y, true);
+}
+
+void NoteValuesHolder::makeShadows (juce::Rectangle<int> surroundings)
+{
+    // Blurring the eight outlines is most of what painting the row costs, and they change only
+    // with the size: each tile's blurred outline is drawn once, at full strength, into a mask
+    // of its own (overlapping shadows still darken each other as separate layers), and every
+    // paint fills the masks with the shadow colour.
+    shadows.clear();
+    shadowsMadeFor = getLocalBounds();
+    shadowsSurroundings = surroundings;
     const float w = (float) getWidth();
     const float h = (float) getHeight();
-    const juce::DropShadow shadow (juce::Colour (0x80000000), getShadowRadius(), {});
     const auto box = tileOutline.getBounds();
     if (box.isEmpty())
         return;
 
+    const int radius = getShadowRadius();
+    const juce::DropShadow fullStrength (juce::Colours::white, radius, {});
     for (size_t i = 0; i < tiles.size(); ++i)
     {
         const juce::Rectangle<float> area ((14.0f + 98.0f * (float) i) / 788.0f * w, 11.0f / 104.0f * h,
@@ -194,7 +217,18 @@ void NoteValuesHolder::paint (juce::Graphics& g)
         shape.applyTransform (juce::AffineTransform::fromTargetPoints (box.getTopLeft(), area.getTopLeft(),
                                                                        box.getTopRight(), area.getTopRight(),
                                                                        box.getBottomLeft(), area.getBottomLeft()));
-        shadow.drawForPath (g, shape);
+        const auto reach = shape.getBounds().getSmallestIntegerContainer().expanded (radius + 1)
+                               .getIntersection (surroundings.expanded (radius + 1));
+        if (reach.getWidth() <= 2 || reach.getHeight() <= 2)
+            continue;
+        Shadow shadow { juce::Image (juce::Image::SingleChannel, reach.getWidth(), reach.getHeight(), true), reach.getPosition() };
+        {
+            juce::Graphics maskGraphics (shadow.mask);
+            maskGraphics.setOrigin (-reach.getPosition());
+            maskGraphics.reduceClipRegion (surroundings);
+            fullStrength.drawForPath (maskGraphics, shape);
+        }
+        shadows.push_back (std::move (shadow));
     }
 }
 

@@ -85,5 +85,16 @@ private:
     std::vector<std::unique_ptr<juce::Component>> tiles;
     juce::Path tileOutline;
 
+    /** A tile's blurred outline (alpha only) and where it goes. */
+    struct Shadow
+    {
+        juce::Image mask;
+        juce::Point<int> origin;
+    };
+    std::vector<Shadow> shadows;
+    juce::Rectangle<int> shadowsMadeFor, shadowsSurroundings;
+
+    void makeShadows (juce::Rectangle<int> surroundings);
+
     JUCE_DECLARE_NON_COPYABLE (NoteValuesHolder)
 };

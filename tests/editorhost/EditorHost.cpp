@@ -23,7 +23,8 @@
 // synth (or the tone fixture) chosen from it and hosted, its window closed, opened and kept
 // by the switch, the actions menu, and the sampler chosen after the editor was reopened.
 // --measure prints the time to the first frame (wall and message-thread CPU, for the first
-// open of the process and a later one), the
+// open of the process and a later one; --cold-host leaves this program's own windowing unmade
+// until the editor opens), the
 // idle message-thread CPU and the memory an open editor adds.
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -1268,6 +1269,17 @@ int main (int argc, char** argv)
 
         if (args.containsOption ("--measure"))
         {
+            // A host has windows of its own before it opens a plug-in's editor: this program's
+            // desktop and windowing are set up first (making the desktop waits for a child
+            // process), so that their one-time cost is not counted as the editor's.
+            if (! args.containsOption ("--cold-host"))
+            {
+                juce::Component own;
+                own.setSize (200, 100);
+                own.addToDesktop (0);
+                own.setVisible (true);
+                pump (300);
+            }
             // Baseline: the process with audio running and no editor.
             pump (500);
             const auto cpuIdleStart = processCpuSeconds();
