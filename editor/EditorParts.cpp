@@ -3,6 +3,8 @@
 #include "MagicDice.h"
 #include "ModeToggle.h"
 #include "PatternLengthControls.h"
+#include "SequenceSettingsTab.h"
+#include "SettingsPageWidgets.h"
 #include "SettingsWindow.h"
 #include "TopBarButtons.h"
 #include "model/EditorState.h"
@@ -70,12 +72,13 @@ std::unique_ptr<juce::Component> makeCategoryBox (EditorState&) { return placeho
 
 std::unique_ptr<juce::Component> makeSettingsWindow (EditorState& state, const EditorContext&)
 {
-    // The choice buttons, switches and steppers come with the settings widgets; until
-    // then simple working stand-ins.
-    return std::make_unique<SettingsWindow> (state, SettingsWidgets::standIns());
+    return std::make_unique<SettingsWindow> (state, makeSettingsPageWidgets());
 }
 std::unique_ptr<juce::Component> makeStepsHolder (EditorState&) { return placeholder ("StepsHolder"); }
-std::unique_ptr<juce::Component> makeSequenceSettingsTab (EditorState&, const EditorContext&) { return placeholder ("SequenceSettingsTab"); }
+std::unique_ptr<juce::Component> makeSequenceSettingsTab (EditorState& state, const EditorContext& context)
+{
+    return std::make_unique<SequenceSettingsTab> (state, context);
+}
 std::unique_ptr<juce::Component> makeShapeSettingsTab (EditorState&, const EditorContext&) { return placeholder ("ShapeSettingsTab"); }
 std::unique_ptr<juce::Component> makeSamplerPage (SamplerProcessor&, EditorState&) { return placeholder ("SamplerMainGUI"); }
 

@@ -21,15 +21,21 @@ namespace PatternEdits
         state.model->patternPreset.setModified (true);
     }
 
+    /** When a step edit asks for its undo snapshot: at once (a discrete edit), or by the
+        caller once its continuous gesture (a slider drag, the wheel) has come to rest, so
+        that one gesture gives one undo step. */
+    enum class UndoSnapshot { now, byCaller };
+
     /** The one way to change the content of steps (shape, velocities, lengths, gates,
         ties, delay, random flag). Under the writer lock it runs the edit, then brings
         every touched step back to the pattern's rules (accent threshold and accents
         from its velocities, the tie-or-rest marker) before the engine sees it, and
         publishes. Afterwards the pattern preset is marked modified, the first touched
-        step is marked as the edited one and one undo snapshot is asked for.
-        Indices outside the step list are ignored. */
+        step is marked as the edited one and one undo snapshot is asked for (unless the
+        caller asks for it itself). Indices outside the step list are ignored. */
     template <typename Edit>
-    void editSteps (EditorState& state, std::initializer_list<int> touchedSteps, Edit&& edit)
+    void editSteps (EditorState& state, std::initializer_list<int> touchedSteps, Edit&& edit,
+                    UndoSnapshot snapshot = UndoSnapshot::now)
     {
         {
             auto& channel = state.model->channel;
@@ -56,7 +62,8 @@ namespace PatternEdits
         if (touchedSteps.size() > 0)
             state.markStepEdited (*touchedSteps.begin());
 
-        ++state.snapshotRequests;
+        if (snapshot == UndoSnapshot::now)
+            ++state.snapshotRequests;
     }
 
     /** editSteps for one step; the edit receives that step. */

@@ -59,8 +59,8 @@ public:
     void updateAccents();
     void updateHasTiesOrRests();
 
-    /** The velocity hit plays at: accented hits at least at the threshold (at most 127),
-        the others at most at it (at least 5). */
+    /** The velocity hit plays at: accented hits at least at the threshold, the others at
+        most at it; every hit within 5..127. */
     int getVelocity (int hit) const noexcept;
 
     /** The hit's gate in percent of its length, limited to 5..100. */
