@@ -27,8 +27,7 @@ juce::Colour byTheme (int theme, juce::uint32 one, juce::uint32 two, juce::uint3
 juce::Colour fillColour (int theme) { return byTheme (theme, 0xff82c4fa, 0xff8288a0, 0xfffdff93); }
 juce::Colour outlineColour (int theme) { return byTheme (theme, 0xff024176, 0xff292f3e, 0xff54240d); }
 
-constexpr const char* helpText = "^1Capture MIDI^2: click to record what the sequencer plays, click again to stop; "
-                                 "then drag the MIDI file into your project. The arrow beside it throws the file away.";
+constexpr const char* helpText = "^1Capture MIDI^2: click to record, click to stop, then drag the MIDI file out.";
 }
 
 MidiCaptureButton::DragStarter& MidiCaptureButton::dragStarter()

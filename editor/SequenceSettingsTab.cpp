@@ -248,6 +248,7 @@ SequenceSettingsTab::SequenceSettingsTab (EditorState& state, const EditorContex
       captureButton (state)
 {
     setName ("SequenceSettingsTab");
+    retryButton.setHelpText ("^1Retry^2: throws the captured MIDI file away, so that a new capture can start.");
 
     captureWatcher = std::make_unique<ValueWatcher<std::atomic<int>>> (state.captureWrittenCounter, [this] (const int&) { updateCaptureState(); });
     updateCaptureState();

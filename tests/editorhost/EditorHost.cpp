@@ -27,6 +27,7 @@
 #include <unistd.h>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
 namespace
@@ -473,8 +474,32 @@ public:
 juce::String savedPatternValue (juce::AudioPluginInstance& plugin, const juce::String& attribute)
 {
     juce::MemoryBlock block;
-    plugin.getStateInformation (block);
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    if (plugin.getPluginDescription().pluginFormatName == "VST")
+    {
+        juce::VSTPluginFormat::getChunkData (&plugin, block, false);
+    }
+    else
+    {
+        // The framework's VST3 hosting wraps the plug-in's own block in base64.
+        plugin.getStateInformation (block);
+        const auto wrapper = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+        block.reset();
+        if (wrapper != nullptr)
+            if (auto* component = wrapper->getChildByName ("IComponent"))
+                block.fromBase64Encoding (component->getAllSubText().trim());
+    }
+    // The plug-in's block starts at its magic.
+    const auto* bytes = static_cast<const char*> (block.getData());
+    int start = -1;
+    for (int i = 0; i + 4 <= (int) block.getSize(); ++i)
+        if (std::memcmp (bytes + i, "VC2!", 4) == 0)
+        {
+            start = i;
+            break;
+        }
+    if (start < 0)
+        return {};
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (bytes + start, (int) block.getSize() - start);
     std::function<juce::String (const juce::XmlElement&)> find = [&] (const juce::XmlElement& e) -> juce::String
     {
         if (e.hasAttribute (attribute))
@@ -485,6 +510,13 @@ juce::String savedPatternValue (juce::AudioPluginInstance& plugin, const juce::S
         return {};
     };
     return xml != nullptr ? find (*xml) : juce::String();
+}
+
+/** The capture files in the plug-in's data folder. */
+juce::Array<juce::File> captureFiles()
+{
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".config/Quellmark/Tindral")
+        .findChildFiles (juce::File::findFiles, false, "*_TindralCapture.mid");
 }
 
 /** Runs xdotool with these arguments while this program's message loop keeps running. */
@@ -506,13 +538,12 @@ bool runXdotool (const juce::StringArray& arguments)
 void sequenceTabShots (Session& session, XServer& x, const juce::File& outFolder, const juce::String& prefix)
 {
     const auto tabPoint = [&] (float tx, float ty) { return session.screenPoint (803.0f + tx, 56.0f + ty); };
-    const auto capturePoint = tabPoint (90.0f, 170.5f);
-
     for (int theme = 1; theme <= 3; ++theme)
     {
         setPreference ("theme", theme);
         if (! session.open())
             return;
+        const auto capturePoint = tabPoint (90.0f, 170.5f);
         const auto name = prefix + "seqtab-theme" + juce::String (theme);
         session.shot (outFolder, name + "-idle");
 
@@ -539,7 +570,15 @@ void sequenceTabShots (Session& session, XServer& x, const juce::File& outFolder
         pump (1500);
         session.shot (outFolder, name + "-capturing");
         x.click (capturePoint);
-        pump (1500);
+        const auto stopped = juce::Time::getMillisecondCounter();
+        while (captureFiles().isEmpty() && juce::Time::getMillisecondCounter() - stopped < 15000)
+            pump (20);
+        if (captureFiles().isEmpty())
+            fail ("no capture file 15 s after the stop click");
+        else
+            say ("the capture file appeared " + juce::String ((int) (juce::Time::getMillisecondCounter() - stopped))
+                 + " ms after the stop click");
+        pump (300);
         session.shot (outFolder, name + "-ready");
 
         if (theme == 2)
@@ -588,12 +627,30 @@ void sequenceTabShots (Session& session, XServer& x, const juce::File& outFolder
             savePng (image, outFolder.getChildFile (prefix + "seqtab-drop-target.png"));
         }
 
-        // Throw the file away, then the bypassed tab.
+        // Throw the file away.
         x.click (tabPoint (146.5f, 170.5f)); // the retry button
+        for (int i = 0; i < 100 && ! captureFiles().isEmpty(); ++i)
+            pump (20);
+        if (! captureFiles().isEmpty())
+            fail ("the retry button left the capture file");
+        pump (300);
+        session.shot (outFolder, name + "-retried");
+
+        session.close();
+        pump (200);
+    }
+
+    // The bypassed tab, last: the bypass lets the held chord through, and the host never
+    // presses it again, so nothing would be captured after it.
+    for (int theme = 1; theme <= 3; ++theme)
+    {
+        setPreference ("theme", theme);
+        if (! session.open())
+            return;
         pump (300);
         x.click (tabPoint (20.0f, 21.1f)); // the bypass button
         pump (300);
-        session.shot (outFolder, name + "-bypassed");
+        session.shot (outFolder, prefix + "seqtab-theme" + juce::String (theme) + "-bypassed");
         x.click (tabPoint (20.0f, 21.1f));
         pump (200);
         session.close();

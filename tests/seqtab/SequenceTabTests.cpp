@@ -409,30 +409,40 @@ TEST (MidiCapture, DragAndDropShowsOnceTheEngineHasWrittenTheCapture)
     rig.processor.setHostType (1);
 
     auto& button = rig.tab->getCaptureButton();
-    button.mouseDown (mouseAt (button, 5, 5));
-    HostingSupport::Run run;
-    run.length = 48000;
-    run.play (rig.processor);
-    TestHelpers::tickSharedTimer();
-    EXPECT_EQ (button.getCaption().getText(), "STOP CAPTURING...");
+    // Twice, with the retry between, and the gate moved before the second.
+    for (int round = 0; round < 2; ++round)
+    {
+        button.mouseDown (mouseAt (button, 5, 5));
+        HostingSupport::Run run;
+        run.length = 48000;
+        run.play (rig.processor);
+        TestHelpers::tickSharedTimer();
+        EXPECT_EQ (button.getCaption().getText(), "STOP CAPTURING...");
 
-    const int before = rig.state.captureWrittenCounter.load();
-    button.mouseDown (mouseAt (button, 5, 5));
-    TestHelpers::tickSharedTimer();
-    EXPECT_EQ (button.getCaption().getText(), "CAPTURE MIDI") << "not at the click: the engine has not written yet";
-    run.pressAt = -1;
-    run.releaseAt = 0;
-    run.length = 4096;
-    run.play (rig.processor);
-    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return rig.state.captureWrittenCounter.load() > before + 1; }));
-    TestHelpers::tickSharedTimer();
-    EXPECT_EQ (button.getCaption().getText(), "DRAG & DROP");
+        const int before = rig.state.captureWrittenCounter.load();
+        button.mouseDown (mouseAt (button, 5, 5));
+        TestHelpers::tickSharedTimer();
+        EXPECT_EQ (button.getCaption().getText(), "CAPTURE MIDI") << "not at the click: the engine has not written yet";
+        run.pressAt = -1;
+        run.releaseAt = 0;
+        run.length = 4096;
+        run.play (rig.processor);
+        ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return rig.state.captureWrittenCounter.load() > before + 1; }))
+            << "round " << round;
+        TestHelpers::tickSharedTimer();
+        EXPECT_EQ (button.getCaption().getText(), "DRAG & DROP");
 
-    juce::FileInputStream in (rig.state.captureFile);
-    ASSERT_TRUE (in.openedOk());
-    juce::MidiFile midi;
-    ASSERT_TRUE (midi.readFrom (in));
-    EXPECT_GT (midi.getTrack (0)->getNumEvents(), 1);
+        juce::FileInputStream in (rig.state.captureFile);
+        ASSERT_TRUE (in.openedOk());
+        juce::MidiFile midi;
+        ASSERT_TRUE (midi.readFrom (in));
+        EXPECT_GT (midi.getTrack (0)->getNumEvents(), 1);
+
+        rig.tab->getRetryButton().mouseDown (mouseAt (rig.tab->getRetryButton(), 2, 2));
+        TestHelpers::tickSharedTimer();
+        EXPECT_EQ (button.getCaption().getText(), "CAPTURE MIDI");
+        rig.tab->getGateSlider().setValue (52);
+    }
 }
 
 TEST (MidiCapture, ANewTabShowsTheStateAtOnce)
