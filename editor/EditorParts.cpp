@@ -6,6 +6,7 @@
 #include "SequenceSettingsTab.h"
 #include "SettingsPageWidgets.h"
 #include "SettingsWindow.h"
+#include "ShapeSettingsTab.h"
 #include "TopBarButtons.h"
 #include "model/EditorState.h"
 
@@ -79,7 +80,10 @@ std::unique_ptr<juce::Component> makeSequenceSettingsTab (EditorState& state, co
 {
     return std::make_unique<SequenceSettingsTab> (state, context);
 }
-std::unique_ptr<juce::Component> makeShapeSettingsTab (EditorState&, const EditorContext&) { return placeholder ("ShapeSettingsTab"); }
+std::unique_ptr<juce::Component> makeShapeSettingsTab (EditorState& state, const EditorContext& context)
+{
+    return std::make_unique<ShapeSettingsTab> (state, context);
+}
 std::unique_ptr<juce::Component> makeSamplerPage (SamplerProcessor&, EditorState&) { return placeholder ("SamplerMainGUI"); }
 
 std::unique_ptr<juce::Component> makeHelpBar (EditorState& state, const EditorContext&) { return std::make_unique<HelpDisplay> (state); }

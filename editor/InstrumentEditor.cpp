@@ -1,4 +1,5 @@
 #include "InstrumentEditor.h"
+#include "EditorWarmUp.h"
 #include "SarvoVarnelEditor.h"
 #include "engine/Processor.h"
 
@@ -6,6 +7,7 @@ namespace InstrumentEditor
 {
 void install()
 {
+    EditorWarmUp::schedule();
     TypicalProcessor::editorMaker() = [] (TypicalProcessor& processor) -> juce::AudioProcessorEditor*
     {
         if (auto* instrument = dynamic_cast<Processor*> (&processor))

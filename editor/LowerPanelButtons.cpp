@@ -255,3 +255,36 @@ void MidiRetryButton::mouseDown (const juce::MouseEvent&)
     file.deleteFile();
     editorState.captureWrittenCounter.fetch_add (1);
 }
+
+//==============================================================================
+namespace
+{
+// Arrows in a 512 x 512 view box, drawn as strokes.
+const char* const leftArrowData = "M 352 64 L 160 256 L 352 448";
+const char* const rightArrowData = "M 160 64 L 352 256 L 160 448";
+}
+
+SettingsSwitch::SettingsSwitch (EditorState& state, const juce::String& textToUse, std::function<void()> action)
+    : onClick (std::move (action)), editorState (&state), text (textToUse)
+{
+    setName ("SettingsSwitch " + text);
+    arrow.setUsingNonZeroWinding (true);
+    if (text == "Left")
+        arrow = parse (leftArrowData);
+    else if (text == "Right")
+        arrow = parse (rightArrowData);
+}
+
+void SettingsSwitch::paint (juce::Graphics& g)
+{
+    if (editorState == nullptr || arrow.isEmpty())
+        return;
+    const auto w = (float) getWidth(), h = (float) getHeight();
+    setByTheme (g, editorState->theme, 0xff2c5474, 0xffb7c1eb, 0xffff9e6a);
+    const juce::Rectangle<float> box (text == "Left" ? 0.5972f * w : 0.1528f * w, 0.2f * h, w / 6.0f, 0.6f * h);
+    // The whole 512 x 512 view box is fitted, so both arrows sit alike in their boxes.
+    lastStrokeTransform = juce::RectanglePlacement (juce::RectanglePlacement::centred)
+                              .getTransformToFit ({ 0.0f, 0.0f, 512.0f, 512.0f }, box);
+    g.strokePath (arrow, juce::PathStrokeType (w / 9.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded),
+                  lastStrokeTransform);
+}

@@ -83,17 +83,31 @@ private:
     juce::Path icon;
 };
 
-/** The step tab's switch: a press runs the click action its creator sets. */
+/** The step tab's page switch: a press (any button) runs the click action its creator
+    sets. Made with the editor state and the text "Left" or "Right" it draws that arrow
+    at its inner edge, next to the title between the two switches. */
 class SettingsSwitch : public juce::Component
 {
 public:
     SettingsSwitch() = default;
     explicit SettingsSwitch (std::function<void()> action) : onClick (std::move (action)) {}
+    SettingsSwitch (EditorState& editorState, const juce::String& text, std::function<void()> action);
+
     void mouseDown (const juce::MouseEvent&) override
     {
         if (onClick != nullptr)
             onClick();
     }
+    void paint (juce::Graphics&) override;
+    void resized() override {}
+
+    const juce::String& getText() const noexcept { return text; }
 
     std::function<void()> onClick;
+
+private:
+    EditorState* editorState = nullptr;
+    juce::String text;
+    juce::Path arrow;
+    juce::AffineTransform lastStrokeTransform;
 };

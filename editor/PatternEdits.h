@@ -21,10 +21,10 @@ namespace PatternEdits
         state.model->patternPreset.setModified (true);
     }
 
-    /** When a step edit asks for its undo snapshot: at once (a discrete edit), or by the
-        caller once its continuous gesture (a slider drag, the wheel) has come to rest, so
+    /** When an edit's undo step is asked for: at once (a click, a reset), or by the
+        control itself once its gesture has settled (a drag, the wheel, a slider), so
         that one gesture gives one undo step. */
-    enum class UndoSnapshot { now, byCaller };
+    enum class UndoStep { now, afterGesture };
 
     /** The one way to change the content of steps (shape, velocities, lengths, gates,
         ties, delay, random flag). Under the writer lock it runs the edit, then brings
@@ -32,10 +32,10 @@ namespace PatternEdits
         from its velocities, the tie-or-rest marker) before the engine sees it, and
         publishes. Afterwards the pattern preset is marked modified, the first touched
         step is marked as the edited one and one undo snapshot is asked for (unless the
-        caller asks for it itself). Indices outside the step list are ignored. */
+        caller asks for it when its gesture ends). Indices outside the step list are ignored. */
     template <typename Edit>
     void editSteps (EditorState& state, std::initializer_list<int> touchedSteps, Edit&& edit,
-                    UndoSnapshot snapshot = UndoSnapshot::now)
+                    UndoStep undoStep = UndoStep::now)
     {
         {
             auto& channel = state.model->channel;
@@ -62,19 +62,19 @@ namespace PatternEdits
         if (touchedSteps.size() > 0)
             state.markStepEdited (*touchedSteps.begin());
 
-        if (snapshot == UndoSnapshot::now)
+        if (undoStep == UndoStep::now)
             ++state.snapshotRequests;
     }
 
     /** editSteps for one step; the edit receives that step. */
     template <typename Edit>
-    void editStep (EditorState& state, int index, Edit&& edit)
+    void editStep (EditorState& state, int index, Edit&& edit, UndoStep undoStep = UndoStep::now)
     {
         editSteps (state, { index }, [&] (SequenceState& pattern)
         {
             if (juce::isPositiveAndBelow (index, (int) pattern.steps.size()))
                 edit (pattern.steps[(size_t) index]);
-        });
+        }, undoStep);
     }
 
     /** Drops the step selection and shows the whole-sequence settings; false when no

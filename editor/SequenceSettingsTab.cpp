@@ -110,7 +110,7 @@ void GlobalSlider::shiftSteps (int delta)
                                              gate += delta;
                                  }
                              },
-                             PatternEdits::UndoSnapshot::byCaller);
+                             PatternEdits::UndoStep::afterGesture);
 }
 
 juce::String GlobalSlider::labelTextFor (float percentToShow)

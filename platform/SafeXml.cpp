@@ -53,6 +53,10 @@ namespace ZB::SafeXml
                     }
                     else if (startsWith ("<?"))
                     {
+                        // Only before the root element: the framework's parser loops forever
+                        // on a processing instruction followed by text inside an element.
+                        if (depth > 0)
+                            return false;
                         if (! skipPast (2, "?>"))
                             return true;
                     }

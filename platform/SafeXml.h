@@ -13,9 +13,10 @@
 
     The scan accepts only the plain form that the framework's writer produces: elements,
     quoted attributes, text, the five named entities and numeric character references,
-    comments, processing instructions and CDATA sections. A document type declaration, an
-    unknown entity, a raw '<' inside an attribute value or a malformed tag is refused, so
-    that the scan and the parser always agree on where each element starts and ends. */
+    comments, processing instructions outside the root element and CDATA sections. A
+    document type declaration, a processing instruction inside an element, an unknown
+    entity, a raw '<' inside an attribute value or a malformed tag is refused, so that the
+    scan and the parser always agree on where each element starts and ends. */
 namespace ZB::SafeXml
 {
     struct Limits

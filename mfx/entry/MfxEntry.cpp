@@ -1,7 +1,9 @@
 // The framework's VST2 wrapper creates the MIDI-effect edition through this call.
+#include "editor/EditorWarmUp.h"
 #include "mfx/MfxProcessor.h"
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
+    EditorWarmUp::schedule();
     return new MfxProcessor();
 }

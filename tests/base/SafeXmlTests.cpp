@@ -57,6 +57,9 @@ TEST (SafeXml, theScanAcceptsThePlainFormAndRefusesWhatItCannotMeasure)
         { "a numeric entity that never ends", "<a>&#12x\"</a>", false },
         { "a tag without a name", "<a>< ></a>", false },
         { "an unclosed comment", "<a><!-- <b><b>", true },
+        { "a processing instruction after the root", "<a/><?x y?>", true },
+        { "a processing instruction inside an element", "<a><?x c ?>d</a>", false },
+        { "a processing instruction opened inside an element", "<a><b><?x <c/> ?>d=\"1\"/></b></a>", false },
     };
 
     for (const auto& c : cases)

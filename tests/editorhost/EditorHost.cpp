@@ -10,12 +10,13 @@
 // --shots writes theme{1,2,3}-989x430.png, theme{1,2,3}-1978x860.png, credits.png,
 // settings.png, help-{undo,keys,mode}.png (the help bar explaining the control under the
 // pointer) and minimum.png into --out; --topbar-shots adds the top bar's lists, a dice drag
-// and the settings page in the third theme. --cycles opens, resizes and closes the
+// and the settings page in the third theme; --steptab-shots both pages of the selected
+// step's tab in the three themes (and, with the VST3, the X wheel's direction over it). --cycles opens, resizes and closes the
 // editor N times while audio runs. --measure prints the time to the first frame, the
 // idle message-thread CPU and the memory an open editor adds. --seqtab-shots writes the
-// sequence tab (seqtab-*.png: idle, capturing, ready, bypassed, in each theme) and checks
-// it for real: the wheel over the gate slider under X11, and a captured MIDI file dragged
-// with xdotool onto a drop-target window of this program arrives there.
+// sequence tab (seqtab-*.png: idle, capturing, ready, retried, bypassed, in each theme) and
+// checks it for real: the wheel over the gate slider under X11, and a captured MIDI file
+// dragged with xdotool onto a drop-target window of this program arrives there.
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <X11/Xlib.h>
@@ -258,6 +259,17 @@ public:
         XFlush (display);
     }
 
+    /** One wheel notch: X button 4 is up, 5 is down. */
+    void wheel (bool up)
+    {
+        if (display == nullptr)
+            return;
+        const unsigned button = up ? 4u : 5u;
+        XTestFakeButtonEvent (display, button, True, CurrentTime);
+        XTestFakeButtonEvent (display, button, False, CurrentTime);
+        XFlush (display);
+    }
+
     /** Top-level windows of this process that the server maps now (for a leak check after
         closing). Other programs may share the display (tests run side by side), so a window
         counts only when its _NET_WM_PID is ours. */
@@ -437,6 +449,95 @@ struct Session
         return true;
     }
 };
+}
+
+//==============================================================================
+/** The plug-in's own saved pattern (VST3 only: the framework's envelope around our block). */
+std::unique_ptr<juce::XmlElement> savedPattern (juce::AudioPluginInstance& plugin)
+{
+    juce::MemoryBlock outer;
+    plugin.getStateInformation (outer);
+    auto envelope = juce::AudioProcessor::getXmlFromBinary (outer.getData(), (int) outer.getSize());
+    if (envelope == nullptr || envelope->getChildByName ("IComponent") == nullptr)
+        return {};
+    juce::MemoryBlock inner;
+    inner.fromBase64Encoding (envelope->getChildByName ("IComponent")->getAllSubText());
+    return juce::AudioProcessor::getXmlFromBinary (inner.getData(), (int) inner.getSize());
+}
+
+/** Step `index`'s saved element (below "stepVec"), or null. */
+const juce::XmlElement* savedStep (const juce::XmlElement* root, int index)
+{
+    if (root == nullptr)
+        return nullptr;
+    if (root->hasTagName ("stepVec"))
+        return root->getChildElement (index);
+    for (auto* child : root->getChildIterator())
+        if (auto* found = savedStep (child, index))
+            return found;
+    return nullptr;
+}
+
+/** Entry `i` of one of a saved step's lists ("velocityVec" / "velocity" ...). */
+int savedListEntry (const juce::XmlElement* step, const char* list, int i)
+{
+    if (step == nullptr || step->getChildByName (list) == nullptr || step->getChildByName (list)->getChildElement (i) == nullptr)
+        return -1000;
+    const auto* entry = step->getChildByName (list)->getChildElement (i);
+    return entry->getNumAttributes() > 0 ? entry->getAttributeValue (0).getIntValue() : entry->getAllSubText().getIntValue();
+}
+
+/** Both pages of the selected step's tab in each theme: the first cell of the grid is
+    clicked (it selects its step), the pointer rests on a velocity bar (its value tip),
+    then the page switch is clicked. With the VST3 the wheel is turned over that bar and
+    the saved pattern must show the velocity going up, then down again (X button 4 is up). */
+void stepTabShots (Session& session, XServer& x, const juce::File& outFolder, const juce::String& prefix, bool canReadState)
+{
+    constexpr float tabX = 803.0f, tabY = 56.0f; // the tab's place in the 989 x 430 editor
+    for (int theme = 1; theme <= 3; ++theme)
+    {
+        setPreference ("theme", theme);
+        if (! session.open())
+            return;
+        pump (400);
+        x.click (session.screenPoint (7.0f + 46.0f, 57.0f + 46.0f)); // the grid's first cell
+        pump (300);
+
+        int hits = 4;
+        if (canReadState)
+        {
+            const auto pattern = savedPattern (session.plugin);
+            if (const auto* step = savedStep (pattern.get(), 0))
+                hits = juce::jlimit (1, 8, step->getIntAttribute ("shapeValue", 4));
+        }
+        const float gap = (140.0f - 12.0f * (float) hits) / (float) (hits + 1);
+        const auto overBar = session.screenPoint (tabX + 20.0f + gap + 6.0f, tabY + 65.0f + 30.0f); // hit 0, low on its bar
+        x.rest (overBar);
+        session.shot (outFolder, prefix + "steptab-theme" + juce::String (theme) + "-length");
+
+        if (canReadState && theme == 1)
+        {
+            const auto velocity = [&] { auto p = savedPattern (session.plugin); return savedListEntry (savedStep (p.get(), 0), "velocityVec", 0); };
+            const int before = velocity();
+            x.wheel (true);
+            pump (300);
+            const int up = velocity();
+            x.wheel (false);
+            pump (300);
+            const int down = velocity();
+            say ("wheel over the first velocity bar: " + juce::String (before) + ", up " + juce::String (up) + ", down "
+                 + juce::String (down));
+            if (! (up > before || before >= 127) || ! (down < up))
+                fail ("the wheel did not move the velocity up, then down (is a step tab showing?)");
+        }
+
+        x.click (session.screenPoint (tabX + 106.0f, tabY + 120.0f)); // the right page switch
+        pump (300);
+        x.rest (session.screenPoint (tabX + 90.0f, tabY + 156.0f)); // over the delay slider's thumb
+        session.shot (outFolder, prefix + "steptab-theme" + juce::String (theme) + "-delay");
+        session.close();
+        pump (200);
+    }
 }
 
 //==============================================================================
@@ -886,6 +987,9 @@ int main (int argc, char** argv)
                 pump (200);
             }
         }
+
+        if (args.containsOption ("--steptab-shots"))
+            stepTabShots (session, x, outFolder, prefix, pluginFile.getFileExtension() == ".vst3");
 
         if (args.containsOption ("--seqtab-shots"))
             sequenceTabShots (session, x, outFolder, prefix);

@@ -142,6 +142,11 @@ namespace FuzzEntries
         r.processor.model.patternPreset.saveToFile (root.getChildFile ("preset/default"));
     }
 
+    void prepare()
+    {
+        juce::ignoreUnused (rig());
+    }
+
     void shutdown()
     {
         rigPointer().reset();

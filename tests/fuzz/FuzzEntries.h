@@ -19,6 +19,9 @@ namespace FuzzEntries
         ("preset/default") below the folder: the seeds of the corpus. */
     void writeSeeds (const char* folder);
 
+    /** Makes the processor the entries share, if it is not there yet. */
+    void prepare();
+
     /** Frees the processor the entries share (before the framework shuts down). */
     void shutdown();
 }

@@ -14,13 +14,21 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
     setenv ("XDG_DATA_HOME", home.getChildFile (".local/share").getFullPathName().toRawUTF8(), 1);
     setenv ("XDG_DOCUMENTS_DIR", home.getChildFile ("Documents").getFullPathName().toRawUTF8(), 1);
 
-    static juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    // The framework and the test rig are made here and taken down by an exit handler
+    // registered after them: it runs before the framework's own statics (made while the
+    // rig was built) are destroyed, so nothing is torn down twice or used after teardown.
+    juce::initialiseJuce_GUI();
+    FuzzEntries::prepare();
+    std::atexit ([]
+    {
+        FuzzEntries::shutdown();
+        juce::shutdownJuce_GUI();
+    });
 
     // TINDRAL_FUZZ_SEEDS=<folder>: write the seed corpus there and stop.
     if (const auto* seeds = std::getenv ("TINDRAL_FUZZ_SEEDS"))
     {
         FuzzEntries::writeSeeds (seeds);
-        FuzzEntries::shutdown();
         std::exit (0);
     }
     return 0;
