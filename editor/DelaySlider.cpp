@@ -8,6 +8,10 @@
 namespace
 {
 constexpr int gestureSettleMs = 700;
+
+// A gesture's edits are published at once; the control asks for the one undo snapshot
+// itself when the gesture has settled.
+constexpr PatternEdits::EditFlags gestureEdit { true, false };
 }
 
 DelaySlider::DelaySlider (EditorState& state)
@@ -48,7 +52,7 @@ void DelaySlider::valueChanged()
     const auto value = (float) getValue();
     if (stepIndex >= 0)
         PatternEdits::editStep (editorState, stepIndex, [value] (StepSettings& s) { s.delay = value; },
-                                PatternEdits::UndoStep::afterGesture);
+                                gestureEdit);
     thumbX = thumbFor (value);
     repaint();
     startTimer (gestureSettleMs);

@@ -3,6 +3,7 @@
 #include "MagicDice.h"
 #include "ModeToggle.h"
 #include "PatternLengthControls.h"
+#include "SamplerMainGUI.h"
 #include "SequenceSettingsTab.h"
 #include "SettingsPageWidgets.h"
 #include "SettingsWindow.h"
@@ -84,7 +85,10 @@ std::unique_ptr<juce::Component> makeShapeSettingsTab (EditorState& state, const
 {
     return std::make_unique<ShapeSettingsTab> (state, context);
 }
-std::unique_ptr<juce::Component> makeSamplerPage (SamplerProcessor&, EditorState&) { return placeholder ("SamplerMainGUI"); }
+std::unique_ptr<juce::Component> makeSamplerPage (SamplerProcessor& sampler, EditorState& state)
+{
+    return std::make_unique<SamplerMainGUI> (sampler, state);
+}
 
 std::unique_ptr<juce::Component> makeHelpBar (EditorState& state, const EditorContext&) { return std::make_unique<HelpDisplay> (state); }
 }

@@ -2,11 +2,14 @@
 #include "EditorWarmUp.h"
 #include "SarvoVarnelEditor.h"
 #include "engine/Processor.h"
+#include "sound/ui/HostedPluginWindow.h"
 
 namespace InstrumentEditor
 {
 void install()
 {
+    // The hosted plug-in's own window, for every host manager of this program.
+    HostedPluginWindow::installAsDefault();
     EditorWarmUp::schedule();
     TypicalProcessor::editorMaker() = [] (TypicalProcessor& processor) -> juce::AudioProcessorEditor*
     {

@@ -21,21 +21,26 @@ namespace PatternEdits
         state.model->patternPreset.setModified (true);
     }
 
-    /** When an edit's undo step is asked for: at once (a click, a reset), or by the
-        control itself once its gesture has settled (a drag, the wheel, a slider), so
-        that one gesture gives one undo step. */
-    enum class UndoStep { now, afterGesture };
+    /** How a step edit reaches the engine and the undo history. By default it is
+        published at once and asks for its own undo snapshot. `publish` false leaves the
+        edit in the working pattern for a later publish (an edit that waits until the play
+        position has moved away from it); `snapshot` false is for edits whose snapshot
+        another request brings (a whole-page rebuild takes one). */
+    struct EditFlags
+    {
+        bool publish = true;
+        bool snapshot = true;
+    };
 
     /** The one way to change the content of steps (shape, velocities, lengths, gates,
         ties, delay, random flag). Under the writer lock it runs the edit, then brings
         every touched step back to the pattern's rules (accent threshold and accents
         from its velocities, the tie-or-rest marker) before the engine sees it, and
         publishes. Afterwards the pattern preset is marked modified, the first touched
-        step is marked as the edited one and one undo snapshot is asked for (unless the
-        caller asks for it when its gesture ends). Indices outside the step list are ignored. */
+        step is marked as the edited one and one undo snapshot is asked for.
+        Indices outside the step list are ignored. */
     template <typename Edit>
-    void editSteps (EditorState& state, std::initializer_list<int> touchedSteps, Edit&& edit,
-                    UndoStep undoStep = UndoStep::now)
+    void editSteps (EditorState& state, std::initializer_list<int> touchedSteps, Edit&& edit, EditFlags flags = {})
     {
         {
             auto& channel = state.model->channel;
@@ -54,7 +59,8 @@ namespace PatternEdits
                 step.updateHasTiesOrRests();
             }
 
-            channel.publish();
+            if (flags.publish)
+                channel.publish();
         }
 
         markPatternModified (state);
@@ -62,19 +68,19 @@ namespace PatternEdits
         if (touchedSteps.size() > 0)
             state.markStepEdited (*touchedSteps.begin());
 
-        if (undoStep == UndoStep::now)
+        if (flags.snapshot)
             ++state.snapshotRequests;
     }
 
     /** editSteps for one step; the edit receives that step. */
     template <typename Edit>
-    void editStep (EditorState& state, int index, Edit&& edit, UndoStep undoStep = UndoStep::now)
+    void editStep (EditorState& state, int index, Edit&& edit, EditFlags flags = {})
     {
         editSteps (state, { index }, [&] (SequenceState& pattern)
         {
             if (juce::isPositiveAndBelow (index, (int) pattern.steps.size()))
                 edit (pattern.steps[(size_t) index]);
-        }, undoStep);
+        }, flags);
     }
 
     /** Drops the step selection and shows the whole-sequence settings; false when no

@@ -6,6 +6,7 @@
 #include "base/ui/FloatBounds.h"
 #include "model/EditorState.h"
 #include "sound/HostManager.h"
+#include "sound/ui/HostedPluginWindow.h"
 
 SarvoVarnelEditor::SarvoVarnelEditor (const EditorContext& contextToUse)
     : juce::AudioProcessorEditor (contextToUse.processor),
@@ -17,7 +18,10 @@ SarvoVarnelEditor::SarvoVarnelEditor (const EditorContext& contextToUse)
     ++openCount;
     setName ("SarvoVarnelEditor");
     if (auto* host = context.edition->hasSoundControls ? context.hostManager : nullptr)
+    {
         host->editorTest = [] (juce::Component& c) { return dynamic_cast<SarvoVarnelEditor*> (&c) != nullptr; };
+        HostedPluginWindow::installAsDefault();
+    }
 
     const auto& preferences = editorState.preferencesFile;
     if (preferences != juce::File() && preferences.existsAsFile())

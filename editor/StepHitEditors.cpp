@@ -10,6 +10,10 @@ const char* const barPathData = "M 0 3 Q 0 0 3 0 L 9 0 Q 12 0 12 3 L 12 40 L 0 4
 
 constexpr int gestureSettleMs = 700;
 
+// A gesture's edits are published at once; the control asks for the one undo snapshot
+// itself when the gesture has settled.
+constexpr PatternEdits::EditFlags gestureEdit { true, false };
+
 std::optional<juce::Colour> byTheme (int theme, juce::uint32 one, juce::uint32 two, juce::uint32 three)
 {
     switch (theme)
@@ -173,7 +177,7 @@ void HitBarEditor::editAt (int x, int y)
                     if (hit < (int) s.tieVec.size())
                         s.tieVec[i] = 0;
                 }
-            }, PatternEdits::UndoStep::afterGesture);
+            }, gestureEdit);
             editedInGesture = true;
             repaint();
         }
@@ -205,7 +209,7 @@ void HitBarEditor::editAt (int x, int y)
                 {
                     s.velocityVec[i] = *value;
                 }
-            }, PatternEdits::UndoStep::afterGesture);
+            }, gestureEdit);
             editedInGesture = true;
             showHint (hit);
             repaint();
@@ -266,6 +270,17 @@ void HitBarEditor::mouseMove (const juce::MouseEvent& e)
     else
         editorState.valueShown = false;
     ++editorState.hintCounter;
+}
+
+void HitBarEditor::mouseExit (const juce::MouseEvent&)
+{
+    // The tip names the bar under the pointer: leaving the bars (for a switch, the delay
+    // slider or another child of the tab) takes it away.
+    if (editorState.valueShown)
+    {
+        editorState.valueShown = false;
+        ++editorState.hintCounter;
+    }
 }
 
 void HitBarEditor::timerCallback()

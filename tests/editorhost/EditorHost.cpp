@@ -12,17 +12,21 @@
 // pointer) and minimum.png into --out; --topbar-shots adds the top bar's lists, a dice drag
 // and the settings page in the third theme; --steptab-shots both pages of the selected
 // step's tab in the three themes (and, with the VST3, the X wheel's direction over it). --cycles opens, resizes and closes the
-// editor N times while audio runs. --measure prints the time to the first frame, the
-// idle message-thread CPU and the memory an open editor adds. --seqtab-shots writes the
-// sequence tab (seqtab-*.png: idle, capturing, ready, retried, bypassed, in each theme) and
-// checks it for real: the wheel over the gate slider under X11, and a captured MIDI file
-// dragged with xdotool onto a drop-target window of this program arrives there.
+// editor N times while audio runs. --sound-shots DIR (with the states the sound-window
+// tests write into DIR) shows the hosted synth's window, its link window, the window kept
+// while the editor closes and reopens, then the sampler page with its sample. --measure prints the time to the first frame, the
+// idle message-thread CPU and the memory an open editor adds.
+// --seqtab-shots writes the sequence tab (seqtab-*.png: idle, capturing, ready, retried,
+// bypassed, in each theme) and checks it for real: the wheel over the gate slider under X11,
+// and a captured MIDI file dragged with xdotool onto a drop-target window of this program
+// arrives there.
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <sys/resource.h>
 #include <sys/times.h>
 #include <unistd.h>
@@ -101,9 +105,15 @@ public:
         {
             buffer.clear();
             midi.clear();
-            if (first)
+            // A state given meanwhile forgets the held notes: they are pressed again.
+            const bool again = replayChord.exchange (false);
+            if (first || again)
                 for (int note : { 48, 55, 60 })
-                    midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
+                {
+                    if (again)
+                        midi.addEvent (juce::MidiMessage::noteOff (1, note), 0);
+                    midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 1);
+                }
             first = false;
             plugin.processBlock (buffer, midi);
             transport.advance (blockSize);
@@ -120,6 +130,7 @@ public:
     }
 
     std::atomic<int> blocks { 0 }, blocksWithMidi { 0 };
+    std::atomic<bool> replayChord { false };
 
 private:
     juce::AudioPluginInstance& plugin;
@@ -194,6 +205,122 @@ public:
             }
         XDestroyImage (image);
         return result;
+    }
+
+    /** A mapped top-level window of this process whose name contains the text, or 0. */
+    ::Window findWindowNamed (const juce::String& part)
+    {
+        if (display == nullptr)
+            return 0;
+        XSync (display, False);
+        ::Window rootReturn, parent, *children = nullptr, found = 0;
+        unsigned int count = 0;
+        const auto pidAtom = XInternAtom (display, "_NET_WM_PID", False);
+        if (XQueryTree (display, DefaultRootWindow (display), &rootReturn, &parent, &children, &count))
+        {
+            for (unsigned i = 0; i < count && found == 0; ++i)
+            {
+                XWindowAttributes attributes;
+                if (! XGetWindowAttributes (display, children[i], &attributes) || attributes.map_state != IsViewable)
+                    continue;
+                if (windowPid (children[i], pidAtom) != (long) getpid())
+                    continue;
+                if (windowName (children[i]).contains (part))
+                    found = children[i];
+            }
+            XFree (children);
+        }
+        return found;
+    }
+
+    void dumpTopLevels()
+    {
+        ::Window rootReturn, parent, *children = nullptr;
+        unsigned int count = 0;
+        const auto pidAtom = XInternAtom (display, "_NET_WM_PID", False);
+        if (XQueryTree (display, DefaultRootWindow (display), &rootReturn, &parent, &children, &count))
+        {
+            for (unsigned i = 0; i < count; ++i)
+            {
+                XWindowAttributes attributes;
+                XGetWindowAttributes (display, children[i], &attributes);
+                say ("window " + juce::String::toHexString ((juce::int64) children[i]) + " pid " + juce::String (windowPid (children[i], pidAtom))
+                     + " map " + juce::String (attributes.map_state) + " name '" + windowName (children[i]) + "' "
+                     + screenArea (children[i]).toString());
+            }
+            XFree (children);
+        }
+    }
+
+    /** The window's title (_NET_WM_NAME, else WM_NAME in whatever text encoding it has). */
+    juce::String windowName (::Window window)
+    {
+        const auto read = [this, window] (Atom property)
+        {
+            Atom type = None;
+            int format = 0;
+            unsigned long items = 0, remaining = 0;
+            unsigned char* data = nullptr;
+            juce::String text;
+            if (XGetWindowProperty (display, window, property, 0, 1024, False, AnyPropertyType, &type, &format, &items, &remaining, &data) == Success
+                && data != nullptr && format == 8)
+                text = juce::String::fromUTF8 ((const char*) data, (int) items);
+            if (data != nullptr)
+                XFree (data);
+            return text;
+        };
+        const auto name = read (XInternAtom (display, "_NET_WM_NAME", False));
+        return name.isNotEmpty() ? name : read (XA_WM_NAME);
+    }
+
+    /** Where a top-level window is on the screen. */
+    juce::Rectangle<int> screenArea (::Window window)
+    {
+        XWindowAttributes attributes;
+        if (display == nullptr || window == 0 || ! XGetWindowAttributes (display, window, &attributes))
+            return {};
+        int x = 0, y = 0;
+        ::Window child;
+        XTranslateCoordinates (display, window, DefaultRootWindow (display), 0, 0, &x, &y, &child);
+        return { x, y, attributes.width, attributes.height };
+    }
+
+    /** The pixels of a screen area as the server shows them. */
+    juce::Image captureArea (juce::Rectangle<int> area)
+    {
+        area = area.getIntersection ({ 0, 0, DisplayWidth (display, DefaultScreen (display)), DisplayHeight (display, DefaultScreen (display)) });
+        if (display == nullptr || area.isEmpty())
+            return {};
+        XSync (display, False);
+        auto* image = XGetImage (display, DefaultRootWindow (display), area.getX(), area.getY(), (unsigned) area.getWidth(),
+                                 (unsigned) area.getHeight(), AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return {};
+        juce::Image result (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
+        juce::Image::BitmapData pixels (result, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < area.getHeight(); ++y)
+            for (int x = 0; x < area.getWidth(); ++x)
+            {
+                const auto p = XGetPixel (image, x, y);
+                pixels.setPixelColour (x, y, juce::Colour ((juce::uint8) ((p >> 16) & 0xff), (juce::uint8) ((p >> 8) & 0xff),
+                                                           (juce::uint8) (p & 0xff)));
+            }
+        XDestroyImage (image);
+        return result;
+    }
+
+    void shiftClick (juce::Point<int> screen)
+    {
+        if (display == nullptr)
+            return;
+        const auto shift = XKeysymToKeycode (display, XK_Shift_L);
+        XTestFakeKeyEvent (display, shift, True, CurrentTime);
+        XFlush (display);
+        pump (40);
+        click (screen);
+        pump (40);
+        XTestFakeKeyEvent (display, shift, False, CurrentTime);
+        XFlush (display);
     }
 
     /** True once something other than the host window's black shows in the middle of it. */
@@ -449,6 +576,160 @@ struct Session
         return true;
     }
 };
+
+//==============================================================================
+/** A processor state as our plug-in saves it, in the form the framework's VST3 host
+    hands on to a VST3 plug-in (its component state); a VST2 plug-in takes it as a chunk. */
+bool giveState (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& state, bool vst3)
+{
+    if (! vst3)
+        return juce::VSTPluginFormat::setChunkData (&plugin, state.getData(), (int) state.getSize(), false);
+    juce::XmlElement hostForm ("VST3PluginState");
+    hostForm.createNewChildElement ("IComponent")->addTextElement (state.toBase64Encoding());
+    juce::MemoryBlock wrapped;
+    juce::AudioProcessor::copyXmlToBinary (hostForm, wrapped);
+    plugin.setStateInformation (wrapped.getData(), (int) wrapped.getSize());
+    return true;
+}
+
+bool giveStateFile (juce::AudioPluginInstance& plugin, const juce::File& file, bool vst3)
+{
+    juce::MemoryBlock state;
+    if (! file.loadFileAsData (state) || state.isEmpty())
+    {
+        fail ("cannot read " + file.getFullPathName());
+        return false;
+    }
+    const bool ok = giveState (plugin, state, vst3);
+    if (! ok)
+        fail ("the plug-in refused " + file.getFileName());
+    return ok;
+}
+
+/** Waits for a window of this process whose name contains the text. */
+::Window waitForWindow (XServer& x, const juce::String& part, int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (juce::Time::getMillisecondCounter() < end)
+    {
+        if (auto w = x.findWindowNamed (part))
+            return w;
+        pump (50);
+    }
+    x.dumpTopLevels();
+    return 0;
+}
+
+bool shotOfWindow (XServer& x, ::Window window, const juce::File& folder, const juce::String& name)
+{
+    pump (800);
+    const auto image = x.captureArea (x.screenArea (window));
+    const auto file = folder.getChildFile (name + ".png");
+    if (! savePng (image, file))
+    {
+        fail ("no screenshot " + name);
+        return false;
+    }
+    say ("wrote " + file.getFullPathName() + " (" + juce::String (image.getWidth()) + " x " + juce::String (image.getHeight()) + ")");
+    return true;
+}
+
+/** The sound windows: the hosted synth's window (not kept, then kept), its link window,
+    the kept window across closing and reopening the editor, then the sampler page. */
+void soundShots (Session& session, juce::AudioPluginInstance& plugin, AudioThread& audio, XServer& x, const juce::File& states,
+                 const juce::File& out, bool vst3)
+{
+    setPreference ("theme", 1);
+    const juce::String pluginWindowMark = " (VST", linkWindowMark = "Link the controls of ";
+
+    if (! giveStateFile (plugin, states.getChildFile ("hosted-synth.state"), vst3))
+        return;
+    audio.replayChord = true;
+    pump (500);
+    if (! session.open())
+        return;
+    auto pluginWindow = waitForWindow (x, pluginWindowMark, 8000);
+    if (pluginWindow == 0)
+    {
+        fail ("the hosted synth's window did not open with the editor");
+        session.close();
+        return;
+    }
+    shotOfWindow (x, pluginWindow, out, "sound-plugin-window");
+
+    // The link button in the title bar (JUCE's default title bar is 26 pixels high).
+    auto area = x.screenArea (pluginWindow);
+    const int t = 26;
+    const auto linkButton = area.getWidth() >= 619 ? area.getPosition() + juce::Point<int> (138, t / 2)
+                                                   : area.getPosition() + juce::Point<int> (t + 22, t / 2);
+    x.click (linkButton);
+    if (auto linkWindow = waitForWindow (x, linkWindowMark, 4000))
+    {
+        shotOfWindow (x, linkWindow, out, "sound-link-window");
+        x.click (linkButton);
+        pump (300);
+        if (x.findWindowNamed (linkWindowMark) != 0)
+            fail ("a second click on the link button left the link window open");
+    }
+    else
+    {
+        fail ("the link button opened no link window");
+    }
+
+    // Kept: the sound selector's switch, clicked with Shift, closes the window and opens
+    // it again kept (light title bar).
+    const auto soundSwitch = session.screenPoint (35.0f, 28.0f);
+    x.shiftClick (soundSwitch);
+    pump (400);
+    x.shiftClick (soundSwitch);
+    pump (400);
+    pluginWindow = waitForWindow (x, pluginWindowMark, 3000);
+    if (pluginWindow == 0)
+    {
+        fail ("Shift on the sound switch did not bring the window back");
+        session.close();
+        return;
+    }
+    // A kept window has the light title bar.
+    const auto titleBar = x.captureArea (x.screenArea (pluginWindow).withHeight (4).withWidth (8));
+    const bool kept = titleBar.isValid() && titleBar.getPixelAt (2, 2).getRed() > 0xe0;
+    if (kept)
+        shotOfWindow (x, pluginWindow, out, "sound-plugin-window-kept");
+    else
+        say ("no kept window: the sound switch is not in the top bar (the window stays as it was)");
+
+    // The editor closes, a kept window stays; the editor opens again.
+    session.close();
+    pump (500);
+    if (kept)
+    {
+        if (x.findWindowNamed (pluginWindowMark) == 0)
+            fail ("the kept window went with the editor");
+        else
+            shotOfWindow (x, x.findWindowNamed (pluginWindowMark), out, "sound-plugin-window-kept-editor-closed");
+    }
+    else if (x.findWindowNamed (pluginWindowMark) != 0)
+    {
+        fail ("the window that was not kept stayed after the editor closed");
+    }
+    if (! session.open())
+        return;
+    pump (500);
+
+    // Switch to the sampler (a state with the sampler as the source and its page shown).
+    giveStateFile (plugin, states.getChildFile ("sampler-page.state"), vst3);
+    audio.replayChord = true;
+    pump (800);
+    if (x.findWindowNamed (pluginWindowMark) != 0)
+        fail ("the hosted window stayed after the switch to the sampler");
+    session.shot (out, "sound-sampler-page");
+    session.resize (1978, 860);
+    session.shot (out, "sound-sampler-page-1978x860");
+    session.close();
+    pump (300);
+    if (x.findWindowNamed (pluginWindowMark) != 0 || x.findWindowNamed (linkWindowMark) != 0)
+        fail ("a sound window was left after the editor closed");
+}
 }
 
 //==============================================================================
@@ -533,8 +814,17 @@ void stepTabShots (Session& session, XServer& x, const juce::File& outFolder, co
 
         x.click (session.screenPoint (tabX + 106.0f, tabY + 120.0f)); // the right page switch
         pump (300);
-        x.rest (session.screenPoint (tabX + 90.0f, tabY + 156.0f)); // over the delay slider's thumb
+        // Over the delay slider: its bubble shows the delay in milliseconds.
+        for (float dx : { 70.0f, 80.0f, 88.0f, 90.0f })
+        {
+            x.moveTo (session.screenPoint (tabX + dx, tabY + 156.0f));
+            pump (120);
+        }
         session.shot (outFolder, prefix + "steptab-theme" + juce::String (theme) + "-delay");
+        // The header strip leaves the step (the selection stays with the processor, and a
+        // click on the selected cell would deselect it in the next round).
+        x.click (session.screenPoint (tabX + 60.0f, tabY + 21.0f));
+        pump (200);
         session.close();
         pump (200);
     }
@@ -786,6 +1076,16 @@ int main (int argc, char** argv)
     setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
     setenv ("XDG_DOCUMENTS_DIR", home.getChildFile ("Documents").getFullPathName().toRawUTF8(), 1);
 
+    // The sound-window pictures need the known-plug-in list that names their synth.
+    if (args.containsOption ("--sound-shots"))
+    {
+        const auto known = juce::File (optionValue (args, "--sound-shots")).getChildFile ("known-plugins.settings");
+        const auto target = home.getChildFile (".config/Quellmark/Tindral/Plugin Scanner.settings");
+        target.getParentDirectory().createDirectory();
+        if (! known.copyFileTo (target))
+            std::fprintf (stderr, "editor-host: no known-plug-in list at %s\n", known.getFullPathName().toRawUTF8());
+    }
+
     int result = 0;
     {
         juce::ScopedJuceInitialiser_GUI gui;
@@ -993,6 +1293,10 @@ int main (int argc, char** argv)
 
         if (args.containsOption ("--seqtab-shots"))
             sequenceTabShots (session, x, outFolder, prefix);
+
+        if (args.containsOption ("--sound-shots"))
+            soundShots (session, *plugin, audio, x, juce::File (optionValue (args, "--sound-shots")), outFolder,
+                        pluginFile.getFileExtension() == ".vst3");
 
         const int cycles = args.containsOption ("--cycles") ? optionValue (args, "--cycles").getIntValue() : 0;
         for (int i = 0; i < cycles; ++i)

@@ -184,6 +184,14 @@ TEST (HitBars, AVelocityPressRecomputesTheAccentsBeforeTheTipAndThePublish)
     bars.mouseUp (eventAt (bars, { 2.0f, 10.0f }));
     bars.timerCallback();
     EXPECT_EQ (rig.state.snapshotRequests, requestsBefore + 1);
+
+    // Hovering shows the played value without editing; leaving the bars takes the tip away.
+    bars.mouseMove (eventAt (bars, TabRig::onBar (bars, 0, 0.9f).toFloat()));
+    EXPECT_TRUE (rig.state.valueShown);
+    EXPECT_EQ (rig.state.shownValue, rig.step().getVelocity (0));
+    bars.mouseExit (eventAt (bars, { -5.0f, 10.0f }));
+    EXPECT_FALSE (rig.state.valueShown);
+    EXPECT_EQ (rig.state.snapshotRequests, requestsBefore + 1);
 }
 
 TEST (HitBars, GateEditsFollowTiesWheelAndCtrl)
