@@ -110,7 +110,7 @@ void GlobalSlider::shiftSteps (int delta)
                                              gate += delta;
                                  }
                              },
-                             PatternEdits::UndoStep::afterGesture);
+                             PatternEdits::EditFlags { true, false });
 }
 
 juce::String GlobalSlider::labelTextFor (float percentToShow)
