@@ -2,12 +2,14 @@
 #include "HelpDisplay.h"
 #include "MagicDice.h"
 #include "ModeToggle.h"
+#include "NoteValueComp.h"
 #include "PatternLengthControls.h"
 #include "SamplerMainGUI.h"
 #include "SequenceSettingsTab.h"
 #include "SettingsPageWidgets.h"
 #include "SettingsWindow.h"
 #include "ShapeSettingsTab.h"
+#include "StepsHolder.h"
 #include "TopBarButtons.h"
 #include "model/EditorState.h"
 
@@ -53,9 +55,9 @@ std::unique_ptr<juce::Component> makeNoteValues (EditorState& state)
     return std::make_unique<NoteValuesHolder> (state, [] (EditorState& s, int index) { return makeNoteValueTile (s, index); });
 }
 
-std::unique_ptr<juce::Component> makeNoteValueTile (EditorState&, int index)
+std::unique_ptr<juce::Component> makeNoteValueTile (EditorState& state, int index)
 {
-    return std::make_unique<PartPlaceholder> ("NoteValueComp " + juce::String (index + 1));
+    return std::make_unique<NoteValueComp> (state, index);
 }
 std::unique_ptr<juce::Component> makeDice (EditorState& state)
 {
@@ -76,7 +78,7 @@ std::unique_ptr<juce::Component> makeSettingsWindow (EditorState& state, const E
 {
     return std::make_unique<SettingsWindow> (state, makeSettingsPageWidgets());
 }
-std::unique_ptr<juce::Component> makeStepsHolder (EditorState&) { return placeholder ("StepsHolder"); }
+std::unique_ptr<juce::Component> makeStepsHolder (EditorState& state) { return std::make_unique<StepsHolder> (state); }
 std::unique_ptr<juce::Component> makeSequenceSettingsTab (EditorState& state, const EditorContext& context)
 {
     return std::make_unique<SequenceSettingsTab> (state, context);

@@ -229,6 +229,10 @@ namespace Randomisers
         }
 
         step.shapeValue = shape;
+        // The derived fields follow the new hit count, as after every edit of a step.
+        step.updateAccentThreshold();
+        step.updateAccents();
+        step.updateHasTiesOrRests();
         return true;
     }
 }

@@ -31,7 +31,8 @@ namespace Randomisers
     void generateSequence (SequenceState& pattern, PatternRandom& random, const Situation& situation,
                            StepSettings& savedStep);
 
-    /** Gives a step marked random a shape other than its current one. Returns false
+    /** Gives a step marked random a shape other than its current one (its accents and
+        rest marker follow). Returns false
         (changing nothing) for another index or a step not marked random. Allocates
         nothing: the audio thread calls it. */
     bool randomiseStepShape (SequenceState& pattern, PatternRandom& random, int denominator, int index) noexcept;

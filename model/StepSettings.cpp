@@ -113,12 +113,11 @@ int StepSettings::getVelocity (int hit) const noexcept
     if (hit < 0 || hit >= maxHits)
         return 5;
 
-    // The sequence-wide sliders shift the stored velocities without limits, so either kind
-    // of hit may leave 5..127: no hit plays softer than 5 (a velocity of 0 would be a
-    // note-off) or louder than MIDI allows.
     const int v = velocityVec[(size_t) hit];
+    // Every hit lies within 5..127: an accented hit whose velocity and threshold lie at 0
+    // or below would otherwise go out as a note-on of velocity 0, which is a note-off.
     if (accents[(size_t) hit] == 1)
-        return juce::jlimit (5, 127, juce::jmax (v, accentThreshold));
+        return v > 127 ? 127 : juce::jlimit (5, 127, juce::jmax (v, accentThreshold));
 
     return juce::jlimit (5, 127, juce::jmin (v, accentThreshold));
 }

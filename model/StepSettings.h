@@ -60,7 +60,7 @@ public:
     void updateHasTiesOrRests();
 
     /** The velocity hit plays at: accented hits at least at the threshold, the others at
-        most at it; every hit within 5..127. */
+        most at it; always within 5..127. */
     int getVelocity (int hit) const noexcept;
 
     /** The hit's gate in percent of its length, limited to 5..100. */

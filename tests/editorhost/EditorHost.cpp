@@ -11,7 +11,9 @@
 // settings.png, help-{undo,keys,mode}.png (the help bar explaining the control under the
 // pointer) and minimum.png into --out; --topbar-shots adds the top bar's lists, a dice drag
 // and the settings page in the third theme; --steptab-shots both pages of the selected
-// step's tab in the three themes (and, with the VST3, the X wheel's direction over it). --cycles opens, resizes and closes the
+// step's tab in the three themes (and, with the VST3, the X wheel's direction over it);
+// --grid-shots drives the step grid with the pointer and keys and writes grid-*.png
+// (GridDrive.h), --grid-measure the CPU while 16ths play. --cycles opens, resizes and closes the
 // editor N times while audio runs. --sound-shots DIR (with the states the sound-window
 // tests write into DIR) shows the hosted synth's window, its link window, the window kept
 // while the editor closes and reopens, then the sampler page with its sample. --measure prints the time to the first frame, the
@@ -723,14 +725,30 @@ void soundShots (Session& session, juce::AudioPluginInstance& plugin, AudioThrea
     if (x.findWindowNamed (pluginWindowMark) != 0)
         fail ("the hosted window stayed after the switch to the sampler");
     session.shot (out, "sound-sampler-page");
-    session.resize (1978, 860);
-    session.shot (out, "sound-sampler-page-1978x860");
+    // Twice the design size where the screen has room for it.
+    if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay(); display != nullptr && display->totalArea.getWidth() > 2000)
+    {
+        session.resize (1978, 860);
+        session.shot (out, "sound-sampler-page-1978x860");
+    }
+    // The other two themes (the editor reads the theme when it opens).
+    for (int theme : { 2, 3 })
+    {
+        session.close();
+        setPreference ("theme", theme);
+        if (! session.open())
+            return;
+        session.shot (out, "sound-sampler-page-theme" + juce::String (theme));
+    }
+    setPreference ("theme", 1);
     session.close();
     pump (300);
     if (x.findWindowNamed (pluginWindowMark) != 0 || x.findWindowNamed (linkWindowMark) != 0)
         fail ("a sound window was left after the editor closed");
 }
 }
+
+#include "GridDrive.h"
 
 //==============================================================================
 /** The plug-in's own saved pattern (VST3 only: the framework's envelope around our block). */
@@ -1288,6 +1306,10 @@ int main (int argc, char** argv)
             }
         }
 
+        if (args.containsOption ("--grid-shots"))
+            GridDrive::run (session, *plugin, outFolder, prefix);
+        if (args.containsOption ("--grid-measure"))
+            GridDrive::measure (session, *plugin);
         if (args.containsOption ("--steptab-shots"))
             stepTabShots (session, x, outFolder, prefix, pluginFile.getFileExtension() == ".vst3");
 

@@ -1,0 +1,241 @@
+// Random sequences of editor operations on a real processor. After each one, every step
+// the engine gets keeps the pattern's rules, and every note-on the engine then sends has a
+// velocity that getVelocity of the step it plays gives. The operations are a table: a new
+// editor part adds its own rows.
+#include "GridRig.h"
+#include "editor/NoteValueComp.h"
+
+using namespace GridTest;
+
+namespace
+{
+    /** What an operation works on. */
+    struct World
+    {
+        Rig& rig;
+        StepsHolder& grid;
+        juce::Random& random;
+        std::vector<std::unique_ptr<NoteValueComp>>& tiles;
+        std::string detail; // what the last operation chose, for the failure message
+
+        int cells() const { return grid.getNumCells(); }
+        StepComp& anyCell()
+        {
+            auto& cell = *grid.getCell (random.nextInt (cells()));
+            detail += " cell " + std::to_string (cell.getStepIndex());
+            return cell;
+        }
+
+        /** Runs a press-drag-drop of cell a onto cell b as the drag container would. */
+        void dragStep (int a, int b, bool copy)
+        {
+            auto* source = grid.getCell (a);
+            auto* target = grid.getCell (b);
+            if (source == nullptr || target == nullptr)
+                return;
+            const auto mods = copy ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier)
+                                   : juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+            source->mouseDown (mouseAt (*source, { 5, 5 }, mods));
+            if (source->getShownShape() == 0)
+            {
+                source->mouseUp (mouseAt (*source, { 5, 5 }, mods));
+                return; // the press created the step; an empty step does not drag
+            }
+            rig.state.pressedStep = a;
+            rig.state.dragInProgress = true;
+            drop (*target, a, source->getShownShape(), source);
+            rig.state.dragInProgress = false;
+            ++rig.state.stepDropCounter;
+            rig.tick();
+        }
+    };
+
+    struct Operation
+    {
+        const char* name;
+        std::function<void (World&)> run;
+    };
+
+    /** The grid's operations; other editor parts append theirs. */
+    std::vector<Operation> gridOperations()
+    {
+        using K = juce::KeyPress;
+        return {
+            { "click a cell", [] (World& w) { click (w.anyCell()); } },
+            { "right-click a cell", [] (World& w) { rightClick (w.anyCell()); } },
+            { "click a drawn hit", [] (World& w)
+              {
+                  w.rig.state.stepDisplayStyle = 2;
+                  auto& cell = w.anyCell();
+                  const auto bars = StepGridRules::hitBars (cell.getShownShape(), false);
+                  if (bars.empty())
+                      return;
+                  const auto& bar = bars[(size_t) w.random.nextInt ((int) bars.size())];
+                  const float sx = (float) cell.getWidth() / 92.0f, sy = (float) cell.getHeight() / 92.0f;
+                  click (cell, juce::ModifierKeys::leftButtonModifier, { (bar.left + 5.0f) * sx, (bar.top + bar.height * 0.5f) * sy });
+              } },
+            { "drop a note value", [] (World& w)
+              {
+                  auto& cell = w.anyCell();
+                  const int value = 1 + w.random.nextInt (8);
+                  w.detail += " value " + std::to_string (value);
+                  drop (cell, -1, value);
+              } },
+            { "drop the dice", [] (World& w) { drop (w.anyCell(), -1, 9); } },
+            { "swap two steps", [] (World& w)
+              {
+                  const int a = w.random.nextInt (w.cells()), b = w.random.nextInt (w.cells());
+                  w.detail = " " + std::to_string (a) + " to " + std::to_string (b);
+                  w.dragStep (a, b, false);
+              } },
+            { "copy a step", [] (World& w)
+              {
+                  const int a = w.random.nextInt (w.cells()), b = w.random.nextInt (w.cells());
+                  w.detail = " " + std::to_string (a) + " to " + std::to_string (b);
+                  w.dragStep (a, b, true);
+              } },
+            { "keys", [] (World& w)
+              {
+                  const K keys[] = { K (K::upKey), K (K::downKey), K (K::leftKey), K (K::rightKey), K (K::escapeKey),
+                                     K ('1' + w.random.nextInt (8)), K (K::upKey), K (K::upKey) };
+                  const auto& key = keys[w.random.nextInt ((int) std::size (keys))];
+                  w.detail = " " + key.getTextDescription().toStdString() + " on " + std::to_string (w.rig.pattern.selectedStep);
+                  w.grid.keyPressed (key);
+              } },
+            { "ctrl-click a note value", [] (World& w)
+              {
+                  auto& tile = *w.tiles[(size_t) w.random.nextInt (8)];
+                  click (tile, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier));
+              } },
+            { "change the time signature", [] (World& w) { w.rig.setTimeSignature (w.random.nextInt (SequenceState::numTimeSignatures)); } },
+            { "roll the dice (Synth)", [] (World& w)
+              {
+                  w.rig.setUp ([] (SequenceState& p) { p.randomiserType = "Synth"; });
+                  ++w.rig.state.diceRollCounter;
+                  w.rig.tick();
+              } },
+            { "undo or redo", [] (World& w)
+              {
+                  if (w.random.nextBool())
+                      w.rig.state.undo();
+                  else
+                      w.rig.state.redo();
+              } },
+            { "drop while a note plays", [] (World& w)
+              {
+                  w.rig.press();
+                  w.rig.play (w.random.nextInt (4 * w.rig.samplesPerStep()));
+                  auto& cell = w.anyCell();
+                  const int index = cell.getStepIndex();
+                  if (w.random.nextBool())
+                      drop (cell, -1, 1 + w.random.nextInt (9));
+                  else
+                      rightClick (cell);
+                  for (int i = 0; i < 40; ++i)
+                  {
+                      w.rig.play (w.rig.samplesPerStep() / 4);
+                      if (auto* c = w.grid.getCell (index); c != nullptr && c->isWaitingToCommit())
+                          c->timerCallback();
+                  }
+                  w.rig.release();
+                  if (auto* c = w.grid.getCell (index); c != nullptr && c->isWaitingToCommit())
+                      c->timerCallback(); // nothing held: it goes at its next tick
+              } },
+        };
+    }
+
+    /** The editor window's part of the contract: each snapshot request takes one. */
+    void takeRequestedSnapshots (Rig& rig, int& seen)
+    {
+        if (rig.state.snapshotRequests != seen)
+        {
+            seen = rig.state.snapshotRequests;
+            rig.state.takeSnapshot();
+        }
+    }
+}
+
+TEST (GridProperty, RandomEditsKeepThePatternRulesAndTheEnginePlaysGetVelocity)
+{
+    const auto operations = gridOperations();
+    for (const int seed : { 11, 23, 47, 59, 71, 83, 97, 101 })
+    {
+        Rig rig;
+        StepsHolder grid (rig.state);
+        grid.setLookAndFeel (&rig.look);
+        grid.setSize (785, 191);
+        std::vector<std::unique_ptr<NoteValueComp>> tiles;
+        for (int i = 0; i < 8; ++i)
+            tiles.push_back (std::make_unique<NoteValueComp> (rig.state, i));
+        juce::Random random (seed);
+        World world { rig, grid, random, tiles };
+        rig.state.takeSnapshot();
+        int snapshotsSeen = rig.state.snapshotRequests;
+        std::string trail;
+        int notesChecked = 0;
+
+        for (int opIndex = 0; opIndex < 150; ++opIndex)
+        {
+            const auto& op = operations[(size_t) random.nextInt ((int) operations.size())];
+            world.detail.clear();
+            op.run (world);
+            trail += std::string (op.name) + world.detail + " | ";
+            // Time passes between edits: a hit the last release cut is over before the next press.
+            rig.play (rig.samplesPerStep());
+            rig.tick();
+            takeRequestedSnapshots (rig, snapshotsSeen);
+            // Nothing is held now: a waiting tile commits at its next tick.
+            for (auto& tile : tiles)
+                if (tile->isWaitingToCommit())
+                    tile->timerCallback();
+
+            const int numerator = rig.model.timeSigNumerator.load();
+            ASSERT_EQ (brokenRules (rig.pattern, numerator), "") << "seed " << seed << " after " << trail;
+            bool reached = false, silentCycle = true;
+            std::string publishedProblems;
+            const auto heard = rig.playCycle ([&]
+            {
+                const auto& engine = *rig.model.channel.readerSlot;
+                publishedProblems = brokenRules (engine, numerator);
+                for (int i = 0; i < (engine.noOfBarsIdx + 1) * numerator && i < SequenceState::numSteps; ++i)
+                    silentCycle = silentCycle && engine.steps[(size_t) i].shapeValue == 0;
+                reached = engine.steps == rig.pattern.steps && engine.noOfBarsIdx == rig.pattern.noOfBarsIdx;
+                for (int i = 0; i < SequenceState::numSteps && ! reached; ++i)
+                {
+                    const auto& a = engine.steps[(size_t) i];
+                    const auto& b = rig.pattern.steps[(size_t) i];
+                    if (! (a == b))
+                        publishedProblems += "engine's step " + std::to_string (i) + " shape " + std::to_string (a.shapeValue)
+                                             + (a.isRandom ? " random" : "") + " vs " + std::to_string (b.shapeValue)
+                                             + (b.isRandom ? " random" : "") + "; ";
+                }
+            });
+            ASSERT_EQ (publishedProblems, "") << "seed " << seed << " published, after " << trail;
+            ASSERT_TRUE (reached) << "seed " << seed << ": an edit did not reach the engine, after " << trail;
+
+            // A cycle without hits lets the held note itself through: no step sent it.
+            for (const auto& h : silentCycle ? std::vector<Heard>() : heard)
+            {
+                ++notesChecked;
+                auto possible = possibleVelocities (h.settings);
+                possible.merge (possibleVelocities (h.earlier));
+                if (possible.count (h.velocity) != 1)
+                {
+                    std::string all;
+                    for (const auto& x : heard)
+                        all += std::to_string (x.step) + ":" + std::to_string (x.velocity) + "(" + std::to_string (x.settings.shapeValue) + ") ";
+                    std::string shapes;
+                    for (const auto& st : rig.pattern.steps)
+                        shapes += std::to_string (st.shapeValue) + (st.isRandom ? "r " : " ");
+                    ADD_FAILURE() << "heard " << all << "\nworking shapes " << shapes << " bars " << rig.pattern.noOfBarsIdx
+                                  << " numerator " << numerator << " denominator " << rig.model.timeSigDenominator.load();
+                }
+                ASSERT_TRUE (possible.count (h.velocity) == 1)
+                    << "seed " << seed << ": step " << h.step << " sent velocity " << h.velocity << ", after " << trail;
+            }
+            ASSERT_EQ (brokenRules (*rig.model.channel.readerSlot, numerator), "") << "seed " << seed << " after playing, after " << trail;
+        }
+        EXPECT_GT (notesChecked, 1000) << "seed " << seed;
+        grid.setLookAndFeel (nullptr);
+    }
+}
