@@ -26,6 +26,12 @@ HostedPluginWindow::HostedPluginWindow (HostManager::WindowArgs args)
     linkButton.onClick = [this] { toggleLinkWindow(); };
     juce::Component::addAndMakeVisible (linkButton);
 
+    // The shared window look draws the title bar in its scheme's widget background: this
+    // window's own look takes the window's colour, so a kept window shows a light title bar
+    // (with dark text on it).
+    look.getCurrentColourScheme().setUIColour (juce::LookAndFeel_V4::ColourScheme::widgetBackground, getBackgroundColour());
+    if (keepWindow != nullptr && *keepWindow)
+        setColour (juce::DocumentWindow::textColourId, juce::Colour (plainColour));
     setLookAndFeel (&look);
 
     // Always on top before the window reaches the desktop: on X11 the framework can only

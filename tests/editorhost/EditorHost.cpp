@@ -680,7 +680,7 @@ void soundShots (Session& session, juce::AudioPluginInstance& plugin, AudioThrea
 
     // Kept: the sound selector's switch, clicked with Shift, closes the window and opens
     // it again kept (light title bar).
-    const auto soundSwitch = session.screenPoint (35.0f, 28.0f);
+    const auto soundSwitch = session.screenPoint (155.0f, 28.0f); // right of the sound menu
     x.shiftClick (soundSwitch);
     pump (400);
     x.shiftClick (soundSwitch);

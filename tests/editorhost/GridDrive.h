@@ -403,7 +403,8 @@ void run (Session& session, juce::AudioPluginInstance& plugin, const juce::File&
     }
     check (dimmed, "a cell waiting for the play position is dimmed");
 
-    // The grid in each display style and theme.
+    // The grid in each display style and theme, with step 6 selected (its tab beside the grid).
+    hand.click (point (cellCentre (6)));
     for (int theme = 1; theme <= 3; ++theme)
     {
         session.close();
@@ -417,6 +418,17 @@ void run (Session& session, juce::AudioPluginInstance& plugin, const juce::File&
             hand.moveTo (point ({ 500.0f, 5.0f }));
             session.shot (out, prefix + "grid-theme" + juce::String (theme) + "-view" + juce::String (view));
         }
+        setView (session, hand, 1);
+    }
+    // Twice the size: the cells' drawing scales with them (only where the screen holds it:
+    // the server refuses a picture reaching past the screen).
+    const auto* screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    if (screen != nullptr && screen->totalArea.getWidth() >= 1978 + 20 && screen->totalArea.getHeight() >= 860 + 20)
+    {
+        session.resize (1978, 860);
+        pump (300);
+        setView (session, hand, 2);
+        session.shot (out, prefix + "grid-theme3-view2-1978x860");
         setView (session, hand, 1);
     }
     session.close();

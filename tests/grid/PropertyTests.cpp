@@ -1,61 +1,14 @@
 // Random sequences of editor operations on a real processor. After each one, every step
 // the engine gets keeps the pattern's rules, and every note-on the engine then sends has a
 // velocity that getVelocity of the step it plays gives. The operations are a table: a new
-// editor part adds its own rows.
-#include "GridRig.h"
-#include "editor/NoteValueComp.h"
+// editor part adds its own rows (EditOperations.h).
+#include "EditOperations.h"
 
 using namespace GridTest;
+using namespace EditOperations;
 
 namespace
 {
-    /** What an operation works on. */
-    struct World
-    {
-        Rig& rig;
-        StepsHolder& grid;
-        juce::Random& random;
-        std::vector<std::unique_ptr<NoteValueComp>>& tiles;
-        std::string detail; // what the last operation chose, for the failure message
-
-        int cells() const { return grid.getNumCells(); }
-        StepComp& anyCell()
-        {
-            auto& cell = *grid.getCell (random.nextInt (cells()));
-            detail += " cell " + std::to_string (cell.getStepIndex());
-            return cell;
-        }
-
-        /** Runs a press-drag-drop of cell a onto cell b as the drag container would. */
-        void dragStep (int a, int b, bool copy)
-        {
-            auto* source = grid.getCell (a);
-            auto* target = grid.getCell (b);
-            if (source == nullptr || target == nullptr)
-                return;
-            const auto mods = copy ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier)
-                                   : juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
-            source->mouseDown (mouseAt (*source, { 5, 5 }, mods));
-            if (source->getShownShape() == 0)
-            {
-                source->mouseUp (mouseAt (*source, { 5, 5 }, mods));
-                return; // the press created the step; an empty step does not drag
-            }
-            rig.state.pressedStep = a;
-            rig.state.dragInProgress = true;
-            drop (*target, a, source->getShownShape(), source);
-            rig.state.dragInProgress = false;
-            ++rig.state.stepDropCounter;
-            rig.tick();
-        }
-    };
-
-    struct Operation
-    {
-        const char* name;
-        std::function<void (World&)> run;
-    };
-
     /** The grid's operations; other editor parts append theirs. */
     std::vector<Operation> gridOperations()
     {
@@ -121,6 +74,20 @@ namespace
                   else
                       w.rig.state.redo();
               } },
+            { "ctrl-click a note value while a note plays", [] (World& w)
+              {
+                  w.rig.press();
+                  w.rig.play (w.random.nextInt (4 * w.rig.samplesPerStep()));
+                  auto& tile = *w.tiles[(size_t) w.random.nextInt (8)];
+                  click (tile, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier));
+                  w.detail = " step " + std::to_string (tile.getTargetStep());
+                  for (int i = 0; i < 40 && tile.isWaitingToCommit(); ++i)
+                  {
+                      w.rig.play (w.rig.samplesPerStep() / 4);
+                      tile.timerCallback();
+                  }
+                  w.rig.release();
+              } },
             { "drop while a note plays", [] (World& w)
               {
                   w.rig.press();
@@ -157,7 +124,9 @@ namespace
 
 TEST (GridProperty, RandomEditsKeepThePatternRulesAndTheEnginePlaysGetVelocity)
 {
-    const auto operations = gridOperations();
+    auto operations = gridOperations();
+    for (const auto& row : registeredOperations())
+        operations.push_back (row);
     for (const int seed : { 11, 23, 47, 59, 71, 83, 97, 101 })
     {
         Rig rig;

@@ -530,3 +530,33 @@ TEST (StepGrid, SynthRollMakesANewPatternAndRebuildsThePage)
     rig.tick();
     EXPECT_EQ (rig.pattern.dynamics, 20);
 }
+
+TEST (NoteValue, AnAppendWhileNotesPlayWaitsForThePlayPosition)
+{
+    Rig rig;
+    rig.setUp ([] (SequenceState& p) { fill (p, { 0, 1, 2, 3, 4, 5, 6 }, 1); p.noOfBarsIdx = 1; });
+    NoteValueComp tile (rig.state, 1);
+    tile.setSize (78, 78);
+    rig.press();
+    for (int i = 0; i < 4000 && rig.model.currentStep.load() != 6; ++i)
+        rig.block();
+    ASSERT_EQ (rig.model.currentStep.load(), 6);
+
+    // Step 7 plays right after the one playing now: it waits.
+    click (tile, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier));
+    EXPECT_EQ (tile.getTargetStep(), 7);
+    EXPECT_TRUE (tile.isWaitingToCommit());
+    EXPECT_FALSE (rig.model.channel.hasNewState());
+    tile.timerCallback();
+    EXPECT_TRUE (tile.isWaitingToCommit());
+    EXPECT_EQ (rig.model.previewRequest.load(), -1);
+
+    // Back at the cycle's start the play position is far enough before it.
+    for (int i = 0; i < 4000 && rig.model.currentStep.load() != 0; ++i)
+        rig.block();
+    tile.timerCallback();
+    EXPECT_FALSE (tile.isWaitingToCommit());
+    rig.play (rig.samplesPerStep());
+    EXPECT_EQ (rig.model.channel.readerSlot->steps[7].shapeValue, 2);
+    EXPECT_EQ (brokenRules (*rig.model.channel.readerSlot, 4), "");
+}

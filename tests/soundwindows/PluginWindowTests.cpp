@@ -52,6 +52,9 @@ TEST (PluginWindow, IsBuiltFromTheManagersFieldsAndWritesTheOpenState)
         EXPECT_TRUE (window.getName().startsWith ("Fake (")) << window.getName();
         EXPECT_EQ (window.getBackgroundColour(), juce::Colour (keep ? HostedPluginWindow::keptColour : HostedPluginWindow::plainColour));
         EXPECT_EQ (window.getScreenPosition(), juce::Point<int> (120, 80));
+        // The title bar takes the window's colour: light while kept.
+        const auto titleBar = window.createComponentSnapshot ({ 0, 0, 6, 6 });
+        EXPECT_EQ (titleBar.getPixelAt (3, 3).withAlpha ((juce::uint8) 0xff), window.getBackgroundColour()) << "keep " << keep;
         EXPECT_TRUE (fields.lastOpen);
         EXPECT_TRUE (window.isAlwaysOnTop());
         EXPECT_TRUE (window.isVisible());
