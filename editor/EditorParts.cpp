@@ -9,7 +9,9 @@
 #include "SettingsPageWidgets.h"
 #include "SettingsWindow.h"
 #include "ShapeSettingsTab.h"
+#include "SoundPresetSelComp.h"
 #include "StepsHolder.h"
+#include "engine/ProcessorModel.h"
 #include "TopBarButtons.h"
 #include "model/EditorState.h"
 
@@ -37,7 +39,14 @@ namespace
 std::unique_ptr<juce::Component> placeholder (const char* name) { return std::make_unique<PartPlaceholder> (name); }
 }
 
-std::unique_ptr<juce::Component> makeSoundBrowser (EditorState&, const EditorContext&) { return placeholder ("SoundPresetSelComp"); }
+std::unique_ptr<juce::Component> makeSoundBrowser (EditorState& state, const EditorContext& context)
+{
+    // Only the instrument has sound sources; the MIDI-effect edition has no host manager.
+    if (! context.edition->hasSoundControls || context.hostManager == nullptr || state.model == nullptr
+        || state.model->hostManager == nullptr || state.model->soundPreset == nullptr)
+        return nullptr;
+    return std::make_unique<SoundPresetSelComp> (state);
+}
 std::unique_ptr<juce::Component> makeModeToggle (EditorState& state, const EditorContext& context)
 {
     const bool midiEffect = ! context.edition->hasSoundControls;

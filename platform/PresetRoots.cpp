@@ -16,9 +16,9 @@ namespace ZB
             return base.getChildFile (companyFolderName).getChildFile (productFolderName);
         }
 
-        std::optional<juce::File> readInstallLocation (const juce::File& configFolder)
+        std::optional<juce::File> readPathFile (const juce::File& configFolder, const juce::String& fileName)
         {
-            const auto file = productFolderIn (configFolder).getChildFile (installLocationFileName);
+            const auto file = productFolderIn (configFolder).getChildFile (fileName);
             if (! file.existsAsFile())
                 return std::nullopt;
 
@@ -48,6 +48,14 @@ namespace ZB
         }
     }
 
+    std::optional<juce::File> readInstalledPath (const juce::String& fileName)
+    {
+        for (auto& folder : configFolders())
+            if (auto location = readPathFile (folder, fileName))
+                return location;
+        return std::nullopt;
+    }
+
     juce::File getFactoryRootFolder()
     {
         {
@@ -56,9 +64,8 @@ namespace ZB
                 return *factoryOverride;
         }
 
-        for (auto& folder : configFolders())
-            if (auto location = readInstallLocation (folder))
-                return *location;
+        if (auto location = readInstalledPath (installLocationFileName))
+            return *location;
 
         // JUCE's shared documents folder on Linux is /opt.
         return productFolderIn (juce::File::getSpecialLocation (juce::File::commonDocumentsDirectory));

@@ -9,6 +9,11 @@ namespace ZB
         install step writes with the absolute path of the installed factory content. */
     inline constexpr const char* installLocationFileName = "InstallLocation";
 
+    /** The first absolute path in the one-line file of this name that the install step writes
+        into an XDG config folder's Quellmark/Tindral ($XDG_CONFIG_HOME, then each of
+        $XDG_CONFIG_DIRS, default /etc/xdg); nothing when no such file holds one. */
+    std::optional<juce::File> readInstalledPath (const juce::String& fileName);
+
     /** The installed content's folder: the first absolute path read from the install-location
         file ($XDG_CONFIG_HOME, then each of $XDG_CONFIG_DIRS, default /etc/xdg), else the
         shared documents folder (/opt) + "Quellmark" + "Tindral". Never created or tested. */

@@ -193,8 +193,8 @@ bool HostManager::createPluginInstance()
     if (isLogicHost())
         return false;
 
-    if (errorText == TRANS ("No compatible plug-in format exists for this plug-in"))
-        errorText = description.name + TRANS (" could not be loaded: its plug-in format is not available here.");
+    if (errorText == formatUnavailableError())
+        errorText = formatUnavailableNotice (description.name);
 
     Alert alert;
     alert.title = TRANS ("Cannot load the instrument ") + description.name;

@@ -94,6 +94,19 @@ public:
 
     static void callAsyncIfAlive (juce::Component* component, std::function<void()> function);
 
+    /** The question about a restored plug-in that is not in the known list; where the manager
+        does not ask itself, a restore leaves exactly this text in errorText. */
+    static juce::String missingPluginNotice (const juce::String& pluginFile);
+
+    /** The framework's error text for a plug-in whose format this build cannot host. */
+    static juce::String formatUnavailableError() { return TRANS ("No compatible plug-in format exists for this plug-in"); }
+
+    /** What takes the place of that error text in an alert about this plug-in. */
+    static juce::String formatUnavailableNotice (const juce::String& pluginName)
+    {
+        return pluginName + TRANS (" could not be loaded: its plug-in format is not available here.");
+    }
+
     //==============================================================================
     void audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float newValue) override;
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override;

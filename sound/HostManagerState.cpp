@@ -303,6 +303,13 @@ void HostManager::applyPluginState (juce::AudioPluginInstance& instance)
         instance.setStateInformation (block.getData(), (int) block.getSize());
 }
 
+juce::String HostManager::missingPluginNotice (const juce::String& pluginFile)
+{
+    return TRANS ("This sound uses an instrument that is not in the list of known plug-ins:")
+           + "\n\n" + pluginFile + "\n\n"
+           + TRANS ("Scan this file now and load the instrument from it?");
+}
+
 void HostManager::askAboutMissingPlugin()
 {
     // The path comes from a project or preset file: nothing is offered unless it
@@ -310,9 +317,7 @@ void HostManager::askAboutMissingPlugin()
     if (! isLoadablePluginFile (missingPluginFile))
         return;
 
-    const auto message = TRANS ("This sound uses an instrument that is not in the list of known plug-ins:")
-                         + "\n\n" + missingPluginFile + "\n\n"
-                         + TRANS ("Scan this file now and load the instrument from it?");
+    const auto message = missingPluginNotice (missingPluginFile);
 
     if (isLogicHost())
     {

@@ -17,11 +17,10 @@
 // editor N times while audio runs. --sound-shots DIR (with the states the sound-window
 // tests write into DIR) shows the hosted synth's window, its link window, the window kept
 // while the editor closes and reopens, then the sampler page with its sample. --measure prints the time to the first frame, the
+// --sound-menu-shots writes sound-menu-*.png: the sound selector's menu open, a Debian VST2
+// synth (or the tone fixture) chosen from it and hosted, its window closed, opened and kept
+// by the switch, the actions menu, and the sampler chosen after the editor was reopened.
 // idle message-thread CPU and the memory an open editor adds.
-// --seqtab-shots writes the sequence tab (seqtab-*.png: idle, capturing, ready, retried,
-// bypassed, in each theme) and checks it for real: the wheel over the gate slider under X11,
-// and a captured MIDI file dragged with xdotool onto a drop-target window of this program
-// arrives there.
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <X11/Xlib.h>
@@ -29,6 +28,8 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include "platform/PluginXml.h"
+#include "platform/SettingsFiles.h"
 #include <sys/resource.h>
 #include <sys/times.h>
 #include <unistd.h>
@@ -311,6 +312,20 @@ public:
         return result;
     }
 
+    /** Presses and releases one key (the focused window gets it). */
+    void key (KeySym symbol)
+    {
+        if (display == nullptr)
+            return;
+        const auto code = XKeysymToKeycode (display, symbol);
+        XTestFakeKeyEvent (display, code, True, CurrentTime);
+        XFlush (display);
+        pump (40);
+        XTestFakeKeyEvent (display, code, False, CurrentTime);
+        XFlush (display);
+        pump (120);
+    }
+
     void shiftClick (juce::Point<int> screen)
     {
         if (display == nullptr)
@@ -322,6 +337,19 @@ public:
         click (screen);
         pump (40);
         XTestFakeKeyEvent (display, shift, False, CurrentTime);
+        XFlush (display);
+    }
+
+    void rightClick (juce::Point<int> screen)
+    {
+        if (display == nullptr)
+            return;
+        moveTo (screen);
+        pump (60);
+        XTestFakeButtonEvent (display, 3, True, CurrentTime);
+        XFlush (display);
+        pump (40);
+        XTestFakeButtonEvent (display, 3, False, CurrentTime);
         XFlush (display);
     }
 
@@ -460,6 +488,15 @@ juce::File findBuilt (const juce::String& name)
                                                            juce::File::findFilesAndDirectories))
         if (! entry.getFile().getFullPathName().contains ("/tests/"))
             return entry.getFile();
+    return {};
+}
+
+/** The first file or bundle of this name below the build folder, test fixtures included. */
+juce::File findBuiltAnywhere (const juce::String& name)
+{
+    for (const auto& entry : juce::RangedDirectoryIterator (juce::File (TINDRAL_BUILD_DIR), true, name,
+                                                           juce::File::findFilesAndDirectories))
+        return entry.getFile();
     return {};
 }
 
@@ -846,6 +883,131 @@ void stepTabShots (Session& session, XServer& x, const juce::File& outFolder, co
         session.close();
         pump (200);
     }
+}
+
+//==============================================================================
+/** The list the plug-in scanner would write: the plug-ins found in these files. */
+int writeKnownPluginList (juce::AudioPluginFormatManager& formats, const juce::StringArray& files)
+{
+    juce::XmlElement list ("KNOWNPLUGINS");
+    int count = 0;
+    for (auto& path : files)
+        for (auto* format : formats.getFormats())
+        {
+            if (! juce::File (path).exists() || ! format->fileMightContainThisPluginType (path))
+                continue;
+            juce::OwnedArray<juce::PluginDescription> found;
+            format->findAllTypesForFile (found, path);
+            for (auto* d : found)
+                if (d->isInstrument)
+                {
+                    list.addChildElement (ZB::PluginXml::toXml (*d).release());
+                    ++count;
+                }
+        }
+    juce::PropertiesFile settings (ZB::makeSettingsFileOptions (ZB::scannerSettingsName));
+    settings.setValue ("pluginList", &list);
+    settings.save();
+    return count;
+}
+
+/** How far below the selector's middle the menu's "Internal Sampler" entry lies: the menu
+    opens below the selector, with items 0.8 of its height and a separator between. */
+int samplerItemOffset (Session& session)
+{
+    const float scale = (float) session.editor->getWidth() / 989.0f;
+    return juce::roundToInt (scale * (12.0f + 19.2f * 1.5f + 19.2f * 0.5f + 4.0f));
+}
+
+/** The sound selector: its menu open, a Debian VST2 synth chosen from it and hosted (its
+    window kept and not kept), the menu again and the right-click actions. */
+void soundMenuShots (Session& session, XServer& x, juce::AudioPluginFormatManager& formats, const juce::File& outFolder)
+{
+    juce::StringArray synths;
+    for (auto* path : { "/usr/lib/vst/Nekobi-vst.so", "/usr/lib/vst/Kars-vst.so" })
+        if (juce::File (path).existsAsFile())
+            synths.add (path);
+    const auto tone = findBuiltAnywhere ("Tone Fixture.vst3");
+    if (tone.exists())
+        synths.add (tone.getFullPathName());
+    say ("known instruments for the sound menu: " + juce::String (writeKnownPluginList (formats, synths)));
+
+    setPreference ("theme", 2);
+    if (! session.open())
+        return;
+    pump (1500); // the browser reads the list and scans its banks in the background
+
+    auto wide = [&] (const juce::String& name)
+    {
+        pump (600);
+        const auto editorArea = session.window->getScreenBounds();
+        const auto image = x.captureArea (editorArea.withSize (editorArea.getWidth() + 500, editorArea.getHeight() + 300));
+        const auto file = outFolder.getChildFile (name + ".png");
+        if (! savePng (image, file))
+            fail ("no screenshot " + name);
+        else
+            say ("wrote " + file.getFullPathName());
+    };
+
+    const auto selector = session.screenPoint (95.0f, 28.0f);
+    const auto windowSwitch = session.screenPoint (155.0f, 28.0f);
+
+    x.click (selector);
+    wide ("sound-menu-open");
+
+    // The first instrument's maker, then its first plug-in, then that plug-in's "Init Preset".
+    x.key (XK_Down);
+    x.key (XK_Right);
+    wide ("sound-menu-maker");
+    x.key (XK_Right);
+    wide ("sound-menu-bank");
+    x.key (XK_Return);
+    pump (1500);
+    wide ("sound-menu-synth-hosted");
+
+    x.click (windowSwitch); // closes the window the choice opened
+    pump (500);
+    wide ("sound-menu-window-closed");
+    x.click (windowSwitch); // opens it again, not kept
+    pump (800);
+    wide ("sound-menu-window-open");
+
+    x.click (selector);
+    wide ("sound-menu-open-synth");
+    x.key (XK_Escape);
+    pump (300);
+
+    x.rightClick (selector);
+    wide ("sound-menu-actions");
+    x.key (XK_Escape);
+    pump (300);
+
+    // Shift: the window stays open while the editor is closed; reopening finds it.
+    x.click (windowSwitch); // closes it
+    pump (400);
+    x.shiftClick (windowSwitch); // opens it, kept
+    pump (800);
+    wide ("sound-menu-window-kept");
+    const auto editorArea = session.window->getScreenBounds();
+    session.close();
+    pump (800);
+    {
+        const auto image = x.captureArea (editorArea.withSize (editorArea.getWidth() + 500, editorArea.getHeight() + 300));
+        savePng (image, outFolder.getChildFile ("sound-menu-editor-closed-window-kept.png"));
+    }
+    if (! session.open())
+        return;
+    pump (1500);
+    wide ("sound-menu-editor-reopened");
+
+    // Back to the sampler: the hosted window and the instance go.
+    x.click (selector);
+    pump (300);
+    x.click (selector + juce::Point<int> (0, samplerItemOffset (session)));
+    pump (800);
+    wide ("sound-menu-sampler-chosen");
+    session.close();
+    pump (500);
 }
 
 //==============================================================================
@@ -1310,15 +1472,18 @@ int main (int argc, char** argv)
             GridDrive::run (session, *plugin, outFolder, prefix);
         if (args.containsOption ("--grid-measure"))
             GridDrive::measure (session, *plugin);
-        if (args.containsOption ("--steptab-shots"))
-            stepTabShots (session, x, outFolder, prefix, pluginFile.getFileExtension() == ".vst3");
-
         if (args.containsOption ("--seqtab-shots"))
             sequenceTabShots (session, x, outFolder, prefix);
+
+        if (args.containsOption ("--steptab-shots"))
+            stepTabShots (session, x, outFolder, prefix, pluginFile.getFileExtension() == ".vst3");
 
         if (args.containsOption ("--sound-shots"))
             soundShots (session, *plugin, audio, x, juce::File (optionValue (args, "--sound-shots")), outFolder,
                         pluginFile.getFileExtension() == ".vst3");
+
+        if (args.containsOption ("--sound-menu-shots"))
+            soundMenuShots (session, x, formats, outFolder);
 
         const int cycles = args.containsOption ("--cycles") ? optionValue (args, "--cycles").getIntValue() : 0;
         for (int i = 0; i < cycles; ++i)

@@ -1,0 +1,42 @@
+#pragma once
+#include <juce_events/juce_events.h>
+#include <memory>
+#include <vector>
+
+namespace ZB
+{
+    /** The programs this process starts and does not wait for (the plug-in scanner, the file
+        manager). Each is started from an argument list, never through a shell, and its
+        process object is kept until the program has ended; then it is reaped, so that no
+        ended child stays behind as a zombie inside the host's process. Message thread.
+
+        Programs still running when the framework shuts down in this process are left
+        running (a scan the user started goes on); they are no longer reaped by us. */
+    class ChildProcesses : private juce::Timer, public juce::DeletedAtShutdown
+    {
+    public:
+        static ChildProcesses& getInstance();
+        ~ChildProcesses() override;
+
+        /** Starts arguments[0] with the other arguments; its output goes nowhere.
+            False when it could not be started. */
+        bool start (const juce::StringArray& arguments);
+
+        /** Reaps the programs that have ended and returns how many still run. */
+        int reapAndCountRunning();
+
+        /** Ends every program still running and reaps it (tests). */
+        void killAll();
+
+        /** How often ended programs are looked for while any is kept. */
+        static constexpr int reapIntervalMs = 200;
+
+    private:
+        ChildProcesses() = default;
+        void timerCallback() override;
+
+        std::vector<std::unique_ptr<juce::ChildProcess>> children;
+
+        JUCE_DECLARE_NON_COPYABLE (ChildProcesses)
+    };
+}

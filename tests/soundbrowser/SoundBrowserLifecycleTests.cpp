@@ -1,0 +1,195 @@
+// The browser's refresh thread, its questions and notices, and its end.
+#include "SoundBrowserRig.h"
+
+using namespace SoundBrowserTests;
+
+namespace
+{
+    /** Many entries in the plug-in's bank while it lives, so that a scan takes seconds (1 ms per entry). */
+    struct FilledBank
+    {
+        FilledBank (BrowserRig& rig, const juce::PluginDescription& plugin, int files)
+            : folder (rig.preset().getRootFolder (ZB::Presets::Texts::userLabel).getChildFile (getBankFolderName (plugin))
+                          .getChildFile ("Filler"))
+        {
+            folder.createDirectory();
+            for (int i = 0; i < files; ++i)
+                folder.getChildFile ("Filler " + juce::String (i) + ".TindralSound").replaceWithText ("<Tree/>");
+        }
+        ~FilledBank() { folder.deleteRecursively(); }
+        juce::File folder;
+    };
+}
+
+TEST (SoundBrowserThread, ANewBrowserShowsAnIdleModelAndScansANewOne)
+{
+    DialogSpy spy;
+    BrowserRig rig;
+    SoundTests::removeKnownPlugins();
+    {
+        SoundPresetSelComp browser (rig.state);
+        EXPECT_EQ (rig.model.soundRefreshState.load(), presetRefreshRequested) << "a model never scanned asks for a scan";
+        ASSERT_TRUE (rig.settle());
+        EXPECT_TRUE (browser.isRefreshThreadRunning());
+    }
+    SoundPresetSelComp second (rig.state);
+    EXPECT_EQ (rig.model.soundRefreshState.load(), presetRefreshIdle) << "an idle model is shown as it is";
+    TestHelpers::runMessageLoop (30);
+    EXPECT_FALSE (second.isRefreshThreadRunning());
+    EXPECT_EQ (second.getSoundMenu().getSelectedId(), -3);
+}
+
+TEST (SoundBrowserThread, DestroyingTheBrowserDuringAScanOrAListWaitReturnsPromptly)
+{
+    auto tone = SoundTests::toneFixtureDescription();
+    ASSERT_TRUE (tone.has_value());
+    DialogSpy spy;
+    BrowserRig rig;
+    SoundTests::writeKnownPlugins ({ *tone });
+    FilledBank filled (rig, *tone, 3000);
+
+    double longestMs = 0.0;
+    for (int round = 0; round < 8; ++round)
+    {
+        auto browser = std::make_unique<SoundPresetSelComp> (rig.state);
+        if (round % 2 == 0)
+        {
+            // A scan that runs (3000 entries at 1 ms each would take seconds).
+            ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&]
+            {
+                TestHelpers::tickSharedTimer();
+                return rig.model.soundRefreshState.load() == presetRefreshScanning;
+            }, 10000));
+            TestHelpers::runMessageLoop (20 + 37 * round);
+        }
+        else
+        {
+            // The thread waits for the known-plug-in list, which no tick has read yet.
+            rig.host.knownPlugins.loadState = CustomKnownPluginList::neverLoaded;
+            browser->requestRefresh();
+            TestHelpers::runMessageLoop (30);
+        }
+        ASSERT_TRUE (browser->isRefreshThreadRunning());
+
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        browser.reset();
+        longestMs = juce::jmax (longestMs, juce::Time::getMillisecondCounterHiRes() - start);
+        EXPECT_NE (rig.model.soundRefreshState.load(), presetRefreshFinished) << "no swap for an interrupted scan";
+    }
+    // Generous for a loaded machine; the wait is one folder entry or one 1 ms step.
+    EXPECT_LT (longestMs, 1000.0);
+    std::cout << "[ figure ] longest browser destruction during a scan or list wait: " << longestMs << " ms" << std::endl;
+
+    rig.host.knownPlugins.reloadIfChanged();
+}
+
+TEST (SoundBrowserThread, ARequestDuringAScanRestartsItWithoutASwap)
+{
+    auto tone = SoundTests::toneFixtureDescription();
+    ASSERT_TRUE (tone.has_value());
+    DialogSpy spy;
+    BrowserRig rig;
+    SoundTests::writeKnownPlugins ({ *tone });
+    FilledBank filled (rig, *tone, 400);
+    SoundPresetSelComp browser (rig.state);
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&]
+    {
+        TestHelpers::tickSharedTimer();
+        return rig.model.soundRefreshState.load() == presetRefreshScanning;
+    }, 10000));
+    const bool shownBefore = rig.model.soundSelectionActive.load();
+    browser.requestRefresh();
+    EXPECT_EQ (rig.model.soundSelectionActive.load(), shownBefore);
+    ASSERT_TRUE (rig.settle());
+    EXPECT_NE (rig.model.soundSelectionActive.load(), shownBefore) << "one swap, for the scan that ran to its end";
+}
+
+//==============================================================================
+TEST (SoundBrowserQuestions, AnEmptyListIsAskedAboutOncePerBrowserAfterItsFirstScan)
+{
+    DialogSpy spy;
+    BrowserRig rig;
+    SoundTests::removeKnownPlugins();
+    const char* title = "No instruments found";
+    {
+        SoundPresetSelComp browser (rig.state);
+        EXPECT_EQ (spy.countTitled (title), 0) << "not before the first scan finished";
+        ASSERT_TRUE (rig.settle());
+        EXPECT_EQ (spy.countTitled (title), 1);
+        EXPECT_EQ (browser.getHelpText(), juce::String (SoundPresetSelComp::noPluginHelp));
+
+        browser.requestRefresh();
+        ASSERT_TRUE (rig.settle());
+        EXPECT_EQ (spy.countTitled (title), 1) << "the same browser asks once";
+
+        // Any answer but the first button starts nothing.
+        spy.messages.back().answer (0);
+    }
+    // An answer after the browser has gone is dropped.
+    spy.messages.back().answer (1);
+
+    SoundPresetSelComp next (rig.state);
+    rig.model.soundRefreshState = presetRefreshRequested;
+    next.requestRefresh();
+    ASSERT_TRUE (rig.settle());
+    EXPECT_EQ (spy.countTitled (title), 2) << "a new browser asks again";
+    EXPECT_EQ (spy.countTitled ("Plugin Scanner not found"), 0);
+}
+
+TEST (SoundBrowserQuestions, APendingMissingPluginNoticeIsAskedOnceWithoutWaiting)
+{
+    auto tone = SoundTests::toneFixtureDescription();
+    ASSERT_TRUE (tone.has_value());
+    DialogSpy spy;
+    BrowserRig rig;
+    SoundTests::removeKnownPlugins();
+
+    // What a restore leaves where the host manager may not ask itself.
+    auto& host = rig.host;
+    host.missingPluginFile = tone->fileOrIdentifier;
+    host.errorText = HostManager::missingPluginNotice (host.missingPluginFile);
+
+    auto browser = std::make_unique<SoundPresetSelComp> (rig.state);
+    ASSERT_EQ (spy.countTitled ("Instrument not found"), 1) << "asked at once, the constructor did not wait";
+    EXPECT_TRUE (host.errorText.isEmpty()) << "cleared after it was shown";
+    EXPECT_EQ (spy.messages.back().message.buttons.size(), 2);
+
+    // The editor closes before the answer: OK does nothing.
+    ASSERT_TRUE (rig.settle());
+    browser.reset();
+    spy.messages.back().answer (1);
+    EXPECT_EQ (host.getHostType(), HostManager::hostSampler);
+
+    // A second editor does not ask again.
+    browser = std::make_unique<SoundPresetSelComp> (rig.state);
+    EXPECT_EQ (spy.countTitled ("Instrument not found"), 1);
+    browser.reset();
+
+    // Asked again (a new restore) and answered while the browser lives: the plug-in is scanned and hosted.
+    host.errorText = HostManager::missingPluginNotice (host.missingPluginFile);
+    browser = std::make_unique<SoundPresetSelComp> (rig.state);
+    ASSERT_EQ (spy.countTitled ("Instrument not found"), 2);
+    spy.messages.back().answer (1);
+    EXPECT_EQ (host.getHostType(), HostManager::hostPlugin);
+    EXPECT_EQ (host.getDescription().name, "Tone Fixture");
+    ASSERT_TRUE (rig.settle());
+}
+
+TEST (SoundBrowserQuestions, AFailedCreationNoticeIsShownOnceWithThePluginName)
+{
+    auto tone = SoundTests::toneFixtureDescription();
+    ASSERT_TRUE (tone.has_value());
+    DialogSpy spy;
+    BrowserRig rig;
+    SoundTests::removeKnownPlugins();
+    rig.host.setPluginDescription (*tone);
+    rig.host.errorText = HostManager::formatUnavailableError();
+
+    SoundPresetSelComp browser (rig.state);
+    ASSERT_EQ (spy.messages.size(), 1u);
+    EXPECT_EQ (spy.messages[0].message.title, "Cannot load the instrument Tone Fixture");
+    EXPECT_EQ (spy.messages[0].message.text, HostManager::formatUnavailableNotice ("Tone Fixture"));
+    EXPECT_EQ (spy.messages[0].message.buttons, juce::StringArray ("Okay"));
+    EXPECT_TRUE (rig.host.errorText.isEmpty());
+    ASSERT_TRUE (rig.settle());
+}
