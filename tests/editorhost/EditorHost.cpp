@@ -21,6 +21,10 @@
 // synth (or the tone fixture) chosen from it and hosted, its window closed, opened and kept
 // by the switch, the actions menu, and the sampler chosen after the editor was reopened.
 // idle message-thread CPU and the memory an open editor adds.
+// --seqtab-shots writes the sequence tab (seqtab-*.png: idle, capturing, ready, retried,
+// bypassed, in each theme) and checks it for real: the wheel over the gate slider under X11,
+// and a captured MIDI file dragged with xdotool onto a drop-target window of this program
+// arrives there.
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <X11/Xlib.h>
