@@ -13,6 +13,7 @@
 #include "StepsHolder.h"
 #include "engine/ProcessorModel.h"
 #include "TopBarButtons.h"
+#include "VarnPresetSelComp.h"
 #include "model/EditorState.h"
 
 PartPlaceholder::PartPlaceholder (const juce::String& name)
@@ -54,7 +55,11 @@ std::unique_ptr<juce::Component> makeModeToggle (EditorState& state, const Edito
 }
 std::unique_ptr<juce::Component> makeTimeSigSelector (EditorState& state) { return std::make_unique<TimeSigSelComp> (state); }
 std::unique_ptr<juce::Component> makeBarSelector (EditorState& state) { return std::make_unique<BarSelComp> (state); }
-std::unique_ptr<juce::Component> makePatternBrowser (EditorState&, const EditorContext&) { return placeholder ("VarnPresetSelComp"); }
+std::unique_ptr<juce::Component> makePatternBrowser (EditorState& state, const EditorContext& context)
+{
+    // The edition's measures: the MIDI-effect edition's selector is wider, its zones lie further right.
+    return std::make_unique<VarnPresetSelComp> (state, context.edition->presetSelector);
+}
 std::unique_ptr<juce::Component> makeSettingsButton (EditorState& state) { return std::make_unique<SettingsButton> (state); }
 std::unique_ptr<juce::Component> makeArpButton (EditorState& state) { return std::make_unique<ARPButton> (state); }
 
@@ -81,7 +86,7 @@ std::unique_ptr<juce::Component> makeDice (EditorState& state)
     }
     return std::make_unique<MagicDice> (state, std::move (categories));
 }
-std::unique_ptr<juce::Component> makeCategoryBox (EditorState&) { return placeholder ("PresetCategorySelComp"); }
+std::unique_ptr<juce::Component> makeCategoryBox (EditorState& state) { return std::make_unique<PresetCategorySelComp> (state); }
 
 std::unique_ptr<juce::Component> makeSettingsWindow (EditorState& state, const EditorContext&)
 {

@@ -171,7 +171,7 @@ namespace ZB::Presets
 
         // The first try replaces the name's own extension, as a file chooser would; numbered
         // tries append "(k)" and then the extension, so names with a dot still move on.
-        auto target = folder.getChildFile (base).withFileExtension (extension);
+        auto target = presetTargetFile (folder, base, extension);
         for (int k = 1; target.exists(); ++k)
             target = presetFileIn (folder, base + "(" + juce::String (k) + ")", extension);
 

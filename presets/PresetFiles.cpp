@@ -36,6 +36,14 @@ namespace ZB::Presets
         return folder.getChildFile (name + "." + extension);
     }
 
+    juce::File presetTargetFile (const juce::File& folder, const juce::String& name, const juce::String& extension)
+    {
+        const auto dot = name.lastIndexOfChar ('.');
+        if (dot > 0 && ! name.substring (0, dot).containsOnly ("."))
+            return folder.getChildFile (name).withFileExtension (extension);
+        return presetFileIn (folder, name, extension);
+    }
+
     bool writePresetXml (const juce::XmlElement& xml, const juce::File& file)
     {
         if (! file.getParentDirectory().createDirectory())

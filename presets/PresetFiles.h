@@ -14,6 +14,11 @@ namespace ZB::Presets
     /** The file name + "." + extension in the folder; the name keeps any dots it has. */
     juce::File presetFileIn (const juce::File& folder, const juce::String& name, const juce::String& extension);
 
+    /** The file a name is first saved as: the name's own extension (after its last dot)
+        replaced by the extension, as a file chooser does, or the extension appended when the
+        name has no dot or nothing but dots before its last one ("..x" keeps its whole name). */
+    juce::File presetTargetFile (const juce::File& folder, const juce::String& name, const juce::String& extension);
+
     /** Writes XML the way every preset file is written (declaration, CR LF, wrap at 60),
         creating missing parent folders; replaces the file only once the new text is complete. */
     bool writePresetXml (const juce::XmlElement& xml, const juce::File& file);

@@ -12,8 +12,10 @@
 // pointer) and minimum.png into --out; --topbar-shots adds the top bar's lists, a dice drag
 // and the settings page in the third theme; --steptab-shots both pages of the selected
 // step's tab in the three themes (and, with the VST3, the X wheel's direction over it);
-// --grid-shots drives the step grid with the pointer and keys and writes grid-*.png
-// (GridDrive.h), --grid-measure the CPU while 16ths play. --cycles opens, resizes and closes the
+// --browser-shots the pattern-preset browser with its drop-down and actions menu open (over
+// a few factory and user presets it writes); --grid-shots drives the step grid with the
+// pointer and keys and writes grid-*.png (GridDrive.h), --grid-measure the CPU while 16ths
+// play. --cycles opens, resizes and closes the
 // editor N times while audio runs. --sound-shots DIR (with the states the sound-window
 // tests write into DIR) shows the hosted synth's window, its link window, the window kept
 // while the editor closes and reopens, then the sampler page with its sample. --measure prints the time to the first frame, the
@@ -192,26 +194,7 @@ public:
     /** The window's pixels as the server shows them (the plug-in's own child window included). */
     juce::Image capture (juce::Component& window)
     {
-        if (display == nullptr)
-            return {};
-        XSync (display, False);
-        const auto area = window.getScreenBounds();
-        const auto root = DefaultRootWindow (display);
-        auto* image = XGetImage (display, root, area.getX(), area.getY(), (unsigned) area.getWidth(),
-                                 (unsigned) area.getHeight(), AllPlanes, ZPixmap);
-        if (image == nullptr)
-            return {};
-        juce::Image result (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
-        juce::Image::BitmapData pixels (result, juce::Image::BitmapData::writeOnly);
-        for (int y = 0; y < area.getHeight(); ++y)
-            for (int x = 0; x < area.getWidth(); ++x)
-            {
-                const auto p = XGetPixel (image, x, y);
-                pixels.setPixelColour (x, y, juce::Colour ((juce::uint8) ((p >> 16) & 0xff), (juce::uint8) ((p >> 8) & 0xff),
-                                                           (juce::uint8) (p & 0xff)));
-            }
-        XDestroyImage (image);
-        return result;
+        return captureArea (window.getScreenBounds());
     }
 
     /** A mapped top-level window of this process whose name contains the text, or 0. */
@@ -407,16 +390,17 @@ public:
         }
     }
 
-    void click (juce::Point<int> screen)
+    /** A click of a mouse button (1 left, 3 right). */
+    void click (juce::Point<int> screen, unsigned int button = 1)
     {
         if (display == nullptr)
             return;
         moveTo (screen);
         pump (60);
-        XTestFakeButtonEvent (display, 1, True, CurrentTime);
+        XTestFakeButtonEvent (display, button, True, CurrentTime);
         XFlush (display);
         pump (40);
-        XTestFakeButtonEvent (display, 1, False, CurrentTime);
+        XTestFakeButtonEvent (display, button, False, CurrentTime);
         XFlush (display);
     }
 
@@ -441,6 +425,10 @@ public:
         ::Window rootReturn, parent, *children = nullptr;
         unsigned int count = 0;
         int mapped = 0;
+        // A window may go between the listing and the questions (a popup menu closing on the
+        // plug-in's own thread): its errors are ignored, not fatal.
+        XSync (display, False);
+        const auto previousHandler = XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
         const auto pidAtom = XInternAtom (display, "_NET_WM_PID", False);
         if (XQueryTree (display, DefaultRootWindow (display), &rootReturn, &parent, &children, &count))
         {
@@ -454,6 +442,8 @@ public:
             }
             XFree (children);
         }
+        XSync (display, False);
+        XSetErrorHandler (previousHandler);
         return mapped;
     }
 
@@ -618,7 +608,102 @@ struct Session
              + juce::String (image.getHeight()) + ")");
         return true;
     }
+
+    /** A screenshot of the editor and, below it, what a popup menu shows there. */
+    bool shotWithMenus (const juce::File& folder, const juce::String& name, int extraBelow = 360)
+    {
+        pump (600);
+        const auto image = x.captureArea (window->getScreenBounds().withTrimmedBottom (-extraBelow));
+        const auto file = folder.getChildFile (name + ".png");
+        if (! savePng (image, file))
+        {
+            fail ("no screenshot " + name);
+            return false;
+        }
+        say ("wrote " + file.getFullPathName() + " (" + juce::String (image.getWidth()) + " x "
+             + juce::String (image.getHeight()) + ")");
+        return true;
+    }
 };
+
+//==============================================================================
+// Pattern presets for --browser-shots: a factory folder named by the install-location file
+// and a few user presets, written before the plug-in reads its folders.
+void writePatternPreset (const juce::File& file, const juce::String& name, bool readOnly)
+{
+    juce::XmlElement root ("Tree");
+    auto* info = root.createNewChildElement ("Info");
+    info->setAttribute ("name", name);
+    info->setAttribute ("category", "User");
+    info->setAttribute ("product", "Tindral");
+    info->setAttribute ("version", "1.0.0");
+    info->setAttribute ("maker", "Quellmark");
+    info->setAttribute ("readOnly", readOnly ? "1" : "0");
+    root.createNewChildElement ("sequenceState")->setAttribute ("globalGate", 60);
+    file.getParentDirectory().createDirectory();
+    root.writeTo (file);
+}
+
+void writeBrowserShotPresets (const juce::File& home)
+{
+    const auto factoryRoot = home.getChildFile ("factory");
+    const auto installFile = home.getChildFile (".config").getChildFile ("Quellmark").getChildFile ("Tindral").getChildFile ("InstallLocation");
+    installFile.getParentDirectory().createDirectory();
+    installFile.replaceWithText (factoryRoot.getFullPathName() + "\n");
+
+    const auto factory = factoryRoot.getChildFile ("Presets").getChildFile ("Patterns").getChildFile ("Factory");
+    for (auto category : { "Bass", "Keys", "Pad" })
+        for (int i = 1; i <= 3; ++i)
+            writePatternPreset (factory.getChildFile (category).getChildFile (juce::String (category) + " " + juce::String (i) + ".SVNPreset"),
+                                juce::String (category) + " " + juce::String (i), true);
+    writePatternPreset (factory.getChildFile ("Straight Eights.SVNPreset"), "Straight Eights", true);
+
+    const auto user = home.getChildFile ("Documents").getChildFile ("Quellmark").getChildFile ("Tindral")
+                          .getChildFile ("Presets").getChildFile ("Patterns").getChildFile ("User");
+    for (auto name : { "Morning Groove", "Offbeat Stabs", "Triplet Walk" })
+        writePatternPreset (user.getChildFile (juce::String (name) + ".SVNPreset"), name, false);
+}
+
+/** The pattern-preset browser with its drop-down open, its actions menu, and a favourite set
+    (design points of the 989 x 430 editor; the edition's browser lies further left). */
+void browserShots (Session& session, XServer& x, const juce::File& outFolder, const juce::String& prefix, bool midiEffect)
+{
+    const float browserX = midiEffect ? 253.0f : 419.0f;
+    const float browserWidth = midiEffect ? 250.0f : 224.0f;
+    const float menuX = browserX + 0.45f * browserWidth;
+    const float favouriteX = browserX + 0.07f * browserWidth;
+    const float nextX = browserX + 0.95f * browserWidth;
+
+    setPreference ("theme", 2);
+    if (! session.open())
+        return;
+    pump (1500); // the first scan of the preset folders
+
+    session.shot (outFolder, prefix + "browser-closed");
+    x.click (session.screenPoint (menuX, 28.0f));
+    session.shotWithMenus (outFolder, prefix + "browser-menu-open");
+    x.click (session.screenPoint (60.0f, 150.0f)); // outside every menu: closes it
+    pump (300);
+    x.click (session.screenPoint (menuX, 28.0f), 3);
+    session.shotWithMenus (outFolder, prefix + "browser-actions-menu");
+    x.click (session.screenPoint (60.0f, 150.0f)); // outside every menu: closes it
+    pump (800);
+    x.click (session.screenPoint (nextX, 28.0f)); // next preset
+    pump (300);
+    x.click (session.screenPoint (favouriteX, 28.0f)); // favourite on
+    pump (500);
+    session.shot (outFolder, prefix + "browser-favourite");
+    session.resize (1978, 860);
+    pump (300);
+    x.click (session.screenPoint (menuX, 28.0f));
+    session.shotWithMenus (outFolder, prefix + "browser-menu-open-1978", 700);
+    x.click (session.screenPoint (60.0f, 150.0f)); // outside every menu: closes it
+    pump (300);
+    session.close();
+    pump (200);
+    if (auto screen = x.captureArea ({ 0, 0, 2560, 1440 }); screen.isValid())
+        savePng (screen, outFolder.getChildFile (prefix + "browser-after-close.png"));
+}
 
 //==============================================================================
 /** A processor state as our plug-in saves it, in the form the framework's VST3 host
@@ -1259,6 +1344,8 @@ int main (int argc, char** argv)
     setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
     setenv ("XDG_DOCUMENTS_DIR", home.getChildFile ("Documents").getFullPathName().toRawUTF8(), 1);
+    if (args.containsOption ("--browser-shots"))
+        writeBrowserShotPresets (home);
 
     // The sound-window pictures need the known-plug-in list that names their synth.
     if (args.containsOption ("--sound-shots"))
@@ -1485,6 +1572,9 @@ int main (int argc, char** argv)
         if (args.containsOption ("--sound-shots"))
             soundShots (session, *plugin, audio, x, juce::File (optionValue (args, "--sound-shots")), outFolder,
                         pluginFile.getFileExtension() == ".vst3");
+
+        if (args.containsOption ("--browser-shots"))
+            browserShots (session, x, outFolder, prefix, midiEffect);
 
         if (args.containsOption ("--sound-menu-shots"))
             soundMenuShots (session, x, formats, outFolder);

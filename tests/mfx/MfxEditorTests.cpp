@@ -9,6 +9,7 @@
 #include "editor/PatternLengthControls.h"
 #include "editor/PluginWindow.h"
 #include "editor/SarvoVarnelEditor.h"
+#include "editor/VarnPresetSelComp.h"
 #include "editor/TopBarButtons.h"
 #include "base/ui/Labels.h"
 #include "engine/PluginState.h"
@@ -133,7 +134,7 @@ TEST (MfxEditor, TopBarBoundsAtTheDesignSizeAndTwiceIt)
         { "bars caption", caption ("BARS"), { 116, 16, 26, 24 } },
         { "BarSelComp", ofType<BarSelComp>(), { 149, 16, 40, 24 } },
         { "pattern caption", caption ("PATTERN"), { 205, 16, 39, 24 } },
-        { "VarnPresetSelComp", named ("VarnPresetSelComp"), { 253, 16, 250, 24 } },
+        { "VarnPresetSelComp", ofType<VarnPresetSelComp>(), { 253, 16, 250, 24 } },
         { "mode caption", caption ("MODE"), { 519, 16, 29, 24 } },
         { "ModeToggle", ofType<ModeToggle>(), { 556, 16, 132, 24 } },
         { "ARPButton", ofType<ARPButton>(), { 704, 16, 30, 24 } },

@@ -1,0 +1,190 @@
+#include "PresetBrowserBase.h"
+#include "base/ui/AsyncCalls.h"
+#include "platform/FilePermissions.h"
+
+//==============================================================================
+BrowserDropDown::BrowserDropDown (const juce::String& componentName, bool opens)
+    : juce::ComboBox (componentName), opensOnPress (opens)
+{
+    setWantsKeyboardFocus (false);
+    setTextWhenNoChoicesAvailable (refreshingText);
+}
+
+BrowserDropDown::~BrowserDropDown()
+{
+    if (isPopupActive())
+        hidePopup();
+}
+
+void BrowserDropDown::openPopup (const juce::MouseEvent& e)
+{
+    juce::ComboBox::mouseDown (e);
+}
+
+void BrowserDropDown::reshowPopupIfOpen()
+{
+    if (! isPopupActive())
+        return;
+
+    // The closed popup reports back through a posted call; the new one is posted after it.
+    hidePopup();
+    QM::callAsyncIfAlive (this, [this] { showPopup(); });
+}
+
+void BrowserDropDown::mouseDown (const juce::MouseEvent& e)
+{
+    if (opensOnPress)
+        juce::ComboBox::mouseDown (e);
+}
+
+//==============================================================================
+namespace BrowserMenus
+{
+    int countEntriesWithId (const juce::PopupMenu& menu)
+    {
+        int n = 0;
+        for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+            if (it.getItem().itemID != 0)
+                ++n;
+        return n;
+    }
+
+    void addAction (juce::PopupMenu& menu, const juce::String& text, bool enabled, std::function<void()> action)
+    {
+        menu.addItem (text, enabled, false, std::move (action));
+    }
+
+    int countNonSeparators (const juce::PopupMenu& menu)
+    {
+        int n = 0;
+        for (juce::PopupMenu::MenuItemIterator it (menu, false); it.next();)
+            if (! it.getItem().isSeparator)
+                ++n;
+        return n;
+    }
+}
+
+//==============================================================================
+PresetBrowserBase::PresetBrowserBase (EditorState& state)
+    : editorState (state)
+{
+    chooseFile = [this] (const FileRequest& request, std::function<void (const juce::File&)> onChosen)
+    {
+        chooseWithFileChooser (request, std::move (onChosen));
+    };
+    showFolder = [] (const juce::File& folder) { folder.revealToUser(); };
+}
+
+PresetBrowserBase::~PresetBrowserBase()
+{
+    stopRefresher();
+    activeChooser.reset();
+}
+
+void PresetBrowserBase::startRefresher (const juce::String& threadName, std::atomic<int>& refreshState,
+                                        std::atomic<bool>& firstSelectionShown, PresetRefresher::Hooks hooks)
+{
+    refresher = std::make_unique<PresetRefresher> (threadName, refreshState, firstSelectionShown, std::move (hooks));
+}
+
+void PresetBrowserBase::stopRefresher()
+{
+    // The refresher's destructor asks the thread to exit, wakes it and waits; the scan
+    // checks the request at every folder entry.
+    refresher.reset();
+}
+
+void PresetBrowserBase::paintFrameAndBody (juce::Graphics& g, float u, bool open)
+{
+    const auto bounds = getLocalBounds().toFloat();
+    auto inset = [&] (float by)
+    {
+        return juce::Rectangle<float> (bounds.getX() + by, bounds.getY() + by,
+                                       juce::jmax (0.0f, bounds.getWidth() - 2.0f * by),
+                                       juce::jmax (0.0f, bounds.getHeight() - 2.0f * by));
+    };
+
+    g.setColour (colourOf (frameColourId));
+    g.drawRoundedRectangle (inset (u), 6.0f * u, u);
+
+    g.setColour (colourOf (open ? openColourId : bodyColourId));
+    g.fillRoundedRectangle (inset (1.5f * u), 5.0f * u);
+}
+
+void PresetBrowserBase::paintDivider (juce::Graphics& g, juce::Rectangle<float> area)
+{
+    g.setColour (editorState.theme == 3 ? juce::Colour (0x33373f51) : colourOf (frameColourId));
+    g.fillRect (area);
+}
+
+void PresetBrowserBase::startPressAutoRepeat()
+{
+    juce::Desktop::getInstance().beginDragAutoRepeat (300);
+}
+
+void PresetBrowserBase::showActionsMenu()
+{
+    // Shown after the press that asks for it has been handled, as a combo box shows its list.
+    QM::callAsyncIfAlive (this, [this] { showActionsMenuNow(); });
+}
+
+void PresetBrowserBase::showActionsMenuNow()
+{
+    const auto options = juce::PopupMenu::Options()
+                             .withTargetComponent (this)
+                             .withItemThatMustBeVisible (0)
+                             .withMinimumWidth (getWidth())
+                             .withMaximumNumColumns (1)
+                             .withStandardItemHeight ((int) (0.8 * getHeight()));
+    actionsMenu.showMenuAsync (options);
+}
+
+void PresetBrowserBase::lookAndFeelChanged()
+{
+    actionsMenu.setLookAndFeel (&getLookAndFeel());
+}
+
+bool PresetBrowserBase::ensureFolder (const juce::File& folder)
+{
+    if (folder == juce::File())
+        return false;
+
+    if (folder.isDirectory())
+    {
+        // Adds the owner's write bit to this folder when it lacks it (also when the process
+        // could write anyway); group, others and the folders around it stay as they are.
+        ZB::makeWritableByOwner (folder, false);
+        return true;
+    }
+
+    if (folder.existsAsFile())
+        folder.moveFileTo (folder.getNonexistentSibling (true));
+
+    return folder.createDirectory().wasOk() && folder.isDirectory();
+}
+
+void PresetBrowserBase::chooseWithFileChooser (const FileRequest& request, std::function<void (const juce::File&)> onChosen)
+{
+    activeChooser = std::make_unique<juce::FileChooser> (request.title, request.startFolder, request.pattern, true);
+
+    int flags = juce::FileBrowserComponent::canSelectFiles;
+    flags |= request.saving ? (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting)
+                            : juce::FileBrowserComponent::openMode;
+
+    juce::Component::SafePointer<PresetBrowserBase> alive (this);
+    auto* launched = activeChooser.get();
+    activeChooser->launchAsync (flags, [alive, launched, onChosen = std::move (onChosen)] (const juce::FileChooser& chooser)
+    {
+        if (alive == nullptr)
+            return;
+        const auto result = chooser.getResult();
+        // The chooser stays alive until its call back returns; let it go afterwards.
+        QM::callAsyncIfAlive (alive.getComponent(), [alive, launched]
+        {
+            if (alive->activeChooser.get() == launched)
+                alive->activeChooser.reset();
+        });
+        if (onChosen)
+            onChosen (result);
+    });
+}

@@ -1,0 +1,137 @@
+#pragma once
+#include "model/EditorState.h"
+#include "presets/PresetRefresher.h"
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <functional>
+#include <memory>
+
+/** The drop-down of a preset browser: a combo box that takes no keyboard focus, shows
+    "Refreshing..." while it has no entries, and closes its popup when it goes. A browser
+    that places its own press zones over it (the pattern browser) sets `opensOnPress`
+    false and opens the popup through openPopup when a press lands in its menu zone. */
+class BrowserDropDown : public juce::ComboBox
+{
+public:
+    explicit BrowserDropDown (const juce::String& componentName, bool opensOnPress = true);
+    ~BrowserDropDown() override;
+
+    /** The combo box's own press handling: opens the popup. */
+    void openPopup (const juce::MouseEvent& e);
+
+    /** While the popup is open, closes it and opens it again so that it lists the items
+        the box holds now. */
+    void reshowPopupIfOpen();
+
+    void mouseDown (const juce::MouseEvent& e) override;
+
+    static constexpr const char* refreshingText = "Refreshing...";
+
+private:
+    const bool opensOnPress;
+};
+
+/** Small helpers for the menus of the preset browsers. */
+namespace BrowserMenus
+{
+    /** Entries with a non-zero id, sub-menus included, in menu order (as the combo box
+        counts them). */
+    int countEntriesWithId (const juce::PopupMenu& menu);
+
+    /** An entry that runs its action when chosen (the framework gives it the id -1). */
+    void addAction (juce::PopupMenu& menu, const juce::String& text, bool enabled, std::function<void()> action);
+
+    /** Entries that are not separators (sub-menu headers count). */
+    int countNonSeparators (const juce::PopupMenu& menu);
+}
+
+/** What the two preset browsers of the top bar share: the borrowed editor state, the
+    refresh thread (a PresetRefresher that asks its thread to stop, wakes it and waits, and
+    never kills it), the actions menu of a right click, the frame, body and divider they
+    draw, the drag auto-repeat every press starts, the folder a file action needs, and the
+    two ways out of the program (a file chooser and the file browser), which tests replace. */
+class PresetBrowserBase : public juce::Component
+{
+public:
+    ~PresetBrowserBase() override;
+
+    /** A file the user is asked for. */
+    struct FileRequest
+    {
+        juce::String title;
+        juce::File startFolder;
+        juce::String pattern;  // "*." + extension
+        bool saving = false;   // save mode, warning before overwriting; else open mode
+    };
+
+    /** Asks for a file without a modal loop and calls back on the message thread with
+        the file chosen (an empty file when cancelled). The default shows the framework's
+        file chooser (zenity or kdialog when present, else the framework's own dialog)
+        with launchAsync; the call back never runs once the browser is gone. */
+    using FileChooserFunction = std::function<void (const FileRequest&, std::function<void (const juce::File&)>)>;
+    FileChooserFunction chooseFile;
+
+    /** Shows a folder in the desktop's file browser (xdg-open through the framework). */
+    std::function<void (const juce::File&)> showFolder;
+
+    const juce::PopupMenu& getActionsMenu() const noexcept { return actionsMenu; }
+    int getShownId() const noexcept { return shownId; }
+    bool isRefreshThreadRunning() const { return refresher != nullptr && refresher->isThreadRunning(); }
+
+    /** Makes sure a folder exists: a folder without the owner's write bit gets it (only
+        that folder, only that bit); a file in its place is moved to a free
+        sibling name; then it is created with its parents. False when it does not exist
+        afterwards. Nothing is reported. */
+    static bool ensureFolder (const juce::File& folder);
+
+    /** Colour ids of the plug-in look: text, body, body while open, frame. */
+    enum { textColourId = 100, bodyColourId = 101, openColourId = 102, frameColourId = 103 };
+
+protected:
+    explicit PresetBrowserBase (EditorState& editorState);
+
+    /** Makes the refresh thread's driver (not started: the first asynchronous update that
+        finds a refresh requested starts it). */
+    void startRefresher (const juce::String& threadName, std::atomic<int>& refreshState,
+                         std::atomic<bool>& firstSelectionShown, PresetRefresher::Hooks hooks);
+
+    /** Asks the refresh thread to stop, wakes it and waits for it. A derived browser calls
+        it first in its destructor, before its own members go. */
+    void stopRefresher();
+
+    PresetRefresher* getRefresher() noexcept { return refresher.get(); }
+
+    /** Frame (inset u, corner 6u, line u) and body (inset 1.5u, corner 5u, lit while open). */
+    void paintFrameAndBody (juce::Graphics& g, float u, bool open);
+
+    /** The divider: in theme 3 0x33373f51, otherwise the frame colour. */
+    void paintDivider (juce::Graphics& g, juce::Rectangle<float> area);
+
+    /** Every press starts the desktop's drag auto-repeat at 300 ms. */
+    static void startPressAutoRepeat();
+
+    /** Shows the actions menu against the browser, as wide as the browser, its items
+        0.8 times its height; every item carries its own action. */
+    void showActionsMenu();
+
+    /** The actions menu takes the browser's look. */
+    void lookAndFeelChanged() override;
+
+    /** A colour by id from the browser or its look. */
+    juce::Colour colourOf (int id) const { return findColour (id, true); }
+
+    EditorState& editorState;
+    juce::PopupMenu actionsMenu;
+    /** -5 nothing shown yet; -4 the current preset is no entry; otherwise what the kind shows. */
+    int shownId = -5;
+    /** Set by an action chosen from the drop-down: the change it causes only refreshes. */
+    bool ignoreNextChange = false;
+
+private:
+    void showActionsMenuNow();
+    void chooseWithFileChooser (const FileRequest& request, std::function<void (const juce::File&)> onChosen);
+
+    std::unique_ptr<PresetRefresher> refresher;
+    std::unique_ptr<juce::FileChooser> activeChooser;
+
+    JUCE_DECLARE_NON_COPYABLE (PresetBrowserBase)
+};
