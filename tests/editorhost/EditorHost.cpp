@@ -11,7 +11,7 @@
 // settings.png, help-{undo,keys,mode}.png (the help bar explaining the control under the
 // pointer) and minimum.png into --out; --topbar-shots adds the top bar's lists, a dice drag
 // and the settings page in the third theme; --steptab-shots both pages of the selected
-// step's tab in the three themes (and, with the VST3, the X wheel's direction over it);
+// step's tab in the three themes (and the X wheel's direction over a velocity bar);
 // --browser-shots the pattern-preset browser with its drop-down and actions menu open (over
 // a few factory and user presets it writes); --grid-shots drives the step grid with the
 // pointer and keys and writes grid-*.png (GridDrive.h), --grid-measure the CPU while 16ths
@@ -877,9 +877,14 @@ void soundShots (Session& session, juce::AudioPluginInstance& plugin, AudioThrea
 #include "GridDrive.h"
 
 //==============================================================================
-/** The plug-in's own saved pattern (VST3 only: the framework's envelope around our block). */
+/** The plug-in's own saved state: the VST2 chunk, or our block inside the framework's
+    VST3 envelope. */
 std::unique_ptr<juce::XmlElement> savedPattern (juce::AudioPluginInstance& plugin)
 {
+    juce::MemoryBlock chunk;
+    if (juce::VSTPluginFormat::getChunkData (&plugin, chunk, false) && chunk.getSize() > 0)
+        return juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
+
     juce::MemoryBlock outer;
     plugin.getStateInformation (outer);
     auto envelope = juce::AudioProcessor::getXmlFromBinary (outer.getData(), (int) outer.getSize());
@@ -914,9 +919,9 @@ int savedListEntry (const juce::XmlElement* step, const char* list, int i)
 
 /** Both pages of the selected step's tab in each theme: the first cell of the grid is
     clicked (it selects its step), the pointer rests on a velocity bar (its value tip),
-    then the page switch is clicked. With the VST3 the wheel is turned over that bar and
-    the saved pattern must show the velocity going up, then down again (X button 4 is up). */
-void stepTabShots (Session& session, XServer& x, const juce::File& outFolder, const juce::String& prefix, bool canReadState)
+    then the page switch is clicked. The wheel is turned over that bar and the saved
+    pattern must show the velocity going up, then down again (X button 4 is up). */
+void stepTabShots (Session& session, XServer& x, const juce::File& outFolder, const juce::String& prefix)
 {
     constexpr float tabX = 803.0f, tabY = 56.0f; // the tab's place in the 989 x 430 editor
     for (int theme = 1; theme <= 3; ++theme)
@@ -929,27 +934,35 @@ void stepTabShots (Session& session, XServer& x, const juce::File& outFolder, co
         pump (300);
 
         int hits = 4;
-        if (canReadState)
-        {
-            const auto pattern = savedPattern (session.plugin);
-            if (const auto* step = savedStep (pattern.get(), 0))
-                hits = juce::jlimit (1, 8, step->getIntAttribute ("shapeValue", 4));
-        }
+        const auto pattern = savedPattern (session.plugin);
+        const auto* firstStep = savedStep (pattern.get(), 0);
+        if (firstStep == nullptr)
+            fail ("no saved pattern to read the first step from");
+        else
+            hits = juce::jlimit (1, 8, firstStep->getIntAttribute ("shapeValue", 4));
         const float gap = (140.0f - 12.0f * (float) hits) / (float) (hits + 1);
         const auto overBar = session.screenPoint (tabX + 20.0f + gap + 6.0f, tabY + 65.0f + 30.0f); // hit 0, low on its bar
         x.rest (overBar);
         session.shot (outFolder, prefix + "steptab-theme" + juce::String (theme) + "-length");
 
-        if (canReadState && theme == 1)
+        if (theme == 1)
         {
             const auto velocity = [&] { auto p = savedPattern (session.plugin); return savedListEntry (savedStep (p.get(), 0), "velocityVec", 0); };
+            // The notch reaches the plug-in when its message loop gets to it: wait for it.
+            const auto turn = [&] (bool up, int from)
+            {
+                x.wheel (up);
+                int now = from;
+                for (int waited = 0; waited < 4000 && now == from; waited += 100)
+                {
+                    pump (100);
+                    now = velocity();
+                }
+                return now;
+            };
             const int before = velocity();
-            x.wheel (true);
-            pump (300);
-            const int up = velocity();
-            x.wheel (false);
-            pump (300);
-            const int down = velocity();
+            const int up = turn (true, before);
+            const int down = turn (false, up);
             say ("wheel over the first velocity bar: " + juce::String (before) + ", up " + juce::String (up) + ", down "
                  + juce::String (down));
             if (! (up > before || before >= 127) || ! (down < up))
@@ -1038,6 +1051,14 @@ void soundMenuShots (Session& session, XServer& x, juce::AudioPluginFormatManage
             say ("wrote " + file.getFullPathName());
     };
 
+    // The hosted plug-in's window carries its format in its title.
+    auto hostedWindowShown = [&] { pump (300); return x.findWindowNamed (" (VST") != 0; };
+    auto expectWindow = [&] (bool shown, const juce::String& when)
+    {
+        if (hostedWindowShown() != shown)
+            fail (juce::String ("the hosted window is ") + (shown ? "missing " : "still there ") + when);
+    };
+
     const auto selector = session.screenPoint (95.0f, 28.0f);
     const auto windowSwitch = session.screenPoint (155.0f, 28.0f);
 
@@ -1053,13 +1074,16 @@ void soundMenuShots (Session& session, XServer& x, juce::AudioPluginFormatManage
     x.key (XK_Return);
     pump (1500);
     wide ("sound-menu-synth-hosted");
+    expectWindow (true, "after choosing the instrument");
 
     x.click (windowSwitch); // closes the window the choice opened
     pump (500);
     wide ("sound-menu-window-closed");
+    expectWindow (false, "after a plain click on the switch");
     x.click (windowSwitch); // opens it again, not kept
     pump (800);
     wide ("sound-menu-window-open");
+    expectWindow (true, "after the second click on the switch");
 
     x.click (selector);
     wide ("sound-menu-open-synth");
@@ -1084,6 +1108,7 @@ void soundMenuShots (Session& session, XServer& x, juce::AudioPluginFormatManage
         const auto image = x.captureArea (editorArea.withSize (editorArea.getWidth() + 500, editorArea.getHeight() + 300));
         savePng (image, outFolder.getChildFile ("sound-menu-editor-closed-window-kept.png"));
     }
+    expectWindow (true, "while the editor is closed after a Shift click");
     if (! session.open())
         return;
     pump (1500);
@@ -1095,6 +1120,7 @@ void soundMenuShots (Session& session, XServer& x, juce::AudioPluginFormatManage
     x.click (selector + juce::Point<int> (0, samplerItemOffset (session)));
     pump (800);
     wide ("sound-menu-sampler-chosen");
+    expectWindow (false, "after choosing the sampler");
     session.close();
     pump (500);
 }
@@ -1567,7 +1593,7 @@ int main (int argc, char** argv)
             sequenceTabShots (session, x, outFolder, prefix);
 
         if (args.containsOption ("--steptab-shots"))
-            stepTabShots (session, x, outFolder, prefix, pluginFile.getFileExtension() == ".vst3");
+            stepTabShots (session, x, outFolder, prefix);
 
         if (args.containsOption ("--sound-shots"))
             soundShots (session, *plugin, audio, x, juce::File (optionValue (args, "--sound-shots")), outFolder,

@@ -525,3 +525,31 @@ TEST (PatternBrowser, categoryBoxSelectsByExactName)
         EXPECT_EQ (box.getNumItems(), 7);
     }
 }
+
+//==============================================================================
+// A right press anywhere on the browser is the actions menu's alone: no favourite, no arrow,
+// not the drop-down's popup.
+TEST (PatternBrowser, aRightPressOnlyAsksForTheActionsMenu)
+{
+    Rig rig;
+    writeBasicPresets (rig);
+    auto& b = rig.openScanned();
+    rig.choose ("B");
+    b.addToDesktop (0);
+    b.setVisible (true);
+
+    for (const float x : { 10.0f, 100.0f, 180.0f, 210.0f })
+    {
+        SCOPED_TRACE (x);
+        const bool wasFavourite = b.isInFavourites();
+        b.mouseDown (pressAt (b.getPresetMenu(), x, juce::ModifierKeys::rightButtonModifier));
+        EXPECT_FALSE (b.getPresetMenu().isPopupActive());
+        EXPECT_EQ (b.isInFavourites(), wasFavourite);
+        EXPECT_EQ (b.getPressedArrow(), 0);
+        EXPECT_EQ (b.getPresetMenu().getText(), "B");
+        TestHelpers::runMessageLoop (10);   // the menu is posted
+        juce::PopupMenu::dismissAllActiveMenus();
+        TestHelpers::runMessageLoop (10);
+    }
+    b.removeFromDesktop();
+}
