@@ -159,6 +159,9 @@ SoundPresetSelComp::SoundPresetSelComp (EditorState& state)
     {
         if (hostManager.knownPlugins.reloadIfChanged())
             requestRefresh();
+        // The hosted window may also close by its own button: the switch's highlight follows.
+        if ((hostManager.getPluginWindow() != nullptr) != windowDrawnOpen)
+            repaint();
     });
     changeWatcher = std::make_unique<ValueWatcher<std::atomic<int>>> (soundPreset.getInfo().changeCounter,
                                                                       [this] (const int&) { requestRefresh(); });
@@ -748,7 +751,8 @@ void SoundPresetSelComp::paint (juce::Graphics& g)
     g.setColour (colourOf (*this, soundMenu.isPopupActive() ? 102 : 101));
     g.fillRoundedRectangle (bounds.reduced (1.5f * u), 5.0f * u);
 
-    if (hostManager.getPluginWindow() != nullptr)
+    windowDrawnOpen = hostManager.getPluginWindow() != nullptr;
+    if (windowDrawnOpen)
     {
         g.setColour (colourOf (*this, 102));
         const float w = juce::jmin (W, 31.0f * u);

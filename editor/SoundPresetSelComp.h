@@ -179,6 +179,7 @@ private:
     int shownId = -5;
     bool ignoreNextChange = false;
     bool askOnEmptyList = true;
+    bool windowDrawnOpen = false;
     juce::File userFolder, targetFolder;
     juce::String scannerFolder;
     juce::File scannerFile;

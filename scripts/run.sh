@@ -23,6 +23,14 @@ mkdir -p "$content" "$config"
 python3 scripts/make-factory-samples.py "$content"
 printf '%s\n' "$content" > "$config/InstallLocation"
 echo "Factory content installed into $content"
+# The plug-in scanner goes beside the content; the scanner-location file tells the
+# instrument where to start it from.
+scanner=$(find "$build" -type f -name 'Tindral - Plugin Scanner' -perm -u+x -not -path '*/tests/*' | head -n 1)
+if [ -n "$scanner" ]; then
+    cp "$scanner" "$content/"
+    printf '%s\n' "$content" > "$config/ScannerLocation"
+    echo "Plug-in scanner installed into $content"
+fi
 standalone=$(find "$build" -type f -name 'Tindral' -perm -u+x -not -path '*/tests/*' | head -n 1)
 if [ -n "$standalone" ]; then
     exec "$standalone"

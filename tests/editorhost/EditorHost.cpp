@@ -1054,6 +1054,14 @@ void soundMenuShots (Session& session, XServer& x, juce::AudioPluginFormatManage
             say ("wrote " + file.getFullPathName());
     };
 
+    // The hosted plug-in's window carries its format in its title.
+    auto hostedWindowShown = [&] { pump (300); return x.findWindowNamed (" (VST") != 0; };
+    auto expectWindow = [&] (bool shown, const juce::String& when)
+    {
+        if (hostedWindowShown() != shown)
+            fail (juce::String ("the hosted window is ") + (shown ? "missing " : "still there ") + when);
+    };
+
     const auto selector = session.screenPoint (95.0f, 28.0f);
     const auto windowSwitch = session.screenPoint (155.0f, 28.0f);
 
@@ -1069,13 +1077,16 @@ void soundMenuShots (Session& session, XServer& x, juce::AudioPluginFormatManage
     x.key (XK_Return);
     pump (1500);
     wide ("sound-menu-synth-hosted");
+    expectWindow (true, "after choosing the instrument");
 
     x.click (windowSwitch); // closes the window the choice opened
     pump (500);
     wide ("sound-menu-window-closed");
+    expectWindow (false, "after a plain click on the switch");
     x.click (windowSwitch); // opens it again, not kept
     pump (800);
     wide ("sound-menu-window-open");
+    expectWindow (true, "after the second click on the switch");
 
     x.click (selector);
     wide ("sound-menu-open-synth");
@@ -1100,6 +1111,7 @@ void soundMenuShots (Session& session, XServer& x, juce::AudioPluginFormatManage
         const auto image = x.captureArea (editorArea.withSize (editorArea.getWidth() + 500, editorArea.getHeight() + 300));
         savePng (image, outFolder.getChildFile ("sound-menu-editor-closed-window-kept.png"));
     }
+    expectWindow (true, "while the editor is closed after a Shift click");
     if (! session.open())
         return;
     pump (1500);
@@ -1111,6 +1123,7 @@ void soundMenuShots (Session& session, XServer& x, juce::AudioPluginFormatManage
     x.click (selector + juce::Point<int> (0, samplerItemOffset (session)));
     pump (800);
     wide ("sound-menu-sampler-chosen");
+    expectWindow (false, "after choosing the sampler");
     session.close();
     pump (500);
 }

@@ -440,3 +440,44 @@ TEST (SoundBrowser, TheMidiEffectEditionHasNone)
     EXPECT_EQ (EditorParts::makeSoundBrowser (rig.state, rig.midiEffectContext()), nullptr);
     EXPECT_NE (EditorParts::makeSoundBrowser (rig.state, rig.context()), nullptr);
 }
+
+TEST (SoundBrowser, TheSwitchIsLitWhileTheHostedWindowExistsAndTheThirdThemeHasItsOwnDivider)
+{
+    auto tone = SoundTests::toneFixtureDescription();
+    ASSERT_TRUE (tone.has_value());
+    DialogSpy spy;
+    BrowserRig rig;
+    SoundTests::writeKnownPlugins ({ *tone });
+    SoundPresetSelComp browser (rig.state);
+    browser.setSize (230, 48); // u = 2
+    const juce::Colour body (0xffff0000), open (0xff00ff00), frame (0xff0000ff), text (0xffffffff);
+    browser.setColour (100, text);
+    browser.setColour (101, body);
+    browser.setColour (102, open);
+    browser.setColour (103, frame);
+    ASSERT_TRUE (rig.settle());
+
+    auto pixel = [&] (float ux, float uy)
+    {
+        return browser.createComponentSnapshot (browser.getLocalBounds(), false, 1.0f).getPixelAt ((int) (ux * 2), (int) (uy * 2));
+    };
+    rig.state.theme = 2;
+    EXPECT_EQ (pixel (90.0f, 20.0f), body) << "no window: the switch area is body";
+    EXPECT_EQ (pixel (84.5f, 12.0f), frame) << "divider";
+
+    browser.getSoundMenu().popupFinished (SoundPresetSelection::firstInitId);
+    TestHelpers::runMessageLoop (20);
+    ASSERT_NE (rig.host.getPluginWindow(), nullptr);
+    EXPECT_EQ (pixel (90.0f, 20.0f), open) << "the window is open: the switch area is lit";
+    EXPECT_EQ (pixel (40.0f, 20.0f), body) << "the drop-down's part stays body";
+
+    rig.state.theme = 3;
+    const auto divider = pixel (84.5f, 12.0f), expected = open.overlaidWith (juce::Colour (0x33373f51));
+    EXPECT_NEAR (divider.getRed(), expected.getRed(), 2) << "theme 3 draws its own divider (0x33373f51) over the lit area";
+    EXPECT_NEAR (divider.getGreen(), expected.getGreen(), 2);
+    EXPECT_NEAR (divider.getBlue(), expected.getBlue(), 2);
+
+    rig.host.closePluginWindow (true);
+    EXPECT_EQ (pixel (90.0f, 20.0f), body);
+    ASSERT_TRUE (rig.settle());
+}
