@@ -3,7 +3,7 @@
 /** Work the first editor of a process would otherwise do before it can show a frame. */
 namespace EditorWarmUp
 {
-    /** Once per process, posts to the message thread the making of the embedded fonts.
+    /** Once while the framework lives, posts to the message thread the making of the embedded fonts.
         Making the first typeface has the framework scan every system font folder, which
         takes a good part of a second on a desktop with a few hundred fonts; done after the
         plug-in is created, it is over long before anyone opens the editor. */

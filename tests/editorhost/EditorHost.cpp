@@ -18,10 +18,12 @@
 // play. --cycles opens, resizes and closes the
 // editor N times while audio runs. --sound-shots DIR (with the states the sound-window
 // tests write into DIR) shows the hosted synth's window, its link window, the window kept
-// while the editor closes and reopens, then the sampler page with its sample. --measure prints the time to the first frame, the
+// while the editor closes and reopens, then the sampler page with its sample.
 // --sound-menu-shots writes sound-menu-*.png: the sound selector's menu open, a Debian VST2
 // synth (or the tone fixture) chosen from it and hosted, its window closed, opened and kept
 // by the switch, the actions menu, and the sampler chosen after the editor was reopened.
+// --measure prints the time to the first frame (wall and message-thread CPU, for the first
+// open of the process and a later one), the
 // idle message-thread CPU and the memory an open editor adds.
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -36,6 +38,7 @@
 #include <sys/times.h>
 #include <unistd.h>
 #include <atomic>
+#include <ctime>
 #include <cstdio>
 #include <thread>
 
@@ -536,6 +539,14 @@ double processCpuSeconds()
          + ((double) usage.ru_utime.tv_usec + (double) usage.ru_stime.tv_usec) * 1e-6;
 }
 
+/** CPU time the calling thread has used, in milliseconds. */
+double threadCpuMs()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec * 1000.0 + (double) t.tv_nsec * 1e-6;
+}
+
 //==============================================================================
 struct Session
 {
@@ -554,6 +565,31 @@ struct Session
         }
         window = std::make_unique<HostWindow> (*editor);
         return true;
+    }
+
+    struct OpenTimes { double wallMs = -1.0, cpuMs = -1.0; };
+
+    /** Opens the editor and waits until its first frame shows: the wall time and the
+        message thread's CPU time from the editor's creation to then (-1 if it never showed). */
+    OpenTimes openUntilDrawn()
+    {
+        OpenTimes times;
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        const auto cpuStart = threadCpuMs();
+        if (! open())
+            return times;
+        // The first frame: the plug-in's own window has drawn over the host's black window.
+        while (juce::Time::getMillisecondCounterHiRes() - start < 10000.0)
+        {
+            pump (2);
+            if (x.hasDrawn (*window))
+            {
+                times.wallMs = juce::Time::getMillisecondCounterHiRes() - start;
+                times.cpuMs = threadCpuMs() - cpuStart;
+                break;
+            }
+        }
+        return times;
     }
 
     /** Lets the X server's answers to the last changes arrive and be handled. */
@@ -1248,19 +1284,7 @@ int main (int argc, char** argv)
             const auto baseline = (processCpuSeconds() - cpuIdleStart) / ((juce::Time::getMillisecondCounterHiRes() - wallIdleStart) / 1000.0);
 
             const auto before = residentKilobytes();
-            const auto start = juce::Time::getMillisecondCounterHiRes();
-            session.open();
-            // The first frame: the plug-in's own window has drawn over the host's black window.
-            double firstFrameMs = -1.0;
-            while (juce::Time::getMillisecondCounterHiRes() - start < 10000.0)
-            {
-                pump (2);
-                if (x.hasDrawn (*session.window))
-                {
-                    firstFrameMs = juce::Time::getMillisecondCounterHiRes() - start;
-                    break;
-                }
-            }
+            const auto firstOpen = session.openUntilDrawn();
             pump (1500);
             const auto opened = residentKilobytes();
             const auto cpuStart = processCpuSeconds();
@@ -1268,11 +1292,18 @@ int main (int argc, char** argv)
             pump (10000);
             const auto withEditor = (processCpuSeconds() - cpuStart) / ((juce::Time::getMillisecondCounterHiRes() - wallStart) / 1000.0);
             say ("createEditor to first painted frame at " + juce::String (session.editor->getWidth()) + " x "
-                 + juce::String (session.editor->getHeight()) + ": " + juce::String (firstFrameMs, 1) + " ms");
+                 + juce::String (session.editor->getHeight()) + ": " + juce::String (firstOpen.wallMs, 1) + " ms (message thread CPU "
+                 + juce::String (firstOpen.cpuMs, 1) + " ms)");
             say ("CPU the open idle editor adds (all threads, audio running in both): "
                  + juce::String (100.0 * (withEditor - baseline), 2) + " % of one core (process "
                  + juce::String (100.0 * withEditor, 2) + " %, without editor " + juce::String (100.0 * baseline, 2) + " %)");
             say ("memory the open editor adds: " + juce::String ((opened - before) / 1024.0, 1) + " MB resident");
+            session.close();
+            pump (1000);
+            // A later open in the same process, for comparison with the first.
+            const auto laterOpen = session.openUntilDrawn();
+            say ("a later open: " + juce::String (laterOpen.wallMs, 1) + " ms to the first frame (message thread CPU "
+                 + juce::String (laterOpen.cpuMs, 1) + " ms)");
             session.close();
             pump (200);
         }

@@ -398,3 +398,31 @@ TEST (SamplerPage, ThemeChangesRecolourTheCaptionsAndTitles)
     EXPECT_EQ (rig.page->getWaveformCaption().getTextColour(), juce::Colour (0u));
     EXPECT_EQ (rig.page->getSequenceTitle().getTextColour(), juce::Colour (0xff73b3ea));
 }
+
+TEST (SamplerPage, WithoutASampleTheViewShowsTheHintAndTheKnobsTheEngineValues)
+{
+    PageRig rig;
+    rig.build (358, 384);
+    auto& view = rig.page->getWaveform();
+    EXPECT_EQ (rig.engine.getSynthesiser().getNumSounds(), 0);
+    EXPECT_TRUE (view.getHintLabel().isVisible());
+    EXPECT_EQ (view.getHintLabel().getText(), SampleWaveform::hintText);
+    EXPECT_TRUE (view.getNameLabel().getText().isEmpty());
+    EXPECT_FALSE (view.isRefreshing());
+    EXPECT_EQ (rig.page->getGainKnob().getValueLabel().getText(), "0.0 dB");
+    EXPECT_EQ (rig.page->getDecayKnob().getValueLabel().getText(), "0.09 s");
+    // Previous and next do nothing but light up (the page is twice its design size).
+    rig.click (274, 90);
+    EXPECT_EQ (rig.page->getPressedIcon(), 2);
+    EXPECT_TRUE (rig.engine.getCurrentFile().getFileName() == SamplerEngine::getDefaultSampleFile().getFileName()
+                 || rig.engine.getCurrentFile() == juce::File());
+
+    // TINDRAL_SHOTS_DIR=folder writes the picture to look at.
+    if (const auto folder = juce::SystemStats::getEnvironmentVariable ("TINDRAL_SHOTS_DIR", {}); folder.isNotEmpty())
+    {
+        juce::FileOutputStream out (juce::File (folder).getChildFile ("sampler-page-no-sample.png"));
+        out.setPosition (0);
+        out.truncate();
+        juce::PNGImageFormat().writeImageToStream (rig.page->createComponentSnapshot (rig.page->getLocalBounds()), out);
+    }
+}
