@@ -5,6 +5,8 @@
 #include "NoteValueComp.h"
 #include "PatternLengthControls.h"
 #include "SamplerMainGUI.h"
+#include "SequenceSettingsTab.h"
+#include "SettingsPageWidgets.h"
 #include "SettingsWindow.h"
 #include "ShapeSettingsTab.h"
 #include "SoundPresetSelComp.h"
@@ -88,12 +90,13 @@ std::unique_ptr<juce::Component> makeCategoryBox (EditorState& state) { return s
 
 std::unique_ptr<juce::Component> makeSettingsWindow (EditorState& state, const EditorContext&)
 {
-    // The choice buttons, switches and steppers come with the settings widgets; until
-    // then simple working stand-ins.
-    return std::make_unique<SettingsWindow> (state, SettingsWidgets::standIns());
+    return std::make_unique<SettingsWindow> (state, makeSettingsPageWidgets());
 }
 std::unique_ptr<juce::Component> makeStepsHolder (EditorState& state) { return std::make_unique<StepsHolder> (state); }
-std::unique_ptr<juce::Component> makeSequenceSettingsTab (EditorState&, const EditorContext&) { return placeholder ("SequenceSettingsTab"); }
+std::unique_ptr<juce::Component> makeSequenceSettingsTab (EditorState& state, const EditorContext& context)
+{
+    return std::make_unique<SequenceSettingsTab> (state, context);
+}
 std::unique_ptr<juce::Component> makeShapeSettingsTab (EditorState& state, const EditorContext& context)
 {
     return std::make_unique<ShapeSettingsTab> (state, context);

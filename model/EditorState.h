@@ -76,6 +76,10 @@ public:
     std::atomic<int> hintCounter { 0 };
     bool velocityAreaActive = true;
     bool captureFileReady = false;
+    /** The capture-written counter's value right after the click that stopped a capture,
+        until the engine's write of that capture moved it on; -1 when no write is awaited.
+        Until then a file found at the capture path is an old one, not the new capture. */
+    int captureWriteAwaited = -1;
 
     /** The randomisers' source; tests seed it. */
     PatternRandom random;

@@ -25,6 +25,10 @@
 // --measure prints the time to the first frame (wall and message-thread CPU, for the first
 // open of the process and a later one), the
 // idle message-thread CPU and the memory an open editor adds.
+// --seqtab-shots writes the sequence tab (seqtab-*.png: idle, capturing, ready, retried,
+// bypassed, in each theme) and checks it for real: the wheel over the gate slider under X11,
+// and a captured MIDI file dragged with xdotool onto a drop-target window of this program
+// arrives there.
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <X11/Xlib.h>
@@ -40,6 +44,7 @@
 #include <atomic>
 #include <ctime>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
 namespace
@@ -1165,6 +1170,226 @@ void soundMenuShots (Session& session, XServer& x, juce::AudioPluginFormatManage
 }
 
 //==============================================================================
+namespace
+{
+/** A small window that takes file drops from other programs (as a DAW's track would). */
+class DropTarget : public juce::Component, public juce::FileDragAndDropTarget
+{
+public:
+    DropTarget()
+    {
+        setOpaque (true);
+        setBounds (1100, 80, 220, 160);
+        addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+        setVisible (true);
+    }
+
+    bool isInterestedInFileDrag (const juce::StringArray&) override { return true; }
+    void fileDragEnter (const juce::StringArray&, int, int) override { ++enters; }
+    void filesDropped (const juce::StringArray& files, int, int) override { received = files; }
+
+    void paint (juce::Graphics& g) override
+    {
+        g.fillAll (juce::Colours::darkslategrey);
+        g.setColour (juce::Colours::white);
+        g.drawFittedText (received.isEmpty() ? "drop a file here" : received.joinIntoString ("\n"), getLocalBounds().reduced (6),
+                          juce::Justification::centred, 6);
+    }
+
+    juce::StringArray received;
+    int enters = 0;
+};
+
+/** The plug-in's saved pattern field (an attribute somewhere in its state), or nothing. */
+juce::String savedPatternValue (juce::AudioPluginInstance& plugin, const juce::String& attribute)
+{
+    juce::MemoryBlock block;
+    if (plugin.getPluginDescription().pluginFormatName == "VST")
+    {
+        juce::VSTPluginFormat::getChunkData (&plugin, block, false);
+    }
+    else
+    {
+        // The framework's VST3 hosting wraps the plug-in's own block in base64.
+        plugin.getStateInformation (block);
+        const auto wrapper = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+        block.reset();
+        if (wrapper != nullptr)
+            if (auto* component = wrapper->getChildByName ("IComponent"))
+                block.fromBase64Encoding (component->getAllSubText().trim());
+    }
+    // The plug-in's block starts at its magic.
+    const auto* bytes = static_cast<const char*> (block.getData());
+    int start = -1;
+    for (int i = 0; i + 4 <= (int) block.getSize(); ++i)
+        if (std::memcmp (bytes + i, "VC2!", 4) == 0)
+        {
+            start = i;
+            break;
+        }
+    if (start < 0)
+        return {};
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (bytes + start, (int) block.getSize() - start);
+    std::function<juce::String (const juce::XmlElement&)> find = [&] (const juce::XmlElement& e) -> juce::String
+    {
+        if (e.hasAttribute (attribute))
+            return e.getStringAttribute (attribute);
+        for (auto* child : e.getChildIterator())
+            if (auto found = find (*child); found.isNotEmpty())
+                return found;
+        return {};
+    };
+    return xml != nullptr ? find (*xml) : juce::String();
+}
+
+/** The capture files in the plug-in's data folder. */
+juce::Array<juce::File> captureFiles()
+{
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".config/Quellmark/Tindral")
+        .findChildFiles (juce::File::findFiles, false, "*_TindralCapture.mid");
+}
+
+/** Runs xdotool with these arguments while this program's message loop keeps running. */
+bool runXdotool (const juce::StringArray& arguments)
+{
+    juce::ChildProcess tool;
+    juce::StringArray command { "xdotool" };
+    command.addArray (arguments);
+    if (! tool.start (command))
+        return false;
+    const auto start = juce::Time::getMillisecondCounter();
+    while (tool.isRunning() && juce::Time::getMillisecondCounter() - start < 20000)
+        pump (20);
+    return ! tool.isRunning() && tool.getExitCode() == 0;
+}
+
+/** The sequence tab in each theme and its capture row through a real capture: design
+    points are the 989 x 430 editor's (the tab lies at 803, 56, 179 x 192). */
+void sequenceTabShots (Session& session, XServer& x, const juce::File& outFolder, const juce::String& prefix)
+{
+    const auto tabPoint = [&] (float tx, float ty) { return session.screenPoint (803.0f + tx, 56.0f + ty); };
+    for (int theme = 1; theme <= 3; ++theme)
+    {
+        setPreference ("theme", theme);
+        if (! session.open())
+            return;
+        const auto capturePoint = tabPoint (90.0f, 170.5f);
+        const auto name = prefix + "seqtab-theme" + juce::String (theme);
+        session.shot (outFolder, name + "-idle");
+
+        if (theme == 2)
+        {
+            // The wheel under X11: downward turns raise the gate, upward ones lower it.
+            const auto gateBefore = savedPatternValue (session.plugin, "globalGate").getIntValue();
+            x.rest (tabPoint (90.0f, 90.0f)); // the gate slider's track
+            for (int i = 0; i < 3; ++i)
+                runXdotool ({ "click", "5" });
+            runXdotool ({ "click", "4" });
+            pump (300);
+            const auto gateAfter = savedPatternValue (session.plugin, "globalGate").getIntValue();
+            if (gateAfter != gateBefore + 2)
+                fail ("the wheel over the gate slider: " + juce::String (gateBefore) + " became " + juce::String (gateAfter)
+                      + ", not " + juce::String (gateBefore + 2));
+            else
+                say ("wheel: three turns down and one up moved the gate from " + juce::String (gateBefore) + " to "
+                     + juce::String (gateAfter));
+        }
+
+        // Capture while the held chord plays, stop, and wait for the engine's file.
+        x.click (capturePoint);
+        pump (1500);
+        session.shot (outFolder, name + "-capturing");
+        x.click (capturePoint);
+        const auto stopped = juce::Time::getMillisecondCounter();
+        while (captureFiles().isEmpty() && juce::Time::getMillisecondCounter() - stopped < 15000)
+            pump (20);
+        if (captureFiles().isEmpty())
+            fail ("no capture file 15 s after the stop click");
+        else
+            say ("the capture file appeared " + juce::String ((int) (juce::Time::getMillisecondCounter() - stopped))
+                 + " ms after the stop click");
+        pump (300);
+        session.shot (outFolder, name + "-ready");
+
+        if (theme == 2)
+        {
+            // Drag the file out onto a window of this program.
+            DropTarget target;
+            pump (500);
+            const auto from = capturePoint;
+            const auto to = target.getScreenBounds().getCentre();
+            juce::StringArray drag { "mousemove", "--sync", juce::String (from.x), juce::String (from.y), "mousedown", "1", "sleep", "0.2" };
+            for (int i = 1; i <= 8; ++i)
+            {
+                const auto p = from + (to - from) * i / 8;
+                drag.addArray ({ "mousemove", juce::String (p.x), juce::String (p.y), "sleep", "0.15" });
+            }
+            drag.addArray ({ "sleep", "0.3", "mouseup", "1" });
+            if (! runXdotool (drag))
+                fail ("xdotool could not drag");
+            const auto arrived = [&] { return target.received.size() > 0; };
+            for (int i = 0; i < 100 && ! arrived(); ++i)
+                pump (50);
+            target.repaint();
+            pump (200);
+            if (! arrived())
+            {
+                fail ("the dragged capture file did not arrive at the drop target (drag entered "
+                      + juce::String (target.enters) + " times)");
+            }
+            else
+            {
+                const juce::File dropped (target.received[0]);
+                const auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory)
+                                        .getChildFile (".config").getChildFile ("Quellmark").getChildFile ("Tindral");
+                juce::FileInputStream in (dropped);
+                juce::MidiFile midi;
+                if (target.received.size() != 1 || dropped.getParentDirectory() != folder
+                    || ! dropped.getFileName().endsWith ("_TindralCapture.mid") || ! in.openedOk() || ! midi.readFrom (in)
+                    || midi.getNumTracks() < 1)
+                    fail ("the drop target got " + target.received.joinIntoString (", ") + ", not a capture file in "
+                          + folder.getFullPathName());
+                else
+                    say ("dropped: " + dropped.getFullPathName() + " (" + juce::String (midi.getTrack (0)->getNumEvents())
+                         + " events in its first track)");
+            }
+            const auto image = x.capture (target);
+            savePng (image, outFolder.getChildFile (prefix + "seqtab-drop-target.png"));
+        }
+
+        // Throw the file away.
+        x.click (tabPoint (146.5f, 170.5f)); // the retry button
+        for (int i = 0; i < 100 && ! captureFiles().isEmpty(); ++i)
+            pump (20);
+        if (! captureFiles().isEmpty())
+            fail ("the retry button left the capture file");
+        pump (300);
+        session.shot (outFolder, name + "-retried");
+
+        session.close();
+        pump (200);
+    }
+
+    // The bypassed tab, last: the bypass lets the held chord through, and the host never
+    // presses it again, so nothing would be captured after it.
+    for (int theme = 1; theme <= 3; ++theme)
+    {
+        setPreference ("theme", theme);
+        if (! session.open())
+            return;
+        pump (300);
+        x.click (tabPoint (20.0f, 21.1f)); // the bypass button
+        pump (300);
+        session.shot (outFolder, prefix + "seqtab-theme" + juce::String (theme) + "-bypassed");
+        x.click (tabPoint (20.0f, 21.1f));
+        pump (200);
+        session.close();
+        pump (200);
+    }
+}
+}
+
+//==============================================================================
 /** "--name value" or "--name=value". */
 juce::String optionValue (const juce::ArgumentList& args, const juce::String& name)
 {
@@ -1403,6 +1628,9 @@ int main (int argc, char** argv)
             GridDrive::run (session, *plugin, outFolder, prefix);
         if (args.containsOption ("--grid-measure"))
             GridDrive::measure (session, *plugin);
+        if (args.containsOption ("--seqtab-shots"))
+            sequenceTabShots (session, x, outFolder, prefix);
+
         if (args.containsOption ("--steptab-shots"))
             stepTabShots (session, x, outFolder, prefix);
 
