@@ -1,5 +1,6 @@
 #include "PresetBrowserBase.h"
 #include "base/ui/AsyncCalls.h"
+#include "platform/ChildProcesses.h"
 #include "platform/FilePermissions.h"
 
 //==============================================================================
@@ -72,7 +73,14 @@ PresetBrowserBase::PresetBrowserBase (EditorState& state)
     {
         chooseWithFileChooser (request, std::move (onChosen));
     };
-    showFolder = [] (const juce::File& folder) { folder.revealToUser(); };
+    // xdg-open from an argument list, kept and reaped: the framework's revealToUser hands
+    // the path to a shell inside double quotes (a "$(...)" in a folder name would run) and
+    // never collects the child it forks.
+    showFolder = [] (const juce::File& folder)
+    {
+        if (folder.isDirectory())
+            ZB::ChildProcesses::getInstance().start ({ "xdg-open", folder.getFullPathName() });
+    };
 }
 
 PresetBrowserBase::~PresetBrowserBase()
@@ -133,6 +141,7 @@ void PresetBrowserBase::showActionsMenuNow()
     const auto options = juce::PopupMenu::Options()
                              .withTargetComponent (this)
                              .withItemThatMustBeVisible (0)
+                             .withInitiallySelectedItem (0)
                              .withMinimumWidth (getWidth())
                              .withMaximumNumColumns (1)
                              .withStandardItemHeight ((int) (0.8 * getHeight()));

@@ -70,7 +70,7 @@ public:
     using FileChooserFunction = std::function<void (const FileRequest&, std::function<void (const juce::File&)>)>;
     FileChooserFunction chooseFile;
 
-    /** Shows a folder in the desktop's file browser (xdg-open through the framework). */
+    /** Shows a folder in the desktop's file browser (xdg-open, started without a shell). */
     std::function<void (const juce::File&)> showFolder;
 
     const juce::PopupMenu& getActionsMenu() const noexcept { return actionsMenu; }

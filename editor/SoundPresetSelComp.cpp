@@ -20,8 +20,6 @@ namespace
 
     constexpr int scannerFirstButton = 1;
 
-    juce::Colour colourOf (const juce::Component& c, int id) { return c.findColour (id); }
-
     bool isLoadingList (int state)
     {
         return state == CustomKnownPluginList::neverLoaded || state == CustomKnownPluginList::loading;
@@ -30,23 +28,11 @@ namespace
 
 //==============================================================================
 SoundMenu::SoundMenu (std::function<void()> onChosen)
+    : BrowserDropDown (Texts::menuName, true)
 {
-    setName (Texts::menuName);
-    setWantsKeyboardFocus (false);
     onChange = std::move (onChosen);
-    setTextWhenNoChoicesAvailable (Texts::emptyMenu);
     // The name is drawn by paint; the framework's own label stays invisible.
     setColour (juce::ComboBox::textColourId, juce::Colours::transparentBlack);
-}
-
-SoundMenu::~SoundMenu()
-{
-    hidePopup();
-}
-
-void SoundMenu::mouseDown (const juce::MouseEvent& event)
-{
-    juce::ComboBox::mouseDown (event);
 }
 
 void SoundMenu::showPopup()
@@ -125,7 +111,7 @@ SoundPresetSelComp::Dialogs& SoundPresetSelComp::dialogs()
 }
 
 SoundPresetSelComp::SoundPresetSelComp (EditorState& state)
-    : editorState (state),
+    : PresetBrowserBase (state),
       lookAndFeel (&state.theme),
       model (*state.model),
       hostManager (*state.model->hostManager),
@@ -147,7 +133,11 @@ SoundPresetSelComp::SoundPresetSelComp (EditorState& state)
         updateMenu();
         askForScan();
     };
-    refresher = std::make_unique<PresetRefresher> (Texts::threadName, refreshState, firstSelectionShown, std::move (hooks));
+    startRefresher (Texts::threadName, refreshState, firstSelectionShown, std::move (hooks));
+    if (dialogs().chooseFile)
+        chooseFile = dialogs().chooseFile;
+    if (dialogs().openFolder)
+        showFolder = dialogs().openFolder;
 
     userFolder = soundPreset.getRootFolder (ZB::Presets::Texts::userLabel);
     targetFolder = userFolder;
@@ -197,13 +187,12 @@ SoundPresetSelComp::~SoundPresetSelComp()
 {
     // The thread is asked to stop, woken and waited for; its scans look at the stop request
     // at every folder entry, so this returns promptly. It is never ended by force.
-    refresher.reset();
+    stopRefresher();
     for (auto& box : openMessages)
         delete box.getComponent();
     samplerRequestWatcher.reset();
     changeWatcher.reset();
     knownListPoll.reset();
-    fileChooser.reset();
     soundMenu.removeMouseListener (this);
     soundMenu.setLookAndFeel (nullptr);
 }
@@ -234,7 +223,7 @@ void SoundPresetSelComp::requestRefresh()
 {
     refreshState.exchange (presetRefreshRequested);
     updateDisplayedName();
-    refresher->requestRefresh();
+    getRefresher()->requestRefresh();
 }
 
 void SoundPresetSelComp::updateMenu()
@@ -271,18 +260,14 @@ void SoundPresetSelComp::addActions (juce::PopupMenu& menu, bool fromDropDown)
     juce::Component::SafePointer<SoundPresetSelComp> alive (this);
     auto add = [&menu, alive, fromDropDown] (const char* text, bool enabled, std::function<void (SoundPresetSelComp&)> action)
     {
-        juce::PopupMenu::Item item (text);
-        item.itemID = -1;
-        item.isEnabled = enabled;
-        item.action = [alive, fromDropDown, action]
+        BrowserMenus::addAction (menu, text, enabled, [alive, fromDropDown, action]
         {
             if (alive == nullptr)
                 return;
             if (fromDropDown)
                 alive->ignoreNextChange = true;
             action (*alive);
-        };
-        menu.addItem (std::move (item));
+        });
     };
 
     add (Texts::scanAction, true, [] (SoundPresetSelComp& b) { b.launchPluginScanner(); });
@@ -469,10 +454,7 @@ void SoundPresetSelComp::revealTargetFolder()
 {
     if (targetFolder == juce::File())
         return;
-    if (dialogs().openFolder)
-        dialogs().openFolder (targetFolder);
-    else
-        ZB::ChildProcesses::getInstance().start ({ "xdg-open", targetFolder.getFullPathName() });
+    showFolder (targetFolder);
 }
 
 void SoundPresetSelComp::savePreset()
@@ -491,28 +473,15 @@ void SoundPresetSelComp::savePreset()
         saveAsNewPreset();
 }
 
-void SoundPresetSelComp::chooseFile (const Dialogs::FileRequest& request, std::function<void (const juce::File&)> onChosen)
+void SoundPresetSelComp::askForFile (const FileRequest& request, std::function<void (const juce::File&)> onChosen)
 {
     juce::Component::SafePointer<SoundPresetSelComp> alive (this);
-    auto guarded = [alive, onChosen = std::move (onChosen)] (const juce::File& file)
+    chooseFile (request, [alive, onChosen = std::move (onChosen)] (const juce::File& file)
     {
-        // An answer that comes after the browser has gone is dropped.
+        // An answer that comes after the browser has gone is dropped; so is a cancel.
         if (alive != nullptr && file != juce::File())
             onChosen (file);
-    };
-
-    if (dialogs().chooseFile)
-    {
-        dialogs().chooseFile (request, std::move (guarded));
-        return;
-    }
-
-    fileChooser = std::make_unique<juce::FileChooser> (request.title, request.startFolder, request.pattern, true);
-    const int flags = request.forSaving
-                          ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                                | juce::FileBrowserComponent::warnAboutOverwriting
-                          : juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
-    fileChooser->launchAsync (flags, [guarded] (const juce::FileChooser& chooser) { guarded (chooser.getResult()); });
+    });
 }
 
 void SoundPresetSelComp::showMessage (const Dialogs::Message& message, std::function<void (int)> onResult)
@@ -565,8 +534,8 @@ void SoundPresetSelComp::saveAsNewPreset()
 {
     ensureFolders();
     const auto extension = soundPreset.getFileExtension();
-    Dialogs::FileRequest request { true, TRANS ("Save Sound Preset"), targetFolder, "*." + extension };
-    chooseFile (request, [this, extension] (const juce::File& chosen)
+    FileRequest request { TRANS ("Save Sound Preset"), targetFolder, "*." + extension, true };
+    askForFile (request, [this, extension] (const juce::File& chosen)
     {
         // A name typed without the extension gets it, so that the browser lists the file.
         auto file = chosen.getFileExtension() == "." + extension ? chosen
@@ -581,8 +550,8 @@ void SoundPresetSelComp::saveAsNewPreset()
 void SoundPresetSelComp::importPreset()
 {
     ensureFolders();
-    Dialogs::FileRequest request { false, TRANS ("Import Sound Preset"), userFolder, "*." + soundPreset.getFileExtension() };
-    chooseFile (request, [this] (const juce::File& file)
+    FileRequest request { TRANS ("Import Sound Preset"), userFolder, "*." + soundPreset.getFileExtension(), false };
+    askForFile (request, [this] (const juce::File& file)
     {
         // A missing, unreadable, foreign or too old file changes nothing.
         const auto description = ZB::Presets::Description::fromFile (file);
@@ -705,22 +674,14 @@ void SoundPresetSelComp::showPendingNotice()
 //==============================================================================
 void SoundPresetSelComp::mouseDown (const juce::MouseEvent& event)
 {
-    juce::Desktop::getInstance().beginDragAutoRepeat (300);
-    if (! event.mods.isRightButtonDown())
-        return;
-
-    actionsMenu.showMenuAsync (juce::PopupMenu::Options()
-                                   .withTargetComponent (this)
-                                   .withItemThatMustBeVisible (0)
-                                   .withInitiallySelectedItem (0)
-                                   .withMinimumWidth (getWidth())
-                                   .withMaximumNumColumns (1)
-                                   .withStandardItemHeight ((int) (0.8 * getHeight())));
+    startPressAutoRepeat();
+    if (event.mods.isRightButtonDown())
+        showActionsMenu();
 }
 
 void SoundPresetSelComp::lookAndFeelChanged()
 {
-    actionsMenu.setLookAndFeel (&getLookAndFeel());
+    PresetBrowserBase::lookAndFeelChanged();
     lookAndFeel.applyTheme();
     if (&soundMenu.getLookAndFeel() != &lookAndFeel)
         soundMenu.setLookAndFeel (&lookAndFeel);
@@ -745,27 +706,22 @@ void SoundPresetSelComp::paint (juce::Graphics& g)
         return r.withWidth (juce::jmax (0.0f, r.getWidth())).withHeight (juce::jmax (0.0f, r.getHeight()));
     };
 
-    g.setColour (colourOf (*this, 103));
-    g.drawRoundedRectangle (bounds.reduced (1.0f * u), 6.0f * u, 1.0f * u);
-
-    g.setColour (colourOf (*this, soundMenu.isPopupActive() ? 102 : 101));
-    g.fillRoundedRectangle (bounds.reduced (1.5f * u), 5.0f * u);
+    paintFrameAndBody (g, u, soundMenu.isPopupActive());
 
     windowDrawnOpen = hostManager.getPluginWindow() != nullptr;
     if (windowDrawnOpen)
     {
-        g.setColour (colourOf (*this, 102));
+        g.setColour (colourOf (openColourId));
         const float w = juce::jmin (W, 31.0f * u);
         g.fillRoundedRectangle (nonNegative (bounds.withTrimmedLeft (W - w).reduced (1.5f * u)), 5.0f * u);
         g.fillRect (nonNegative ({ 83.0f * u + 1.3f * u, 1.3f * u, 15.0f * u - 2.6f * u, 24.0f * u - 2.6f * u }));
     }
 
-    g.setColour (editorState.theme == 3 ? juce::Colour (0x33373f51) : colourOf (*this, 103));
-    g.fillRect (84.0f * u, 1.0f * u, 1.0f * u, 22.0f * u);
+    paintDivider (g, { 84.0f * u, 1.0f * u, 1.0f * u, 22.0f * u });
 
     if (! switchIcon.isEmpty() && ! g.getClipBounds().isEmpty())
     {
-        g.setColour (colourOf (*this, 100));
+        g.setColour (colourOf (textColourId));
         const auto box = juce::Rectangle<float> (95.0f * u, 7.0f * u, 10.0f * u, 10.0f * u);
         g.fillPath (switchIcon, switchIcon.getTransformToScaleToFit (box, false));
     }

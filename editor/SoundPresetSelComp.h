@@ -1,5 +1,6 @@
 #pragma once
 #include "OpenHostWindowSwitch.h"
+#include "PresetBrowserBase.h"
 #include "base/events/Subscription.h"
 #include "base/events/ValueWatcher.h"
 #include "base/ui/ComboBoxLnFs.h"
@@ -20,7 +21,6 @@ namespace SoundBrowserTexts
     inline constexpr const char* componentName = "SoundPresetSelComp";
     inline constexpr const char* menuName = "SoundMenu";
     inline constexpr const char* threadName = "SoundPresetBackgroundRefresh";
-    inline constexpr const char* emptyMenu = "No sounds";
     inline constexpr const char* noSoundEntry = "No Sound";          // QM::MenuLabels::noSound
     inline constexpr const char* samplerEntry = "Internal Sampler";  // QM::MenuLabels::internalSampler
     inline constexpr const char* noSoundName = "No Sound";
@@ -39,13 +39,11 @@ namespace SoundBrowserTexts
 /** The sound selector's drop-down. It draws only the current sound's name; the selector
     beneath draws the body. Choosing the entry that is already shown reports a change too,
     so that choosing a plug-in's initial state again builds it anew. */
-class SoundMenu : public juce::ComboBox
+class SoundMenu : public BrowserDropDown
 {
 public:
     explicit SoundMenu (std::function<void()> onChosen);
-    ~SoundMenu() override;
 
-    void mouseDown (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
     void showPopup() override;
 
@@ -66,7 +64,7 @@ private:
     actions, the switch that opens the hosted plug-in's window, and the start of the
     plug-in scanner. Its menu is rebuilt in the background (the model keeps two selections
     and this browser's thread rebuilds the hidden one). Message thread, instrument only. */
-class SoundPresetSelComp : public juce::Component
+class SoundPresetSelComp : public PresetBrowserBase
 {
 public:
     /** The model must have a host manager and a sound preset. */
@@ -74,20 +72,12 @@ public:
     ~SoundPresetSelComp() override;
 
     //==============================================================================
-    /** Dialogs and desktop calls, replaceable for tests (process-wide). An empty function
-        means the framework's own (message boxes, file choosers launched asynchronously,
-        the desktop's file manager started through xdg-open). */
+    /** Dialogs and desktop calls, replaceable for tests (process-wide, taken by every browser
+        made afterwards). An empty function means the default: the framework's alert boxes
+        (not modal), and the file chooser and folder opener of PresetBrowserBase. */
     struct Dialogs
     {
-        struct FileRequest
-        {
-            bool forSaving = false;
-            juce::String title;
-            juce::File startFolder;
-            juce::String pattern;
-        };
-        /** Calls back once with the chosen file, or an empty path when the user cancelled. */
-        std::function<void (const FileRequest&, std::function<void (const juce::File&)>)> chooseFile;
+        PresetBrowserBase::FileChooserFunction chooseFile;
 
         struct Message
         {
@@ -135,13 +125,10 @@ public:
     //==============================================================================
     SoundPresetSelection& getShownSelection() const;
     SoundMenu& getSoundMenu() noexcept { return soundMenu; }
-    juce::PopupMenu& getActionsMenu() noexcept { return actionsMenu; }
     OpenHostWindowSwitch& getSwitch() noexcept { return hostWindowSwitch; }
-    int getShownId() const noexcept { return shownId; }
     const juce::File& getTargetFolder() const noexcept { return targetFolder; }
     const juce::File& getUserFolder() const noexcept { return userFolder; }
     const juce::File& getScannerFile() const noexcept { return scannerFile; }
-    bool isRefreshThreadRunning() const { return refresher != nullptr && refresher->isThreadRunning(); }
 
     /** The help texts (markup of the help bar). */
     static const char* const defaultHelp;
@@ -160,11 +147,10 @@ private:
     /** The plug-in whose "Init Preset" entry carries this id in the shown menu. */
     std::optional<juce::PluginDescription> findInitPlugin (int id) const;
     void openWindowIfClosed();
-    void chooseFile (const Dialogs::FileRequest& request, std::function<void (const juce::File&)> onChosen);
+    void askForFile (const FileRequest& request, std::function<void (const juce::File&)> onChosen);
     void showMessage (const Dialogs::Message& message, std::function<void (int)> onResult);
     void addActions (juce::PopupMenu& menu, bool fromDropDown);
 
-    EditorState& editorState;
     QM::SoundSelComboBoxLnF lookAndFeel;
     ProcessorModel& model;
     HostManager& hostManager;
@@ -174,10 +160,7 @@ private:
     std::atomic<int>& refreshState;
     std::atomic<bool>& firstSelectionShown;
     SoundMenu soundMenu;
-    juce::PopupMenu actionsMenu;
     OpenHostWindowSwitch hostWindowSwitch;
-    int shownId = -5;
-    bool ignoreNextChange = false;
     bool askOnEmptyList = true;
     bool windowDrawnOpen = false;
     juce::File userFolder, targetFolder;
@@ -187,11 +170,8 @@ private:
     std::unique_ptr<ValueWatcher<std::atomic<int>>> changeWatcher;
     std::unique_ptr<ValueWatcher<std::atomic<int>>> samplerRequestWatcher;
     juce::Path switchIcon;
-    std::unique_ptr<juce::FileChooser> fileChooser;
     // Message boxes this browser shows; closed (their answers dropped) when it goes.
     std::vector<juce::Component::SafePointer<juce::Component>> openMessages;
-    // Last, so that it goes first: its thread stops before anything it uses is destroyed.
-    std::unique_ptr<PresetRefresher> refresher;
 
     JUCE_DECLARE_NON_COPYABLE (SoundPresetSelComp)
 };

@@ -1273,8 +1273,17 @@ void sequenceTabShots (Session& session, XServer& x, const juce::File& outFolder
         setPreference ("theme", theme);
         if (! session.open())
             return;
-        const auto capturePoint = tabPoint (90.0f, 170.5f);
         const auto name = prefix + "seqtab-theme" + juce::String (theme);
+        // Twice the size too, where the screen holds it (for looking closely).
+        if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+            display != nullptr && display->totalArea.getWidth() >= 1978 && display->totalArea.getHeight() >= 860)
+        {
+            session.resize (1978, 860);
+            session.shot (outFolder, name + "-1978x860");
+            session.resize (989, 430);
+            pump (300);
+        }
+        const auto capturePoint = tabPoint (90.0f, 170.5f);
         session.shot (outFolder, name + "-idle");
 
         if (theme == 2)

@@ -18,7 +18,7 @@ namespace SoundBrowserTests
             std::function<void (int)> answer;
         };
         std::vector<Shown> messages;
-        std::vector<SoundPresetSelComp::Dialogs::FileRequest> fileRequests;
+        std::vector<PresetBrowserBase::FileRequest> fileRequests;
         std::function<void (const juce::File&)> pendingFile;
         juce::File nextFile;
         std::vector<juce::File> openedFolders;
@@ -30,7 +30,7 @@ namespace SoundBrowserTests
             {
                 messages.push_back ({ m, std::move (answer) });
             };
-            d.chooseFile = [this] (const SoundPresetSelComp::Dialogs::FileRequest& request, std::function<void (const juce::File&)> onChosen)
+            d.chooseFile = [this] (const PresetBrowserBase::FileRequest& request, std::function<void (const juce::File&)> onChosen)
             {
                 fileRequests.push_back (request);
                 pendingFile = std::move (onChosen);

@@ -414,7 +414,7 @@ TEST (SoundFiles, SaveFallsBackToSaveAsAndSaveAsAddsTheExtension)
     // No current file: save asks for one, in the plug-in's own folder.
     browser.savePreset();
     ASSERT_EQ (spy.fileRequests.size(), 1u);
-    EXPECT_TRUE (spy.fileRequests[0].forSaving);
+    EXPECT_TRUE (spy.fileRequests[0].saving);
     EXPECT_EQ (spy.fileRequests[0].startFolder, browser.getUserFolder().getChildFile (getBankFolderName (*tone)));
     EXPECT_EQ (spy.fileRequests[0].pattern, "*.TindralSound");
     const auto typed = spy.fileRequests[0].startFolder.getChildFile ("Glass v2.5");
@@ -480,4 +480,30 @@ TEST (SoundBrowser, TheSwitchIsLitWhileTheHostedWindowExistsAndTheThirdThemeHasI
     rig.host.closePluginWindow (true);
     EXPECT_EQ (pixel (90.0f, 20.0f), body);
     ASSERT_TRUE (rig.settle());
+}
+
+TEST (SoundBrowser, ARightPressOnTheDropDownOpensOnlyTheActionsMenu)
+{
+    DialogSpy spy;
+    BrowserRig rig;
+    SoundTests::removeKnownPlugins();
+    juce::Component window;
+    window.setBounds (100, 100, 300, 80);
+    SoundPresetSelComp browser (rig.state);
+    window.addAndMakeVisible (browser);
+    browser.setBounds (10, 10, 230, 48);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    ASSERT_TRUE (rig.settle());
+
+    auto& menu = browser.getSoundMenu();
+    const auto right = juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier);
+    menu.mouseDown (pressOn (menu, right).getEventRelativeTo (&menu));
+    browser.mouseDown (pressOn (menu, right)); // the browser listens to its drop-down's presses
+    TestHelpers::runMessageLoop (10); // the actions menu is posted (the editor host's pictures show it)
+    EXPECT_FALSE (menu.isPopupActive()) << "the drop-down does not open on a right press";
+    juce::PopupMenu::dismissAllActiveMenus();
+    TestHelpers::runMessageLoop (10);
+    EXPECT_EQ (rig.host.getHostType(), HostManager::hostSampler);
+    EXPECT_EQ (menu.getSelectedId(), -3);
 }
