@@ -980,6 +980,14 @@ void stepTabShots (Session& session, XServer& x, const juce::File& outFolder, co
         const auto overBar = session.screenPoint (tabX + 20.0f + gap + 6.0f, tabY + 65.0f + 30.0f); // hit 0, low on its bar
         x.rest (overBar);
         session.shot (outFolder, prefix + "steptab-theme" + juce::String (theme) + "-length");
+        if (theme == 1)
+        {
+            session.resize (1978, 860); // the tab scales with the editor
+            session.shot (outFolder, prefix + "steptab-theme1-length-1978x860");
+            session.resize (989, 430);
+            pump (300);
+            x.rest (overBar);
+        }
 
         if (theme == 1)
         {
