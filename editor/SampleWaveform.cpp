@@ -55,8 +55,35 @@ void SampleWaveform::setFile (const juce::File& file)
     thumbnail.setSource (new juce::FileInputSource (file, false));
     startTime = 0.0;
     endTime = thumbnail.getTotalLength();
+    shownVoices.fill ({ -1.0f, 0 });
     startTimer (16);
     repaint();
+}
+
+bool SampleWaveform::voicesChanged()
+{
+    auto& synth = engine.getSynthesiser();
+    bool changed = false;
+    const int count = juce::jmin (synth.getNumVoices(), (int) shownVoices.size());
+    for (int index = 0; index < count; ++index)
+    {
+        auto* voice = dynamic_cast<QMSamplerVoice*> (synth.getVoice (index));
+        const std::pair<float, juce::uint8> now { voice != nullptr ? voice->getPlayPosition() : 0.0f,
+                                                  voice != nullptr ? voiceLineAlpha (voice->getEnvelopeLevel()) : (juce::uint8) 0 };
+        if (now != shownVoices[(size_t) index])
+        {
+            shownVoices[(size_t) index] = now;
+            changed = true;
+        }
+    }
+    return changed || synth.getNumVoices() > count;
+}
+
+void SampleWaveform::timerCallback()
+{
+    const bool reading = ! thumbnail.isFullyLoaded();
+    if (voicesChanged() || reading)
+        repaint();
 }
 
 void SampleWaveform::clear()

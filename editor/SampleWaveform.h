@@ -2,6 +2,8 @@
 #include "base/events/ValueWatcher.h"
 #include "base/ui/Labels.h"
 #include <juce_audio_utils/juce_audio_utils.h>
+#include <array>
+#include <utility>
 
 class EditorState;
 class SamplerEngine;
@@ -39,7 +41,10 @@ public:
     static constexpr const char* hintText = "DROP A SAMPLE HERE";
 
 private:
-    void timerCallback() override { repaint(); }
+    /** Repaints when a voice line moved or faded, or while the waveform is still being read;
+        an idle sampler costs no painting. */
+    void timerCallback() override;
+    bool voicesChanged();
 
     SamplerEngine& engine;
     EditorState& editorState;
@@ -50,6 +55,8 @@ private:
     juce::AudioThumbnailCache thumbnailCache { 1 };
     juce::AudioThumbnail thumbnail { 512, formatManager, thumbnailCache };
     double startTime = 0.0, endTime = 0.0;
+    // What the voice lines showed at the last look: position and opacity per voice.
+    std::array<std::pair<float, juce::uint8>, 64> shownVoices {};
     ValueWatcher<int> themeWatcher;
 
     JUCE_DECLARE_NON_COPYABLE (SampleWaveform)

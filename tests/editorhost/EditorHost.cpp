@@ -6,7 +6,7 @@
 //   tindral_editor_host [--plugin FILE] [--state FILE] [--out DIR] [--prefix TEXT] [--cycles N] [--shots] [--measure]
 //
 // --state gives the plug-in a saved processor state (as a VST2 chunk; for VST3 the
-// framework host's own state form) before it plays. --prefix goes in front of every screenshot name.
+// framework host's own state form, or the processor's own, which is wrapped in it) before it plays. --prefix goes in front of every screenshot name.
 // --shots writes theme{1,2,3}-989x430.png, theme{1,2,3}-1978x860.png, credits.png,
 // settings.png, help-{undo,keys,mode}.png (the help bar explaining the control under the
 // pointer) and minimum.png into --out; --topbar-shots adds the top bar's lists, a dice drag
@@ -981,6 +981,14 @@ void stepTabShots (Session& session, XServer& x, const juce::File& outFolder, co
         const auto overBar = session.screenPoint (tabX + 20.0f + gap + 6.0f, tabY + 65.0f + 30.0f); // hit 0, low on its bar
         x.rest (overBar);
         session.shot (outFolder, prefix + "steptab-theme" + juce::String (theme) + "-length");
+        if (theme == 1)
+        {
+            session.resize (1978, 860); // the tab scales with the editor
+            session.shot (outFolder, prefix + "steptab-theme1-length-1978x860");
+            session.resize (989, 430);
+            pump (300);
+            x.rest (overBar);
+        }
 
         if (theme == 1)
         {
@@ -1483,6 +1491,11 @@ int main (int argc, char** argv)
             {
                 if (! juce::VSTPluginFormat::setChunkData (plugin.get(), state.getData(), (int) state.getSize(), false))
                     fail ("the plug-in refused the state " + stateFile.getFileName());
+            }
+            else if (auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+                     xml != nullptr && ! xml->hasTagName ("VST3PluginState"))
+            {
+                giveState (*plugin, state, true); // a state as the processor saves it
             }
             else
             {

@@ -426,3 +426,45 @@ TEST (SamplerPage, WithoutASampleTheViewShowsTheHintAndTheKnobsTheEngineValues)
         juce::PNGImageFormat().writeImageToStream (rig.page->createComponentSnapshot (rig.page->getLocalBounds()), out);
     }
 }
+
+TEST (SampleWaveformView, RepaintsOnlyWhileAVoiceLineMovesOrTheWaveformIsRead)
+{
+    struct Counting : SampleWaveform
+    {
+        using SampleWaveform::SampleWaveform;
+        void paint (juce::Graphics& g) override { ++paints; SampleWaveform::paint (g); }
+        int paints = 0;
+    };
+
+    EditorRig rig;
+    auto& engine = rig.processor.sampler.getEngine();
+    const auto sample = TestHelpers::writeSineWav (48000);
+    engine.loadSample (sample);
+    ASSERT_EQ (engine.getSynthesiser().getNumSounds(), 1);
+
+    Counting view (engine, rig.state);
+    view.setBounds (0, 0, 280, 124);
+    view.addToDesktop (0);
+    view.setVisible (true);
+    view.setFile (sample);
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return view.getThumbnail().isFullyLoaded(); }, 5000));
+    TestHelpers::runMessageLoop (100);
+
+    view.paints = 0;
+    TestHelpers::runMessageLoop (300);
+    EXPECT_LE (view.paints, 1) << "an idle sampler: nothing to repaint";
+
+    // A note moves a voice line: the view follows it.
+    rig.processor.sampler.prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    for (int block = 0; block < 8; ++block)
+    {
+        engine.render (buffer, midi);
+        midi.clear();
+        TestHelpers::runMessageLoop (40);
+    }
+    EXPECT_GE (view.paints, 3);
+    view.removeFromDesktop();
+}
