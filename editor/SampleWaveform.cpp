@@ -1,4 +1,5 @@
 #include "SampleWaveform.h"
+#include "ThemeColours.h"
 #include "ScaledLayout.h"
 #include "base/ui/FontManager.h"
 #include "model/EditorState.h"
@@ -6,25 +7,11 @@
 
 namespace
 {
+    using namespace ThemeColours;
     // A page with a folded corner and a wave across it.
     const char* const noSampleIconData = "M 0 0 L 6 0 L 9 3 L 9 10 L 0 10 Z M 6 0 L 6 3 L 9 3 "
                                          "M 1.5 6.5 L 3 4.5 L 4.5 8 L 6 5.5 L 7.5 6.5";
 
-    juce::Rectangle<float> box (float x, float y, float w, float h)
-    {
-        return { x, y, juce::jmax (0.0f, w), juce::jmax (0.0f, h) };
-    }
-
-    bool setByTheme (juce::Graphics& g, int theme, juce::uint32 one, juce::uint32 two, juce::uint32 three)
-    {
-        switch (theme)
-        {
-            case 1: g.setColour (juce::Colour (one)); return true;
-            case 2: g.setColour (juce::Colour (two)); return true;
-            case 3: g.setColour (juce::Colour (three)); return true;
-            default: return false;
-        }
-    }
 }
 
 SampleWaveform::SampleWaveform (SamplerEngine& engineToUse, EditorState& state)

@@ -1,4 +1,5 @@
 #include "SamplerMainGUI.h"
+#include "ThemeColours.h"
 #include "PatternEdits.h"
 #include "ScaledLayout.h"
 #include "base/ui/FontManager.h"
@@ -6,6 +7,7 @@
 
 namespace
 {
+    using namespace ThemeColours;
     // A folder, a triangle pointing left and one pointing right.
     const char* const openIconData = "M 0 1 L 0 8 L 10 8 L 10 2 L 4.5 2 L 3.5 0.5 L 0.5 0.5 Z";
     const char* const previousIconData = "M 8 0 L 8 8 L 0 4 Z";
@@ -19,22 +21,6 @@ namespace
     QM::LockedLabel caption (const char* text, juce::uint32 colour, const juce::Font& font)
     {
         return QM::LockedLabel (text, 0.9f, juce::Justification::centred, juce::Colour (colour), font);
-    }
-
-    juce::Rectangle<float> box (float x, float y, float w, float h)
-    {
-        return { x, y, juce::jmax (0.0f, w), juce::jmax (0.0f, h) };
-    }
-
-    bool setByTheme (juce::Graphics& g, int theme, juce::uint32 one, juce::uint32 two, juce::uint32 three)
-    {
-        switch (theme)
-        {
-            case 1: g.setColour (juce::Colour (one)); return true;
-            case 2: g.setColour (juce::Colour (two)); return true;
-            case 3: g.setColour (juce::Colour (three)); return true;
-            default: return false;
-        }
     }
 
     /** The extensions (without dot, lower case) of every format the engine reads. */

@@ -1,4 +1,5 @@
 #include "SamplerSlider.h"
+#include "ThemeColours.h"
 #include "base/ui/FontManager.h"
 #include "ScaledLayout.h"
 #include "model/EditorState.h"
@@ -6,6 +7,7 @@
 
 namespace
 {
+    using namespace ThemeColours;
     // A slim bar with a rounded tip (the pointer, hanging down from the ring's centre)
     // and a flat bar with rounded ends (under the ring while the mouse is over the knob).
     const char* const pointerPathData = "M 1 0 L 1 0 C 1.55 0 2 0.45 2 1 L 2 7 L 0 7 L 0 1 C 0 0.45 0.45 0 1 0 Z";
@@ -17,21 +19,6 @@ namespace
         return path.getTransformToScaleToFit (box, false);
     }
 
-    std::optional<juce::Colour> byTheme (int theme, juce::uint32 one, juce::uint32 two, juce::uint32 three)
-    {
-        switch (theme)
-        {
-            case 1: return juce::Colour (one);
-            case 2: return juce::Colour (two);
-            case 3: return juce::Colour (three);
-            default: return std::nullopt;
-        }
-    }
-
-    juce::Rectangle<float> box (float x, float y, float w, float h)
-    {
-        return { x, y, juce::jmax (0.0f, w), juce::jmax (0.0f, h) };
-    }
 }
 
 SamplerSlider::SamplerSlider (const juce::String& role, SamplerEngine& engineToUse, double minimumToUse, double maximumToUse,

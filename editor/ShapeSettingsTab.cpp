@@ -1,4 +1,5 @@
 #include "ShapeSettingsTab.h"
+#include "ThemeColours.h"
 #include "PatternEdits.h"
 #include "base/ui/FloatBounds.h"
 #include "base/ui/FontManager.h"
@@ -7,31 +8,11 @@
 
 namespace
 {
+using namespace ThemeColours;
 // The centre mark over the delay slider: a thin upright with small feet, 5 x 50.
 const char* const delayMarkerData = "M 0 0 L 5 0 L 3 5 L 3 45 L 5 50 L 0 50 L 2 45 L 2 5 Z";
 
 const auto& design = Layout::settingsTab;
-
-std::optional<juce::Colour> byTheme (int theme, juce::uint32 one, juce::uint32 two, juce::uint32 three)
-{
-    switch (theme)
-    {
-        case 1: return juce::Colour (one);
-        case 2: return juce::Colour (two);
-        case 3: return juce::Colour (three);
-        default: return std::nullopt;
-    }
-}
-
-bool setByTheme (juce::Graphics& g, int theme, juce::uint32 one, juce::uint32 two, juce::uint32 three, juce::uint8 alpha = 255)
-{
-    if (const auto c = byTheme (theme, one, two, three))
-    {
-        g.setColour (c->withAlpha (alpha));
-        return true;
-    }
-    return false;
-}
 
 QM::LockedLabel makeLabel (const juce::String& text, juce::uint32 colour, bool bold = false)
 {

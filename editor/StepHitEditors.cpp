@@ -1,10 +1,12 @@
 #include "StepHitEditors.h"
+#include "ThemeColours.h"
 #include "PatternEdits.h"
 #include "engine/ProcessorModel.h"
 #include "model/EditorState.h"
 
 namespace
 {
+using namespace ThemeColours;
 // One bar: straight sides, a rounded top, stretched onto each bar's rectangle.
 const char* const barPathData = "M 0 3 Q 0 0 3 0 L 9 0 Q 12 0 12 3 L 12 40 L 0 40 Z";
 
@@ -13,17 +15,6 @@ constexpr int gestureSettleMs = 700;
 // A gesture's edits are published at once; the control asks for the one undo snapshot
 // itself when the gesture has settled.
 constexpr PatternEdits::EditFlags gestureEdit { true, false };
-
-std::optional<juce::Colour> byTheme (int theme, juce::uint32 one, juce::uint32 two, juce::uint32 three)
-{
-    switch (theme)
-    {
-        case 1: return juce::Colour (one);
-        case 2: return juce::Colour (two);
-        case 3: return juce::Colour (three);
-        default: return std::nullopt;
-    }
-}
 
 /** The gap between the 12-wide bars of the 140-wide design. */
 float designGap (int hits) { return (140.0f - 12.0f * (float) hits) / (float) (hits + 1); }

@@ -1,0 +1,38 @@
+#pragma once
+#include <juce_graphics/juce_graphics.h>
+#include <optional>
+
+/** Drawing helpers the editor's themed parts share. Theme numbers 1 to 3 pick one of three
+    colours; any other number picks none, so the caller keeps what it had. */
+namespace ThemeColours
+{
+    inline std::optional<juce::Colour> byTheme (int theme, juce::uint32 one, juce::uint32 two, juce::uint32 three)
+    {
+        switch (theme)
+        {
+            case 1: return juce::Colour (one);
+            case 2: return juce::Colour (two);
+            case 3: return juce::Colour (three);
+            default: return std::nullopt;
+        }
+    }
+
+    /** Sets the theme's colour on g, at this alpha if one is given (else at the colour's own);
+        false, leaving g as it was, for other numbers. */
+    inline bool setByTheme (juce::Graphics& g, int theme, juce::uint32 one, juce::uint32 two, juce::uint32 three,
+                            std::optional<juce::uint8> alpha = std::nullopt)
+    {
+        if (const auto colour = byTheme (theme, one, two, three))
+        {
+            g.setColour (alpha.has_value() ? colour->withAlpha (*alpha) : *colour);
+            return true;
+        }
+        return false;
+    }
+
+    /** A rectangle of design units whose negative sizes count as empty. */
+    inline juce::Rectangle<float> box (float x, float y, float w, float h)
+    {
+        return { x, y, juce::jmax (0.0f, w), juce::jmax (0.0f, h) };
+    }
+}
