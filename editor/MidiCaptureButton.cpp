@@ -2,6 +2,7 @@
 #include "LowerPanelButtons.h"
 #include "PatternEdits.h"
 #include "ScaledLayout.h"
+#include "ThemeColours.h"
 #include "base/ui/FontManager.h"
 #include "engine/ProcessorModel.h"
 #include "model/EditorState.h"
@@ -13,15 +14,10 @@ const char* const readyIconData = "M 0 0 L 5 0 L 7 2 L 7 9 L 0 9 Z M 5 0 L 5 2 L
 // A round record mark in a 512 x 512 box; only its glow is drawn.
 const char* const capturingData = "M 0 0 M 512 512 M 256 96 A 160 160 0 1 1 255.9 96 Z";
 
+/** Transparent for theme numbers other than 1 to 3. */
 juce::Colour byTheme (int theme, juce::uint32 one, juce::uint32 two, juce::uint32 three)
 {
-    switch (theme)
-    {
-        case 1: return juce::Colour (one);
-        case 2: return juce::Colour (two);
-        case 3: return juce::Colour (three);
-        default: return {};
-    }
+    return ThemeColours::byTheme (theme, one, two, three).value_or (juce::Colour());
 }
 
 juce::Colour fillColour (int theme) { return byTheme (theme, 0xff82c4fa, 0xff8288a0, 0xfffdff93); }

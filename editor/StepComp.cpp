@@ -2,6 +2,7 @@
 #include "PatternEdits.h"
 #include "ScaledLayout.h"
 #include "StepGridRules.h"
+#include "ThemeColours.h"
 #include "base/ui/FontManager.h"
 #include "engine/ProcessorModel.h"
 #include "model/EditorState.h"
@@ -25,9 +26,10 @@ namespace
 
     juce::Path parse (const char* text) { return juce::Drawable::parseSVGPath (text); }
 
-    juce::uint32 byTheme (int theme, juce::uint32 first, juce::uint32 second, juce::uint32 third)
+    /** The grid draws any theme number other than 1 and 3 as theme 2. */
+    juce::Colour byTheme (int theme, juce::uint32 first, juce::uint32 second, juce::uint32 third)
     {
-        return theme == 3 ? third : (theme == 1 ? first : second);
+        return *ThemeColours::byTheme (theme == 1 || theme == 3 ? theme : 2, first, second, third);
     }
 
     juce::uint32 hitColour (int theme, int shape)
@@ -549,7 +551,7 @@ void StepComp::paint (juce::Graphics& g)
     const float sx = w / 92.0f, sy = h / 92.0f;
     const auto area = [&] (float x, float y, float width, float height) { return juce::Rectangle<float> (x * sx, y * sy, width * sx, height * sy); };
     const auto inset = [&] (float d) { return getLocalBounds().toFloat().reduced (d * sx, d * sx); };
-    const auto colour = [&] (juce::uint32 argb) { return juce::Colour (argb).withAlpha (alpha); };
+    const auto colour = [&] (juce::Colour c) { return c.withAlpha (alpha); };
     const int n = numerator();
     const auto& step = sequence.steps[(size_t) stepIndex];
 
@@ -641,7 +643,7 @@ void StepComp::paint (juce::Graphics& g)
     // 8. The hits, in the drawn-hits style; 9. otherwise the mark of ties or rests.
     if (editorState.stepDisplayStyle == 2 && ! step.isRandom)
     {
-        g.setColour (colour (hitColour (theme, shownShape)));
+        g.setColour (colour (juce::Colour (hitColour (theme, shownShape))));
         const auto bars = StepGridRules::hitBars (shownShape, true);
         for (size_t i = 0; i < bars.size(); ++i)
         {
@@ -654,7 +656,7 @@ void StepComp::paint (juce::Graphics& g)
     }
     else if (step.hasTiesOrRests && shownShape > 0)
     {
-        g.setColour (juce::Colour (byTheme (theme, 0xff82c4fa, 0xff858ba4, 0xfffdff93)));
+        g.setColour (byTheme (theme, 0xff82c4fa, 0xff858ba4, 0xfffdff93));
         g.fillPath (restMarkerPath, restMarkerPath.getTransformToScaleToFit (area (68, 19, 6, 6), true));
     }
 }
