@@ -1,4 +1,5 @@
 #include "DynamicsSlider.h"
+#include "ThemeColours.h"
 #include "base/ui/FloatBounds.h"
 #include "base/ui/FontManager.h"
 #include "engine/ProcessorModel.h"
@@ -8,18 +9,7 @@ namespace
 {
 juce::Colour labelColourFor (int theme, juce::Colour otherwise)
 {
-    switch (theme)
-    {
-        case 1: return juce::Colour (0xff2c5474);
-        case 2: return juce::Colour (0xff8b92ae);
-        case 3: return juce::Colour (0xffff9e6a);
-        default: return otherwise;
-    }
-}
-
-juce::uint32 pick (int theme, juce::uint32 one, juce::uint32 two, juce::uint32 three)
-{
-    return theme == 1 ? one : (theme == 2 ? two : three);
+    return ThemeColours::byThemeOr (theme, 0xff2c5474, 0xff8b92ae, 0xffff9e6a, otherwise);
 }
 }
 
@@ -112,29 +102,29 @@ void DynamicsSlider::paint (juce::Graphics& g)
     const bool enabled = isEnabled();
     const float a = enabled ? 1.0f : 0.5f;
     const float pos = thumbPosition / 140.0f * W;
-    auto at = [a] (juce::uint32 argb) { return juce::Colour (argb).withAlpha (a); };
+    auto at = [a] (juce::Colour c) { return c.withAlpha (a); };
 
     if (theme >= 1 && theme <= 3)
     {
         const float trackY = 7.0f / 12.0f * H, trackH = 3.5f / 12.0f * H;
-        g.setColour (at (pick (theme, 0xff82c4fa, 0xff535b77, 0xff54240d)));
+        g.setColour (at (*ThemeColours::byTheme (theme, 0xff82c4fa, 0xff535b77, 0xff54240d)));
         g.fillRoundedRectangle (0.0f, trackY, W, trackH, 4.0f * k);
         if (enabled)
         {
-            g.setColour (juce::Colour (pick (theme, 0xff233f56, 0xff292f3e, 0xff020202)));
+            g.setColour (*ThemeColours::byTheme (theme, 0xff233f56, 0xff292f3e, 0xff020202));
             g.fillRect (juce::Rectangle<float> ((W - 2.0f * k) / 2.0f, trackY, 2.0f * k, trackH));
-            g.setColour (at (pick (theme, 0xff2c5474, 0xff8b92ae, 0xffff9e6a)));
+            g.setColour (at (*ThemeColours::byTheme (theme, 0xff2c5474, 0xff8b92ae, 0xffff9e6a)));
             if (pos > W / 2.0f)
                 g.fillRect (juce::Rectangle<float> (W / 2.0f, trackY, pos - W / 2.0f, trackH));
             else if (pos < W / 2.0f)
                 g.fillRect (juce::Rectangle<float> (pos, trackY, W / 2.0f - pos, trackH));
         }
         const juce::Rectangle<float> r1 (pos + k, 11.0f * k, 5.0f * k, 12.0f * k), r2 (pos + 3.0f * k, 13.0f * k, k, 8.0f * k);
-        g.setColour (at (pick (theme, 0xff233f56, 0xff292f3e, 0xff54240d)));
+        g.setColour (at (*ThemeColours::byTheme (theme, 0xff233f56, 0xff292f3e, 0xff54240d)));
         g.drawRoundedRectangle (r1, 3.0f * k, 1.5f * k);
-        g.setColour (at (pick (theme, 0xff2c5474, 0xff8b92ae, 0xffff9e6a)));
+        g.setColour (at (*ThemeColours::byTheme (theme, 0xff2c5474, 0xff8b92ae, 0xffff9e6a)));
         g.fillRoundedRectangle (r1, 3.0f * k);
-        g.setColour (at (pick (theme, 0xff82c4fa, 0xff535b77, 0xff54240d)));
+        g.setColour (at (*ThemeColours::byTheme (theme, 0xff82c4fa, 0xff535b77, 0xff54240d)));
         g.fillRoundedRectangle (r2, k);
     }
     setMouseDragSensitivity (juce::jmax (1, (int) (W * 0.95f)));

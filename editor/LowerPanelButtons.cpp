@@ -1,4 +1,5 @@
 #include "LowerPanelButtons.h"
+#include "ThemeColours.h"
 #include "engine/ProcessorModel.h"
 #include "model/EditorState.h"
 #include "platform/AppDataFolder.h"
@@ -14,27 +15,6 @@ const char* const resetIconData =
     "M 10 2 A 8 8 0 1 0 18 10 L 15.5 10 A 5.5 5.5 0 1 1 10 4.5 L 10 7.5 L 14.5 3.25 L 10 -1 Z";
 
 juce::Path parse (const char* data) { return juce::Drawable::parseSVGPath (data); }
-
-juce::Colour byTheme (int theme, juce::uint32 one, juce::uint32 two, juce::uint32 three, juce::Colour otherwise = {})
-{
-    switch (theme)
-    {
-        case 1: return juce::Colour (one);
-        case 2: return juce::Colour (two);
-        case 3: return juce::Colour (three);
-        default: return otherwise;
-    }
-}
-
-/** Sets the theme's colour; another theme keeps the context's colour. */
-void setByTheme (juce::Graphics& g, int theme, juce::uint32 one, juce::uint32 two, juce::uint32 three, bool dim = false)
-{
-    if (theme >= 1 && theme <= 3)
-    {
-        const auto c = byTheme (theme, one, two, three);
-        g.setColour (dim ? c.withAlpha ((juce::uint8) 0x80) : c);
-    }
-}
 
 bool isEnabledWithParents (const juce::Component& c) { return c.isEnabled(); } // isEnabled already asks the parents
 
@@ -75,8 +55,8 @@ BypassButton::BypassButton (EditorState& state)
 juce::Colour BypassButton::iconColour (int theme, bool bypassOn, bool enabled)
 {
     if (! enabled)
-        return byTheme (theme, 0xff73b3ea, 0xff8b92ae, 0xff92401a);
-    auto colour = byTheme (theme, 0xff2c5474, 0xfffdff93, 0xfffdff93);
+        return ThemeColours::byThemeOr (theme, 0xff73b3ea, 0xff8b92ae, 0xff92401a);
+    auto colour = ThemeColours::byThemeOr (theme, 0xff2c5474, 0xfffdff93, 0xfffdff93);
     return bypassOn ? colour.withAlpha ((juce::uint8) 0x80) : colour;
 }
 
@@ -137,10 +117,11 @@ void InternalButton::paint (juce::Graphics& g)
     const int page = editorState.pattern->pageSelector;
     if (page == 1)
     {
-        setByTheme (g, theme, 0xffd7e8a7, 0xff525b78, 0xffc07b4a);
+        ThemeColours::setByTheme (g, theme, 0xffd7e8a7, 0xff525b78, 0xffc07b4a);
         g.fillEllipse (r);
     }
-    setByTheme (g, theme, 0xff2c5474, 0xfffdff93, 0xfffdff93, page == 0 || page == -1);
+    ThemeColours::setByTheme (g, theme, 0xff2c5474, 0xfffdff93, 0xfffdff93,
+                              page == 0 || page == -1 ? std::optional<juce::uint8> (0x80) : std::nullopt);
     g.fillPath (icon, stretch (icon, r));
     if (page == 1)
     {
@@ -193,7 +174,7 @@ ResetButton::ResetButton (EditorState& state, std::function<void()> action)
 
 void ResetButton::paint (juce::Graphics& g)
 {
-    setByTheme (g, editorState.theme, 0xff2c5474, 0xff8b92ae, 0xffff9e6a);
+    ThemeColours::setByTheme (g, editorState.theme, 0xff2c5474, 0xff8b92ae, 0xffff9e6a);
     g.fillPath (icon, stretch (icon, getLocalBounds().toFloat()));
 }
 
@@ -237,11 +218,11 @@ void MidiRetryButton::paint (juce::Graphics& g)
     const float alpha = bypassParameter (editorState).getValue() >= 0.5f ? 0.5f : 1.0f;
     auto at = [alpha] (juce::Colour c) { return c.withAlpha (alpha); };
 
-    g.setColour (at (byTheme (theme, 0xff233f56, 0xff292f3e, 0xff54240d)));
+    g.setColour (at (ThemeColours::byThemeOr (theme, 0xff233f56, 0xff292f3e, 0xff54240d)));
     g.drawRoundedRectangle (u, u, w - 2 * u, h - 2 * u, 10.5f * u, u);
-    g.setColour (at (byTheme (theme, 0xff233f56, 0xfffdff93, 0xffff9e6a)));
+    g.setColour (at (ThemeColours::byThemeOr (theme, 0xff233f56, 0xfffdff93, 0xffff9e6a)));
     g.fillRoundedRectangle (1.4f * u, 1.4f * u, w - 2.8f * u, h - 2.8f * u, 10.0f * u);
-    g.setColour (at (byTheme (theme, 0xff82c4fa, 0xff292f3e, 0xff54240d)));
+    g.setColour (at (ThemeColours::byThemeOr (theme, 0xff82c4fa, 0xff292f3e, 0xff54240d)));
     g.fillPath (icon, stretch (icon, { 10 * u, 7.5f * u, 7 * u, 7 * u }));
 }
 
@@ -280,7 +261,7 @@ void SettingsSwitch::paint (juce::Graphics& g)
     if (editorState == nullptr || arrow.isEmpty())
         return;
     const auto w = (float) getWidth(), h = (float) getHeight();
-    setByTheme (g, editorState->theme, 0xff2c5474, 0xffb7c1eb, 0xffff9e6a);
+    ThemeColours::setByTheme (g, editorState->theme, 0xff2c5474, 0xffb7c1eb, 0xffff9e6a);
     const juce::Rectangle<float> box (text == "Left" ? 0.5972f * w : 0.1528f * w, 0.2f * h, w / 6.0f, 0.6f * h);
     // The whole 512 x 512 view box is fitted, so both arrows sit alike in their boxes.
     lastStrokeTransform = juce::RectanglePlacement (juce::RectanglePlacement::centred)

@@ -14,14 +14,8 @@ const char* const readyIconData = "M 0 0 L 5 0 L 7 2 L 7 9 L 0 9 Z M 5 0 L 5 2 L
 // A round record mark in a 512 x 512 box; only its glow is drawn.
 const char* const capturingData = "M 0 0 M 512 512 M 256 96 A 160 160 0 1 1 255.9 96 Z";
 
-/** Transparent for theme numbers other than 1 to 3. */
-juce::Colour byTheme (int theme, juce::uint32 one, juce::uint32 two, juce::uint32 three)
-{
-    return ThemeColours::byTheme (theme, one, two, three).value_or (juce::Colour());
-}
-
-juce::Colour fillColour (int theme) { return byTheme (theme, 0xff82c4fa, 0xff8288a0, 0xfffdff93); }
-juce::Colour outlineColour (int theme) { return byTheme (theme, 0xff024176, 0xff292f3e, 0xff54240d); }
+juce::Colour fillColour (int theme) { return ThemeColours::byThemeOr (theme, 0xff82c4fa, 0xff8288a0, 0xfffdff93); }
+juce::Colour outlineColour (int theme) { return ThemeColours::byThemeOr (theme, 0xff024176, 0xff292f3e, 0xff54240d); }
 
 constexpr const char* helpText = "^1Capture MIDI^2: click to record, click to stop, then drag the MIDI file out.";
 }
@@ -91,7 +85,7 @@ void MidiCaptureButton::refresh()
             caption.setText (readyCaption);
             break;
         case State::capturing:
-            caption.setTextColour (byTheme (theme, 0xfffeffb8, 0xfffeffb8, 0xff54240d).withAlpha (alpha));
+            caption.setTextColour (ThemeColours::byThemeOr (theme, 0xfffeffb8, 0xfffeffb8, 0xff54240d).withAlpha (alpha));
             caption.setText (capturingCaption);
             break;
         case State::idle:

@@ -1,6 +1,7 @@
 #include "PluginWindow.h"
 #include "EditorParts.h"
 #include "MainShapesWindow.h"
+#include "ThemeColours.h"
 #include "base/ui/FloatBounds.h"
 #include "base/ui/FontManager.h"
 #include "engine/ProcessorModel.h"
@@ -18,16 +19,6 @@ QM::LockedLabel topCaption (const juce::String& text)
     return QM::LockedLabel (text, 0.5f, juce::Justification::centred, juce::Colour (0xff024176), captionFont());
 }
 
-bool byTheme (int theme, juce::uint32 one, juce::uint32 two, juce::uint32 three, juce::Colour& colour)
-{
-    switch (theme)
-    {
-        case 1: colour = juce::Colour (one); return true;
-        case 2: colour = juce::Colour (two); return true;
-        case 3: colour = juce::Colour (three); return true;
-        default: return false;
-    }
-}
 }
 
 PluginWindow::PluginWindow (EditorState& state, std::function<void()> onCredits, const EditorContext& contextToUse)
@@ -123,14 +114,13 @@ void PluginWindow::updateCaptionColours()
         if (label != nullptr)
             label->setTextColour (text);
 
-    juce::Colour colour;
     const int theme = editorState.theme;
-    if (byTheme (theme, 0xffa2c5e2, 0xff8188a2, 0xff6d3516, colour))
-        noteValuesCaption.setTextColour (colour);
-    if (byTheme (theme, 0xffa2c5e2, 0xff8188a2, 0xff683316, colour))
-        categoryCaption.setTextColour (colour);
-    if (byTheme (theme, 0xffc8dda8, 0xffbdc07b, 0xfffdff93, colour))
-        categoryLabel.setTextColour (colour);
+    if (const auto c = ThemeColours::byTheme (theme, 0xffa2c5e2, 0xff8188a2, 0xff6d3516))
+        noteValuesCaption.setTextColour (*c);
+    if (const auto c = ThemeColours::byTheme (theme, 0xffa2c5e2, 0xff8188a2, 0xff683316))
+        categoryCaption.setTextColour (*c);
+    if (const auto c = ThemeColours::byTheme (theme, 0xffc8dda8, 0xffbdc07b, 0xfffdff93))
+        categoryLabel.setTextColour (*c);
 }
 
 void PluginWindow::lookAndFeelChanged()
@@ -185,14 +175,11 @@ void PluginWindow::resized()
 void PluginWindow::paint (juce::Graphics& g)
 {
     const int theme = editorState.theme;
-    juce::Colour colour;
-    if (byTheme (theme, 0xffa5daff, 0xff464e67, 0xffe88758, colour))
-        g.setColour (colour);
+    ThemeColours::setByTheme (g, theme, 0xffa5daff, 0xff464e67, 0xffe88758);
     const float s = (float) getWidth() / 989.0f;
     g.drawRoundedRectangle (topBarFrame (*context.edition, (float) getWidth()), 14 * s, 1 * s);
 
-    if (byTheme (theme, 0xff98b8d4, 0xff8188a2, 0xff683316, colour))
-        g.setColour (colour);
+    ThemeColours::setByTheme (g, theme, 0xff98b8d4, 0xff8188a2, 0xff683316);
     if (g.getClipBounds().isEmpty() || categoryIcon.isEmpty())
         return;
     const auto box = categoryIcon.getBounds();

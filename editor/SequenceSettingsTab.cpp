@@ -2,23 +2,13 @@
 #include "PatternEdits.h"
 #include "ScaledLayout.h"
 #include "SettingsWindow.h"
+#include "ThemeColours.h"
 #include "base/ui/FontManager.h"
 #include "engine/ProcessorModel.h"
 #include "model/EditorState.h"
 
 namespace
 {
-juce::Colour byTheme (int theme, juce::uint32 one, juce::uint32 two, juce::uint32 three, juce::Colour otherwise = {})
-{
-    switch (theme)
-    {
-        case 1: return juce::Colour (one);
-        case 2: return juce::Colour (two);
-        case 3: return juce::Colour (three);
-        default: return otherwise;
-    }
-}
-
 juce::Font labelFont() { return getNamedFont ("NimbusSanL-Regu.ttf", 15.0f); }
 juce::Font titleFont() { return getNamedFont ("NimbusSanL-Bold.ttf", 15.0f); }
 
@@ -44,7 +34,7 @@ GlobalSlider::GlobalSlider (const juce::String& nameToUse, EditorState& state, i
 {
     setName (name);
     if (state.theme == 2 || state.theme == 3)
-        valueLabel.setTextColour (byTheme (state.theme, 0xff2c5474, 0xff8b92ae, 0xffff9e6a));
+        valueLabel.setTextColour (ThemeColours::byThemeOr (state.theme, 0xff2c5474, 0xff8b92ae, 0xffff9e6a));
     addAndMakeVisible (valueLabel);
     updateLabel();
     setHelpTextForName();
@@ -131,7 +121,7 @@ void GlobalSlider::updateLabelColour()
     const int theme = editorState.theme;
     if (theme < 1 || theme > 3)
         return;
-    valueLabel.setTextColour (byTheme (theme, 0xff2c5474, 0xff8b92ae, 0xffff9e6a).withAlpha ((juce::uint8) (isEnabled() ? 255 : 128)));
+    valueLabel.setTextColour (ThemeColours::byThemeOr (theme, 0xff2c5474, 0xff8b92ae, 0xffff9e6a).withAlpha ((juce::uint8) (isEnabled() ? 255 : 128)));
     repaint();
 }
 
@@ -212,11 +202,11 @@ void GlobalSlider::paint (juce::Graphics& g)
     const auto alpha = (juce::uint8) (isEnabled() ? 255 : 128);
     const float top = H * 16.0f / 23.0f, height = H * 7.0f / 23.0f, corner = W * 4.0f / 140.0f;
 
-    g.setColour (byTheme (theme, 0xff82c4fa, 0xff535b77, 0xff54240d).withAlpha (alpha));
+    g.setColour (ThemeColours::byThemeOr (theme, 0xff82c4fa, 0xff535b77, 0xff54240d).withAlpha (alpha));
     g.fillRoundedRectangle (0.0f, top, W, height, corner);
     if (percent >= 0.5f)
     {
-        g.setColour (byTheme (theme, 0xff2c5474, 0xff8b92ae, 0xffff9e6a).withAlpha (alpha));
+        g.setColour (ThemeColours::byThemeOr (theme, 0xff2c5474, 0xff8b92ae, 0xffff9e6a).withAlpha (alpha));
         g.fillRoundedRectangle (0.0f, top, W * juce::jmin (percent, 100.0f) / 100.0f, height, corner);
     }
 }
@@ -298,7 +288,7 @@ void SequenceSettingsTab::applyTheme()
     const int theme = editorState.theme;
     const auto alpha = (juce::uint8) (bypassed() ? 128 : 255);
 
-    const auto rowColour = byTheme (theme, 0xff2c5474, 0xffb7c1eb, 0xffff9e6a, juce::Colour (0u));
+    const auto rowColour = ThemeColours::byThemeOr (theme, 0xff2c5474, 0xffb7c1eb, 0xffff9e6a, juce::Colour (0u));
     for (auto* title : rowTitles)
         title->setTextColour (theme >= 1 && theme <= 3 ? rowColour.withAlpha (alpha) : rowColour);
 
@@ -365,7 +355,7 @@ void SequenceSettingsTab::paint (juce::Graphics& g)
     };
 
     // Border.
-    g.setColour (byTheme (theme, 0xffa3d7fb, 0xff535b77, 0xff92401a));
+    g.setColour (ThemeColours::byThemeOr (theme, 0xffa3d7fb, 0xff535b77, 0xff92401a));
     g.drawRoundedRectangle (getLocalBounds().toFloat().reduced (e / 2.0f), corner, 2.0f * e);
 
     // Body.
@@ -379,7 +369,7 @@ void SequenceSettingsTab::paint (juce::Graphics& g)
     g.fillRoundedRectangle (body, juce::jmax (0.0f, corner - e));
 
     // Header strip and the highlight behind the active "SEQUENCER".
-    g.setColour (byTheme (theme, 0xff9dd5ae, 0xff525b78, 0xffc07b4a));
+    g.setColour (ThemeColours::byThemeOr (theme, 0xff9dd5ae, 0xff525b78, 0xffc07b4a));
     g.fillRoundedRectangle (unit (11, 11, 158, 20), 10.0f / 179.0f * W);
     g.setColour (theme == 3 ? juce::Colour (0xff54240d).withAlpha ((juce::uint8) 76)
                             : juce::Colour (theme == 1 ? 0xff7ea88b : 0xff8b92ae).withAlpha ((juce::uint8) 71));

@@ -1,6 +1,7 @@
 #include "SoundPresetSelComp.h"
 #include "PatternEdits.h"
 #include "ScaledLayout.h"
+#include "ThemeColours.h"
 #include "base/ui/FontManager.h"
 #include "engine/ProcessorModel.h"
 #include "model/EditorState.h"
@@ -701,10 +702,6 @@ void SoundPresetSelComp::paint (juce::Graphics& g)
     const auto bounds = getLocalBounds().toFloat();
     const float W = bounds.getWidth();
     const float u = W / 115.0f;
-    auto nonNegative = [] (juce::Rectangle<float> r)
-    {
-        return r.withWidth (juce::jmax (0.0f, r.getWidth())).withHeight (juce::jmax (0.0f, r.getHeight()));
-    };
 
     paintFrameAndBody (g, u, soundMenu.isPopupActive());
 
@@ -713,8 +710,8 @@ void SoundPresetSelComp::paint (juce::Graphics& g)
     {
         g.setColour (colourOf (openColourId));
         const float w = juce::jmin (W, 31.0f * u);
-        g.fillRoundedRectangle (nonNegative (bounds.withTrimmedLeft (W - w).reduced (1.5f * u)), 5.0f * u);
-        g.fillRect (nonNegative ({ 83.0f * u + 1.3f * u, 1.3f * u, 15.0f * u - 2.6f * u, 24.0f * u - 2.6f * u }));
+        g.fillRoundedRectangle (ThemeColours::box (bounds.withTrimmedLeft (W - w).reduced (1.5f * u)), 5.0f * u);
+        g.fillRect (ThemeColours::box ({ 83.0f * u + 1.3f * u, 1.3f * u, 15.0f * u - 2.6f * u, 24.0f * u - 2.6f * u }));
     }
 
     paintDivider (g, { 84.0f * u, 1.0f * u, 1.0f * u, 22.0f * u });

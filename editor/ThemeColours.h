@@ -17,6 +17,12 @@ namespace ThemeColours
         }
     }
 
+    /** The theme's colour, or `otherwise` for other numbers. */
+    inline juce::Colour byThemeOr (int theme, juce::uint32 one, juce::uint32 two, juce::uint32 three, juce::Colour otherwise = {})
+    {
+        return byTheme (theme, one, two, three).value_or (otherwise);
+    }
+
     /** Sets the theme's colour on g, at this alpha if one is given (else at the colour's own);
         false, leaving g as it was, for other numbers. */
     inline bool setByTheme (juce::Graphics& g, int theme, juce::uint32 one, juce::uint32 two, juce::uint32 three,
@@ -34,5 +40,10 @@ namespace ThemeColours
     inline juce::Rectangle<float> box (float x, float y, float w, float h)
     {
         return { x, y, juce::jmax (0.0f, w), juce::jmax (0.0f, h) };
+    }
+
+    inline juce::Rectangle<float> box (juce::Rectangle<float> r)
+    {
+        return box (r.getX(), r.getY(), r.getWidth(), r.getHeight());
     }
 }

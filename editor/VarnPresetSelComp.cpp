@@ -1,5 +1,6 @@
 #include "VarnPresetSelComp.h"
 #include "SelectorLook.h"
+#include "ThemeColours.h"
 #include "engine/ProcessorModel.h"
 #include "presets/PresetTexts.h"
 
@@ -306,15 +307,12 @@ void VarnPresetSelComp::paint (juce::Graphics& g)
     {
         g.setColour (juce::Colour (0x80373f51));
         g.strokePath (icon, stroke);
-        g.setColour (theme == 1 ? juce::Colour (0x80ff0303)
-                                : (theme == 2 || theme == 3) ? juce::Colour (0xffc13838) : juce::Colours::transparentBlack);
+        g.setColour (ThemeColours::byTheme (theme, 0x80ff0303, 0xffc13838, 0xffc13838).value_or (juce::Colours::transparentBlack));
         g.fillPath (icon);
     }
     else
     {
-        g.setColour (theme == 1 ? juce::Colour (0xff2c5474)
-                     : theme == 2 ? juce::Colour (0xff9ca4c2)
-                     : theme == 3 ? juce::Colour (0xff8e4e2c) : juce::Colours::transparentBlack);
+        g.setColour (ThemeColours::byTheme (theme, 0xff2c5474, 0xff9ca4c2, 0xff8e4e2c).value_or (juce::Colours::transparentBlack));
         g.strokePath (icon, stroke);
     }
 }
