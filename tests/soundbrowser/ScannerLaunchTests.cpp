@@ -161,9 +161,10 @@ TEST (ScannerLaunch, AProgramThatEndsByItselfIsReapedWithoutAsking)
     auto& children = ZB::ChildProcesses::getInstance();
     ASSERT_TRUE (children.start ({ "/bin/false" }));
     ASSERT_TRUE (children.start ({ "/bin/true" }));
-    // The keeper's own timer reaps them while the message loop runs.
-    EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return childProcessesOfThisProgram (false).isEmpty(); }, 5000))
-        << childProcessesOfThisProgram (false).joinIntoString (", ");
+    // The keeper's own timer reaps them while the message loop runs. Any child counts: until
+    // it has started its program a child still carries this test program's name.
+    EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return childProcessesOfThisProgram (false, {}).isEmpty(); }, 5000))
+        << childProcessesOfThisProgram (false, {}).joinIntoString (", ");
     EXPECT_EQ (children.reapAndCountRunning(), 0);
 }
 

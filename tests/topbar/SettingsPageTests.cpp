@@ -165,9 +165,9 @@ TEST (SettingsPage, aClickOnThePageCommitsTheFocusedStepperFirstAlsoWhenItCloses
     settle();
 
     auto& transpose = dynamic_cast<Stepper&> (page.getChild (9));
+    // The window gets the focus when the X server says so, which on a busy machine takes a while.
     transpose.field.grabKeyboardFocus();
-    settle();
-    ASSERT_TRUE (transpose.hasKeyboardFocus (true));
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return transpose.hasKeyboardFocus (true); }));
     transpose.field.setText ("7", false);
 
     page.mouseDown (mouseAt (page, { 500.0f, 100.0f }));
@@ -180,7 +180,7 @@ TEST (SettingsPage, aClickOnThePageCommitsTheFocusedStepperFirstAlsoWhenItCloses
 
     auto& tempo = dynamic_cast<Stepper&> (page.getChild (7));
     tempo.field.grabKeyboardFocus();
-    settle();
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return tempo.hasKeyboardFocus (true); }));
     tempo.field.setText ("133", false);
     page.mouseDown (mouseAt (page, { 2.0f, 100.0f }));
     EXPECT_EQ (commits[1], "tempo 133");
