@@ -235,8 +235,7 @@ TEST (HelpDisplay, AClickOnTheBarCommitsTheKeyFieldsFirst)
     EXPECT_FALSE (keys.hasKeyboardFocus (true));
 
     keys.getLowField().grabKeyboardFocus();
-    TestHelpers::runMessageLoop (50);
-    ASSERT_TRUE (keys.hasKeyboardFocus (true));
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return keys.hasKeyboardFocus (true); }));
 
     keys.getLowField().setText ("e2", false);
     keys.getHighField().setText ("a6", false);
