@@ -1295,8 +1295,13 @@ void sequenceTabShots (Session& session, XServer& x, const juce::File& outFolder
             for (int i = 0; i < 3; ++i)
                 runXdotool ({ "click", "5" });
             runXdotool ({ "click", "4" });
-            pump (300);
-            const auto gateAfter = savedPatternValue (session.plugin, "globalGate").getIntValue();
+            // The notches reach the plug-in when its message loop gets to them: wait for them.
+            auto gateAfter = gateBefore;
+            for (int waited = 0; waited < 4000 && gateAfter != gateBefore + 2; waited += 100)
+            {
+                pump (100);
+                gateAfter = savedPatternValue (session.plugin, "globalGate").getIntValue();
+            }
             if (gateAfter != gateBefore + 2)
                 fail ("the wheel over the gate slider: " + juce::String (gateBefore) + " became " + juce::String (gateAfter)
                       + ", not " + juce::String (gateBefore + 2));
@@ -1369,7 +1374,7 @@ void sequenceTabShots (Session& session, XServer& x, const juce::File& outFolder
 
         // Throw the file away.
         x.click (tabPoint (146.5f, 170.5f)); // the retry button
-        for (int i = 0; i < 100 && ! captureFiles().isEmpty(); ++i)
+        for (int i = 0; i < 250 && ! captureFiles().isEmpty(); ++i)
             pump (20);
         if (! captureFiles().isEmpty())
             fail ("the retry button left the capture file");
