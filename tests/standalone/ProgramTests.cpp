@@ -182,7 +182,7 @@ TEST (StandaloneProgram, StartsWithNoticeAndDialogAndStoresTheStateOnSigterm)
     ASSERT_TRUE (waitFor ([&] { return findWindows (program.getPid(), "Tindral").size() == 1; })) << "the window appears";
     juce::Thread::sleep (1500); // the first watcher runs and the strip shows
     screenshot ("main-window");
-    EXPECT_NE (run ({ "jack_lsp" }).indexOf ("JUCEJack:out_1"), -1) << "the JACK server is its audio device";
+    EXPECT_TRUE (waitFor ([] { return run ({ "jack_lsp" }).contains ("JUCEJack:out_1"); })) << "the JACK server is its audio device";
 
     const auto window = findWindows (program.getPid(), "Tindral").front();
     click (window.id, window.x + 60, window.y + 12); // the options button in the title bar
@@ -226,7 +226,7 @@ TEST (StandaloneProgram, CloseButtonQuitsWithoutStateAndTheNextStartRestoresPosi
     const auto window = findWindows (program.getPid(), "Tindral").front();
     EXPECT_EQ (window.x, 140);
     EXPECT_EQ (window.y, 120);
-    EXPECT_NE (run ({ "jack_lsp" }).indexOf ("JUCEJack:out_1"), -1) << "the saved JACK device is open";
+    EXPECT_TRUE (waitFor ([] { return run ({ "jack_lsp" }).contains ("JUCEJack:out_1"); })) << "the saved JACK device is open";
 
     click (window.id, window.x + window.width - 20, window.y + 14); // the close button
     EXPECT_EQ (program.waitForExit(), 0);
