@@ -1097,9 +1097,14 @@ void soundMenuShots (Session& session, XServer& x, juce::AudioPluginFormatManage
     };
 
     // The hosted plug-in's window carries its format in its title.
-    auto hostedWindowShown = [&] { pump (300); return x.findWindowNamed (" (VST") != 0; };
+    // A busy machine can take seconds to get through the menu keys and clicks: wait for the
+    // expected state rather than a fixed time.
+    auto hostedWindowShown = [&] { return x.findWindowNamed (" (VST") != 0; };
     auto expectWindow = [&] (bool shown, const juce::String& when)
     {
+        pump (300);
+        for (int waited = 0; waited < 8000 && hostedWindowShown() != shown; waited += 100)
+            pump (100);
         if (hostedWindowShown() != shown)
             fail (juce::String ("the hosted window is ") + (shown ? "missing " : "still there ") + when);
     };
@@ -1118,17 +1123,17 @@ void soundMenuShots (Session& session, XServer& x, juce::AudioPluginFormatManage
     wide ("sound-menu-bank");
     x.key (XK_Return);
     pump (1500);
-    wide ("sound-menu-synth-hosted");
     expectWindow (true, "after choosing the instrument");
+    wide ("sound-menu-synth-hosted");
 
     x.click (windowSwitch); // closes the window the choice opened
     pump (500);
-    wide ("sound-menu-window-closed");
     expectWindow (false, "after a plain click on the switch");
+    wide ("sound-menu-window-closed");
     x.click (windowSwitch); // opens it again, not kept
     pump (800);
-    wide ("sound-menu-window-open");
     expectWindow (true, "after the second click on the switch");
+    wide ("sound-menu-window-open");
 
     x.click (selector);
     wide ("sound-menu-open-synth");
