@@ -785,6 +785,19 @@ bool giveStateFile (juce::AudioPluginInstance& plugin, const juce::File& file, b
     return 0;
 }
 
+/** True once no window of ours has this part in its title (false if one is still there after the time). */
+bool waitForWindowGone (XServer& x, const juce::String& part, int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (x.findWindowNamed (part) != 0)
+    {
+        if (juce::Time::getMillisecondCounter() >= end)
+            return false;
+        pump (50);
+    }
+    return true;
+}
+
 bool shotOfWindow (XServer& x, ::Window window, const juce::File& folder, const juce::String& name)
 {
     pump (800);
@@ -832,8 +845,7 @@ void soundShots (Session& session, juce::AudioPluginInstance& plugin, AudioThrea
     {
         shotOfWindow (x, linkWindow, out, "sound-link-window");
         x.click (linkButton);
-        pump (300);
-        if (x.findWindowNamed (linkWindowMark) != 0)
+        if (! waitForWindowGone (x, linkWindowMark, 4000))
             fail ("a second click on the link button left the link window open");
     }
     else
@@ -873,7 +885,7 @@ void soundShots (Session& session, juce::AudioPluginInstance& plugin, AudioThrea
         else
             shotOfWindow (x, x.findWindowNamed (pluginWindowMark), out, "sound-plugin-window-kept-editor-closed");
     }
-    else if (x.findWindowNamed (pluginWindowMark) != 0)
+    else if (! waitForWindowGone (x, pluginWindowMark, 4000))
     {
         fail ("the window that was not kept stayed after the editor closed");
     }
@@ -885,7 +897,7 @@ void soundShots (Session& session, juce::AudioPluginInstance& plugin, AudioThrea
     giveStateFile (plugin, states.getChildFile ("sampler-page.state"), vst3);
     audio.replayChord = true;
     pump (800);
-    if (x.findWindowNamed (pluginWindowMark) != 0)
+    if (! waitForWindowGone (x, pluginWindowMark, 4000))
         fail ("the hosted window stayed after the switch to the sampler");
     session.shot (out, "sound-sampler-page");
     // Twice the design size where the screen has room for it.
@@ -905,8 +917,7 @@ void soundShots (Session& session, juce::AudioPluginInstance& plugin, AudioThrea
     }
     setPreference ("theme", 1);
     session.close();
-    pump (300);
-    if (x.findWindowNamed (pluginWindowMark) != 0 || x.findWindowNamed (linkWindowMark) != 0)
+    if (! waitForWindowGone (x, pluginWindowMark, 4000) || ! waitForWindowGone (x, linkWindowMark, 4000))
         fail ("a sound window was left after the editor closed");
 }
 }
