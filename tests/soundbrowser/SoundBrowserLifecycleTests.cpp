@@ -41,11 +41,9 @@ TEST (SoundBrowserThread, ANewBrowserShowsAnIdleModelAndScansANewOne)
 
 TEST (SoundBrowserThread, DestroyingTheBrowserDuringAScanOrAListWaitReturnsPromptly)
 {
-    auto tone = SoundTests::toneFixtureDescription();
-    ASSERT_TRUE (tone.has_value());
-    DialogSpy spy;
-    BrowserRig rig;
-    SoundTests::writeKnownPlugins ({ *tone });
+    ToneBrowserRig fixture;
+    ASSERT_TRUE (fixture.tone.has_value());
+    auto& [tone, spy, rig] = fixture;
     FilledBank filled (rig, *tone, 3000);
 
     double longestMs = 0.0;
@@ -85,11 +83,9 @@ TEST (SoundBrowserThread, DestroyingTheBrowserDuringAScanOrAListWaitReturnsPromp
 
 TEST (SoundBrowserThread, ARequestDuringAScanRestartsItWithoutASwap)
 {
-    auto tone = SoundTests::toneFixtureDescription();
-    ASSERT_TRUE (tone.has_value());
-    DialogSpy spy;
-    BrowserRig rig;
-    SoundTests::writeKnownPlugins ({ *tone });
+    ToneBrowserRig fixture;
+    ASSERT_TRUE (fixture.tone.has_value());
+    auto& [tone, spy, rig] = fixture;
     FilledBank filled (rig, *tone, 400);
     SoundPresetSelComp browser (rig.state);
     ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&]

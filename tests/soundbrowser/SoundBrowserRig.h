@@ -114,6 +114,22 @@ namespace SoundBrowserTests
         }
     };
 
+    /** What most browser tests start from: the tone fixture's description (empty when the
+        fixture was not built), the dialog spy, and a rig whose scanner list holds the fixture.
+        Tests take the three apart: `auto& [tone, spy, rig] = fixture;`. */
+    struct ToneBrowserRig
+    {
+        std::optional<juce::PluginDescription> tone = SoundTests::toneFixtureDescription();
+        DialogSpy spy;
+        BrowserRig rig;
+
+        ToneBrowserRig()
+        {
+            if (tone.has_value())
+                SoundTests::writeKnownPlugins ({ *tone });
+        }
+    };
+
     /** The id of the first entry with this text below the menu (depth first). */
     inline int findItemId (const juce::PopupMenu& menu, const juce::String& text)
     {

@@ -30,12 +30,9 @@ namespace
 
 TEST (SoundMenu, EachChoiceSetsSourcePageNameAndPreset)
 {
-    auto tone = SoundTests::toneFixtureDescription();
-    ASSERT_TRUE (tone.has_value()) << "the tone fixture was not built";
-
-    DialogSpy spy;
-    BrowserRig rig;
-    SoundTests::writeKnownPlugins ({ *tone });
+    ToneBrowserRig fixture;
+    ASSERT_TRUE (fixture.tone.has_value()) << "the tone fixture was not built";
+    auto& [tone, spy, rig] = fixture;
     const auto presetFile = rig.writePluginPreset (*tone, "Warm Pad");
 
     auto browser = std::make_unique<SoundPresetSelComp> (rig.state);
@@ -99,12 +96,9 @@ TEST (SoundMenu, EachChoiceSetsSourcePageNameAndPreset)
 
 TEST (SoundMenu, AnInitEntryHostsItsOwnPluginAfterTheScannerRewroteTheList)
 {
-    auto tone = SoundTests::toneFixtureDescription();
-    ASSERT_TRUE (tone.has_value());
-
-    DialogSpy spy;
-    BrowserRig rig;
-    SoundTests::writeKnownPlugins ({ *tone });
+    ToneBrowserRig fixture;
+    ASSERT_TRUE (fixture.tone.has_value());
+    auto& [tone, spy, rig] = fixture;
     SoundPresetSelComp browser (rig.state);
     ASSERT_TRUE (rig.settle());
     const int initId = findItemId (*browser.getSoundMenu().getRootMenu(), "Init Preset");
@@ -246,11 +240,9 @@ TEST (SoundSourceSwitch, ClicksWithShiftAltOrNeitherOnEachPage)
 
 TEST (SoundSourceSwitch, OpensAndClosesTheHostedWindowAndKeepsItWithShift)
 {
-    auto tone = SoundTests::toneFixtureDescription();
-    ASSERT_TRUE (tone.has_value());
-    DialogSpy spy;
-    BrowserRig rig;
-    SoundTests::writeKnownPlugins ({ *tone });
+    ToneBrowserRig fixture;
+    ASSERT_TRUE (fixture.tone.has_value());
+    auto& [tone, spy, rig] = fixture;
     SoundPresetSelComp browser (rig.state);
     browser.setSize (115, 24);
     ASSERT_TRUE (rig.settle());
@@ -322,11 +314,9 @@ TEST (SoundFiles, ImportOfAMissingCorruptOrTooOldFileChangesNothing)
 
 TEST (SoundFiles, ImportNumbersNamesAndLeavesTheSamplerPage)
 {
-    auto tone = SoundTests::toneFixtureDescription();
-    ASSERT_TRUE (tone.has_value());
-    DialogSpy spy;
-    BrowserRig rig;
-    SoundTests::writeKnownPlugins ({ *tone });
+    ToneBrowserRig fixture;
+    ASSERT_TRUE (fixture.tone.has_value());
+    auto& [tone, spy, rig] = fixture;
 
     // Presets of the plug-in made elsewhere, with a dotted name and a name that is a path.
     const auto outside = TestHelpers::makeTempFolder ("downloads");
@@ -400,11 +390,9 @@ TEST (SoundFiles, ImportNumbersNamesAndLeavesTheSamplerPage)
 
 TEST (SoundFiles, SaveFallsBackToSaveAsAndSaveAsAddsTheExtension)
 {
-    auto tone = SoundTests::toneFixtureDescription();
-    ASSERT_TRUE (tone.has_value());
-    DialogSpy spy;
-    BrowserRig rig;
-    SoundTests::writeKnownPlugins ({ *tone });
+    ToneBrowserRig fixture;
+    ASSERT_TRUE (fixture.tone.has_value());
+    auto& [tone, spy, rig] = fixture;
     SoundPresetSelComp browser (rig.state);
     ASSERT_TRUE (rig.settle());
     browser.getSoundMenu().popupFinished (SoundPresetSelection::firstInitId);
@@ -443,11 +431,9 @@ TEST (SoundBrowser, TheMidiEffectEditionHasNone)
 
 TEST (SoundBrowser, TheSwitchIsLitWhileTheHostedWindowExistsAndTheThirdThemeHasItsOwnDivider)
 {
-    auto tone = SoundTests::toneFixtureDescription();
-    ASSERT_TRUE (tone.has_value());
-    DialogSpy spy;
-    BrowserRig rig;
-    SoundTests::writeKnownPlugins ({ *tone });
+    ToneBrowserRig fixture;
+    ASSERT_TRUE (fixture.tone.has_value());
+    auto& [tone, spy, rig] = fixture;
     SoundPresetSelComp browser (rig.state);
     browser.setSize (230, 48); // u = 2
     const juce::Colour body (0xffff0000), open (0xff00ff00), frame (0xff0000ff), text (0xffffffff);
