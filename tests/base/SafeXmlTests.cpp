@@ -66,8 +66,8 @@ TEST (SafeXml, theScanAcceptsThePlainFormAndRefusesWhatItCannotMeasure)
         EXPECT_EQ (ZB::SafeXml::isAcceptable (c.text, limits), c.accepted) << c.name;
 
     const juce::String small ("<a><b/></a>");
-    EXPECT_FALSE (ZB::SafeXml::isAcceptable (small, { small.getNumBytesAsUTF8() - 1, 64, 100 }));
-    EXPECT_TRUE (ZB::SafeXml::isAcceptable (small, { small.getNumBytesAsUTF8(), 64, 100 }));
+    EXPECT_FALSE (ZB::SafeXml::isAcceptable (small, { (juce::int64) small.getNumBytesAsUTF8() - 1, 64, 100 }));
+    EXPECT_TRUE (ZB::SafeXml::isAcceptable (small, { (juce::int64) small.getNumBytesAsUTF8(), 64, 100 }));
 }
 
 TEST (SafeXml, parseRefusesDeepAndCutOffTextsAndReadsWholeOnes)

@@ -633,24 +633,19 @@ struct Session
     bool shot (const juce::File& folder, const juce::String& name)
     {
         pump (1000); // the large pictures are decoded in the background
-
-        const auto image = x.capture (*window);
-        const auto file = folder.getChildFile (name + ".png");
-        if (! savePng (image, file))
-        {
-            fail ("no screenshot " + name);
-            return false;
-        }
-        say ("wrote " + file.getFullPathName() + " (" + juce::String (image.getWidth()) + " x "
-             + juce::String (image.getHeight()) + ")");
-        return true;
+        return write (x.capture (*window), folder, name);
     }
 
     /** A screenshot of the editor and, below it, what a popup menu shows there. */
     bool shotWithMenus (const juce::File& folder, const juce::String& name, int extraBelow = 360)
     {
         pump (600);
-        const auto image = x.captureArea (window->getScreenBounds().withTrimmedBottom (-extraBelow));
+        return write (x.captureArea (window->getScreenBounds().withTrimmedBottom (-extraBelow)), folder, name);
+    }
+
+private:
+    bool write (const juce::Image& image, const juce::File& folder, const juce::String& name)
+    {
         const auto file = folder.getChildFile (name + ".png");
         if (! savePng (image, file))
         {

@@ -10,26 +10,6 @@
 
 using namespace PluginScanner;
 
-namespace
-{
-    // Processes of our scanner build that run as workers, whoever their parent is now.
-    int countWorkersOf (const juce::File& program)
-    {
-        int count = 0;
-        for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc"), false, "*", juce::File::findDirectories))
-        {
-            juce::MemoryBlock data;
-            if (! entry.getFile().getChildFile ("cmdline").loadFileAsData (data))
-                continue;
-            const auto commandLine = juce::String::fromUTF8 ((const char*) data.getData(), (int) data.getSize());
-            const auto state = entry.getFile().getChildFile ("stat").loadFileAsString().fromLastOccurrenceOf (")", false, false).trim();
-            if (commandLine.startsWith (program.getFullPathName()) && commandLine.contains ("--tindralscanner:") && ! state.startsWith ("Z"))
-                ++count;
-        }
-        return count;
-    }
-}
-
 TEST (ScannerProgram, OnlyTheExactWordStartsAScan)
 {
     struct Case { const char* commandLine; bool scans; };
@@ -92,7 +72,7 @@ TEST (ScannerProgram, StartScanScansTheDefaultFoldersAndWritesTheList)
     EXPECT_FALSE (names.contains ("Effect Fixture"));
 
     // Workers of the killed program notice the lost pipe and end by themselves.
-    EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return countWorkersOf (program) == 0; }, 8000));
+    EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return TestHelpers::countLiveProcessesOf (program, "--tindralscanner:") == 0; }, 8000));
 
     juce::String logs;
     for (const auto& f : getScannerLogFolder().findChildFiles (juce::File::findFiles, false, "*.txt"))

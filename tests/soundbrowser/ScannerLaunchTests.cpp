@@ -28,23 +28,6 @@ namespace
         const char* name;
         juce::String previous;
     };
-
-    // Processes running the scanner build (its window or its workers), whoever their parent is now.
-    int countScannerProcesses (const juce::File& program)
-    {
-        int count = 0;
-        for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc"), false, "*", juce::File::findDirectories))
-        {
-            juce::MemoryBlock data;
-            if (! entry.getFile().getChildFile ("cmdline").loadFileAsData (data))
-                continue;
-            const auto commandLine = juce::String::fromUTF8 ((const char*) data.getData(), (int) data.getSize());
-            const auto state = entry.getFile().getChildFile ("stat").loadFileAsString().fromLastOccurrenceOf (")", false, false).trim();
-            if (commandLine.startsWith (program.getFullPathName()) && ! state.startsWith ("Z"))
-                ++count;
-        }
-        return count;
-    }
 }
 
 TEST (ScannerLaunch, AMissingScannerOrAFolderInItsPlaceIsReportedAndNothingStarts)
@@ -149,7 +132,7 @@ TEST (ScannerLaunch, TheBrowserStartsTheScannerAndChoosesWhatItFound)
     rig.host.closePluginWindow (true);
     ZB::ChildProcesses::getInstance().killAll();
     EXPECT_EQ (ZB::ChildProcesses::getInstance().reapAndCountRunning(), 0);
-    EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return countScannerProcesses (program) == 0; }, 10000));
+    EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return TestHelpers::countLiveProcessesOf (program) == 0; }, 10000));
     EXPECT_TRUE (childProcessesOfThisProgram (true).isEmpty()) << childProcessesOfThisProgram (true).joinIntoString (", ");
     EXPECT_TRUE (childProcessesOfThisProgram (false).isEmpty()) << childProcessesOfThisProgram (false).joinIntoString (", ");
 

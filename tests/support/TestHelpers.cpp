@@ -65,6 +65,22 @@ namespace TestHelpers
         return file;
     }
 
+    int countLiveProcessesOf (const juce::File& program, const juce::String& commandLinePart)
+    {
+        int count = 0;
+        for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc"), false, "*", juce::File::findDirectories))
+        {
+            juce::MemoryBlock data;
+            if (! entry.getFile().getChildFile ("cmdline").loadFileAsData (data))
+                continue;
+            const auto commandLine = juce::String::fromUTF8 ((const char*) data.getData(), (int) data.getSize());
+            const auto state = entry.getFile().getChildFile ("stat").loadFileAsString().fromLastOccurrenceOf (")", false, false).trim();
+            if (commandLine.startsWith (program.getFullPathName()) && commandLine.contains (commandLinePart) && ! state.startsWith ("Z"))
+                ++count;
+        }
+        return count;
+    }
+
     float peak (const juce::AudioBuffer<float>& buffer)
     {
         float result = 0.0f;

@@ -29,6 +29,10 @@ namespace TestHelpers
         invalid file when it could not be written. */
     juce::File writeSineWav (int numSamples);
 
+    /** Processes still running this program (ended ones waiting to be reaped do not count),
+        whoever their parent is now; with a part, only those whose command line contains it. */
+    int countLiveProcessesOf (const juce::File& program, const juce::String& commandLinePart = {});
+
     /** Peak of all channels of a buffer. */
     float peak (const juce::AudioBuffer<float>& buffer);
 }
