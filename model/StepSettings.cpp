@@ -117,7 +117,7 @@ int StepSettings::getVelocity (int hit) const noexcept
     // Every hit lies within 5..127: an accented hit whose velocity and threshold lie at 0
     // or below would otherwise go out as a note-on of velocity 0, which is a note-off.
     if (accents[(size_t) hit] == 1)
-        return v > 127 ? 127 : juce::jlimit (5, 127, juce::jmax (v, accentThreshold));
+        return juce::jlimit (5, 127, juce::jmax (v, accentThreshold));
 
     return juce::jlimit (5, 127, juce::jmin (v, accentThreshold));
 }
