@@ -1,5 +1,6 @@
 #include "SettingsFiles.h"
 #include "AppDataFolder.h"
+#include <sys/stat.h>
 
 namespace ZB
 {
@@ -28,5 +29,16 @@ namespace ZB
     juce::File getScannerSettingsFile()
     {
         return getSettingsFile (scannerSettingsName);
+    }
+
+    juce::int64 fileChangeStamp (const juce::File& file)
+    {
+        struct stat info {};
+        if (stat (file.getFullPathName().toRawUTF8(), &info) != 0)
+            return 0;
+        auto stamp = (juce::uint64) info.st_mtim.tv_sec * 1000000000ull + (juce::uint64) info.st_mtim.tv_nsec;
+        stamp = stamp * 1000003ull + (juce::uint64) info.st_ino;
+        stamp = stamp * 1000003ull + (juce::uint64) info.st_size;
+        return (juce::int64) (stamp == 0 ? 1 : stamp);
     }
 }

@@ -18,4 +18,10 @@ namespace ZB
     /** The scanner's settings file, "Plugin Scanner.settings", which holds the known-plug-in list. */
     inline const char* scannerSettingsName = "Plugin Scanner";
     juce::File getScannerSettingsFile();
+
+    /** What tells one version of a file from the next, 0 when it cannot be read. The
+        framework gives modification times in whole seconds here, so two saves within one
+        second would look like one: the stamp takes the nanoseconds, the file's inode (a save
+        that replaces the file changes it) and its size. */
+    juce::int64 fileChangeStamp (const juce::File& file);
 }

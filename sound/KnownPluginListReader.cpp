@@ -2,7 +2,6 @@
 #include "platform/PluginXml.h"
 #include "platform/SafeXml.h"
 #include "platform/SettingsFiles.h"
-#include <sys/stat.h>
 
 namespace
 {
@@ -13,21 +12,6 @@ namespace
         options.ignoreCaseOfKeyNames = false;
         options.doNotSave = ! forWriting;
         return options;
-    }
-
-    /** What tells one version of the settings file from the next. The framework gives
-        modification times in whole seconds here, so two saves of the scanner within one
-        second would look like one and the second would never be read: the stamp takes the
-        nanoseconds, the file's inode (every save replaces the file) and its size. */
-    juce::int64 changeStamp (const juce::File& file)
-    {
-        struct stat info {};
-        if (stat (file.getFullPathName().toRawUTF8(), &info) != 0)
-            return 0;
-        auto stamp = (juce::uint64) info.st_mtim.tv_sec * 1000000000ull + (juce::uint64) info.st_mtim.tv_nsec;
-        stamp = stamp * 1000003ull + (juce::uint64) info.st_ino;
-        stamp = stamp * 1000003ull + (juce::uint64) info.st_size;
-        return (juce::int64) (stamp == 0 ? 1 : stamp);
     }
 
     bool sameEntry (const juce::PluginDescription& a, const juce::PluginDescription& b)
@@ -62,7 +46,7 @@ bool CustomKnownPluginList::reloadIfChanged()
         return false;
     }
 
-    const auto time = changeStamp (file);
+    const auto time = ZB::fileChangeStamp (file);
     if (time == settingsFileTime)
         return false;
 
