@@ -8,10 +8,6 @@
 namespace
 {
 constexpr int gestureSettleMs = 700;
-
-// A gesture's edits are published at once; the control asks for the one undo snapshot
-// itself when the gesture has settled.
-constexpr PatternEdits::EditFlags gestureEdit { true, false };
 }
 
 DelaySlider::DelaySlider (EditorState& state)
@@ -42,9 +38,9 @@ DelaySlider::DelaySlider (EditorState& state)
 
 DelaySlider::~DelaySlider()
 {
-    // A move that ends with the slider still gets its undo step.
-    if (isTimerRunning())
-        ++editorState.snapshotRequests;
+    // A move that ends with the slider still gets its undo entry (unless undo, redo or
+    // another edit has recorded it already).
+    editorState.settleGesture (this);
 }
 
 void DelaySlider::valueChanged()
@@ -52,7 +48,7 @@ void DelaySlider::valueChanged()
     const auto value = (float) getValue();
     if (stepIndex >= 0)
         PatternEdits::editStep (editorState, stepIndex, [value] (StepSettings& s) { s.delay = value; },
-                                gestureEdit);
+                                PatternEdits::gestureEdit (this));
     thumbX = thumbFor (value);
     repaint();
     startTimer (gestureSettleMs);
@@ -69,7 +65,7 @@ void DelaySlider::showValue (double value)
 
 void DelaySlider::timerCallback()
 {
-    ++editorState.snapshotRequests;
+    editorState.settleGesture (this);
     stopTimer();
 }
 

@@ -1,4 +1,5 @@
 #include "DynamicsSlider.h"
+#include "PatternEdits.h"
 #include "ThemeColours.h"
 #include "base/ui/FloatBounds.h"
 #include "base/ui/FontManager.h"
@@ -7,6 +8,8 @@
 
 namespace
 {
+constexpr int gestureSettleMs = 700;
+
 juce::Colour labelColourFor (int theme, juce::Colour otherwise)
 {
     return ThemeColours::byThemeOr (theme, 0xff2c5474, 0xff8b92ae, 0xffff9e6a, otherwise);
@@ -35,7 +38,12 @@ DynamicsSlider::DynamicsSlider (EditorState& state)
     addAndMakeVisible (valueLabel);
 }
 
-DynamicsSlider::~DynamicsSlider() = default;
+DynamicsSlider::~DynamicsSlider()
+{
+    // A move that ends with the slider still gets its undo entry (unless undo, redo or
+    // another edit has recorded it already).
+    editorState.settleGesture (this);
+}
 
 juce::String DynamicsSlider::formatValue (double value)
 {
@@ -50,35 +58,23 @@ juce::String DynamicsSlider::getTextFromValue (double value)
     return text;
 }
 
-void DynamicsSlider::applyDynamics (SequenceState& pattern, int delta)
-{
-    for (auto& step : pattern.steps)
-        for (int i = 0; i < step.shapeValue && i < (int) step.velocityVec.size() && i < (int) step.accents.size(); ++i)
-            step.velocityVec[(size_t) i] += step.accents[(size_t) i] == 1 ? delta : -delta;
-}
-
 void DynamicsSlider::valueChanged()
 {
     const double v = getValue();
     const int n = (int) v;
-    auto& model = *editorState.model;
-    auto& channel = model.channel;
-    {
-        const SequenceStateChannel::ScopedWrite lock (channel.getWriterLock());
-        auto& pattern = channel.working;
-        const int old = pattern.dynamics;
-        if (n != old)
-        {
-            applyDynamics (pattern, n - old);
-            channel.publish();
-        }
-        pattern.dynamics = (int) (float) v;
-    }
+    // The step list's accents follow the moved velocities; each hit keeps its side.
+    PatternEdits::editSteps (editorState, {}, [n] (SequenceState& pattern) { pattern.setDynamics (n); },
+                             PatternEdits::gestureEdit (this));
     getTextFromValue (v);
     thumbPosition = ((float) v + 50.0f) * 1.33f;
     repaint();
-    model.patternPreset.setModified (true);
-    channel.publish();
+    startTimer (gestureSettleMs);
+}
+
+void DynamicsSlider::timerCallback()
+{
+    stopTimer();
+    editorState.settleGesture (this);
 }
 
 void DynamicsSlider::updateLabelColour()

@@ -354,9 +354,13 @@ void HelpDisplay::mouseDown (const juce::MouseEvent& event)
             if (between (x, tempoEdges[i] * xs, tempoEdges[i + 1] * xs))
             {
                 auto& holder = model.parameters.tempoMultiplier;
+                // The multiplier is saved with the pattern preset: a change marks it modified.
+                const bool changes = holder->getIndex() != i;
                 holder->beginChangeGesture();
                 holder.set (i);
                 holder->endChangeGesture();
+                if (changes)
+                    model.patternPreset.setModified (true);
             }
         }
     }

@@ -22,26 +22,45 @@ namespace PatternEdits
     }
 
     /** How a step edit reaches the engine and the undo history. By default it is
-        published at once and asks for its own undo snapshot. `publish` false leaves the
-        edit in the working pattern for a later publish (an edit that waits until the play
-        position has moved away from it); `snapshot` false is for edits whose snapshot
-        another request brings (a whole-page rebuild takes one). */
+        published at once and recorded as one undo entry at once. `publish` false leaves
+        the edit in the working pattern for a later publish (an edit that waits until the
+        play position has moved away from it); `snapshot` false is for edits whose entry
+        another request brings (a whole-page rebuild takes one). An edit made by a gesture
+        names the control (`gesture`): its entry is taken when that control says the
+        gesture has settled. */
     struct EditFlags
     {
         bool publish = true;
         bool snapshot = true;
+        const void* gesture = nullptr;
     };
 
+    /** Flags for one edit of a gesture by this control: published at once, recorded when
+        the gesture settles. */
+    inline EditFlags gestureEdit (const void* control) { return { true, false, control }; }
+
+    /** Before an edit changes the pattern: a gesture's earlier edits are recorded unless
+        they belong to the same gesture, and so is every other edit still waiting. */
+    inline void beforeEdit (EditorState& state, const EditFlags& flags)
+    {
+        if (flags.gesture != nullptr)
+            state.beginGestureEdit (flags.gesture);
+        else
+            state.recordPendingEdits();
+    }
+
     /** The one way to change the content of steps (shape, velocities, lengths, gates,
-        ties, delay, random flag). Under the writer lock it runs the edit, then brings
-        every touched step back to the pattern's rules (accent threshold and accents
-        from its velocities, the tie-or-rest marker) before the engine sees it, and
-        publishes. Afterwards the pattern preset is marked modified, the first touched
-        step is marked as the edited one and one undo snapshot is asked for.
+        ties, delay, random flag). Whatever waits for an undo entry is recorded first.
+        Under the writer lock it runs the edit, then brings every touched step back to
+        the pattern's rules (accent threshold and accents from its velocities, the
+        tie-or-rest marker) before the engine sees it, and publishes. Afterwards the
+        pattern preset is marked modified, the first touched step is marked as the
+        edited one and the edit is recorded as set by the flags.
         Indices outside the step list are ignored. */
     template <typename Edit>
     void editSteps (EditorState& state, std::initializer_list<int> touchedSteps, Edit&& edit, EditFlags flags = {})
     {
+        beforeEdit (state, flags);
         {
             auto& channel = state.model->channel;
             const SequenceStateChannel::ScopedWrite writing (channel.getWriterLock());
@@ -68,8 +87,8 @@ namespace PatternEdits
         if (touchedSteps.size() > 0)
             state.markStepEdited (*touchedSteps.begin());
 
-        if (flags.snapshot)
-            ++state.snapshotRequests;
+        if (flags.snapshot && flags.gesture == nullptr)
+            state.recordEdit();
     }
 
     /** editSteps for one step; the edit receives that step. */
@@ -101,6 +120,6 @@ namespace PatternEdits
         one cycle never holds more steps than a pattern has. */
     inline int maxBarIndexFor (int numerator) noexcept
     {
-        return numerator <= 4 ? 3 : (numerator <= 8 ? 1 : 0);
+        return SequenceState::maxBarIndexFor (numerator);
     }
 }

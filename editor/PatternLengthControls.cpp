@@ -65,8 +65,10 @@ void TimeSigSelComp::applySelection()
     int numerator = 0, denominator = 0;
     const bool parsed = parseTimeSignature (getText(), numerator, denominator);
 
-    if (selected != editorState.pattern->timeSigIdx)
+    const bool changed = selected != editorState.pattern->timeSigIdx;
+    if (changed)
     {
+        editorState.recordPendingEdits();
         PatternEdits::markPatternModified (editorState);
         PatternEdits::editAndPublish (editorState, [&] (SequenceState& pattern) {
             pattern.timeSigIdx = selected;
@@ -82,6 +84,9 @@ void TimeSigSelComp::applySelection()
         editorState.model->timeSigNumerator.store (numerator);
         editorState.model->timeSigDenominator.store (denominator);
     }
+
+    if (changed)
+        editorState.recordEdit();
 }
 
 void TimeSigSelComp::paint (juce::Graphics& g)
@@ -132,8 +137,10 @@ void BarSelComp::applySelection()
     if (selected < 0 || selected == editorState.pattern->noOfBarsIdx)
         return;
 
+    editorState.recordPendingEdits();
     PatternEdits::markPatternModified (editorState);
     PatternEdits::editAndPublish (editorState, [&] (SequenceState& pattern) { pattern.noOfBarsIdx = selected; });
+    editorState.recordEdit();
 }
 
 void BarSelComp::paint (juce::Graphics& g)

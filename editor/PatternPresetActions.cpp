@@ -51,10 +51,10 @@ void VarnPresetSelComp::addActionEntries (juce::PopupMenu& menu, bool fromDropDo
     menu.addSeparator();
     BrowserMenus::addAction (menu, initText, true, entry ([] (VarnPresetSelComp& b)
     {
+        b.editorState.beforePatternReplaced();
         b.initPreset();
         b.requestRefresh();
-        b.editorState.model->channel.publish();
-        ++b.editorState.patternReplacedCounter;
+        b.editorState.patternReplaced();
     }));
     menu.addSeparator();
     BrowserMenus::addAction (menu, refreshIdle ? refreshText : BrowserDropDown::refreshingText, refreshIdle,
@@ -162,19 +162,20 @@ void VarnPresetSelComp::updateDisplayedName()
 
 void VarnPresetSelComp::applyLoadedPattern (bool dropSelection)
 {
+    // The loaded pattern keeps its dynamics: its velocities carry that amount, and the
+    // slider must be able to take it out again.
     auto& model = *editorState.model;
+    if (dropSelection)
     {
         const SequenceStateChannel::ScopedWrite writing (model.channel.getWriterLock());
         auto& pattern = *editorState.pattern;
-        if (dropSelection && pattern.selectedStep != -1)
+        if (pattern.selectedStep != -1)
         {
             pattern.selectedStep = -1;
             model.sequenceTabShown.exchange (true);
         }
-        pattern.dynamics = 0;
-        model.channel.publish();
     }
-    ++editorState.patternReplacedCounter;
+    editorState.patternReplaced();
 }
 
 void VarnPresetSelComp::selectChosenPreset()
@@ -190,6 +191,7 @@ void VarnPresetSelComp::selectChosenPreset()
         if (n >= 1 && n <= shown.nextId)
         {
             shown.selectedId = n;
+            editorState.beforePatternReplaced();
             shown.selectPreset (n);
             applyLoadedPattern (true);
             syncFavouriteFlag();
@@ -284,11 +286,14 @@ void VarnPresetSelComp::importPreset (std::function<void()> afterwards)
 
         // A missing, unreadable, foreign or too old file changes nothing, and says nothing.
         const auto description = ZB::Presets::Description::fromFile (chosen);
-        if (description && alive->preset.accepts (*description) && alive->preset.loadPresetFile (chosen))
+        if (description && alive->preset.accepts (*description))
         {
-            alive->saveIntoUserFolder();
-            alive->editorState.model->channel.publish();
-            ++alive->editorState.patternReplacedCounter;
+            alive->editorState.beforePatternReplaced();
+            if (alive->preset.loadPresetFile (chosen))
+            {
+                alive->saveIntoUserFolder();
+                alive->editorState.patternReplaced();
+            }
         }
 
         if (afterwards)

@@ -157,6 +157,7 @@ void VarnPresetSelComp::randomiseFrom (int menuId, bool stepsOnly)
     const auto savedPath = preset.getCurrentFile();
     const auto savedName = preset.getName();
 
+    editorState.beforePatternReplaced();
     getShownSelection().selectPreset (menuId);
 
     if (stepsOnly)
@@ -177,12 +178,15 @@ void VarnPresetSelComp::randomiseFrom (int menuId, bool stepsOnly)
             && pattern.steps[(size_t) step].shapeValue == 0)
             model.currentStep.store (0);
 
+        // A rolled pattern is new content at dynamics 0: each hit's dynamics side
+        // follows its accents.
         pattern.updateAllAccents();
+        for (auto& step : pattern.steps)
+            step.takeDynamicsSidesFromAccents();
         pattern.dynamics = 0;
-        channel.publish();
     }
 
-    ++editorState.patternReplacedCounter;
+    editorState.patternReplaced();
 }
 
 //==============================================================================

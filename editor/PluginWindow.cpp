@@ -54,7 +54,7 @@ PluginWindow::PluginWindow (EditorState& state, std::function<void()> onCredits,
           showOverlay();
       }),
       categoryWatcher (state.pattern->randomiserType, [this] (const juce::String& text) { categoryLabel.setText (text); }),
-      snapshotRequestWatcher (state.snapshotRequests, [this] (const auto&) { editorState.takeSnapshot(); })
+      snapshotRequestWatcher (state.snapshotRequests, [this] (const auto&) { editorState.recordPendingEdits(); })
 {
     setName ("PluginWindow");
     // These captions are scaled taller than their boxes; they draw over the boxes' edges.

@@ -42,9 +42,10 @@ GlobalSlider::GlobalSlider (const juce::String& nameToUse, EditorState& state, i
 
 GlobalSlider::~GlobalSlider()
 {
-    // A gesture still waiting for its undo step gets it now.
+    // A gesture still waiting for its undo entry gets it now.
     if (isTimerRunning())
         timerCallback();
+    editorState.settleGesture (this);
 }
 
 int GlobalSlider::getValue() const
@@ -58,6 +59,7 @@ void GlobalSlider::setValue (int requested)
 {
     const int current = getValue();
     const int value = juce::jlimit (minimum, maximum, requested);
+    editorState.beginGestureEdit (this);
 
     if (isVelocity())
     {
@@ -100,7 +102,7 @@ void GlobalSlider::shiftSteps (int delta)
                                              gate += delta;
                                  }
                              },
-                             PatternEdits::EditFlags { true, false });
+                             PatternEdits::gestureEdit (this));
 }
 
 juce::String GlobalSlider::labelTextFor (float percentToShow)
@@ -146,10 +148,10 @@ void GlobalSlider::onGlobalVelocityChanged()
 void GlobalSlider::timerCallback()
 {
     stopTimer();
+    editorState.settleGesture (this);
     if (! changedInGesture)
         return;
     changedInGesture = false;
-    ++editorState.snapshotRequests;
     PatternEdits::markPatternModified (editorState);
 }
 

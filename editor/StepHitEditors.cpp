@@ -12,9 +12,6 @@ const char* const barPathData = "M 0 3 Q 0 0 3 0 L 9 0 Q 12 0 12 3 L 12 40 L 0 4
 
 constexpr int gestureSettleMs = 700;
 
-// A gesture's edits are published at once; the control asks for the one undo snapshot
-// itself when the gesture has settled.
-constexpr PatternEdits::EditFlags gestureEdit { true, false };
 
 /** The gap between the 12-wide bars of the 140-wide design. */
 float designGap (int hits) { return (140.0f - 12.0f * (float) hits) / (float) (hits + 1); }
@@ -37,9 +34,9 @@ HitBarEditor::HitBarEditor (EditorState& state, Kind kindToUse)
 
 HitBarEditor::~HitBarEditor()
 {
-    // A gesture that ends with the editor still gets its undo step.
-    if (isTimerRunning() && editedInGesture)
-        ++editorState.snapshotRequests;
+    // A gesture that ends with the editor still gets its undo entry (unless undo, redo or
+    // another edit has recorded it already).
+    editorState.settleGesture (this);
 }
 
 const StepSettings* HitBarEditor::step() const
@@ -168,8 +165,7 @@ void HitBarEditor::editAt (int x, int y)
                     if (hit < (int) s.tieVec.size())
                         s.tieVec[i] = 0;
                 }
-            }, gestureEdit);
-            editedInGesture = true;
+            }, PatternEdits::gestureEdit (this));
             repaint();
         }
         else if (step()->lengthVec[i] != 0) // rests take no value from the left button or the wheel
@@ -199,9 +195,16 @@ void HitBarEditor::editAt (int x, int y)
                 else
                 {
                     s.velocityVec[i] = *value;
+                    // While the dynamics is 0 the velocities are the step's own: the way
+                    // the dynamics moves each hit follows the accents they now make.
+                    if (editorState.pattern->dynamics == 0)
+                    {
+                        s.updateAccentThreshold();
+                        s.updateAccents();
+                        s.takeDynamicsSidesFromAccents();
+                    }
                 }
-            }, gestureEdit);
-            editedInGesture = true;
+            }, PatternEdits::gestureEdit (this));
             showHint (hit);
             repaint();
         }
@@ -277,9 +280,7 @@ void HitBarEditor::mouseExit (const juce::MouseEvent&)
 void HitBarEditor::timerCallback()
 {
     interacting = false;
-    if (editedInGesture)
-        ++editorState.snapshotRequests;
-    editedInGesture = false;
+    editorState.settleGesture (this);
     repaint();
     stopTimer();
 }

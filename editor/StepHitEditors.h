@@ -67,7 +67,7 @@ public:
     void paint (juce::Graphics&) override;
     void paintOverChildren (juce::Graphics&) override;
 
-    /** The gesture's end: one undo step when the gesture changed something. */
+    /** The gesture's end: one undo entry when the gesture changed the pattern. */
     void timerCallback() override;
 
 private:
@@ -84,7 +84,6 @@ private:
     bool rightButtonPress = false;
     bool interacting = false;
     bool ctrlPress = false;
-    bool editedInGesture = false;
     juce::Path barPath;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HitBarEditor)

@@ -181,6 +181,10 @@ void StepsHolder::applySynthRandomiser()
     PatternEdits::editSteps (editorState, { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15 }, [this] (SequenceState& pattern)
     {
         editorState.generateSequence();
+        // New content at dynamics 0: each hit's dynamics side follows its accents.
+        pattern.updateAllAccents();
+        for (auto& step : pattern.steps)
+            step.takeDynamicsSidesFromAccents();
         pattern.dynamics = 0;
     }, { true, false });
     ++editorState.patternReplacedCounter;

@@ -67,6 +67,7 @@ void ClearButton::mouseDown (const juce::MouseEvent&)
     const bool clearAll = model.sequenceTabShown.load();
     bool clearedOneStep = false;
 
+    editorState.recordPendingEdits();
     PatternEdits::markPatternModified (editorState);
     PatternEdits::editAndPublish (editorState, [&] (SequenceState& pattern) {
         if (clearAll)
@@ -99,7 +100,7 @@ void ClearButton::mouseDown (const juce::MouseEvent&)
     if (clearedOneStep)
         ++editorState.stepsChangedCounter;
     ++editorState.stepsRebuildCounter;
-    ++editorState.snapshotRequests;
+    editorState.recordEdit();
 }
 
 void ClearButton::paint (juce::Graphics& g)

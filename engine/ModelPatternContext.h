@@ -11,6 +11,11 @@ public:
     int getTimeSigNumerator() const override { return model.timeSigNumerator.load(); }
     int getTimeSigDenominator() const override { return model.timeSigDenominator.load(); }
     void setTimeSigNumerator (int numerator) override { model.timeSigNumerator.store (numerator); }
+    void setTimeSignature (int numerator, int denominator) override
+    {
+        model.timeSigNumerator.store (numerator);
+        model.timeSigDenominator.store (denominator);
+    }
     bool areNotesHeld() const override { return model.hasHeldNotes(); }
     int getCurrentStep() const override { return model.currentStep.load(); }
     void showSequenceSettings() override { model.sequenceTabShown.exchange (true); }

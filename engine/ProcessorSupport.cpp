@@ -16,6 +16,7 @@ namespace ProcessorSupport
     bool restoreState (const void* data, int sizeInBytes, const std::function<void (ZB::Reflector&)>& reflectState,
                        MidiCapture& capture, EditorState& editorState)
     {
+        editorState.beforePatternReplaced();
         const bool restored = PluginState::read (data, sizeInBytes, reflectState);
         if (restored)
             capture.setTargetFile (editorState.captureFile);
@@ -24,17 +25,10 @@ namespace ProcessorSupport
 
     void patternRestored (ProcessorModel& model, EditorState& editorState)
     {
-        {
-            const SequenceStateChannel::ScopedWrite write (model.channel.getWriterLock());
-            model.channel.working.limitRanges();
-            model.applyTimeSignatureOf (model.channel.working);
-            model.channel.publish();
-        }
-
         model.patternPreset.bumpChangeCounter();
         if (model.soundPreset != nullptr)
             model.soundPreset->bumpChangeCounter();
 
-        ++editorState.patternReplacedCounter;
+        editorState.patternReplaced();
     }
 }

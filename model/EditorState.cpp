@@ -299,12 +299,21 @@ void EditorState::makeSnapshot (PatternSnapshot& snapshot) const
     snapshot.velocity = parameters.globalVelocity->get();
     snapshot.timeSigIdx = pattern->timeSigIdx;
     snapshot.noOfBarsIdx = pattern->noOfBarsIdx;
+    snapshot.dynamics = pattern->dynamics;
 }
 
-void EditorState::takeSnapshot()
+bool EditorState::takeSnapshot()
 {
     PatternSnapshot snapshot;
-    makeSnapshot (snapshot);
+    {
+        // The audio thread redraws random steps in place: the copy is taken whole.
+        const SequenceStateChannel::ScopedWrite reading (channel.getWriterLock());
+        makeSnapshot (snapshot);
+    }
+
+    if (juce::isPositiveAndBelow (historyPosition, (int) undoHistory.size())
+        && undoHistory[(size_t) historyPosition] == snapshot)
+        return false;
 
     const auto keep = (size_t) juce::jmax (0, historyPosition + 1);
     if (keep < undoHistory.size())
@@ -313,9 +322,72 @@ void EditorState::takeSnapshot()
     while ((int) undoHistory.size() >= maxHistory)
         undoHistory.erase (undoHistory.begin());
 
-    undoHistory.push_back (snapshot);
+    undoHistory.push_back (std::move (snapshot));
     historyPosition = (int) undoHistory.size() - 1;
     ++historyCounter;
+    return true;
+}
+
+void EditorState::recordEdit()
+{
+    ++snapshotRequests;
+    recordPendingEdits();
+}
+
+void EditorState::recordPendingEdits()
+{
+    if (pendingGesture != nullptr)
+    {
+        pendingGesture = nullptr;
+        ++snapshotRequests;
+    }
+
+    if (snapshotRequests != snapshotRequestsTaken)
+    {
+        snapshotRequestsTaken = snapshotRequests;
+        takeSnapshot();
+    }
+}
+
+void EditorState::beginGestureEdit (const void* owner)
+{
+    if (pendingGesture != owner || snapshotRequests != snapshotRequestsTaken)
+        recordPendingEdits();
+    pendingGesture = owner;
+}
+
+void EditorState::settleGesture (const void* owner)
+{
+    if (isGesturePending (owner))
+        recordPendingEdits();
+}
+
+void EditorState::beforePatternReplaced()
+{
+    if (auto* messages = juce::MessageManager::getInstanceWithoutCreating();
+        messages != nullptr && messages->isThisTheMessageThread())
+        recordPendingEdits();
+}
+
+void EditorState::adoptTimeSignatureLocked()
+{
+    if (juce::isPositiveAndBelow (pattern->timeSigIdx, SequenceState::numTimeSignatures))
+    {
+        const auto signature = SequenceState::timeSignatures[pattern->timeSigIdx];
+        context.setTimeSignature (signature.numerator, signature.denominator);
+    }
+}
+
+void EditorState::patternReplaced()
+{
+    {
+        const SequenceStateChannel::ScopedWrite editing (channel.getWriterLock());
+        pattern->limitRanges();
+        pattern->limitBarsToTimeSignature();
+        adoptTimeSignatureLocked();
+        channel.publish();
+    }
+    ++patternReplacedCounter;
 }
 
 bool EditorState::restoreSnapshot (int index)
@@ -332,6 +404,9 @@ bool EditorState::restoreSnapshot (int index)
         pattern->globalSwing = entry.globalSwing;
         pattern->timeSigIdx = entry.timeSigIdx;
         pattern->noOfBarsIdx = entry.noOfBarsIdx;
+        pattern->dynamics = entry.dynamics;
+        // The selectors read the time signature in use when the counters below reach them.
+        adoptTimeSignatureLocked();
 
         const int selected = pattern->selectedStep;
         if (selected >= 0 && (selected >= SequenceState::numSteps || pattern->steps[(size_t) selected].shapeValue == 0))
@@ -361,6 +436,7 @@ bool EditorState::restoreSnapshot (int index)
 
 bool EditorState::undo()
 {
+    recordPendingEdits();
     if (! canUndo() || historyPosition >= (int) undoHistory.size())
         return false;
 
@@ -373,6 +449,7 @@ bool EditorState::undo()
 
 bool EditorState::redo()
 {
+    recordPendingEdits();
     if (! canRedo() || historyPosition < -1)
         return false;
 

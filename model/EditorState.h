@@ -111,13 +111,48 @@ public:
     void reflect (ZB::Reflector& reflector);
 
     // -- Undo history -------------------------------------------------------------
+    //
+    // Every user edit that changes the pattern becomes one entry, and nothing that leaves
+    // it as it was adds one. A discrete edit (a click, a key) is recorded at once; a
+    // gesture (a drag, a run of wheel notches) once it has settled. Whatever still waits
+    // for its entry is recorded before undo, redo, another edit or a replacement of the
+    // whole pattern, so no entry is lost or merged with another.
 
     void makeSnapshot (PatternSnapshot& snapshot) const;
 
     /** Appends a snapshot of the current pattern after the current position: the redo
         branch goes first, then the oldest entries beyond the limit, so the entry the
-        user stands on always stays reachable. */
-    void takeSnapshot();
+        user stands on always stays reachable. A pattern equal to the entry the position
+        stands on adds nothing and keeps the redo branch; returns whether it added one. */
+    bool takeSnapshot();
+
+    /** A discrete edit has changed the pattern: its entry is taken now. The edit calls
+        recordPendingEdits before it changes anything. */
+    void recordEdit();
+
+    /** Takes the entry of whatever waits for one: a gesture that has not settled yet, or
+        a snapshot request (snapshotRequests) not taken yet. */
+    void recordPendingEdits();
+
+    /** A gesture of owner is about to change the pattern; whatever else waits for an
+        entry (another control's gesture, a request) is recorded first. */
+    void beginGestureEdit (const void* owner);
+
+    /** owner's gesture has settled, or its control goes away: its entry is taken now,
+        unless undo, redo or another edit already took it. */
+    void settleGesture (const void* owner);
+
+    bool isGesturePending (const void* owner) const noexcept { return owner != nullptr && pendingGesture == owner; }
+
+    /** Before anything replaces the whole working pattern (a preset load, an import, a
+        roll, a state load): the edits that wait are recorded against the pattern they
+        changed. Only on the message thread; a host may restore a state on another. */
+    void beforePatternReplaced();
+
+    /** After the working pattern was replaced as a whole: its values are brought into
+        range, its own time signature becomes the one in use and its bars are kept within
+        it, before anything reads them; then it is published and the editor told. */
+    void patternReplaced();
 
     /** Copies entry index back into the pattern and the two parameters, bumps the
         counters of the parts that show them and publishes. A selected step that is
@@ -125,8 +160,9 @@ public:
         settings; returns true then. */
     bool restoreSnapshot (int index);
 
-    /** One entry back (or forward): restores it, marks the pattern preset modified and
-        bumps historyCounter. Returns false, changing nothing, at either end. */
+    /** One entry back (or forward), after recording what waits: restores it, marks the
+        pattern preset modified and bumps historyCounter. Returns false, changing
+        nothing, at either end. */
     bool undo();
     bool redo();
 
@@ -177,4 +213,9 @@ private:
     Parameters& parameters;
     PatternContext& context;
     std::atomic<juce::uint32> pendingShapeRedraws { 0 };
+    const void* pendingGesture = nullptr;
+    int snapshotRequestsTaken = 0;
+
+    /** The pattern's own time signature becomes the one in use. */
+    void adoptTimeSignatureLocked();
 };

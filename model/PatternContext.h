@@ -11,6 +11,8 @@ public:
     virtual int getTimeSigNumerator() const = 0;
     virtual int getTimeSigDenominator() const = 0;
     virtual void setTimeSigNumerator (int numerator) = 0;
+    /** Both halves of the time signature in use. */
+    virtual void setTimeSignature (int numerator, int /*denominator*/) { setTimeSigNumerator (numerator); }
     virtual bool areNotesHeld() const = 0;
     /** -1 while no step plays. */
     virtual int getCurrentStep() const = 0;

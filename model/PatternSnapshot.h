@@ -2,7 +2,8 @@
 #include "SequenceState.h"
 
 /** One entry of the editor's undo history: the steps and the few pattern values
-    and parameters that undo and redo bring back. */
+    and parameters that undo and redo bring back. The dynamics amount travels with the
+    steps, whose velocities carry it. */
 struct PatternSnapshot
 {
     SequenceState::StepList steps;
@@ -12,6 +13,7 @@ struct PatternSnapshot
     int velocity = 0;
     int timeSigIdx = 0;
     int noOfBarsIdx = 0;
+    int dynamics = 0;
 
     bool operator== (const PatternSnapshot&) const = default;
 };

@@ -71,6 +71,9 @@ void SequenceState::reflect (ZB::Reflector& reflector)
 
     limitRanges();
     updateAllAccents();
+    // The step grid draws the tie-or-rest marker: it follows the loaded lists too.
+    for (auto& step : steps)
+        step.updateHasTiesOrRests();
 }
 
 void SequenceState::updateAllAccents()
@@ -80,6 +83,22 @@ void SequenceState::updateAllAccents()
         step.updateAccentThreshold();
         step.updateAccents();
     }
+}
+
+void SequenceState::setDynamics (int amount)
+{
+    const int target = juce::jlimit (-50, 50, amount);
+    const int delta = target - dynamics;
+    if (delta != 0)
+        for (auto& step : steps)
+            step.shiftByDynamics (delta);
+    dynamics = target;
+}
+
+void SequenceState::limitBarsToTimeSignature() noexcept
+{
+    if (juce::isPositiveAndBelow (timeSigIdx, numTimeSignatures))
+        noOfBarsIdx = juce::jmin (noOfBarsIdx, maxBarIndexFor (timeSignatures[timeSigIdx].numerator));
 }
 
 void SequenceState::limitRanges()

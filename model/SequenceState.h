@@ -62,12 +62,23 @@ public:
 
     /** The saved pattern: bars, time signature, category, gate, swing, dynamics and
         the steps. A loaded step list is padded with empty steps or cut to sixteen; every
-        step then gets its threshold and accents recomputed. */
+        step then gets its threshold, accents and tie-or-rest marker recomputed. */
     void reflect (ZB::Reflector& reflector);
 
     /** Recomputes every step's accent threshold and accents (after velocities or shapes
         changed in more than one step). */
     void updateAllAccents();
+
+    /** Sets the dynamics to amount (limited to -50..50), moving every hit by the change
+        along its dynamics side. */
+    void setDynamics (int amount);
+
+    /** The largest bar index (bars - 1) offered for this numerator, so that one cycle
+        never holds more steps than a pattern has. */
+    static int maxBarIndexFor (int numerator) noexcept { return numerator <= 4 ? 3 : (numerator <= 8 ? 1 : 0); }
+
+    /** Lowers the bar index to what the pattern's own time signature allows. */
+    void limitBarsToTimeSignature() noexcept;
 
     /** Brings the bar index, the time-signature index, `selectedStep` and the key range
         back into their ranges (for values read from outside). */

@@ -55,6 +55,7 @@ StepSettings::StepSettings()
     gateVec.fill (defaultGate);
     tieVec.fill (defaultTie);
     accents.fill (0);
+    dynamicsSides.fill (0);
 }
 
 const StepSettings::VelocityList& StepSettings::getShapeVelocities (int shape)
@@ -67,6 +68,22 @@ void StepSettings::applyShapeDefaults()
 {
     if (shapeValue >= 1 && shapeValue <= maxHits)
         velocityVec = getShapeVelocities (shapeValue);
+
+    updateAccentThreshold();
+    updateAccents();
+    takeDynamicsSidesFromAccents();
+}
+
+void StepSettings::takeDynamicsSidesFromAccents()
+{
+    dynamicsSides = accents;
+}
+
+void StepSettings::shiftByDynamics (int delta)
+{
+    const int hits = juce::jmin (shapeValue, maxHits);
+    for (int i = 0; i < hits; ++i)
+        velocityVec[(size_t) i] += dynamicsSides[(size_t) i] == 1 ? delta : -delta;
 
     updateAccentThreshold();
     updateAccents();
@@ -155,6 +172,7 @@ void StepSettings::takeValuesFrom (const StepSettings& other)
     lengthVec = other.lengthVec;
     gateVec = other.gateVec;
     tieVec = other.tieVec;
+    dynamicsSides = other.dynamicsSides;
 
     updateAccentThreshold();
     updateAccents();
@@ -170,9 +188,27 @@ void StepSettings::reflect (ZB::Reflector& reflector)
     reflectFixedList (reflector, "gateVec", "gate", gateVec, defaultGate, lowestStoredGate, highestStoredGate);
     reflectFixedList (reflector, "tieVec", "tie", tieVec, defaultTie, 0, 1);
 
-    if (reflector.isLoading())
+    // The dynamics sides are written only where they differ from the accents; a step
+    // without them (every file from before they existed) takes them from its accents,
+    // which is the way the dynamics moved its hits then.
+    if (reflector.isSaving())
     {
-        shapeValue = juce::jlimit (0, maxHits, shapeValue);
-        delay = std::isfinite (delay) ? juce::jlimit (-maxDelay, maxDelay, delay) : 0.0f;
+        if (dynamicsSides != accents)
+            reflectFixedList (reflector, dynamicsSidesKey, "side", dynamicsSides, 0, 0, 1);
+        return;
+    }
+
+    shapeValue = juce::jlimit (0, maxHits, shapeValue);
+    delay = std::isfinite (delay) ? juce::jlimit (-maxDelay, maxDelay, delay) : 0.0f;
+
+    if (reflector.getChild (dynamicsSidesKey) != nullptr)
+    {
+        reflectFixedList (reflector, dynamicsSidesKey, "side", dynamicsSides, 0, 0, 1);
+    }
+    else
+    {
+        updateAccentThreshold();
+        updateAccents();
+        takeDynamicsSidesFromAccents();
     }
 }

@@ -18,6 +18,9 @@ public:
     static constexpr int defaultGate = 50;
     static constexpr int defaultTie = 0;
 
+    /** The saved list of dynamics sides (absent while they equal the accents). */
+    static constexpr const char* dynamicsSidesKey = "dynamicsSideVec";
+
     /** The delay slider's range in ticks: a thirty-second note either way. */
     static constexpr float maxDelay = 120.0f;
 
@@ -37,6 +40,7 @@ public:
     using GateList = std::array<int, 9>;
     using TieList = std::array<int, 7>;
     using AccentList = std::array<int, 8>;
+    using SideList = std::array<int, 8>;
 
     StepSettings();
 
@@ -51,13 +55,28 @@ public:
     TieList tieVec;
     AccentList accents;
 
+    /** Which way the pattern's dynamics moves each hit: 1 up, 0 down. Taken from the
+        accents when the step's velocities are set as a whole (or edited while the
+        dynamics is 0) and kept through every other change, so that moving the dynamics
+        and moving it back restores each hit exactly, whatever the shifted velocities'
+        accents became in between. */
+    SideList dynamicsSides;
+
     /** Sets the velocities to the built-in pattern of the current shape (1..8), then
-        recomputes the threshold and the accents. Other shapes keep their velocities. */
+        recomputes the threshold, the accents and the dynamics sides. Other shapes keep
+        their velocities. */
     void applyShapeDefaults();
 
     void updateAccentThreshold();
     void updateAccents();
     void updateHasTiesOrRests();
+
+    /** The dynamics sides follow the current accents. */
+    void takeDynamicsSidesFromAccents();
+
+    /** Moves every hit below the shape by delta along its dynamics side (up for side 1,
+        down otherwise), then recomputes the threshold and the accents. */
+    void shiftByDynamics (int delta);
 
     /** The velocity hit plays at: accented hits at least at the threshold, the others at
         most at it; always within 5..127. */
@@ -70,8 +89,8 @@ public:
         default. The threshold and the accents stay as they are. */
     void reset();
 
-    /** Copies another step's shape, delay, flags and per-hit lists into this one and
-        recomputes this step's threshold and accents. The source is left untouched, so
+    /** Copies another step's shape, delay, flags and per-hit lists (the dynamics sides
+        among them) into this one and recomputes this step's threshold and accents. The source is left untouched, so
         a swap through a temporary keeps both steps whole. */
     void takeValuesFrom (const StepSettings& other);
 

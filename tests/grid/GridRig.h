@@ -219,9 +219,10 @@ namespace GridTest
         }
 
         /** The time signature the selector offers at this index, as the selector sets it
-            (bars lowered to fit in the same edit). */
+            (bars lowered to fit in the same edit, one undo entry). */
         void setTimeSignature (int index)
         {
+            state.recordPendingEdits();
             {
                 const SequenceStateChannel::ScopedWrite writing (model.channel.getWriterLock());
                 pattern.timeSigIdx = index;
@@ -230,6 +231,7 @@ namespace GridTest
                 model.applyTimeSignatureOf (pattern);
                 model.channel.publish();
             }
+            state.recordEdit();
             tick();
         }
 

@@ -1,7 +1,9 @@
-// Random sequences of editor operations on a real processor. After each one, every step
-// the engine gets keeps the pattern's rules, and every note-on the engine then sends has a
-// velocity that getVelocity of the step it plays gives. The operations are a table: a new
-// editor part adds its own rows (EditOperations.h).
+// Random sequences of editor operations on a real processor, some made while a note is held
+// and random steps play. After each one, every step the engine gets keeps the pattern's rules,
+// the metre in use is the pattern's, and every note-on the engine then sends has a velocity
+// that getVelocity of the step it plays gives; no undo entry equals its neighbour, and N undos
+// then N redos give back the pattern. The operations are a table: a new editor part adds its
+// own rows (EditOperations.h).
 #include "EditOperations.h"
 
 using namespace GridTest;
@@ -111,14 +113,67 @@ namespace
         };
     }
 
-    /** The editor window's part of the contract: each snapshot request takes one. */
-    void takeRequestedSnapshots (Rig& rig, int& seen)
+    /** The editor window's part of the contract: a replaced pattern asks for its snapshot,
+        and every request is taken. */
+    struct EditorWindowStandIn
     {
-        if (rig.state.snapshotRequests != seen)
+        explicit EditorWindowStandIn (EditorState& s) : state (s), replacedSeen (s.patternReplacedCounter.load()) {}
+
+        void tick()
         {
-            seen = rig.state.snapshotRequests;
-            rig.state.takeSnapshot();
+            if (state.patternReplacedCounter.load() != replacedSeen)
+            {
+                replacedSeen = state.patternReplacedCounter.load();
+                ++state.snapshotRequests;
+            }
+            state.recordPendingEdits();
         }
+
+        EditorState& state;
+        int replacedSeen;
+    };
+
+    /** Equal but for the steps that draw their shape anew after each play: the engine may
+        have redrawn them since the entry was taken. */
+    bool sameBesidesRedrawnSteps (const PatternSnapshot& a, const PatternSnapshot& b)
+    {
+        auto x = a, y = b;
+        for (size_t i = 0; i < x.steps.size(); ++i)
+            if (x.steps[i].isRandom && y.steps[i].isRandom)
+                y.steps[i] = x.steps[i];
+        return x == y;
+    }
+
+    std::string equalNeighbours (const EditorState& state)
+    {
+        std::string found;
+        for (size_t i = 1; i < state.undoHistory.size(); ++i)
+            if (state.undoHistory[i] == state.undoHistory[i - 1])
+                found += std::to_string (i) + " ";
+        return found;
+    }
+
+    /** N undos, then N redos: the history is as it was and the pattern is its newest entry again. */
+    std::string undoRedoRoundTrip (EditorState& state, juce::Random& random)
+    {
+        PatternSnapshot current;
+        state.makeSnapshot (current);
+        const auto history = state.undoHistory;
+        const int position = state.historyPosition;
+        const int n = juce::jmin (position, 1 + random.nextInt (5));
+        for (int i = 0; i < n; ++i)
+            state.undo();
+        for (int i = 0; i < n; ++i)
+            state.redo();
+
+        PatternSnapshot after;
+        state.makeSnapshot (after);
+        std::string problems;
+        if (state.undoHistory != history || state.historyPosition != position)
+            problems += "the history changed; ";
+        if (! sameBesidesRedrawnSteps (current, after))
+            problems += std::to_string (n) + " undos and redos did not give back the pattern; ";
+        return problems;
     }
 }
 
@@ -139,7 +194,7 @@ TEST (GridProperty, RandomEditsKeepThePatternRulesAndTheEnginePlaysGetVelocity)
         juce::Random random (seed);
         World world { rig, grid, random, tiles };
         rig.state.takeSnapshot();
-        int snapshotsSeen = rig.state.snapshotRequests;
+        EditorWindowStandIn window (rig.state);
         std::string trail;
         int notesChecked = 0;
 
@@ -147,12 +202,31 @@ TEST (GridProperty, RandomEditsKeepThePatternRulesAndTheEnginePlaysGetVelocity)
         {
             const auto& op = operations[(size_t) random.nextInt ((int) operations.size())];
             world.detail.clear();
+            // Now and then the edit is made while a note is held and steps play (an operation
+            // that plays notes itself is left alone).
+            const bool held = random.nextInt (3) == 0 && juce::String (op.name).contains ("while") == false;
+            if (held)
+            {
+                rig.press();
+                rig.play (random.nextInt (2 * rig.samplesPerStep()));
+            }
             op.run (world);
-            trail += std::string (op.name) + world.detail + " | ";
+            if (held)
+            {
+                rig.play (random.nextInt (rig.samplesPerStep()));
+                rig.release();
+            }
+            trail += std::string (op.name) + world.detail + (held ? " (held)" : "") + " | ";
             // Time passes between edits: a hit the last release cut is over before the next press.
             rig.play (rig.samplesPerStep());
             rig.tick();
-            takeRequestedSnapshots (rig, snapshotsSeen);
+            window.tick();
+
+            ASSERT_EQ (equalNeighbours (rig.state), "") << "seed " << seed << ": equal neighbours in the history, after " << trail;
+            ASSERT_EQ (undoRedoRoundTrip (rig.state, random), "") << "seed " << seed << " after " << trail;
+            if (juce::isPositiveAndBelow (rig.pattern.timeSigIdx, SequenceState::numTimeSignatures))
+                ASSERT_EQ (rig.model.timeSigNumerator.load(), SequenceState::timeSignatures[rig.pattern.timeSigIdx].numerator)
+                    << "seed " << seed << ": the metre in use is not the pattern's, after " << trail;
             // Nothing is held now: a waiting tile commits at its next tick.
             for (auto& tile : tiles)
                 if (tile->isWaitingToCommit())

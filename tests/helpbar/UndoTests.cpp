@@ -139,7 +139,8 @@ TEST (UndoRedo, RestoresTheRecordedFieldsAndLeavesTheRest)
     EXPECT_EQ (rig.pattern().steps, before.steps);
     EXPECT_EQ (rig.model.parameters.globalTranspose->get(), 0);
     EXPECT_EQ (rig.model.parameters.globalVelocity->get(), 75);
-    EXPECT_EQ (rig.pattern().dynamics, 20);
+    // The dynamics comes back with the steps, whose velocities carry its shift.
+    EXPECT_EQ (rig.pattern().dynamics, before.dynamics);
     EXPECT_EQ (rig.pattern().lowKey, 40);
     EXPECT_EQ (rig.model.parameters.mode->getIndex(), (int) shapeHoldMode);
     EXPECT_TRUE (rig.takePublished());
