@@ -45,7 +45,6 @@ GlobalSlider::~GlobalSlider()
     // A gesture still waiting for its undo entry gets it now.
     if (isTimerRunning())
         timerCallback();
-    editorState.settleGesture (this);
 }
 
 int GlobalSlider::getValue() const

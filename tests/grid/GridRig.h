@@ -38,6 +38,9 @@ namespace GridTest
         /** The step that played when the block began: the engine moves on to the next step
             as the last hit of a step starts, so that hit may belong to this one. */
         StepSettings earlier;
+        /** The step before the one that plays: a swung or delayed last hit of it can start
+            after the play position has moved on. */
+        StepSettings previous;
     };
 
     /** The velocities a step can send: its sounding hits' getVelocity (for a step that draws
@@ -154,11 +157,15 @@ namespace GridTest
             processor.processBlock (buffer, midi);
             playHead.samples += buffer.getNumSamples();
             const int step = model.currentStep.load();
+            const auto& playing = *model.channel.readerSlot;
+            const int cycle = juce::jlimit (1, SequenceState::numSteps,
+                                            (playing.noOfBarsIdx + 1) * juce::jmax (1, model.timeSigNumerator.load()));
             for (const auto meta : midi)
             {
                 const auto m = meta.getMessage();
                 if (m.isNoteOn() && juce::isPositiveAndBelow (step, SequenceState::numSteps))
-                    heard.push_back ({ step, m.getVelocity(), model.channel.readerSlot->steps[(size_t) step], earlier });
+                    heard.push_back ({ step, m.getVelocity(), playing.steps[(size_t) step], earlier,
+                                       playing.steps[(size_t) ((step + cycle - 1) % cycle)] });
             }
         }
 

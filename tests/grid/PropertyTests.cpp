@@ -192,6 +192,7 @@ TEST (GridProperty, RandomEditsKeepThePatternRulesAndTheEnginePlaysGetVelocity)
         for (int i = 0; i < 8; ++i)
             tiles.push_back (std::make_unique<NoteValueComp> (rig.state, i));
         juce::Random random (seed);
+        rig.state.random.setSeed ((std::uint64_t) seed); // the rolls and the random steps' draws repeat too
         World world { rig, grid, random, tiles };
         rig.state.takeSnapshot();
         EditorWindowStandIn window (rig.state);
@@ -262,6 +263,7 @@ TEST (GridProperty, RandomEditsKeepThePatternRulesAndTheEnginePlaysGetVelocity)
                 ++notesChecked;
                 auto possible = possibleVelocities (h.settings);
                 possible.merge (possibleVelocities (h.earlier));
+                possible.merge (possibleVelocities (h.previous));
                 if (possible.count (h.velocity) != 1)
                 {
                     std::string all;

@@ -1,6 +1,7 @@
 // Dynamics and accents agree: moving the dynamics to any value and back restores every step,
 // whatever edits, saves and reloads happen in between, and an edit changes only the hits it
 // touches.
+#include "HelpBarRig.h"
 #include "editor/EditorTestRig.h"
 #include "editor/SequenceSettingsTab.h"
 #include "editor/ShapeSettingsTab.h"
@@ -20,13 +21,7 @@ struct DynamicsRig : EditorRig
 {
     DynamicsRig()
     {
-        {
-            const SequenceStateChannel::ScopedWrite writing (model.channel.getWriterLock());
-            pattern.steps[0].shapeValue = 2;
-            pattern.steps[0].applyShapeDefaults();
-            pattern.selectedStep = 0;
-            model.channel.publish();
-        }
+        selectStepWithShape (model, 2);
         sequenceTab = std::make_unique<SequenceSettingsTab> (state, context());
         sequenceTab->setSize (179, 192);
     }

@@ -27,3 +27,14 @@ inline juce::MouseEvent clickAt (juce::Component& target, float x, float y)
                              juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
                              &target, &target, now, { x, y }, now, 1, false);
 }
+
+/** Step 0 gets the built-in velocities of this many hits and is selected; published. */
+inline void selectStepWithShape (ProcessorModel& model, int hits)
+{
+    const SequenceStateChannel::ScopedWrite writing (model.channel.getWriterLock());
+    auto& step = model.channel.working.steps[0];
+    step.shapeValue = hits;
+    step.applyShapeDefaults();
+    model.channel.working.selectedStep = 0;
+    model.channel.publish();
+}

@@ -1,6 +1,7 @@
 // The undo history as its entries show it: every edit that changes the pattern is one entry,
 // an edit that changes nothing adds none, and an undo or redo right after a gesture (or a
 // control that goes before its gesture has settled) loses nothing.
+#include "HelpBarRig.h"
 #include "editor/EditorTestRig.h"
 #include "editor/HelpDisplay.h"
 #include "editor/PatternLengthControls.h"
@@ -22,13 +23,7 @@ struct HistoryRig : EditorRig
 {
     HistoryRig()
     {
-        {
-            const SequenceStateChannel::ScopedWrite writing (model.channel.getWriterLock());
-            pattern.steps[0].shapeValue = 3;
-            pattern.steps[0].applyShapeDefaults();
-            pattern.selectedStep = 0;
-            model.channel.publish();
-        }
+        selectStepWithShape (model, 3);
         state.takeSnapshot();
     }
 
