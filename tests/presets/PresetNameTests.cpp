@@ -82,6 +82,15 @@ namespace
         }
     };
 
+    /** Temporary roots, watched home and working folders, and a preset with its user folder. */
+    struct PresetNames : ::testing::Test
+    {
+        TempRoots temp;
+        WatchedFolders watched;
+        TestPreset preset;
+        juce::File user = preset.getRootFolder (Texts::userLabel);
+    };
+
     /** Every pattern preset file the kind's scan lists in the folder, by file. */
     std::map<juce::String, juce::String> scanned (TestPreset& preset)
     {
@@ -95,12 +104,8 @@ namespace
     }
 }
 
-TEST (PresetNames, everyNameFromOutsideIsSavedInsideItsFolderReadableAndFoundAgain)
+TEST_F (PresetNames, everyNameFromOutsideIsSavedInsideItsFolderReadableAndFoundAgain)
 {
-    TempRoots temp;
-    WatchedFolders watched;
-    TestPreset preset;
-    const auto user = preset.getRootFolder (Texts::userLabel);
 
     std::vector<std::pair<std::string, juce::File>> written;
     for (const auto& c : hostileNames())
@@ -135,12 +140,8 @@ TEST (PresetNames, everyNameFromOutsideIsSavedInsideItsFolderReadableAndFoundAga
     EXPECT_TRUE (watched.untouched());
 }
 
-TEST (PresetNames, aHeaderNameFromOutsideIsRenamedInsideItsFolderByTheScan)
+TEST_F (PresetNames, aHeaderNameFromOutsideIsRenamedInsideItsFolderByTheScan)
 {
-    TempRoots temp;
-    WatchedFolders watched;
-    TestPreset preset;
-    const auto user = preset.getRootFolder (Texts::userLabel);
 
     int n = 0;
     for (const auto& c : hostileNames())
@@ -161,12 +162,8 @@ TEST (PresetNames, aHeaderNameFromOutsideIsRenamedInsideItsFolderByTheScan)
     EXPECT_TRUE (watched.untouched());
 }
 
-TEST (PresetNames, anImportedHeaderNameLandsInTheUserFolder)
+TEST_F (PresetNames, anImportedHeaderNameLandsInTheUserFolder)
 {
-    TempRoots temp;
-    WatchedFolders watched;
-    TestPreset preset;
-    const auto user = preset.getRootFolder (Texts::userLabel);
     const auto outside = temp.base.getChildFile ("download/import.SVNPreset");
 
     size_t imported = 0;
@@ -187,12 +184,8 @@ TEST (PresetNames, anImportedHeaderNameLandsInTheUserFolder)
     EXPECT_TRUE (watched.untouched());
 }
 
-TEST (PresetNames, aSavedCurrentFileStartingWithATildeComesBackInsideTheUserFolder)
+TEST_F (PresetNames, aSavedCurrentFileStartingWithATildeComesBackInsideTheUserFolder)
 {
-    TempRoots temp;
-    WatchedFolders watched;
-    TestPreset preset;
-    const auto user = preset.getRootFolder (Texts::userLabel);
     preset.setName ("~draft");
     const auto file = preset.saveIntoFolder (user);
     ASSERT_TRUE (file.has_value());
@@ -207,7 +200,7 @@ TEST (PresetNames, aSavedCurrentFileStartingWithATildeComesBackInsideTheUserFold
     EXPECT_TRUE (watched.untouched());
 }
 
-TEST (PresetNames, bankFoldersOfAnyMakerStayBelowTheRoot)
+TEST (BankFolderNames, anyMakerStaysBelowTheRoot)
 {
     TempRoots temp;
     const auto root = temp.userRoot.getChildFile ("Sounds");
@@ -225,7 +218,7 @@ TEST (PresetNames, bankFoldersOfAnyMakerStayBelowTheRoot)
     }
 }
 
-TEST (PresetNames, aSaveAsChoiceIsWrittenInsideTheRootWithTheExtensionOrRefused)
+TEST (SaveAsTarget, aChoiceIsWrittenInsideTheRootWithTheExtensionOrRefused)
 {
     const juce::File root ("/tmp/root/User");
     struct Case { juce::File chosen; juce::String expected; };

@@ -4,13 +4,29 @@
 
 using namespace SoundBrowserTests;
 
-TEST (SoundPresetSave, saveAsAsksBeforeReplacingTheFileItWillReallyWrite)
+namespace
 {
-    DialogSpy spy;
-    BrowserRig rig;
-    SoundTests::removeKnownPlugins();
-    SoundPresetSelComp browser (rig.state);
-    ASSERT_TRUE (rig.settle());
+    /** A browser on the sampler, no instruments known, its first scan shown. */
+    struct SoundPresetSave : ::testing::Test
+    {
+        DialogSpy spy;
+        BrowserRig rig;
+        std::unique_ptr<SoundPresetSelComp> browserOwner;
+        SoundPresetSelComp* browser = nullptr;
+
+        void SetUp() override
+        {
+            SoundTests::removeKnownPlugins();
+            browserOwner = std::make_unique<SoundPresetSelComp> (rig.state);
+            browser = browserOwner.get();
+            ASSERT_TRUE (rig.settle());
+        }
+    };
+}
+
+TEST_F (SoundPresetSave, saveAsAsksBeforeReplacingTheFileItWillReallyWrite)
+{
+    auto& browser = *this->browser;
 
     const auto folder = browser.getTargetFolder();
     const auto existing = folder.getChildFile ("Bass." + juce::String (SoundPreset::fileExtension));
@@ -32,13 +48,9 @@ TEST (SoundPresetSave, saveAsAsksBeforeReplacingTheFileItWillReallyWrite)
     }
 }
 
-TEST (SoundPresetSave, saveAsStaysInsideTheUserFolder)
+TEST_F (SoundPresetSave, saveAsStaysInsideTheUserFolder)
 {
-    DialogSpy spy;
-    BrowserRig rig;
-    SoundTests::removeKnownPlugins();
-    SoundPresetSelComp browser (rig.state);
-    ASSERT_TRUE (rig.settle());
+    auto& browser = *this->browser;
 
     const auto user = browser.getUserFolder();
     const auto outside = user.getParentDirectory().getParentDirectory().getChildFile ("x.TindralSound");
