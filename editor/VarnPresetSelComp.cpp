@@ -187,8 +187,9 @@ void VarnPresetSelComp::toggleFavourite()
 
 juce::File VarnPresetSelComp::currentFileOrNone() const
 {
+    // Not isAbsolutePath: it takes a path starting with '~' for one in a home folder.
     const auto path = preset.getCurrentFile();
-    return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+    return path.startsWithChar ('/') ? juce::File (path) : juce::File();
 }
 
 juce::File VarnPresetSelComp::originalOf (const juce::File& favourite) const

@@ -17,8 +17,19 @@ namespace ZB
         }
 
         result = result.trimCharactersAtStart (" .").trimCharactersAtEnd (" .");
-        while (result.getNumBytesAsUTF8() > (size_t) maxFileNameBytes)
-            result = result.dropLastCharacters (1).trimCharactersAtEnd (" .");
+        if (result.getNumBytesAsUTF8() > (size_t) maxFileNameBytes)
+        {
+            // Whole characters only, counted once (names may be any length).
+            size_t bytes = 0;
+            int characters = 0;
+            for (auto p = result.getCharPointer(); ! p.isEmpty(); ++p, ++characters)
+            {
+                bytes += juce::CharPointer_UTF8::getBytesRequiredFor (*p);
+                if (bytes > (size_t) maxFileNameBytes)
+                    break;
+            }
+            result = result.substring (0, characters).trimCharactersAtEnd (" .");
+        }
 
         return result.isEmpty() ? fallback : result;
     }
