@@ -22,18 +22,8 @@ namespace ZB::SafeXml
                 for (;;)
                 {
                     // Text content up to the next markup; entities must be well formed.
-                    while (p < end && *p != '<')
-                    {
-                        if (*p == '&')
-                        {
-                            if (! skipEntity())
-                                return false;
-                        }
-                        else
-                        {
-                            ++p;
-                        }
-                    }
+                    if (! skipCharacterData ('<'))
+                        return false;
 
                     if (p >= end)
                         return true;
@@ -180,6 +170,29 @@ namespace ZB::SafeXml
                 return true;
             }
 
+            /** Text up to the stop character (or the end), with well-formed entities; a '<'
+                inside an attribute value (stop is its quote) is refused. */
+            bool skipCharacterData (char stop)
+            {
+                while (p < end && *p != stop)
+                {
+                    if (*p == '&')
+                    {
+                        if (! skipEntity())
+                            return false;
+                    }
+                    else if (*p == '<')
+                    {
+                        return false;
+                    }
+                    else
+                    {
+                        ++p;
+                    }
+                }
+                return true;
+            }
+
             /** A start tag after its '<': name, quoted attributes, then '>' or "/>". */
             bool scanTag()
             {
@@ -217,20 +230,8 @@ namespace ZB::SafeXml
                         return false;
 
                     const auto quote = *p++;
-                    while (p < end && *p != quote)
-                    {
-                        if (*p == '<')
-                            return false;
-                        if (*p == '&')
-                        {
-                            if (! skipEntity())
-                                return false;
-                        }
-                        else
-                        {
-                            ++p;
-                        }
-                    }
+                    if (! skipCharacterData (quote))
+                        return false;
 
                     if (p >= end)
                         return true;
