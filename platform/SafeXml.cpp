@@ -1,4 +1,5 @@
 #include "SafeXml.h"
+#include <sys/stat.h>
 #include <cstring>
 
 namespace ZB::SafeXml
@@ -281,7 +282,10 @@ namespace ZB::SafeXml
             than that, so a huge refused file is never read to its end. */
         std::optional<juce::MemoryBlock> readBytes (const juce::File& file, juce::int64 maxBytes, int maxElements = -1)
         {
-            if (file.getFullPathName().isEmpty() || ! file.existsAsFile() || file.getSize() > maxBytes)
+            // Only a regular file: opening a pipe waits for a writer, and a device may never end.
+            struct stat info {};
+            if (file.getFullPathName().isEmpty() || ::stat (file.getFullPathName().toRawUTF8(), &info) != 0
+                || ! S_ISREG (info.st_mode) || info.st_size > maxBytes)
                 return std::nullopt;
 
             juce::FileInputStream in (file);
