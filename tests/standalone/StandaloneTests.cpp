@@ -122,6 +122,61 @@ TEST (MidiDeviceWatcher, InputsNamedAsTheOutputAreClosedAndAnUnpluggedOutputIsCl
     EXPECT_FALSE (rig.switches.isInputEnabled ("31-0")) << "with no output, an input named \"Not available\" is closed";
 }
 
+TEST (MidiDeviceWatcher, OurOwnPortIsNeverAnEnabledInput)
+{
+    // The saved setup named another instance's port, which the framework found by its name: ours.
+    const auto ownPort = device ("Tindral MIDI Out", "129-0"), otherInstance = device ("Tindral MIDI Out", "130-0");
+    FakeMidiLister lister;
+    lister.inputs = { ownPort, otherInstance };
+    FakeMidiSwitches switches;
+    switches.enabled["129-0"] = true;
+    switches.enabled["130-0"] = true;
+    auto port = std::make_shared<RecordingPortBackend::Shared>();
+    VirtualMidiOutput virtualOutput (std::make_unique<RecordingPortBackend> (port));
+
+    Holder holder (&virtualOutput, nullptr, {}, {}, Holder::DeviceSeams { &lister, &switches });
+    EXPECT_FALSE (switches.isInputEnabled ("129-0")) << "closed once the setup is restored";
+    EXPECT_TRUE (switches.isInputEnabled ("130-0")) << "the other instance's port stays as chosen";
+
+    switches.enabled["129-0"] = true;
+    holder.runMidiDeviceWatcher();
+    EXPECT_FALSE (switches.isInputEnabled ("129-0")) << "and at every watcher run";
+}
+
+TEST (MidiDeviceWatcher, TheKeysOfAnInputThatWentAwayAreReleased)
+{
+    const auto a = device ("Keys A", "20-0"), b = device ("Pads B", "21-0");
+    WatcherRig rig ({ a, b });
+    auto& player = rig.holder->player;
+    player.getMidiMessageCollector().reset (48000);
+
+    player.receive ("20-0", juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100));
+    player.receive ("20-0", juce::MidiMessage::noteOn (2, 64, (juce::uint8) 100));
+    player.receive ("20-0", juce::MidiMessage::noteOn (1, 62, (juce::uint8) 100));
+    player.receive ("20-0", juce::MidiMessage::noteOff (1, 62));
+    player.receive ("21-0", juce::MidiMessage::noteOn (1, 67, (juce::uint8) 100));
+
+    auto takeQueued = [&]
+    {
+        juce::MidiBuffer queued;
+        player.getMidiMessageCollector().removeNextBlockOfMessages (queued, 4096);
+        std::vector<std::pair<int, int>> offs;
+        for (const auto metadata : queued)
+            if (metadata.getMessage().isNoteOff())
+                offs.emplace_back (metadata.getMessage().getChannel(), metadata.getMessage().getNoteNumber());
+        return offs;
+    };
+    takeQueued();
+
+    rig.run ({ b }); // Keys A unplugged while two of its keys are held
+    const std::vector<std::pair<int, int>> expected { { 1, 60 }, { 2, 64 } };
+    EXPECT_EQ (takeQueued(), expected) << "only that keyboard's held keys, each let go";
+
+    rig.run ({});
+    const std::vector<std::pair<int, int>> padsB { { 1, 67 } };
+    EXPECT_EQ (takeQueued(), padsB);
+}
+
 TEST (NoticeStrip, SentenceTable)
 {
     using Content = QM::StandaloneFilterWindow::MainContentComponent;
@@ -267,6 +322,94 @@ TEST (AudioProcessorPlayer, SendsToThePortWhenItIsInUseAndWholeSysex)
         EXPECT_TRUE (shared->take().empty()) << "a suspended processor sends nothing";
         player.setProcessor (nullptr);
     }
+}
+
+TEST (AudioProcessorPlayer, NotesSoundingAtTheVirtualPortAreReleasedWhenItIsLeftOrTheDeviceStops)
+{
+    // A source that starts two notes in its first block and then only plays on.
+    struct HeldNotes : MidiSource
+    {
+        int blocks = 0;
+        void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override
+        {
+            buffer.clear();
+            midi.clear();
+            if (blocks++ == 0)
+            {
+                midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+                midi.addEvent (juce::MidiMessage::noteOn (3, 64, (juce::uint8) 100), 1);
+            }
+        }
+    };
+
+    enum class Drop { portLeft, deviceStopped };
+    for (auto drop : { Drop::portLeft, Drop::deviceStopped })
+    {
+        auto shared = std::make_shared<RecordingPortBackend::Shared>();
+        VirtualMidiOutput output (std::make_unique<RecordingPortBackend> (shared));
+        output.setEnabled (true);
+        HeldNotes source;
+        QM::AudioProcessorPlayer player (&output);
+        FakeDevice fakeDevice;
+        player.audioDeviceAboutToStart (&fakeDevice);
+        player.setProcessor (&source);
+
+        std::vector<float> left (256), right (256);
+        float* outputs[] = { left.data(), right.data() };
+        player.audioDeviceIOCallbackWithContext (nullptr, 0, outputs, 2, 256, {});
+        ASSERT_EQ (shared->take().size(), 2u);
+
+        if (drop == Drop::portLeft)
+        {
+            output.setEnabled (false); // the user chose no MIDI output
+            player.audioDeviceIOCallbackWithContext (nullptr, 0, outputs, 2, 256, {});
+        }
+        else
+        {
+            player.audioDeviceStopped();
+        }
+
+        const std::vector<std::vector<juce::uint8>> offs { { 0x80, 60, 0 }, { 0x82, 64, 0 } };
+        EXPECT_EQ (shared->take(), offs) << (drop == Drop::portLeft ? "port left" : "device stopped");
+
+        player.audioDeviceIOCallbackWithContext (nullptr, 0, outputs, 2, 256, {});
+        EXPECT_TRUE (shared->take().empty()) << "released once";
+        player.setProcessor (nullptr);
+    }
+}
+
+TEST (AudioProcessorPlayer, SystemExclusiveOfAnyLengthReachesThePortWhole)
+{
+    struct LongSysex : MidiSource
+    {
+        std::vector<juce::uint8> message;
+        void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override
+        {
+            buffer.clear();
+            midi.clear();
+            midi.addEvent (message.data(), (int) message.size(), 0);
+        }
+    };
+
+    auto shared = std::make_shared<RecordingPortBackend::Shared>();
+    VirtualMidiOutput output (std::make_unique<RecordingPortBackend> (shared));
+    output.setEnabled (true);
+    LongSysex source;
+    source.message.assign (200000, 0x11);
+    source.message.front() = 0xf0;
+    source.message.back() = 0xf7;
+    QM::AudioProcessorPlayer player (&output);
+    FakeDevice fakeDevice;
+    player.audioDeviceAboutToStart (&fakeDevice);
+    player.setProcessor (&source);
+
+    std::vector<float> left (256), right (256);
+    float* outputs[] = { left.data(), right.data() };
+    player.audioDeviceIOCallbackWithContext (nullptr, 0, outputs, 2, 256, {});
+    const auto sent = shared->take();
+    ASSERT_EQ (sent.size(), 1u);
+    EXPECT_EQ (sent[0], source.message);
+    player.setProcessor (nullptr);
 }
 
 TEST (DeviceSelector, MidiOutputChooserIdsAndChoices)
