@@ -27,7 +27,12 @@ namespace QM
 
         setContentOwned (new MainContentComponent (*this), true);
 
-        // The size of the last session, given to the editor: the window follows it.
+        if (auto* processor = pluginHolder->processor.get())
+            if (auto* editor = processor->getActiveEditor())
+                setResizable (editor->isResizable(), false);
+
+        // The size of the last session, given to the editor: the window (its border now
+        // final) follows it.
         if (auto* editor = getMainContent()->getEditor())
         {
             const auto& displays = juce::Desktop::getInstance().getDisplays();
@@ -43,10 +48,6 @@ namespace QM
             constrainer->setBoundsForComponent (this, { position.x, position.y, getWidth(), getHeight() }, false, false, false, false);
         else
             setTopLeftPosition (position);
-
-        if (auto* processor = pluginHolder->processor.get())
-            if (auto* editor = processor->getActiveEditor())
-                setResizable (editor->isResizable(), false);
     }
 
     StandaloneFilterWindow::~StandaloneFilterWindow()

@@ -3,6 +3,7 @@
 // the input guard; and a device that stops on a thread of its own.
 #include "StandaloneFakes.h"
 #include "engine/Processor.h"
+#include "platform/SafeXml.h"
 #include "standalone/StandaloneFilterWindow.h"
 #include "standalone/StandaloneSettingsFile.h"
 #include "support/TestHelpers.h"
@@ -152,7 +153,7 @@ TEST (StandaloneSettingsFile, EveryHostileFileIsRefusedOrReadWithinASecondAndThe
 
         EXPECT_EQ (refusedCopy.existsAsFile(), c.refused) << c.name << ": a refused file is kept aside for the user";
         if (c.refused)
-            EXPECT_TRUE (settings->getAllProperties().isEmpty()) << c.name;
+            EXPECT_TRUE (settings->getAllProperties().size() == 0) << c.name;
 
         // The program then works: a holder runs on these settings and the next start reads what it saved.
         rig.makeHolder (settings.get()).reset();

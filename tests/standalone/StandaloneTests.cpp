@@ -378,7 +378,7 @@ TEST (AudioProcessorPlayer, NotesSoundingAtTheVirtualPortAreReleasedWhenItIsLeft
     }
 }
 
-TEST (AudioProcessorPlayer, SystemExclusiveOfAnyLengthReachesThePortWhole)
+TEST (AudioProcessorPlayer, SystemExclusiveUpToTheBuffersLimitReachesThePortWholeAndLongerNeverInPieces)
 {
     struct LongSysex : MidiSource
     {
@@ -391,25 +391,36 @@ TEST (AudioProcessorPlayer, SystemExclusiveOfAnyLengthReachesThePortWhole)
         }
     };
 
-    auto shared = std::make_shared<RecordingPortBackend::Shared>();
-    VirtualMidiOutput output (std::make_unique<RecordingPortBackend> (shared));
-    output.setEnabled (true);
-    LongSysex source;
-    source.message.assign (200000, 0x11);
-    source.message.front() = 0xf0;
-    source.message.back() = 0xf7;
-    QM::AudioProcessorPlayer player (&output);
-    FakeDevice fakeDevice;
-    player.audioDeviceAboutToStart (&fakeDevice);
-    player.setProcessor (&source);
+    // The framework's MIDI buffer holds events of at most 65,535 bytes (the README says so).
+    for (size_t length : { (size_t) 65000, (size_t) 70000 })
+    {
+        auto shared = std::make_shared<RecordingPortBackend::Shared>();
+        VirtualMidiOutput output (std::make_unique<RecordingPortBackend> (shared));
+        output.setEnabled (true);
+        LongSysex source;
+        source.message.assign (length, 0x11);
+        source.message.front() = 0xf0;
+        source.message.back() = 0xf7;
+        QM::AudioProcessorPlayer player (&output);
+        FakeDevice fakeDevice;
+        player.audioDeviceAboutToStart (&fakeDevice);
+        player.setProcessor (&source);
 
-    std::vector<float> left (256), right (256);
-    float* outputs[] = { left.data(), right.data() };
-    player.audioDeviceIOCallbackWithContext (nullptr, 0, outputs, 2, 256, {});
-    const auto sent = shared->take();
-    ASSERT_EQ (sent.size(), 1u);
-    EXPECT_EQ (sent[0], source.message);
-    player.setProcessor (nullptr);
+        std::vector<float> left (256), right (256);
+        float* outputs[] = { left.data(), right.data() };
+        player.audioDeviceIOCallbackWithContext (nullptr, 0, outputs, 2, 256, {});
+        const auto sent = shared->take();
+        if (length <= 65535)
+        {
+            ASSERT_EQ (sent.size(), 1u) << length;
+            EXPECT_EQ (sent[0], source.message) << length;
+        }
+        else
+        {
+            EXPECT_TRUE (sent.empty()) << length;
+        }
+        player.setProcessor (nullptr);
+    }
 }
 
 TEST (DeviceSelector, MidiOutputChooserIdsAndChoices)
