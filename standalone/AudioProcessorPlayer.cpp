@@ -235,8 +235,8 @@ namespace QM
         if (incomingMidi.isEmpty() || receiver == Receiver::none)
             return;
 
-        // Every event goes whole, system-exclusive messages of any length included: the
-        // buffer's own bytes are passed, nothing is copied.
+        // Every event goes whole, long system-exclusive messages included: the buffer's
+        // own bytes are passed, nothing is copied.
         if (receiver == Receiver::port)
         {
             auto* port = virtualMidiOutput->getPort();
