@@ -282,6 +282,34 @@ namespace
         }
         bool producesMidi() const override { return true; }
     };
+
+    /** A player on the fake device with a source, sending to a recording port. */
+    struct PlayerRig
+    {
+        std::shared_ptr<RecordingPortBackend::Shared> port = std::make_shared<RecordingPortBackend::Shared>();
+        std::unique_ptr<VirtualMidiOutput> output;
+        std::unique_ptr<QM::AudioProcessorPlayer> player;
+        FakeDevice device;
+        std::vector<float> left = std::vector<float> (256), right = std::vector<float> (256);
+
+        PlayerRig (juce::AudioProcessor& source, bool portOpens = true, bool portEnabled = true)
+        {
+            port->opens = portOpens;
+            output = std::make_unique<VirtualMidiOutput> (std::make_unique<RecordingPortBackend> (port));
+            output->setEnabled (portEnabled);
+            player = std::make_unique<QM::AudioProcessorPlayer> (output.get());
+            player->audioDeviceAboutToStart (&device);
+            player->setProcessor (&source);
+        }
+
+        ~PlayerRig() { player->setProcessor (nullptr); }
+
+        void playBlock()
+        {
+            float* outputs[] = { left.data(), right.data() };
+            player->audioDeviceIOCallbackWithContext (nullptr, 0, outputs, 2, 256, {});
+        }
+    };
 }
 
 TEST (AudioProcessorPlayer, SendsToThePortWhenItIsInUseAndWholeSysex)
@@ -291,23 +319,12 @@ TEST (AudioProcessorPlayer, SendsToThePortWhenItIsInUseAndWholeSysex)
 
     for (const auto& c : cases)
     {
-        auto shared = std::make_shared<RecordingPortBackend::Shared>();
-        shared->opens = c.opens;
-        VirtualMidiOutput output (std::make_unique<RecordingPortBackend> (shared));
-        output.setEnabled (c.enabled);
-        EXPECT_EQ (output.isAvailable(), c.opens);
-
         MidiSource source;
-        QM::AudioProcessorPlayer player (&output);
-        FakeDevice fakeDevice;
-        player.audioDeviceAboutToStart (&fakeDevice);
-        player.setProcessor (&source);
+        PlayerRig rig (source, c.opens, c.enabled);
+        EXPECT_EQ (rig.output->isAvailable(), c.opens);
+        rig.playBlock();
 
-        std::vector<float> left (256), right (256);
-        float* outputs[] = { left.data(), right.data() };
-        player.audioDeviceIOCallbackWithContext (nullptr, 0, outputs, 2, 256, {});
-
-        const auto sent = shared->take();
+        const auto sent = rig.port->take();
         ASSERT_EQ (sent.size(), c.expectedAtPort) << c.opens << c.enabled;
         if (c.expectedAtPort == 2)
         {
@@ -318,9 +335,8 @@ TEST (AudioProcessorPlayer, SendsToThePortWhenItIsInUseAndWholeSysex)
         }
 
         source.suspendProcessing (true);
-        player.audioDeviceIOCallbackWithContext (nullptr, 0, outputs, 2, 256, {});
-        EXPECT_TRUE (shared->take().empty()) << "a suspended processor sends nothing";
-        player.setProcessor (nullptr);
+        rig.playBlock();
+        EXPECT_TRUE (rig.port->take().empty()) << "a suspended processor sends nothing";
     }
 }
 
@@ -345,36 +361,26 @@ TEST (AudioProcessorPlayer, NotesSoundingAtTheVirtualPortAreReleasedWhenItIsLeft
     enum class Drop { portLeft, deviceStopped };
     for (auto drop : { Drop::portLeft, Drop::deviceStopped })
     {
-        auto shared = std::make_shared<RecordingPortBackend::Shared>();
-        VirtualMidiOutput output (std::make_unique<RecordingPortBackend> (shared));
-        output.setEnabled (true);
         HeldNotes source;
-        QM::AudioProcessorPlayer player (&output);
-        FakeDevice fakeDevice;
-        player.audioDeviceAboutToStart (&fakeDevice);
-        player.setProcessor (&source);
-
-        std::vector<float> left (256), right (256);
-        float* outputs[] = { left.data(), right.data() };
-        player.audioDeviceIOCallbackWithContext (nullptr, 0, outputs, 2, 256, {});
-        ASSERT_EQ (shared->take().size(), 2u);
+        PlayerRig rig (source);
+        rig.playBlock();
+        ASSERT_EQ (rig.port->take().size(), 2u);
 
         if (drop == Drop::portLeft)
         {
-            output.setEnabled (false); // the user chose no MIDI output
-            player.audioDeviceIOCallbackWithContext (nullptr, 0, outputs, 2, 256, {});
+            rig.output->setEnabled (false); // the user chose no MIDI output
+            rig.playBlock();
         }
         else
         {
-            player.audioDeviceStopped();
+            rig.player->audioDeviceStopped();
         }
 
         const std::vector<std::vector<juce::uint8>> offs { { 0x80, 60, 0 }, { 0x82, 64, 0 } };
-        EXPECT_EQ (shared->take(), offs) << (drop == Drop::portLeft ? "port left" : "device stopped");
+        EXPECT_EQ (rig.port->take(), offs) << (drop == Drop::portLeft ? "port left" : "device stopped");
 
-        player.audioDeviceIOCallbackWithContext (nullptr, 0, outputs, 2, 256, {});
-        EXPECT_TRUE (shared->take().empty()) << "released once";
-        player.setProcessor (nullptr);
+        rig.playBlock();
+        EXPECT_TRUE (rig.port->take().empty()) << "released once";
     }
 }
 
@@ -394,22 +400,14 @@ TEST (AudioProcessorPlayer, SystemExclusiveUpToTheBuffersLimitReachesThePortWhol
     // The framework's MIDI buffer holds events of at most 65,535 bytes (the README says so).
     for (size_t length : { (size_t) 65000, (size_t) 70000 })
     {
-        auto shared = std::make_shared<RecordingPortBackend::Shared>();
-        VirtualMidiOutput output (std::make_unique<RecordingPortBackend> (shared));
-        output.setEnabled (true);
         LongSysex source;
         source.message.assign (length, 0x11);
         source.message.front() = 0xf0;
         source.message.back() = 0xf7;
-        QM::AudioProcessorPlayer player (&output);
-        FakeDevice fakeDevice;
-        player.audioDeviceAboutToStart (&fakeDevice);
-        player.setProcessor (&source);
+        PlayerRig rig (source);
+        rig.playBlock();
 
-        std::vector<float> left (256), right (256);
-        float* outputs[] = { left.data(), right.data() };
-        player.audioDeviceIOCallbackWithContext (nullptr, 0, outputs, 2, 256, {});
-        const auto sent = shared->take();
+        const auto sent = rig.port->take();
         if (length <= 65535)
         {
             ASSERT_EQ (sent.size(), 1u) << length;
@@ -419,7 +417,6 @@ TEST (AudioProcessorPlayer, SystemExclusiveUpToTheBuffersLimitReachesThePortWhol
         {
             EXPECT_TRUE (sent.empty()) << length;
         }
-        player.setProcessor (nullptr);
     }
 }
 
