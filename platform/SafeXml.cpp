@@ -7,6 +7,10 @@ namespace ZB::SafeXml
     {
         /** A forward-only reader over the bytes of the text; a zero byte ends the text,
             as it ends the framework's parser. */
+        /** Entities in one attribute value times the value's length in bytes: at most about
+            a quarter of a second of the parser's copying. Our own values hold a few entities. */
+        constexpr juce::int64 maxAttributeEntityWork = juce::int64 { 1 } << 30;
+
         class Scanner
         {
         public:
@@ -216,6 +220,8 @@ namespace ZB::SafeXml
                         return false;
 
                     const auto quote = *p++;
+                    const auto* valueStart = p;
+                    juce::int64 entities = 0;
                     while (p < end && *p != quote)
                     {
                         if (*p == '<')
@@ -224,12 +230,18 @@ namespace ZB::SafeXml
                         {
                             if (! skipEntity())
                                 return false;
+                            ++entities;
                         }
                         else
                         {
                             ++p;
                         }
                     }
+
+                    // The framework's parser grows an attribute value by one copy of the whole
+                    // value per entity: a long value full of entities takes minutes.
+                    if (entities * (juce::int64) (p - valueStart) > maxAttributeEntityWork)
+                        return false;
 
                     if (p >= end)
                         return true;

@@ -1,6 +1,7 @@
 #include "StandalonePluginHolder.h"
 #include "AudioDeviceSelectorComponent.h"
 #include "engine/Processor.h"
+#include "platform/SafeXml.h"
 
 namespace QM
 {
@@ -105,7 +106,8 @@ namespace QM
         std::unique_ptr<juce::XmlElement> savedState;
         if (settings != nullptr)
         {
-            savedState = settings->getXmlValue (Keys::deviceState);
+            // A value written as escaped text is parsed here, apart from the file: through the guard too.
+            savedState = ZB::SafeXml::parse (settings->getValue (Keys::deviceState));
             shouldMuteInput.setValue (settings->getBoolValue (Keys::muteInput, true));
             if (virtualMidiOutput != nullptr)
                 virtualMidiOutput->setEnabled (settings->getBoolValue (Keys::virtualMidiEnabled, true));

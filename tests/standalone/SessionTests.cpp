@@ -60,6 +60,20 @@ namespace
     }
 
     auto text (juce::String content) { return [content] (const juce::File& f) { f.replaceWithText (content); }; }
+
+    /** The device setup written as escaped text in its value, nested this deep. */
+    auto escapedDeviceSetup (int depth)
+    {
+        return [depth] (const juce::File& f)
+        {
+            juce::MemoryOutputStream out;
+            out << "<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"audioSetup\" val=\"";
+            for (int i = 0; i < depth; ++i)
+                out << "&lt;DEVICESETUP&gt;";
+            out << "\"/></PROPERTIES>";
+            f.replaceWithText (out.toString());
+        };
+    }
 }
 
 TEST (Session, TheHolderKeepsThePatternAndTheSoundFromOneRunToTheNext)
@@ -113,6 +127,8 @@ TEST (StandaloneSettingsFile, EveryHostileFileIsRefusedOrReadWithinASecondAndThe
         { "a processing instruction inside an element",
           text ("<?xml version=\"1.0\"?><PROPERTIES><a><?x c ?>d</a></PROPERTIES>"), true },
         { "100,000 levels of nesting", text (nested (100000)), true },
+        { "a device setup nested 100,000 levels deep inside a value", escapedDeviceSetup (100000), true },
+        { "a device setup nested 5,000 levels deep inside a value", escapedDeviceSetup (5000), false },
         { "a document type declaration",
           text ("<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY x \"y\">]><PROPERTIES/>"), true },
         { "garbage bytes", [] (const juce::File& f)
