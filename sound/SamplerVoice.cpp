@@ -92,6 +92,15 @@ void QMSamplerVoice::updateSpeedRatio (const QMSamplerSound& sound) noexcept
     speedRatio = std::exp2 (semitones / 12.0) * sourceRate / outputRate;
 }
 
+int QMSamplerVoice::stepsBeforeStop (double position, double stopAt, double ratio, int remaining) noexcept
+{
+    // Steps that certainly end before the stop point need no test each (two steps of
+    // margin cover the rounding of the running sum over one stretch).
+    const int wanted = juce::jmin (stretchLength, remaining);
+    const double room = (stopAt - position) / ratio;
+    return room >= wanted + 3.0 ? wanted : juce::jmax (0, (int) room - 2);
+}
+
 void QMSamplerVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples)
 {
     const auto playing = getCurrentlyPlayingSound();
@@ -112,6 +121,14 @@ void QMSamplerVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, in
     // Transpose and bend are read once per rendered span; the synthesiser cuts
     // spans at every MIDI event, and the wheel only changes at block start.
     updateSpeedRatio (*sound);
+
+    // A released note whose envelope has run out plays nothing until its sample ends; its
+    // read position still moves on as if it played, without rendering the silence.
+    if (! adsr.isActive())
+    {
+        waitSilently (*sound, numSamples);
+        return;
+    }
 
     const bool stereoSource = sound->getAudioData()->getNumChannels() > 1;
     const bool stereoOutput = outputBuffer.getNumChannels() > 1;
@@ -148,12 +165,6 @@ void QMSamplerVoice::renderSpan (const QMSamplerSound& sound, juce::AudioBuffer<
     const float gain = leftGain;
     jassert (leftGain == rightGain);
 
-    // Envelope values of one stretch, velocity included; the envelope fills them
-    // at once, which in its sustain stage costs next to nothing per sample.
-    constexpr int stretchLength = 64;
-    float levels[stretchLength];
-    float* levelChannels[1] = { levels };
-    juce::AudioBuffer<float> levelBuffer (levelChannels, 1, stretchLength);
     float lastLevel = 0.0f; // the envelope alone, for the waveform view
 
     const auto mix = [&] (int s, double readPosition, float level)
@@ -178,26 +189,20 @@ void QMSamplerVoice::renderSpan (const QMSamplerSound& sound, juce::AudioBuffer<
     int done = 0;
     while (done < numSamples)
     {
-        const int wanted = juce::jmin (stretchLength, numSamples - done);
-
-        // Samples that certainly end before the stop point need no test each
-        // (two steps of margin cover the rounding of the running sum).
-        const double room = (stopAt - position) / ratio;
-        const int safe = room >= wanted + 3.0 ? wanted : juce::jmax (0, (int) room - 2);
+        const int safe = stepsBeforeStop (position, stopAt, ratio, numSamples - done);
 
         if (safe > 0)
         {
-            juce::FloatVectorOperations::fill (levels, gain, safe);
-            levelBuffer.setNotClear(); // an idle envelope marks it clear, and a clear buffer ignores gains
-            adsr.applyEnvelopeToBuffer (levelBuffer, 0, safe);
-
+            // The envelope steps once per sample, velocity included.
+            float level = 0.0f;
             for (int s = 0; s < safe; ++s)
             {
-                mix (done + s, position, levels[s]);
+                level = gain * adsr.getNextSample();
+                mix (done + s, position, level);
                 position += ratio;
             }
 
-            lastLevel = gain > 0.0f ? levels[safe - 1] / gain : 0.0f;
+            lastLevel = gain > 0.0f ? level / gain : 0.0f;
             done += safe;
             continue;
         }
@@ -234,4 +239,57 @@ void QMSamplerVoice::renderSpan (const QMSamplerSound& sound, juce::AudioBuffer<
     sourceSamplePosition = position;
     playPosition.store ((float) (position / lengthAsDouble), std::memory_order_relaxed);
     envelopeLevel.store (lastLevel, std::memory_order_relaxed);
+}
+
+void QMSamplerVoice::waitSilently (const QMSamplerSound& sound, int numSamples)
+{
+    // The same steps as rendering takes (the read position is a running sum, so it lands
+    // on the same values and ends the note on the same sample), only without the mixing.
+    const double ratio = speedRatio;
+    const double stopAt = stopPosition;
+    double position = sourceSamplePosition;
+
+    int done = 0;
+    while (done < numSamples)
+    {
+        int safe = stepsBeforeStop (position, stopAt, ratio, numSamples - done);
+
+        if (safe > 0)
+        {
+            done += safe;
+            // Four steps per turn: the sum is all there is to do here.
+            for (; safe >= 4; safe -= 4)
+                position = position + ratio + ratio + ratio + ratio;
+            for (; safe > 0; --safe)
+                position += ratio;
+            continue;
+        }
+
+        const double readPosition = position;
+        position += ratio;
+
+        if (position >= stopAt)
+        {
+            if (! sound.isLooping())
+            {
+                if (done > 0)
+                {
+                    playPosition.store ((float) (readPosition / (double) sound.getLength()), std::memory_order_relaxed);
+                    envelopeLevel.store (0.0f, std::memory_order_relaxed);
+                }
+
+                sourceSamplePosition = position;
+                stopNote (0.0f, false);
+                return;
+            }
+
+            position = restartPosition;
+        }
+
+        ++done;
+    }
+
+    sourceSamplePosition = position;
+    playPosition.store ((float) (position / (double) sound.getLength()), std::memory_order_relaxed);
+    envelopeLevel.store (0.0f, std::memory_order_relaxed);
 }

@@ -40,7 +40,17 @@ private:
     template <bool stereoSource, bool stereoOutput>
     void renderSpan (const QMSamplerSound&, juce::AudioBuffer<float>&, int startSample, int numSamples);
 
+    /** Moves a note whose envelope has ended on by numSamples without a sound, up to its end. */
+    void waitSilently (const QMSamplerSound&, int numSamples);
+
     void updateSpeedRatio (const QMSamplerSound&) noexcept;
+
+    // Samples worked out in one go; the end of the sample is tested once per stretch.
+    static constexpr int stretchLength = 64;
+
+    /** How many of the next steps (at most one stretch and at most remaining) surely stay
+        before stopAt; 0 when the next steps must be tested one by one. */
+    static int stepsBeforeStop (double position, double stopAt, double ratio, int remaining) noexcept;
 
     std::atomic<float> playPosition { 0.0f };
     std::atomic<float> envelopeLevel { 0.0f };

@@ -171,6 +171,38 @@ TEST_F (Voice, aReleasedNoteFadesOverTheReleaseThenWaitsSilentlyForTheSampleEnd)
     EXPECT_EQ (activeVoices(), 0);
 }
 
+TEST_F (Voice, aSilentReleasedNoteMovesOnAtItsSpeedAndEndsOnTheSampleItWould)
+{
+    // A 44.1 kHz file at 48 kHz: the read position moves by a ratio that is not a whole number.
+    flatEnvelope();
+    loadConstant (20000, 44100.0);
+    render (6000, { { 0, on (60) }, { 512, off (60) } }); // the release is over after 3,969 samples
+    auto* v = firstActiveVoice();
+    ASSERT_NE (v, nullptr);
+    ASSERT_EQ (v->getEnvelopeLevel(), 0.0f);
+
+    // The position as rendering each sample would have summed it, up to the sample's end.
+    const double ratio = v->getSpeedRatio();
+    const double stopAt = std::nextafter (20000.0, 30000.0);
+    double position = 0.0;
+    int samples = 0;
+    while (position + ratio < stopAt)
+    {
+        position += ratio;
+        ++samples;
+    }
+
+    render (samples - 6000);
+    EXPECT_TRUE (v->isVoiceActive());
+    EXPECT_EQ (v->getSourceSamplePosition(), position);
+    EXPECT_EQ (v->getPlayPosition(), (float) (position / 20000.0));
+    EXPECT_EQ (v->getEnvelopeLevel(), 0.0f);
+
+    const auto last = render (64);
+    EXPECT_FALSE (v->isVoiceActive());
+    EXPECT_EQ (last.getMagnitude (0, 64), 0.0f);
+}
+
 TEST_F (Voice, aNoteHeldPastTheEndOfTheSampleStopsByItself)
 {
     flatEnvelope();
