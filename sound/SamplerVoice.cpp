@@ -1,5 +1,6 @@
 #include "SamplerVoice.h"
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 QMSamplerVoice::QMSamplerVoice()
@@ -90,6 +91,51 @@ void QMSamplerVoice::updateSpeedRatio (const QMSamplerSound& sound) noexcept
 
     const auto semitones = (double) (playingNote - sound.getMidiRootNote() + transpose) + bendSemitones (wheel, bendRange);
     speedRatio = std::exp2 (semitones / 12.0) * sourceRate / outputRate;
+}
+
+double QMSamplerVoice::advancePosition (double position, double ratio, int steps) noexcept
+{
+    while (steps > 0)
+    {
+        // Between two powers of two, doubles lie one unit apart, so adding the ratio to a
+        // position there always rounds to the same step: a whole number of units, unless the
+        // ratio ends on exactly half a unit (a tie, rounded to even, depends on the position).
+        std::uint64_t bits;
+        std::memcpy (&bits, &position, sizeof (bits));
+        const auto exponent = (std::uint64_t) (bits >> 52) & 0x7ff;
+
+        if (ratio > 0.0 && ratio < position && exponent > 53 && exponent < 2046)
+        {
+            const auto fromExponent = [] (std::uint64_t e) { double d; const auto b = e << 52; std::memcpy (&d, &b, sizeof (d)); return d; };
+            const double unit = fromExponent (exponent - 52);
+            const double nextPower = fromExponent (exponent + 1);
+            // Both quotients are below 2^53, so truncating them to whole numbers is exact.
+            const double units = ratio / unit;
+            const double whole = (double) (std::int64_t) units;
+
+            if (units - whole != 0.5)
+            {
+                const double step = (units - whole < 0.5 ? whole : whole + 1.0) * unit;
+                if (step == 0.0)
+                    return position; // too small a ratio to move the position at all
+
+                // Whole steps that keep every sum below the next power of two.
+                const auto fits = (std::int64_t) ((nextPower - position) / step) - 1;
+                if (fits >= 1)
+                {
+                    const int n = fits < steps ? (int) fits : steps;
+                    position += (double) n * step;
+                    steps -= n;
+                    continue;
+                }
+            }
+        }
+
+        position += ratio;
+        --steps;
+    }
+
+    return position;
 }
 
 int QMSamplerVoice::stepsBeforeStop (double position, double stopAt, double ratio, int remaining) noexcept
@@ -256,12 +302,8 @@ void QMSamplerVoice::waitSilently (const QMSamplerSound& sound, int numSamples)
 
         if (safe > 0)
         {
+            position = advancePosition (position, ratio, safe);
             done += safe;
-            // Four steps per turn: the sum is all there is to do here.
-            for (; safe >= 4; safe -= 4)
-                position = position + ratio + ratio + ratio + ratio;
-            for (; safe > 0; --safe)
-                position += ratio;
             continue;
         }
 

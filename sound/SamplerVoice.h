@@ -36,6 +36,10 @@ public:
     /** Semitones of bend for a wheel value, to the nearest 1/1000 of a semitone. */
     static double bendSemitones (int wheelValue, double bendRange) noexcept;
 
+    /** The read position after adding the ratio steps times, one addition after the other
+        in double precision, worked out without taking every step. */
+    static double advancePosition (double position, double ratio, int steps) noexcept;
+
 private:
     template <bool stereoSource, bool stereoOutput>
     void renderSpan (const QMSamplerSound&, juce::AudioBuffer<float>&, int startSample, int numSamples);

@@ -1,5 +1,6 @@
 #include "SamplerTestKit.h"
 #include <cmath>
+#include <random>
 
 using namespace SamplerTestKit;
 
@@ -201,6 +202,36 @@ TEST_F (Voice, aSilentReleasedNoteMovesOnAtItsSpeedAndEndsOnTheSampleItWould)
     const auto last = render (64);
     EXPECT_FALSE (v->isVoiceActive());
     EXPECT_EQ (last.getMagnitude (0, 64), 0.0f);
+}
+
+TEST (VoicePosition, movingOnManyStepsAtOnceLandsWhereStepByStepSumsLand)
+{
+    const auto stepByStep = [] (double position, double ratio, int steps)
+    {
+        for (int i = 0; i < steps; ++i)
+            position += ratio;
+        return position;
+    };
+
+    struct Case { double position, ratio; int steps; };
+    std::vector<Case> cases {
+        { 0.0, 44100.0 / 48000.0, 4096 },                        // from the start, through many powers of two
+        { 1000.0, 44100.0 / 48000.0 * std::exp2 (7.0 / 12.0), 64 },
+        { 1020.3, 44100.0 / 48000.0, 64 },                       // across 1024
+        { 131071.9, 1.0, 64 },                                    // a whole-number ratio across 2^17
+        { 3.0e6, 1.0e-9, 64 },                                    // a ratio too small to move the position
+        { 1048576.5, 0.5 + std::ldexp (1.0, -33), 64 },           // half a unit over: ties round to even
+        { 5.0, 7.0, 3 },                                          // a ratio larger than the position
+    };
+    std::mt19937 random (7);
+    for (int i = 0; i < 2000; ++i)
+        cases.push_back ({ std::uniform_real_distribution<double> (0.0, 1.0e6) (random),
+                           std::exp2 (std::uniform_real_distribution<double> (-8.0, 6.0) (random)),
+                           std::uniform_int_distribution<int> (0, 600) (random) });
+
+    for (const auto& c : cases)
+        ASSERT_EQ (QMSamplerVoice::advancePosition (c.position, c.ratio, c.steps), stepByStep (c.position, c.ratio, c.steps))
+            << c.position << " + " << c.ratio << " x " << c.steps;
 }
 
 TEST_F (Voice, aNoteHeldPastTheEndOfTheSampleStopsByItself)
