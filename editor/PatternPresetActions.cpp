@@ -243,7 +243,9 @@ void VarnPresetSelComp::savePreset()
     const auto path = preset.getCurrentFile();
     const juce::File current (juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File());
 
-    if (path.isEmpty() || ! current.existsAsFile() || ZB::Presets::presetStem (current) != preset.getName())
+    // A factory preset is never saved over, even when asked to without the menu.
+    if (preset.isReadOnly() || path.isEmpty() || ! current.existsAsFile()
+        || ZB::Presets::presetStem (current) != preset.getName())
     {
         saveAsNewPreset();
         return;

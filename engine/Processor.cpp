@@ -13,6 +13,7 @@ Processor::Processor (bool runsStandalone)
       engine (model)
 {
     ProcessorSupport::connectEngine (engine, capture, forwarder, editorState, runsStandalone);
+    model.soundPreset->setSampler (&sampler.getEngine());
 
     model.parameters.addTo (*this);
 

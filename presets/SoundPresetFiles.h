@@ -1,0 +1,15 @@
+#pragma once
+#include "Description.h"
+#include <functional>
+
+class SoundPreset;
+
+/** Tells whether a sound-preset file belongs to a list, from its root element and its
+    "hostManager" child. */
+using SoundFileFilter = std::function<bool (const juce::XmlElement& root, const juce::XmlElement& body)>;
+
+/** The description of a sound-preset file that the sound preset can load (root "Tree", an
+    "Info" header with the program's identification strings and a version it accepts, a
+    "hostManager" body) and that the filter takes; nothing otherwise. */
+std::unique_ptr<ZB::Presets::Description> readSoundPresetFile (const juce::File& file, const SoundPreset& preset,
+                                                               const SoundFileFilter& belongs);
