@@ -19,10 +19,7 @@ SamplerSoundBank::SamplerSoundBank (SoundPreset& preset, int& nextId, int& selec
     }
 
     // One flat list: the factory's sounds, then the user's.
-    for (juce::PopupMenu::MenuItemIterator it (local); it.next();)
-        if (auto* sub = it.getItem().subMenu.get())
-            for (juce::PopupMenu::MenuItemIterator item (*sub); item.next();)
-                menu.addItem (juce::PopupMenu::Item (item.getItem()));
+    addFolderItems (local, menu);
 }
 
 bool SamplerSoundBank::isSamplerSound (const juce::XmlElement& root, const juce::XmlElement& body)
@@ -33,9 +30,5 @@ bool SamplerSoundBank::isSamplerSound (const juce::XmlElement& root, const juce:
 
 std::vector<ZB::Presets::Description> SamplerSoundBank::getAllDescriptions() const
 {
-    std::vector<ZB::Presets::Description> all;
-    for (auto& tree : trees)
-        for (auto& d : tree.getAllDescriptions())
-            all.push_back (d);
-    return all;
+    return descriptionsOf (trees);
 }

@@ -31,3 +31,25 @@ std::unique_ptr<ZB::Presets::Description> readSoundPresetFile (const juce::File&
 
     return description;
 }
+
+std::vector<ZB::Presets::Description> descriptionsOf (const std::vector<ZB::Presets::Tree>& trees)
+{
+    std::vector<ZB::Presets::Description> all;
+    for (auto& tree : trees)
+        for (auto& d : tree.getAllDescriptions())
+            all.push_back (d);
+    return all;
+}
+
+void addFolderItems (const juce::PopupMenu& folders, juce::PopupMenu& into)
+{
+    for (juce::PopupMenu::MenuItemIterator it (folders); it.next();)
+    {
+        const auto& item = it.getItem();
+        if (item.subMenu == nullptr)
+            into.addItem (juce::PopupMenu::Item (item));
+        else
+            for (juce::PopupMenu::MenuItemIterator sub (*item.subMenu); sub.next();)
+                into.addItem (juce::PopupMenu::Item (sub.getItem()));
+    }
+}

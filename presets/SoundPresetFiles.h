@@ -1,5 +1,5 @@
 #pragma once
-#include "Description.h"
+#include "PresetTree.h"
 #include <functional>
 
 class SoundPreset;
@@ -13,3 +13,10 @@ using SoundFileFilter = std::function<bool (const juce::XmlElement& root, const 
     "hostManager" body) and that the filter takes; nothing otherwise. */
 std::unique_ptr<ZB::Presets::Description> readSoundPresetFile (const juce::File& file, const SoundPreset& preset,
                                                                const SoundFileFilter& belongs);
+
+/** The descriptions of all trees, in tree order (a bank's factory folder, then its user folder). */
+std::vector<ZB::Presets::Description> descriptionsOf (const std::vector<ZB::Presets::Tree>& trees);
+
+/** Copies the items of each folder sub-menu of `folders` into `into`, without a level for
+    the folders themselves (an item that is no sub-menu is copied as it is). */
+void addFolderItems (const juce::PopupMenu& folders, juce::PopupMenu& into);

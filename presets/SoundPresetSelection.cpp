@@ -56,14 +56,7 @@ SoundPresetBank::SoundPresetBank (ZB::Presets::PresetInfo& presetInfo, bool isPl
         trees.emplace_back (info, folder.folder, &nextId, &selectedId, &local, &reader, stop);
     }
 
-    for (juce::PopupMenu::MenuItemIterator it (local); it.next();)
-    {
-        const auto& item = it.getItem();
-        if (item.subMenu != nullptr)
-            copyItems (*item.subMenu, menu);
-        else
-            menu.addItem (juce::PopupMenu::Item (item));
-    }
+    addFolderItems (local, menu);
 
     const int initId = nextInitId++;
     menu.addItem (initId, "Init Preset", true, false);
@@ -77,11 +70,7 @@ SoundPresetBank::SoundPresetBank (ZB::Presets::PresetInfo& presetInfo, bool isPl
 
 std::vector<ZB::Presets::Description> SoundPresetBank::getAllDescriptions() const
 {
-    std::vector<ZB::Presets::Description> all;
-    for (auto& tree : trees)
-        for (auto& d : tree.getAllDescriptions())
-            all.push_back (d);
-    return all;
+    return descriptionsOf (trees);
 }
 
 std::unique_ptr<ZB::Presets::Description> SoundPresetBank::readSoundPresetDescription (const juce::File& file) const
@@ -104,7 +93,6 @@ void SoundPresetSelection::rebuild (const ZB::Presets::StopFunction& stop)
 {
     selectedId = -4;
     banks.clear();
-    samplerSounds.reset();
     menu.clear();
     nextId = 0;
     nextInitId = firstInitId;

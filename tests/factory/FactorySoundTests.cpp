@@ -109,17 +109,21 @@ TEST (FactorySounds, aSavedSamplerSoundIsListedAndComesBack)
     SoundRig s;
     s.open();
     s.choose ("Glass Pluck Airy");
+    const juce::File factoryFile (s.rig.preset().getCurrentFile());
+    const auto factoryText = factoryFile.loadFileAsString();
     s.sampler().setGainDb (-9.0f);
     s.rig.preset().setModified (true);
 
-    s.browser->saveAsNewPreset();
-    ASSERT_FALSE (s.spy.fileRequests.empty());
+    // Saving a factory sound, even without the menu, asks for a new file.
+    s.browser->savePreset();
+    ASSERT_EQ (s.spy.fileRequests.size(), 1u);
     const auto folder = s.spy.fileRequests.back().startFolder;
     EXPECT_EQ (folder, s.rig.preset().getRootFolder (ZB::Presets::Texts::userLabel).getChildFile (SamplerSoundBank::folderName));
     s.spy.chooseFile (folder.getChildFile ("My Pluck"));
     ASSERT_TRUE (s.rig.settle());
     ASSERT_NE (s.samplerSounds(), nullptr);
     EXPECT_EQ (s.samplerSounds()->getNumItems(), (int) FactorySounds::all().size() + 1);
+    EXPECT_EQ (factoryFile.loadFileAsString(), factoryText);
 
     s.choose ("Long Bell Full Ring");
     ASSERT_TRUE (s.rig.settle());
