@@ -167,34 +167,49 @@ void run (Session& session, juce::AudioPluginInstance& plugin, const juce::File&
     pump (300);
 }
 
-/** With the hosted synth's window open: the keyboard goes to that window, the window is put
-    behind the editor's, and a real click (xdotool) into the editor's help bar must bring it
-    in front again. */
+/** With the hosted synth's window open and put behind the editor's, a real click
+    (xdotool) into the editor's help bar must bring it in front again. The framework asks
+    the window manager for that (_NET_ACTIVE_WINDOW); a bare X server has none, so this
+    check does the manager's part: it raises the window the request names. */
 void clickBringsHostedWindowForward (Session& session, XServer& x, ::Window pluginWindow)
 {
     Display* display = XOpenDisplay (nullptr);
     if (display == nullptr)
         return;
+    const auto root = DefaultRootWindow (display);
+    const auto activeWindow = XInternAtom (display, "_NET_ACTIVE_WINDOW", False);
+    XSelectInput (display, root, SubstructureNotifyMask);
     const auto hostWindow = topLevelOf (display, (::Window) session.window->getPeer()->getNativeHandle());
-    const auto area = x.screenArea (pluginWindow);
-    x.click (area.getPosition() + juce::Point<int> (area.getWidth() / 2, 13)); // its title bar takes the keyboard
-    pump (300);
     XLowerWindow (display, pluginWindow);
-    XFlush (display);
+    XSync (display, False);
     pump (300);
     const bool behind = stackPosition (display, pluginWindow) < stackPosition (display, hostWindow);
+
     const auto into = session.screenPoint (480.0f, 411.0f);
     runXdotool ({ "mousemove", "--sync", juce::String (into.x), juce::String (into.y), "click", "1" });
-    bool inFront = false;
-    for (int waited = 0; waited < 3000 && ! inFront; waited += 100)
+    bool asked = false, inFront = false;
+    for (int waited = 0; waited < 3000 && ! inFront; waited += 50)
     {
-        pump (100);
+        pump (50);
+        while (XPending (display) > 0)
+        {
+            XEvent event;
+            XNextEvent (display, &event);
+            if (event.type == ClientMessage && event.xclient.message_type == activeWindow
+                && topLevelOf (display, event.xclient.window) == pluginWindow)
+            {
+                asked = true;
+                XRaiseWindow (display, pluginWindow);
+                XSync (display, False);
+            }
+        }
         inFront = stackPosition (display, pluginWindow) > stackPosition (display, hostWindow);
     }
     XCloseDisplay (display);
+    juce::ignoreUnused (x);
     if (! behind)
         fail ("sound: the hosted window could not be put behind the editor");
-    else if (inFront)
+    else if (asked && inFront)
         say ("sound: ok a click into the editor brought the hosted window forward");
     else
         fail ("sound: a click into the editor left the hosted window behind it");
