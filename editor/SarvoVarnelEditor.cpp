@@ -135,7 +135,7 @@ void SarvoVarnelEditor::focusGained (FocusChangeType)
     followKeyboardFocus();
     // The step row keeps the keyboard: a click that lands on the editor itself passes it on.
     if (auto traverser = createKeyboardFocusTraverser())
-        if (auto* child = traverser->getDefaultComponent (this); child != nullptr && child != this && isParentOf (child))
+        if (auto* child = traverser->getDefaultComponent (this); child != nullptr && isParentOf (child))
             child->grabKeyboardFocus();
 }
 
