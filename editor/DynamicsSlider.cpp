@@ -92,7 +92,8 @@ void DynamicsSlider::updateLabelColour()
 void DynamicsSlider::resized()
 {
     const auto w = (float) getWidth(), h = (float) getHeight();
-    setFloatBounds (valueLabel, { 23.0f / 28.0f * w, 0.0f, w / 7.0f, 3.0f / 8.0f * h });
+    // As the other sliders of the tab: the value's box reaches down to the track.
+    setFloatBounds (valueLabel, { 100.0f / 140.0f * w, 0.0f, 40.0f / 140.0f * w, 14.0f / 23.0f * h });
 }
 
 void DynamicsSlider::paint (juce::Graphics& g)

@@ -24,13 +24,11 @@ namespace
 MagicDice::MagicDice (EditorState& state, std::unique_ptr<juce::ComboBox> categoryBox)
     : editorState (state),
       categories (categoryBox != nullptr ? std::move (categoryBox) : std::make_unique<juce::ComboBox>()),
-      caption (captionText, 1.4f, juce::Justification::centred, juce::Colour (0xff3c657a), SelectorLook::regularFont (15.0f)),
+      caption (captionText, 0.85f, juce::Justification::centred, juce::Colour (0xff3c657a), SelectorLook::regularFont (15.0f)),
       diceOutline (SelectorLook::pathFromText (diceOutlinePath)),
       leftArrow (SelectorLook::pathFromText (leftArrowPath)),
       rightArrow (SelectorLook::pathFromText (rightArrowPath))
 {
-    // The caption's letters are taller than its box; let them show whole.
-    caption.setPaintingIsUnclipped (true);
     addAndMakeVisible (caption);
     updateCaptionColour();
     setHelpText (diceHelp);
@@ -175,7 +173,7 @@ void MagicDice::resized()
 {
     const float w = (float) getWidth();
     const float h = (float) getHeight();
-    caption.setBounds (juce::Rectangle<float> (63.0f / 170.0f * w, 56.0f / 79.0f * h, 44.0f / 170.0f * w, 6.0f / 79.0f * h).toNearestInt());
+    caption.setBounds (juce::Rectangle<float> (35.0f / 170.0f * w, 54.0f / 79.0f * h, 100.0f / 170.0f * w, 12.0f / 79.0f * h).toNearestInt());
 }
 
 void MagicDice::lookAndFeelChanged()

@@ -153,10 +153,11 @@ void MidiCaptureButton::dragEnded()
 
 void MidiCaptureButton::resized()
 {
+    // Ready: up to the retry button over the right end; else from the mark to the end.
     if (shown == State::ready)
-        Layout::captureArea.setBoundsScaled (caption, 34, 5, 60, 11);
+        Layout::captureArea.setBoundsScaled (caption, 34, 4, 77, 13);
     else
-        Layout::captureArea.setBoundsScaled (caption, 42, 5, 71, 11);
+        Layout::captureArea.setBoundsScaled (caption, 33, 4, 106, 13);
 }
 
 void MidiCaptureButton::paint (juce::Graphics& g)
@@ -187,7 +188,7 @@ void MidiCaptureButton::paint (juce::Graphics& g)
 
     g.setColour (fillColour (theme).withAlpha (alpha));
     g.fillRoundedRectangle (e, e, W - 2.0f * e, H - 2.0f * e, r);
-    const juce::Rectangle<float> markBox (27.0f / 140.0f * W, 6.0f / 21.0f * H, 9.0f / 140.0f * W, 9.0f / 21.0f * H);
+    const juce::Rectangle<float> markBox (23.0f / 140.0f * W, 6.0f / 21.0f * H, 9.0f / 140.0f * W, 9.0f / 21.0f * H);
     if (shown == State::idle)
     {
         g.setColour (juce::Colour (0xffea2929).withAlpha (alpha));

@@ -159,9 +159,9 @@ void PluginWindow::resized()
     place (settingsButton.get(), bar.settingsButton);
     place (&creditsHotspot, bar.creditsHotspot);
     place (&noteValuesCaption, { 17, 271, 215, 8 });
-    place (clearButton.get(), { 241, 270.5f, 90, 9 });
-    place (&categoryCaption, { 823, 268, 55, 8.5f });
-    place (&categoryLabel, { 882, 268, 75, 8.5f });
+    place (clearButton.get(), { 241, 268, 130, 13 });
+    place (&categoryCaption, { 823, 266.5f, 62, 11 });
+    place (&categoryLabel, { 888, 266.5f, 82, 11 });
     place (noteValues.get(), { 0, 286, 788, 104 });
     place (&panelImage, { 785, 255, 204, 135 });
     place (dice.get(), { 803, 292, 170, 79 });

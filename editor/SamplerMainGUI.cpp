@@ -146,18 +146,18 @@ void SamplerMainGUI::resized()
 {
     const auto& page = Layout::settingsTab;
     page.setBoundsScaled (bypassButton, 14, 15.1f, 12, 12);
-    page.setBoundsScaled (sequenceTitle, 31, 16, 48, 10);
-    page.setBoundsScaled (shapeTitle, 100, 16, 26, 10);
+    Layout::placeTabTitles (sequenceTitle, shapeTitle);
     page.setBoundsScaled (internalButton, 147, 9, 24, 24);
-    page.setBoundsScaled (waveformCaption, 20, 39, 36, 10);
+    page.setBoundsScaled (waveformCaption, 20, 38, 50, 12);
     page.setBoundsScaled (waveform, 20, 56, 140, 62);
     const float knobX[] = { 20, 57, 94, 131 };
     SamplerSlider* knobs[] = { &gainKnob, &transposeKnob, &attackKnob, &decayKnob };
     QM::LockedLabel* captions[] = { &gainCaption, &transposeCaption, &attackCaption, &decayCaption };
     for (int i = 0; i < 4; ++i)
     {
-        page.setBoundsScaled (knobs[i], knobX[i], 124, 28, 37);
-        page.setBoundsScaled (captions[i], knobX[i], 166, 28, 10);
+        page.setBoundsScaled (knobs[i], knobX[i] - 3.0f, 124, 34, 37);
+        // Wider than a column: the texts are centred and shorter than two half boxes.
+        page.setBoundsScaled (captions[i], knobX[i] - 7.0f, 165, 42, 12);
     }
 }
 
@@ -214,8 +214,8 @@ SamplerMainGUI::Region SamplerMainGUI::regionAt (juce::Point<float> position, fl
     const auto inside = [x, y] (float left, float right, float top, float bottom)
     { return x > left && x < right && y > top && y < bottom; };
 
-    if (inside (11, 88, 11, 31)) return Region::sequenceTab;
-    if (inside (88, 138, 11, 31)) return Region::shapeTab;
+    if (inside (11, Layout::tabHeaderSplit, 11, 31)) return Region::sequenceTab;
+    if (inside (Layout::tabHeaderSplit, Layout::tabHeaderSplit + 50.0f, 11, 31)) return Region::shapeTab;
     if (inside (106, 116, 41, 49)) return Region::openIcon;
     if (inside (133, 141, 41, 49)) return Region::previousIcon;
     if (inside (151, 159, 41, 49)) return Region::nextIcon;
