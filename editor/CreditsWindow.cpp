@@ -36,7 +36,8 @@ std::function<void (const juce::String&)>& CreditsWindow::linkLauncher()
 
 juce::Colour CreditsWindow::textColourFor (int theme)
 {
-    return juce::Colour (theme == 1 ? 0xff284b67 : theme == 2 ? 0xffc6d1ff : 0xff92401a);
+    // Dark enough to read at 4.5:1 on the lightest part of each theme's picture.
+    return juce::Colour (theme == 1 ? 0xff1a3550 : theme == 2 ? 0xffc6d1ff : 0xff6e2a0c);
 }
 
 juce::Colour CreditsWindow::captionColourFor (int theme)

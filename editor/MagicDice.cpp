@@ -49,9 +49,9 @@ void MagicDice::updateCaptionColour()
 {
     switch (editorState.theme)
     {
-        case 1: caption.setTextColour (juce::Colour (0xff3c657a)); break;
-        case 2: caption.setTextColour (juce::Colour (0xff505871)); break;
-        case 3: caption.setTextColour (juce::Colour (0xff92401a)); break;
+        case 1: caption.setTextColour (juce::Colour (0xff6a8ea6)); break;
+        case 2: caption.setTextColour (juce::Colour (0xff8189a8)); break;
+        case 3: caption.setTextColour (juce::Colour (0xffe0935f)); break;
         default: return;
     }
     caption.repaint();

@@ -15,7 +15,7 @@ const char* const readyIconData = "M 0 0 L 5 0 L 7 2 L 7 9 L 0 9 Z M 5 0 L 5 2 L
 const char* const capturingData = "M 0 0 M 512 512 M 256 96 A 160 160 0 1 1 255.9 96 Z";
 
 juce::Colour fillColour (int theme) { return ThemeColours::byThemeOr (theme, 0xff82c4fa, 0xff8288a0, 0xfffdff93); }
-juce::Colour outlineColour (int theme) { return ThemeColours::byThemeOr (theme, 0xff024176, 0xff292f3e, 0xff54240d); }
+juce::Colour outlineColour (int theme) { return ThemeColours::byThemeOr (theme, 0xff024176, 0xff141821, 0xff54240d); }
 
 constexpr const char* helpText = "^1Capture MIDI^2: click to record, click to stop, then drag the MIDI file out.";
 }

@@ -115,9 +115,9 @@ void PluginWindow::updateCaptionColours()
             label->setTextColour (text);
 
     const int theme = editorState.theme;
-    if (const auto c = ThemeColours::byTheme (theme, 0xffa2c5e2, 0xff8188a2, 0xff6d3516))
+    if (const auto c = ThemeColours::byTheme (theme, 0xffa2c5e2, 0xffa9b0ca, 0xff3d1707))
         noteValuesCaption.setTextColour (*c);
-    if (const auto c = ThemeColours::byTheme (theme, 0xffa2c5e2, 0xff8188a2, 0xff683316))
+    if (const auto c = ThemeColours::byTheme (theme, 0xffa2c5e2, 0xffa9b0ca, 0xfff7c9a6))
         categoryCaption.setTextColour (*c);
     if (const auto c = ThemeColours::byTheme (theme, 0xffc8dda8, 0xffbdc07b, 0xfffdff93))
         categoryLabel.setTextColour (*c);

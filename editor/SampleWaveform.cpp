@@ -94,7 +94,7 @@ void SampleWaveform::applyTheme()
                              : theme == 2 ? juce::Colour (0xffb7c1eb)
                              : theme == 3 ? juce::Colour (0xfffdff93)
                                           : juce::Colour());
-    hintLabel.setTextColour (juce::Colour (theme == 1 ? 0xff9abad6 : 0xfffdff93));
+    hintLabel.setTextColour (juce::Colour (theme == 1 ? 0xffb4d2ea : 0xfffdff93));
 }
 
 void SampleWaveform::resized()

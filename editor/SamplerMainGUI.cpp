@@ -134,7 +134,7 @@ void SamplerMainGUI::applyTheme()
         label->setTextColour (captionColour);
     if (theme >= 1 && theme <= 3)
     {
-        const juce::Colour titleColour (theme == 1 ? 0xff73b3eau : theme == 2 ? 0xff8b92aeu : 0xff92401au);
+        const auto titleColour = ThemeColours::inactiveTabTitle (theme);
         sequenceTitle.setTextColour (titleColour);
         shapeTitle.setTextColour (titleColour);
     }
@@ -150,14 +150,14 @@ void SamplerMainGUI::resized()
     page.setBoundsScaled (internalButton, 147, 9, 24, 24);
     page.setBoundsScaled (waveformCaption, 20, 38, 50, 12);
     page.setBoundsScaled (waveform, 20, 56, 140, 62);
-    const float knobX[] = { 20, 57, 94, 131 };
+    // Four columns over the page's whole inner width: "ATTACK" needs every unit of its column.
     SamplerSlider* knobs[] = { &gainKnob, &transposeKnob, &attackKnob, &decayKnob };
     QM::LockedLabel* captions[] = { &gainCaption, &transposeCaption, &attackCaption, &decayCaption };
     for (int i = 0; i < 4; ++i)
     {
-        page.setBoundsScaled (knobs[i], knobX[i] - 3.0f, 124, 34, 37);
-        // Wider than a column: the texts are centred and shorter than two half boxes.
-        page.setBoundsScaled (captions[i], knobX[i] - 7.0f, 165, 42, 12);
+        const float column = 12.0f + 39.0f * (float) i;
+        page.setBoundsScaled (knobs[i], column + 2.5f, 124, 34, 37);
+        page.setBoundsScaled (captions[i], column, 165, 39, 12);
     }
 }
 

@@ -28,13 +28,13 @@ GlobalSlider::GlobalSlider (const juce::String& nameToUse, EditorState& state, i
       target (targetToUse),
       minimum (minimumToUse),
       maximum (maximumToUse),
-      valueLabel ({}, 1.0f, juce::Justification::centred, juce::Colour (0xff2c5474), labelFont()),
+      valueLabel ({}, 0.8f, juce::Justification::centredRight, juce::Colour (0xff2c5474), labelFont()),
       name (nameToUse),
       velocityWatcher (globalVelocityOf (state), [this] { onGlobalVelocityChanged(); }, false)
 {
     setName (name);
     if (state.theme == 2 || state.theme == 3)
-        valueLabel.setTextColour (ThemeColours::byThemeOr (state.theme, 0xff2c5474, 0xff8b92ae, 0xffff9e6a));
+        valueLabel.setTextColour (ThemeColours::byThemeOr (state.theme, 0xff2c5474, 0xffc4cae0, 0xffff9e6a));
     addAndMakeVisible (valueLabel);
     updateLabel();
     setHelpTextForName();
@@ -121,7 +121,7 @@ void GlobalSlider::updateLabelColour()
     const int theme = editorState.theme;
     if (theme < 1 || theme > 3)
         return;
-    valueLabel.setTextColour (ThemeColours::byThemeOr (theme, 0xff2c5474, 0xff8b92ae, 0xffff9e6a).withAlpha ((juce::uint8) (isEnabled() ? 255 : 128)));
+    valueLabel.setTextColour (ThemeColours::byThemeOr (theme, 0xff2c5474, 0xffc4cae0, 0xffff9e6a).withAlpha ((juce::uint8) (isEnabled() ? 255 : 128)));
     repaint();
 }
 
@@ -297,10 +297,7 @@ void SequenceSettingsTab::applyTheme()
     else if (theme == 2 || theme == 3)
         sequencerTitle.setTextColour (juce::Colour (0xfffdff93).withAlpha (alpha));
 
-    if (theme == 2)
-        shapeTitle.setTextColour (juce::Colour (0xff8b92ae));
-    else if (theme == 3)
-        shapeTitle.setTextColour (juce::Colour (0xff92401a));
+    shapeTitle.setTextColour (ThemeColours::inactiveTabTitle (theme, shapeTitle.getTextColour()));
 }
 
 void SequenceSettingsTab::refreshAll()

@@ -316,16 +316,9 @@ void ShapeSettingsTab::applyTheme()
     const auto colour = byTheme (theme, 0xff2c5474, 0xffb7c1eb, 0xffff9e6a).value_or (juce::Colour());
     for (auto* label : { &velocityTitle, &sectionTitle, &minusRangeLabel, &plusRangeLabel })
         label->setTextColour (colour);
-    if (theme == 2)
-    {
-        sequencerTitle.setTextColour (juce::Colour (0xff8b92ae));
+    sequencerTitle.setTextColour (ThemeColours::inactiveTabTitle (theme, sequencerTitle.getTextColour()));
+    if (theme == 2 || theme == 3)
         shapeTitle.setTextColour (juce::Colour (0xfffdff93));
-    }
-    else if (theme == 3)
-    {
-        shapeTitle.setTextColour (juce::Colour (0xfffdff93));
-        sequencerTitle.setTextColour (juce::Colour (0xff92401a));
-    }
     repaint();
 }
 

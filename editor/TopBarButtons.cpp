@@ -48,11 +48,22 @@ namespace
 ClearButton::ClearButton (EditorState& state)
     : editorState (state),
       icon (iconFromText (clearIconPath)),
-      caption ({}, 1.1f, juce::Justification::centredLeft, juce::Colour (0xffeceea1), captionFont()),
+      caption ({}, 1.1f, juce::Justification::centredLeft, colourFor (state.theme), captionFont()),
       sequenceTabWatcher (state.model->sequenceTabShown, [this] (const auto&) { updateText(); })
 {
     updateText();
     addAndMakeVisible (caption);
+}
+
+juce::Colour ClearButton::colourFor (int theme)
+{
+    return juce::Colour (theme == 3 ? 0xff3d1707 : 0xffeceea1);
+}
+
+void ClearButton::lookAndFeelChanged()
+{
+    caption.setTextColour (colourFor (editorState.theme));
+    repaint();
 }
 
 void ClearButton::updateText()
@@ -106,7 +117,7 @@ void ClearButton::paint (juce::Graphics& g)
 {
     // The icon is a square as high as the button at its left end.
     const float h = (float) getHeight();
-    g.setColour (juce::Colour (0xffeceea1));
+    g.setColour (colourFor (editorState.theme));
     SelectorLook::fillPathInto (g, icon, { h / 9.0f, 0.0f, h, h });
 }
 

@@ -31,7 +31,7 @@ namespace
         { PluginLnF::controlOutlineColourId, { 0xff99cdf1, 0xff8b92ae, 0x99c97c4f } },
         { PluginLnF::radioOnColourId, { 0xfffdff93, 0xfffdff93, 0xffecee89 } },
         { PluginLnF::radioOffColourId, { 0xffc5e4fe, 0xff8b92ae, 0x99c97c4f } },
-        { PluginLnF::selectorTextColourId, { 0xff024176, 0xff9ca4c2, 0xff8e4e2c } },
+        { PluginLnF::selectorTextColourId, { 0xff013563, 0xff9ca4c2, 0xff3d1707 } },
         { PluginLnF::selectorFillColourId, { 0xff57ade8, 0xff252831, 0xffee8b4e } },
         { PluginLnF::selectorHighlightColourId, { 0xff82c4fa, 0xff3e4452, 0xffff9e6a } },
         { PluginLnF::selectorOutlineColourId, { 0xffa5daff, 0xff464e67, 0xffe98758 } },

@@ -77,7 +77,7 @@ TEST (EditorWindow, FollowsTheTheme)
     // The colours change within one tick; a picture not decoded yet follows when it is.
     rig.state.theme = 3;
     TestHelpers::tickSharedTimer();
-    EXPECT_EQ (editor.getPluginLookAndFeel().findColour (100), juce::Colour (0xff8e4e2c));
+    EXPECT_EQ (editor.getPluginLookAndFeel().findColour (100), juce::Colour (0xff3d1707));
     ASSERT_TRUE (BackgroundImages::waitUntilShown (10000));
     const auto third = editor.getBackgroundImage().getImage();
     EXPECT_TRUE (third.isValid());
@@ -131,12 +131,12 @@ TEST (EditorWindow, CreditsPageReplacesThePanelAndGivesItBack)
 TEST (CreditsWindow, ColoursByTheme)
 {
     EXPECT_EQ (CreditsWindow::captionColourFor (3), juce::Colour (0xff54240d));
-    EXPECT_EQ (CreditsWindow::textColourFor (3), juce::Colour (0xff92401a));
+    EXPECT_EQ (CreditsWindow::textColourFor (3), juce::Colour (0xff6e2a0c));
     EXPECT_EQ (CreditsWindow::captionColourFor (1), juce::Colour (0xfffdff93));
-    EXPECT_EQ (CreditsWindow::textColourFor (1), juce::Colour (0xff284b67));
-    EXPECT_EQ (CreditsWindow::darkened (CreditsWindow::textColourFor (1)), juce::Colour (0xff1a3244));
+    EXPECT_EQ (CreditsWindow::textColourFor (1), juce::Colour (0xff1a3550));
+    EXPECT_EQ (CreditsWindow::darkened (CreditsWindow::textColourFor (1)), juce::Colour (0xff112335));
     EXPECT_EQ (CreditsWindow::darkened (CreditsWindow::textColourFor (2)), juce::Colour (0xff848baa));
-    EXPECT_EQ (CreditsWindow::darkened (CreditsWindow::textColourFor (3)), juce::Colour (0xff612a11));
+    EXPECT_EQ (CreditsWindow::darkened (CreditsWindow::textColourFor (3)), juce::Colour (0xff491c08));
 }
 
 TEST (MainPanel, TakesTheFirstSnapshotAndRebuildsTheMiddleBand)

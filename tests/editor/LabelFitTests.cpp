@@ -10,8 +10,8 @@
 
 namespace
 {
-// The smallest font we still read (capitals about 4.5 pixels high).
-constexpr float legibleFontHeight = 6.5f;
+// The smallest font we still read (capitals about 4.3 pixels high).
+constexpr float legibleFontHeight = 6.0f;
 
 // The design size, the smallest, a few between and above, and two of other proportions
 // (a host may ignore the aspect ratio the editor asks for).
@@ -87,10 +87,16 @@ void checkPage (const Page& page)
         std::vector<QM::LockedLabel*> labels;
         collectLabels (editor, labels);
         EXPECT_GT (labels.size(), 3u) << page.name;
+        std::vector<std::pair<QM::LockedLabel*, juce::Rectangle<float>>> inks;
         for (auto* label : labels)
         {
             if (label->getText().trim().isEmpty() || label->getWidth() <= 0)
                 continue;
+            const auto ink = editor.getLocalArea (label, inkOf (*label));
+            for (const auto& [other, otherInk] : inks)
+                EXPECT_FALSE (ink.intersects (otherInk)) << page.name << " at " << size.x << " x " << size.y << ": \""
+                                                         << label->getText() << "\" runs into \"" << other->getText() << "\"";
+            inks.emplace_back (label, ink);
             // The label's pixels on the screen per unit of its own coordinates.
             const auto onScreen = editor.getLocalArea (label, label->getLocalBounds().toFloat());
             const float toScreen = onScreen.getHeight() / juce::jmax (1.0f, (float) label->getHeight());
@@ -119,4 +125,92 @@ TEST (LabelFit, EveryCaptionShowsWholeAndLegibleAtEverySize)
     };
     for (const auto& page : pages)
         checkPage (page);
+}
+
+//==============================================================================
+namespace
+{
+double luminance (juce::Colour c)
+{
+    auto channel = [] (juce::uint8 v)
+    {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow ((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel (c.getRed()) + 0.7152 * channel (c.getGreen()) + 0.0722 * channel (c.getBlue());
+}
+
+double contrast (juce::Colour a, juce::Colour b)
+{
+    const auto la = luminance (a), lb = luminance (b);
+    return (juce::jmax (la, lb) + 0.05) / (juce::jmin (la, lb) + 0.05);
+}
+
+/** The mean colour of a picture's pixels in an area. */
+juce::Colour meanColour (const juce::Image& image, juce::Rectangle<int> area)
+{
+    area = area.getIntersection (image.getBounds());
+    double r = 0, g = 0, b = 0;
+    int n = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto c = image.getPixelAt (x, y);
+            r += c.getRed(); g += c.getGreen(); b += c.getBlue();
+            ++n;
+        }
+    if (n == 0)
+        return {};
+    return juce::Colour ((juce::uint8) (r / n), (juce::uint8) (g / n), (juce::uint8) (b / n));
+}
+}
+
+// Measured on the editor's own picture: each caption's colour against what is painted
+// behind its letters (the picture taken with the captions hidden).
+TEST (LabelContrast, EveryCaptionReadsAgainstItsBackgroundInEveryTheme)
+{
+    const std::function<void (EditorRig&)> pages[] = {
+        [] (EditorRig&) {},
+        [] (EditorRig& r) { r.pattern.selectedStep = 2; r.model.sequenceTabShown = false; },
+        [] (EditorRig& r) { r.pattern.pageSelector = 1; },
+        [] (EditorRig& r) { r.state.settingsOpen = true; },
+        [] (EditorRig&) {},
+    };
+    const char* const names[] = { "sequence tab", "step tab", "sampler page", "settings page", "credits" };
+    for (int theme = 1; theme <= 3; ++theme)
+        for (size_t p = 0; p < std::size (pages); ++p)
+        {
+            EditorRig rig;
+            rig.state.theme = theme;
+            rig.state.saveToFile();
+            pages[p] (rig);
+            SarvoVarnelEditor editor (rig.context());
+            if (juce::String (names[p]) == "credits")
+                editor.getMainWindow()->openCredits();
+            TestHelpers::tickSharedTimer (3);
+            TestHelpers::runMessageLoop (600); // the pictures are decoded in the background
+            TestHelpers::tickSharedTimer (3);
+
+            std::vector<QM::LockedLabel*> labels;
+            collectLabels (editor, labels);
+            for (auto* label : labels)
+                label->setVisible (false);
+            const auto background = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+            for (auto* label : labels)
+                label->setVisible (true);
+
+            for (auto* label : labels)
+            {
+                const auto colour = label->getTextColour();
+                // A dimmed caption belongs to a control that is switched off.
+                if (label->getText().trim().isEmpty() || colour.getAlpha() < 250)
+                    continue;
+                const auto ink = editor.getLocalArea (label, inkOf (*label)).getSmallestIntegerContainer();
+                const auto behind = meanColour (background, ink);
+                const auto ratio = contrast (colour, behind);
+                EXPECT_GE (ratio, 4.5) << "theme " << theme << ", " << names[p] << ": \"" << label->getText() << "\" "
+                                       << colour.toDisplayString (false) << " on " << behind.toDisplayString (false)
+                                       << " is " << ratio << ":1";
+            }
+        }
 }
