@@ -138,10 +138,13 @@ void MagicDice::paint (juce::Graphics& g)
     const float u = (float) getWidth() / 170.0f;
     const int theme = editorState.theme;
 
+    // At rest the die and the arrows are drawn in the caption's colour, which reads on the
+    // dark backdrop of every theme; lit while pressed.
+    const auto resting = caption.getTextColour();
     const auto arrowColour = [&] (bool lit) {
         if (lit)
             return juce::Colour (theme == 3 ? 0xfffdff93 : 0xff82c4fa);
-        return juce::Colour (theme == 3 ? 0xff92401a : 0xff2a5070);
+        return resting;
     };
 
     g.setColour (arrowColour (flash == 1));
@@ -149,13 +152,7 @@ void MagicDice::paint (juce::Graphics& g)
     g.setColour (arrowColour (flash == 3));
     SelectorLook::fillPathInto (g, rightArrow, { 141.0f * u, 32.0f * u, 12.0f * u, 12.0f * u });
 
-    juce::Colour diceColour (0xfffdff93);
-    if (flash != 2)
-    {
-        if (theme == 1) diceColour = juce::Colour (0xff2d5677);
-        else if (theme == 2) diceColour = juce::Colour (0xff525b77);
-        else if (theme == 3) diceColour = juce::Colour (0xff92401a);
-    }
+    const auto diceColour = flash == 2 || theme < 1 || theme > 3 ? juce::Colour (0xfffdff93) : resting;
 
     const auto box = diceOutline.getBounds();
     const juce::Rectangle<float> area (70.0f * u, 19.0f * u, 32.0f * u, 32.0f * u);

@@ -59,9 +59,10 @@ juce::String faultOf (const QM::LockedLabel& label, float scaleToScreen)
         faults.add ("wider than its box: elided");
     const auto ink = inkOf (label);
     const float slack = 0.5f;
-    if (! label.isPaintingUnclipped()
-        && (ink.getY() < -slack || ink.getBottom() > h + slack || ink.getX() < -slack || ink.getRight() > w + slack))
-        faults.add ("letters cut: ink " + ink.toString() + " in a box of " + juce::String (w) + " x " + juce::String (h));
+    // Outside its box a letter is cut, or (painted unclipped) left behind when the text
+    // changes, since a label repaints only its box.
+    if (ink.getY() < -slack || ink.getBottom() > h + slack || ink.getX() < -slack || ink.getRight() > w + slack)
+        faults.add ("letters outside the box: ink " + ink.toString() + " in a box of " + juce::String (w) + " x " + juce::String (h));
     if (label.getFont().getHeight() * scaleToScreen < legibleFontHeight)
         faults.add ("font " + juce::String (label.getFont().getHeight() * scaleToScreen, 1) + " px high in a box of "
                     + juce::String (w) + " x " + juce::String (h));
