@@ -212,3 +212,32 @@ TEST (EditorWindow, TheProcessorsGiveTheEditorOnlyWhenItIsInstalled)
     std::unique_ptr<juce::AudioProcessorEditor> generic (rig.processor.createEditor());
     EXPECT_EQ (dynamic_cast<SarvoVarnelEditor*> (generic.get()), nullptr);
 }
+
+TEST (CreditsWindow, TheEditionWithoutSoundHasNoSamplerLineAndTheColumnsShareTheirEdges)
+{
+    for (bool midiEffect : { false, true })
+    {
+        EditorRig rig;
+        SarvoVarnelEditor editor (midiEffect ? rig.midiEffectContext() : rig.context());
+        auto* main = editor.getMainWindow();
+        main->openCredits();
+        TestHelpers::runMessageLoopUntil ([&] { return dynamic_cast<CreditsWindow*> (main->getContent()) != nullptr; });
+        auto* credits = dynamic_cast<CreditsWindow*> (main->getContent());
+        ASSERT_NE (credits, nullptr);
+
+        const auto lines = credits->getCreditLines();
+        EXPECT_EQ (lines.size(), midiEffect ? 4u : 5u);
+        bool samplerLine = false;
+        for (const auto& [caption, text] : lines)
+        {
+            samplerLine = samplerLine || caption->getText().containsIgnoreCase ("Sampler");
+            // Captions end on one edge, texts start on one edge, each pair on one line.
+            EXPECT_EQ (caption->getRight(), lines[0].first->getRight());
+            EXPECT_EQ (text->getX(), lines[0].second->getX());
+            EXPECT_EQ (caption->getY(), text->getY());
+            EXPECT_TRUE (caption->getJustification().testFlags (juce::Justification::right));
+            EXPECT_TRUE (text->getJustification().testFlags (juce::Justification::left));
+        }
+        EXPECT_EQ (samplerLine, ! midiEffect);
+    }
+}
