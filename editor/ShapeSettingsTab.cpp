@@ -221,7 +221,7 @@ std::pair<juce::String, juce::String> ShapeSettingsTab::delayRangeTexts (std::op
 {
     if (! beatsPerMinute.has_value())
         return { "-1/32", "+1/32" };
-    const auto n = DelaySlider::formatGeneral (DelaySlider::ticksToMilliseconds (StepSettings::maxDelay, *beatsPerMinute));
+    const auto n = DelaySlider::formatTenths (DelaySlider::ticksToMilliseconds (StepSettings::maxDelay, *beatsPerMinute));
     return { "-" + n + " ms", "+" + n + " ms" };
 }
 
