@@ -6,6 +6,7 @@
 #include "base/ui/CloseButton.h"
 #include "base/ui/ComboBoxLnFs.h"
 #include "base/ui/CustomTextEditor.h"
+#include "base/ui/DocumentWindowLnF.h"
 #include "base/ui/FloatBounds.h"
 #include "base/ui/FontManager.h"
 #include "base/ui/InstantImage.h"
@@ -341,6 +342,14 @@ TEST (Gallery, RendersBothMenuLooksAndAnAlertInEveryTheme)
         save (LookTest::render (*alert), "alert-theme" + juce::String (theme) + ".png");
         alert->setLookAndFeel (nullptr);
     }
+
+    // The programs' own windows (the scanner's answer after a scan that found nothing).
+    QM::DocumentWindowLnF windowLook;
+    std::unique_ptr<juce::AlertWindow> info (windowLook.createAlertWindow ("No Instruments found", "Seems like you have no Instruments installed",
+                                                                          "OK", {}, {}, juce::MessageBoxIconType::InfoIcon, 1, nullptr));
+    info->setLookAndFeel (&windowLook);
+    save (LookTest::render (*info), "alert-window-info.png");
+    info->setLookAndFeel (nullptr);
 }
 
 TEST (Gallery, RendersEveryEmbeddedPictureOnEveryThemeBackground)
