@@ -527,6 +527,14 @@ void SoundPresetSelComp::showMessage (const Dialogs::Message& message, std::func
 
     openMessages.erase (std::remove (openMessages.begin(), openMessages.end(), nullptr), openMessages.end());
     openMessages.push_back (safeBox);
+    // Inside the editor's own window, in front of it: a window of its own may open behind
+    // the host's window that holds the editor, where the musician never sees it.
+    if (auto* top = message.associated != nullptr ? message.associated->getTopLevelComponent() : nullptr)
+    {
+        box->removeFromDesktop();
+        top->addChildComponent (box);
+        box->setCentrePosition (top->getLocalBounds().getCentre());
+    }
     box->setVisible (true);
     box->toFront (false);
 }
@@ -613,12 +621,16 @@ void SoundPresetSelComp::launchPluginScanner()
     }
 
     // An argument list, never a command line for a shell; the process is kept and reaped.
-    ZB::ChildProcesses::getInstance().start ({ scannerFile.getFullPathName(), ZB::scannerStartScanArgument });
+    // A scan asked for needs no question about an empty list any more.
+    if (ZB::ChildProcesses::getInstance().start ({ scannerFile.getFullPathName(), ZB::scannerStartScanArgument }))
+        askOnEmptyList = false;
 }
 
 void SoundPresetSelComp::askForScan()
 {
-    if (getShownSelection().knownPlugins.getNumTypes() != 0 || ! askOnEmptyList)
+    // Not while a scan started here runs: its answer is on the way.
+    if (getShownSelection().knownPlugins.getNumTypes() != 0 || ! askOnEmptyList
+        || ZB::ChildProcesses::getInstance().isRunning (scannerFile.getFullPathName()))
         return;
 
     Dialogs::Message message;

@@ -29,7 +29,7 @@ namespace ZB
         if (! child->start (arguments, 0))
             return false;
 
-        children.push_back (std::move (child));
+        children.push_back ({ std::move (child), arguments[0] });
         if (! isTimerRunning())
             startTimer (reapIntervalMs);
         return true;
@@ -40,15 +40,21 @@ namespace ZB
         // isRunning asks the system about that one child without waiting; once it reports
         // the end, the child has been collected.
         children.erase (std::remove_if (children.begin(), children.end(),
-                                        [] (const std::unique_ptr<juce::ChildProcess>& child) { return ! child->isRunning(); }),
+                                        [] (const Child& child) { return ! child.process->isRunning(); }),
                         children.end());
         return (int) children.size();
+    }
+
+    bool ChildProcesses::isRunning (const juce::String& program)
+    {
+        reapAndCountRunning();
+        return std::any_of (children.begin(), children.end(), [&] (const Child& child) { return child.program == program; });
     }
 
     void ChildProcesses::killAll()
     {
         for (auto& child : children)
-            child->kill();
+            child.process->kill();
 
         for (int tries = 0; tries < 500 && reapAndCountRunning() > 0; ++tries)
             juce::Thread::sleep (10);
