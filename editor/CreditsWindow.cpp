@@ -18,9 +18,10 @@ const char* const link4Target = "https://tindral.quellmark.example/licences";
 
 constexpr size_t samplerLine = 2;
 
-// Two columns about a common edge: captions end at x 478, texts start at x 490; the lines
-// are 31 apart and the block is centred on the five lines' place.
-constexpr float captionRight = 478.0f, textLeft = 490.0f, firstLineY = 83.0f, lineStep = 31.0f;
+// Two columns about a common edge: the captions end at x 456, inside the dark panel of the
+// page's picture that they are drawn for, and the texts start at x 472; the lines are 31
+// apart and the block is centred on the five lines' place.
+constexpr float captionRight = 456.0f, textLeft = 472.0f, firstLineY = 83.0f, lineStep = 31.0f;
 
 std::function<void()> opener (const char* target)
 {

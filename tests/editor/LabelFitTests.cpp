@@ -147,22 +147,23 @@ double contrast (juce::Colour a, juce::Colour b)
     return (juce::jmax (la, lb) + 0.05) / (juce::jmin (la, lb) + 0.05);
 }
 
-/** The mean colour of a picture's pixels in an area. */
-juce::Colour meanColour (const juce::Image& image, juce::Rectangle<int> area)
+/** The contrast of a colour against a picture's pixels in an area that nine in ten of them
+    reach or pass (a text half on a light and half on a dark part fails), and the pixel
+    at that place. */
+std::pair<double, juce::Colour> contrastOverArea (juce::Colour text, const juce::Image& image, juce::Rectangle<int> area)
 {
     area = area.getIntersection (image.getBounds());
-    double r = 0, g = 0, b = 0;
-    int n = 0;
+    std::vector<std::pair<double, juce::Colour>> all;
     for (int y = area.getY(); y < area.getBottom(); ++y)
         for (int x = area.getX(); x < area.getRight(); ++x)
         {
             const auto c = image.getPixelAt (x, y);
-            r += c.getRed(); g += c.getGreen(); b += c.getBlue();
-            ++n;
+            all.emplace_back (contrast (text, c), c);
         }
-    if (n == 0)
-        return {};
-    return juce::Colour ((juce::uint8) (r / n), (juce::uint8) (g / n), (juce::uint8) (b / n));
+    if (all.empty())
+        return { 21.0, {} };
+    std::sort (all.begin(), all.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
+    return all[all.size() / 10];
 }
 }
 
@@ -192,6 +193,11 @@ TEST (LabelContrast, EveryCaptionReadsAgainstItsBackgroundInEveryTheme)
             TestHelpers::runMessageLoop (600); // the pictures are decoded in the background
             TestHelpers::tickSharedTimer (3);
 
+            // The question about an empty instrument list (none are known here) is not the page.
+            for (auto* child : editor.getChildren())
+                if (dynamic_cast<juce::AlertWindow*> (child) != nullptr)
+                    child->setVisible (false);
+
             std::vector<QM::LockedLabel*> labels;
             collectLabels (editor, labels);
             for (auto* label : labels)
@@ -207,8 +213,7 @@ TEST (LabelContrast, EveryCaptionReadsAgainstItsBackgroundInEveryTheme)
                 if (label->getText().trim().isEmpty() || colour.getAlpha() < 250)
                     continue;
                 const auto ink = editor.getLocalArea (label, inkOf (*label)).getSmallestIntegerContainer();
-                const auto behind = meanColour (background, ink);
-                const auto ratio = contrast (colour, behind);
+                const auto [ratio, behind] = contrastOverArea (colour, background, ink);
                 EXPECT_GE (ratio, 4.5) << "theme " << theme << ", " << names[p] << ": \"" << label->getText() << "\" "
                                        << colour.toDisplayString (false) << " on " << behind.toDisplayString (false)
                                        << " is " << ratio << ":1";

@@ -1681,6 +1681,18 @@ int main (int argc, char** argv)
                         break;
                     session.resize (989 * scale, 430 * scale);
                     pump (300);
+                    // No instrument is known here: the editor asks about a scan; "Not now".
+                    for (auto* child : session.editor->getChildren())
+                        if (auto* question = dynamic_cast<juce::AlertWindow*> (child))
+                        {
+                            juce::Button* notNow = nullptr;
+                            for (auto* part : question->getChildren())
+                                if (auto* button = dynamic_cast<juce::TextButton*> (part))
+                                    notNow = button;
+                            if (notNow != nullptr)
+                                notNow->triggerClick();
+                        }
+                    pump (300);
                     const auto name = prefix + "page-theme" + juce::String (theme) + "-" + juce::String (989 * scale) + "-";
                     x.rest (session.screenPoint (20.0f, 330.0f)); // a note value: the help bar explains it
                     session.shot (outFolder, name + "sequence");
