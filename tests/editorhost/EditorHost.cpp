@@ -1681,17 +1681,21 @@ int main (int argc, char** argv)
                         break;
                     session.resize (989 * scale, 430 * scale);
                     pump (300);
-                    // No instrument is known here: the editor asks about a scan; "Not now".
-                    for (auto* child : session.editor->getChildren())
-                        if (auto* question = dynamic_cast<juce::AlertWindow*> (child))
-                        {
-                            juce::Button* notNow = nullptr;
-                            for (auto* part : question->getChildren())
-                                if (auto* button = dynamic_cast<juce::TextButton*> (part))
-                                    notNow = button;
-                            if (notNow != nullptr)
-                                notNow->triggerClick();
-                        }
+                    // No instrument is known here: once the sound browser's first scan has
+                    // ended the editor asks about a scan of this computer; "Not now".
+                    const auto question = [&]() -> juce::AlertWindow*
+                    {
+                        for (auto* child : session.editor->getChildren())
+                            if (auto* alert = dynamic_cast<juce::AlertWindow*> (child))
+                                return alert;
+                        return nullptr;
+                    };
+                    for (int waited = 0; waited < 3000 && ! midiEffect && question() == nullptr; waited += 50)
+                        pump (50);
+                    if (auto* asked = question())
+                        for (auto* part : asked->getChildren())
+                            if (auto* button = dynamic_cast<juce::TextButton*> (part); button != nullptr && button->getButtonText() == "Not now")
+                                button->triggerClick();
                     pump (300);
                     const auto name = prefix + "page-theme" + juce::String (theme) + "-" + juce::String (989 * scale) + "-";
                     x.rest (session.screenPoint (20.0f, 330.0f)); // a note value: the help bar explains it
