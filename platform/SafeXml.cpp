@@ -1,10 +1,15 @@
 #include "SafeXml.h"
+#include <sys/stat.h>
 #include <cstring>
 
 namespace ZB::SafeXml
 {
     namespace
     {
+        /** Entities in one attribute value times the value's length in bytes: at most about
+            a quarter of a second of the parser's copying. Our own values hold a few entities. */
+        constexpr juce::int64 maxAttributeEntityWork = juce::int64 { 1 } << 30;
+
         /** A forward-only reader over the bytes of the text; a zero byte ends the text,
             as it ends the framework's parser. */
         class Scanner
@@ -21,18 +26,8 @@ namespace ZB::SafeXml
                 for (;;)
                 {
                     // Text content up to the next markup; entities must be well formed.
-                    while (p < end && *p != '<')
-                    {
-                        if (*p == '&')
-                        {
-                            if (! skipEntity())
-                                return false;
-                        }
-                        else
-                        {
-                            ++p;
-                        }
-                    }
+                    if (! skipCharacterData ('<'))
+                        return false;
 
                     if (p >= end)
                         return true;
@@ -82,6 +77,7 @@ namespace ZB::SafeXml
             const char* end;
             const Limits& limits;
             int depth = 0, elements = 0;
+            juce::int64 entitiesInRun = 0; // entities read since the attribute value began
 
             static bool isSpace (char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -179,6 +175,30 @@ namespace ZB::SafeXml
                 return true;
             }
 
+            /** Text up to the stop character (or the end), with well-formed entities; a '<'
+                inside an attribute value (stop is its quote) is refused. */
+            bool skipCharacterData (char stop)
+            {
+                while (p < end && *p != stop)
+                {
+                    if (*p == '&')
+                    {
+                        if (! skipEntity())
+                            return false;
+                        ++entitiesInRun;
+                    }
+                    else if (*p == '<')
+                    {
+                        return false;
+                    }
+                    else
+                    {
+                        ++p;
+                    }
+                }
+                return true;
+            }
+
             /** A start tag after its '<': name, quoted attributes, then '>' or "/>". */
             bool scanTag()
             {
@@ -216,20 +236,15 @@ namespace ZB::SafeXml
                         return false;
 
                     const auto quote = *p++;
-                    while (p < end && *p != quote)
-                    {
-                        if (*p == '<')
-                            return false;
-                        if (*p == '&')
-                        {
-                            if (! skipEntity())
-                                return false;
-                        }
-                        else
-                        {
-                            ++p;
-                        }
-                    }
+                    const auto* valueStart = p;
+                    entitiesInRun = 0;
+                    if (! skipCharacterData (quote))
+                        return false;
+
+                    // The framework's parser grows an attribute value by one copy of the whole
+                    // value per entity: a long value full of entities takes minutes.
+                    if (entitiesInRun * (juce::int64) (p - valueStart) > maxAttributeEntityWork)
+                        return false;
 
                     if (p >= end)
                         return true;
@@ -280,7 +295,10 @@ namespace ZB::SafeXml
             than that, so a huge refused file is never read to its end. */
         std::optional<juce::MemoryBlock> readBytes (const juce::File& file, juce::int64 maxBytes, int maxElements = -1)
         {
-            if (file.getFullPathName().isEmpty() || ! file.existsAsFile() || file.getSize() > maxBytes)
+            // Only a regular file: opening a pipe waits for a writer, and a device may never end.
+            struct stat info {};
+            if (file.getFullPathName().isEmpty() || ::stat (file.getFullPathName().toRawUTF8(), &info) != 0
+                || ! S_ISREG (info.st_mode) || info.st_size > maxBytes)
                 return std::nullopt;
 
             juce::FileInputStream in (file);

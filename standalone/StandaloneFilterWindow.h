@@ -31,6 +31,14 @@ namespace QM
             to end inside the area on the right and at the bottom: 1 when it fits already. */
         static double editorScaleToFit (juce::Rectangle<int> window, juce::Point<int> editorSize, juce::Rectangle<int> area);
 
+        /** The editor's size for the saved window size: within the editor's limits and its
+            shape, and small enough that the window (the editor plus its frame) fits the
+            screen area when one is given; the editor's own size when none was saved. */
+        static juce::Rectangle<int> chooseEditorSize (juce::PropertySet* settings, juce::Rectangle<int> editorBounds,
+                                                      int frameWidth, int frameHeight,
+                                                      const juce::ComponentBoundsConstrainer* limits,
+                                                      juce::Rectangle<int> screenArea);
+
         class MainContentComponent;
         MainContentComponent* getMainContent() const;
 
