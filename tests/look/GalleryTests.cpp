@@ -203,7 +203,7 @@ public:
 
         setFloatBounds (skin, { 0.0f, 0.0f, (float) getWidth(), (float) getHeight() * 390.0f / 430.0f });
         decor.setBounds (getLocalBounds());
-        const float captionRects[][4] = { { 21, 16, 28, 24 }, { 187, 16, 26, 24 }, { 282, 16, 26, 24 }, { 371, 16, 39, 24 }, { 659, 16, 29, 24 } };
+        const float captionRects[][4] = { { 21, 16, 28, 24 }, { 187, 16, 26, 24 }, { 282, 16, 26, 24 }, { 359, 16, 57, 24 }, { 659, 16, 29, 24 } };
         for (int i = 0; i < captions.size(); ++i)
             place (*captions[i], captionRects[i][0], captionRects[i][1], captionRects[i][2], captionRects[i][3]);
         const float selectorRects[][4] = { { 56, 16, 115, 24 }, { 220, 16, 46, 24 }, { 315, 16, 40, 24 }, { 419, 16, 224, 24 } };
