@@ -472,10 +472,12 @@ namespace ZB::SafeXml
         if (! text.has_value() || ! text->trimStart().startsWithChar ('<') || ! isAcceptable (*text, limits))
             return false;
 
-        // The framework's reader turns each XML value back into one line of text, and its
-        // single-line writer breaks (it writes a missing line break) on text beside an
-        // element: our writers never mix them, so such a file is refused.
+        // The framework's reader is more lenient than our parse (it takes a root closed by
+        // another name), and it turns each XML value back into one line of text with a
+        // writer that breaks (it writes a missing line break) on text beside an element. Our
+        // writers never produce either, so only a file that parses whole and keeps text and
+        // elements apart is opened.
         const auto xml = parse (*text, limits);
-        return xml == nullptr || ! mixesTextAndElements (*xml);
+        return xml != nullptr && ! mixesTextAndElements (*xml);
     }
 }

@@ -171,6 +171,10 @@ TEST (SafeXml, aSettingsFileWithTextBesideAnElementIsRefused)
 
     ASSERT_TRUE (file.replaceWithText (settings ("*")));
     EXPECT_FALSE (ZB::SafeXml::isAcceptableSettingsFile (file));
+
+    // The framework's reader would take a root closed under another name, and crash the same way.
+    ASSERT_TRUE (file.replaceWithText (settings ("*").replace ("<PROPERTIES>", "<PROPERTIEs>")));
+    EXPECT_FALSE (ZB::SafeXml::isAcceptableSettingsFile (file));
 }
 
 TEST (SafeXml, onlyRegularFilesAreReadNeverPipesOrDevices)

@@ -20,7 +20,12 @@ namespace FuzzEntries
     {
         static const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
                                              .getChildFile ("tindral-fuzz-names").getChildFile ("Bank");
-        const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) juce::jmin (size, (std::size_t) 65536));
+        // Names arrive as text: typed, or read through the guard, which takes only UTF-8.
+        // (The framework's text pointer would walk past the end of bytes that are not.)
+        const auto bytes = (int) juce::jmin (size, (std::size_t) 65536);
+        if (! juce::CharPointer_UTF8::isValidString (reinterpret_cast<const char*> (data), bytes))
+            return;
+        const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), bytes);
         const auto name = ZB::safeFileName (text, "Untitled");
 
         require (name.isNotEmpty());

@@ -88,6 +88,11 @@ namespace FuzzEntries
 
     void readPluginList (const std::uint8_t* data, std::size_t size)
     {
+        // A text the guard refuses is refused by both readers alike. (It may not even be
+        // UTF-8, and the framework's writer would walk past the end of such a text.)
+        if (! ZB::SafeXml::isAcceptable (reinterpret_cast<const char*> (data), size))
+            return;
+
         auto& r = rig();
         const auto text = textOf (data, size);
         if (auto xml = ZB::SafeXml::parse (text))
