@@ -320,7 +320,10 @@ namespace ZB::SafeXml
 
     bool isAcceptable (const juce::String& text, const Limits& limits)
     {
-        return isAcceptable (text.toRawUTF8(), text.getNumBytesAsUTF8(), limits);
+        // The bytes as they are stored: a text made from bytes that are not UTF-8 counts
+        // its length by what it decodes, which would leave the bad bytes unscanned.
+        const auto* raw = text.toRawUTF8();
+        return isAcceptable (raw, std::strlen (raw), limits);
     }
 
     std::unique_ptr<juce::XmlElement> parse (const juce::String& text, const Limits& limits)

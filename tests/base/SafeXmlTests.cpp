@@ -2,6 +2,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 #include "support/TestHelpers.h"
 #include <gtest/gtest.h>
+#include <cstring>
 #include <sys/stat.h>
 
 namespace
@@ -100,6 +101,12 @@ TEST (SafeXml, textsThatAreNotUtf8AreRefusedBeforeTheParserReadsThem)
         block.write (c.bytes.data(), c.bytes.size());
         block.writeByte (0);
         EXPECT_EQ (ZB::SafeXml::parseBinaryBlock (block.getData(), block.getDataSize()) != nullptr, c.accepted) << c.name;
+
+        // Made into a text first, as a settings file is read (the framework mends some bad
+        // bytes on the way): whatever the text still holds is scanned to its last byte.
+        const auto text = juce::String::createStringFromData (c.bytes.data(), (int) c.bytes.size());
+        const auto* raw = text.toRawUTF8();
+        EXPECT_TRUE (! ZB::SafeXml::isAcceptable (text) || juce::CharPointer_UTF8::isValidString (raw, (int) std::strlen (raw))) << c.name;
     }
 }
 
