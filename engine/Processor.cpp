@@ -53,7 +53,6 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
     blockMidi.makeRoomy (midi);
 
     engine.processBlock (midi, buffer.getNumSamples(), getPlayHead()); // as runSequencer does
-    editorState.applyDeferredShapeRedraws();
 
     // The lower-panel page as last published: the working pattern belongs to the message thread.
     if (model.channel.getPublishedPage() != -1 && getHostType() != 2)

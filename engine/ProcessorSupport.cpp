@@ -9,7 +9,7 @@ namespace ProcessorSupport
         engine.setRunsStandalone (runsStandalone);
         engine.setCapture (&capture);
         engine.setForwarder (&forwarder);
-        engine.setRandomStepPlayed ([&editorState] (int step) { editorState.randomiseStepShapeOnAudioThread (step); });
+        engine.setRandomStepPlayed ([&editorState] (SequenceState& playing, int step) { editorState.redrawPlayedStep (playing, step); });
         capture.setTargetFile (editorState.captureFile);
     }
 

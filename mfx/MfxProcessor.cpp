@@ -34,7 +34,6 @@ void MfxProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
     buffer.clear();
     blockMidi.makeRoomy (midi);
     runSequencer (buffer, midi);
-    editorState.applyDeferredShapeRedraws();
 }
 
 void MfxProcessor::runSequencer (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
