@@ -15,8 +15,9 @@ namespace ZB::Audio { class ForwardingProcessor; }
     blocks into; hit starts and ends are worked through in time order, interleaved with
     the block's MIDI, until none is left in the block.
 
-    Nothing here allocates, locks (apart from the try-locks of the pattern channel and
-    the forwarder), logs or touches files once prepare() has run. */
+    Nothing here allocates, locks (apart from the forwarder's try-lock), logs or touches
+    files once prepare() has run, and nothing here writes the editor's working pattern:
+    what playing changes in it is posted to the channel for the message thread. */
 class StepEngine
 {
 public:

@@ -33,24 +33,29 @@ void modeRound (Session& session, juce::AudioPluginInstance& plugin, AudioThread
     if (mode == nullptr)
         return;
 
-    // The running transport may have switched to DAW: PERFORM first (DAW, PERFORM and
-    // SHAPE HOLD follow each other; the left arrow goes back one, round the end).
+    // The running transport may have switched to DAW, which the host's copy of the
+    // parameter need not show: PERFORM first, by clicks, after each of which the host has
+    // the editor's own change (DAW, PERFORM and SHAPE HOLD follow each other; the left
+    // arrow goes back one, round the end).
     const auto leftArrow = session.screenPoint (modeSwitchX - 40.0f, 28.0f);
     GridDrive::Hand hand;
-    for (int i = 0; i < 3 && ! mode->getCurrentValueAsText().equalsIgnoreCase ("PERFORM"); ++i)
+    for (int i = 0; i < 3; ++i)
     {
         hand.click (leftArrow);
-        pump (300);
+        pump (1000);
+        if (mode->getCurrentValueAsText().equalsIgnoreCase ("PERFORM"))
+            break;
     }
     GridDrive::check (mode->getCurrentValueAsText().equalsIgnoreCase ("PERFORM"), "the mode arrows reach PERFORM");
     pump (1500);
 
-    for (const auto* expected : { "DAW", "SHAPE HOLD", "PERFORM" })
+    for (const juce::String expected : { "DAW", "SHAPE HOLD", "PERFORM" })
     {
         hand.click (leftArrow);
-        pump (300);
+        for (int i = 0; i < 40 && ! mode->getCurrentValueAsText().equalsIgnoreCase (expected); ++i)
+            pump (50);
         const auto shown = mode->getCurrentValueAsText();
-        GridDrive::check (shown.equalsIgnoreCase (expected), juce::String ("the mode arrow chose ") + expected + " (" + shown + ")");
+        GridDrive::check (shown.equalsIgnoreCase (expected), "the mode arrow chose " + expected + " (" + shown + ")");
         const int before = audio.noteOnsSent.load();
         pump (2000);
         const int played = audio.noteOnsSent.load() - before;
@@ -59,8 +64,8 @@ void modeRound (Session& session, juce::AudioPluginInstance& plugin, AudioThread
     }
 
     audio.releaseChord = true;
-    GridDrive::check (waitForSilence (audio), "no note is left on after the keys went up ("
-                                                  + juce::String (audio.notesSounding.load()) + " sounding)");
+    const bool silent = waitForSilence (audio);
+    GridDrive::check (silent, "no note is left on after the keys went up (" + juce::String (audio.notesSounding.load()) + " sounding)");
     audio.replayChord = true;
     pump (500);
 }
