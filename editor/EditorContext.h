@@ -67,6 +67,9 @@ struct EditorEdition
     editor; the sound parts are null in the MIDI-effect edition. */
 struct EditorContext
 {
+    EditorContext (juce::AudioProcessor& p, EditorState& state, ProcessorModel& m) noexcept
+        : processor (p), editorState (state), model (m) {}
+
     juce::AudioProcessor& processor;
     EditorState& editorState;
     ProcessorModel& model;

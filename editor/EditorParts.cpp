@@ -35,11 +35,6 @@ void PartPlaceholder::paint (juce::Graphics& g)
 
 namespace EditorParts
 {
-namespace
-{
-std::unique_ptr<juce::Component> placeholder (const char* name) { return std::make_unique<PartPlaceholder> (name); }
-}
-
 std::unique_ptr<juce::Component> makeSoundBrowser (EditorState& state, const EditorContext& context)
 {
     // Only the instrument has sound sources; the MIDI-effect edition has no host manager.

@@ -1,6 +1,8 @@
 // The pattern-preset browser's menus, the shown name, a chosen preset and the preset actions.
 #include "VarnPresetSelComp.h"
 #include "engine/ProcessorModel.h"
+#include "platform/FileNames.h"
+#include "presets/Favourites.h"
 #include "presets/PresetFiles.h"
 #include "presets/PresetTexts.h"
 
@@ -9,16 +11,6 @@ namespace
     juce::String presetPattern()
     {
         return juce::String ("*.") + VarnelPreset::extension;
-    }
-
-    /** A chosen file keeps its whole name and gets the preset extension when it has another
-        (the desktop's choosers do not add one). */
-    juce::File withPresetExtension (const juce::File& file)
-    {
-        const auto extension = juce::String (".") + VarnelPreset::extension;
-        if (file.getFileExtension() == extension)
-            return file;
-        return file.getSiblingFile (file.getFileName() + extension);
     }
 }
 
@@ -240,18 +232,28 @@ void VarnPresetSelComp::resetSequence()
 
 void VarnPresetSelComp::savePreset()
 {
-    const auto path = preset.getCurrentFile();
-    const juce::File current (juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File());
-
-    if (path.isEmpty() || ! current.existsAsFile() || ZB::Presets::presetStem (current) != preset.getName())
+    const auto current = currentFileOrNone();
+    if (! current.existsAsFile() || ZB::Presets::presetStem (current) != preset.getName())
     {
         saveAsNewPreset();
         return;
     }
 
     const auto description = ZB::Presets::Description::fromFile (current);
-    if (description && preset.accepts (*description))
-        preset.saveAs (current);
+    if (! description || ! preset.accepts (*description))
+        return;
+
+    // A favourite is a copy: saving it saves the user preset it stands for, and the copy
+    // follows, so that removing the star later loses nothing.
+    writePreset (ZB::isInsideFolder (current, favouritesFolder) ? originalOf (current) : current);
+}
+
+bool VarnPresetSelComp::writePreset (const juce::File& file)
+{
+    if (! preset.saveAs (file))
+        return false;
+    ZB::Presets::Favourites::follow (file, favouritesFolder);
+    return true;
 }
 
 void VarnPresetSelComp::saveAsNewPreset (std::function<void()> afterwards)
@@ -264,10 +266,15 @@ void VarnPresetSelComp::saveAsNewPreset (std::function<void()> afterwards)
     {
         if (alive == nullptr)
             return;
-        if (chosen != juce::File())
-            alive->preset.saveAs (withPresetExtension (chosen));
-        if (afterwards)
-            afterwards();
+        if (chosen == juce::File())
+        {
+            if (afterwards)
+                afterwards();
+            return;
+        }
+        alive->saveChosenFile (chosen, alive->userFolder, VarnelPreset::extension,
+                               [alive] (const juce::File& file) { return alive != nullptr && alive->writePreset (file); },
+                               [afterwards] (bool) { if (afterwards) afterwards(); });
     });
 }
 
@@ -306,7 +313,7 @@ juce::File VarnPresetSelComp::getTargetFile() const
 {
     if (userFolder == juce::File())
         return {};
-    const auto name = ZB::Presets::legalPresetFileName (preset.getName(), ZB::Presets::Texts::defaultName);
+    const auto name = ZB::safeFileName (preset.getName(), ZB::Presets::Texts::defaultName);
     return ZB::Presets::presetTargetFile (userFolder, name, VarnelPreset::extension);
 }
 

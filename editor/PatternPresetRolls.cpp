@@ -1,6 +1,7 @@
 // The dice's rolls from factory presets, and the category box the dice steps through.
 #include "VarnPresetSelComp.h"
 #include "engine/ProcessorModel.h"
+#include "platform/FileNames.h"
 #include "platform/SafeXml.h"
 
 namespace
@@ -46,7 +47,7 @@ void VarnPresetSelComp::rollDice()
         if (entry.subMenu == nullptr || ! containsText (entry.text.toLowerCase(), lowerCategory))
             continue;
 
-        const auto folder = factoryFolder.getChildFile (entry.text);
+        const auto folder = ZB::childOf (factoryFolder, entry.text);
 
         if (category == shortStrings)
         {
@@ -56,7 +57,7 @@ void VarnPresetSelComp::rollDice()
             {
                 const auto& group = sub.getItem();
                 if (group.subMenu != nullptr && containsText (group.text.toLowerCase(), key)
-                    && pickFrom (*group.subMenu, folder.getChildFile (group.text), FileRule::folderTimeSignature, 5))
+                    && pickFrom (*group.subMenu, ZB::childOf (folder, group.text), FileRule::folderTimeSignature, 5))
                     return;
             }
         }
@@ -88,7 +89,7 @@ bool VarnPresetSelComp::pickFrom (const juce::PopupMenu& menu, const juce::File&
         // An entry's text names a file of this folder, never a path elsewhere.
         if (name.containsChar ('/') || name.containsChar ('\\'))
             return juce::File();
-        return folder.getChildFile (name);
+        return ZB::childOf (folder, name);
     };
 
     auto& random = editorState.random;

@@ -2,6 +2,7 @@
 #include "base/ui/AsyncCalls.h"
 #include "platform/ChildProcesses.h"
 #include "platform/FilePermissions.h"
+#include "presets/PresetFiles.h"
 
 //==============================================================================
 BrowserDropDown::BrowserDropDown (const juce::String& componentName, bool opens)
@@ -87,6 +88,8 @@ PresetBrowserBase::~PresetBrowserBase()
 {
     stopRefresher();
     activeChooser.reset();
+    for (auto& box : openMessages)
+        delete box.getComponent();
 }
 
 void PresetBrowserBase::startRefresher (const juce::String& threadName, std::atomic<int>& refreshState,
@@ -195,5 +198,102 @@ void PresetBrowserBase::chooseWithFileChooser (const FileRequest& request, std::
         });
         if (onChosen)
             onChosen (result);
+    });
+}
+
+void PresetBrowserBase::showMessage (const Message& message, std::function<void (int)> onResult)
+{
+    juce::Component::SafePointer<PresetBrowserBase> alive (this);
+    auto guarded = [alive, onResult = std::move (onResult)] (int result)
+    {
+        if (alive != nullptr && onResult)
+            onResult (result);
+    };
+
+    if (presentMessage)
+    {
+        presentMessage (message, std::move (guarded));
+        return;
+    }
+
+    const auto buttons = message.buttons.isEmpty() ? juce::StringArray (TRANS ("OK")) : message.buttons;
+    auto* box = juce::LookAndFeel::getDefaultLookAndFeel().createAlertWindow (
+        message.title, message.text, buttons[0], buttons[1], {}, message.icon, juce::jlimit (1, 2, buttons.size()), message.associated);
+    if (box == nullptr)
+        return;
+
+    juce::Component::SafePointer<juce::Component> safeBox (box);
+    for (auto* child : box->getChildren())
+        if (auto* button = dynamic_cast<juce::Button*> (child))
+        {
+            // Two buttons answer 1 (the first) and 0 (the second), as the framework's boxes do.
+            const int result = buttons.size() >= 2 && button->getButtonText() == buttons[0] ? 1 : 0;
+            button->onClick = [safeBox, guarded, result]
+            {
+                if (auto* shown = safeBox.getComponent())
+                {
+                    shown->setVisible (false);
+                    juce::MessageManager::callAsync ([safeBox] { delete safeBox.getComponent(); });
+                }
+                guarded (result);
+            };
+        }
+
+    openMessages.erase (std::remove (openMessages.begin(), openMessages.end(), nullptr), openMessages.end());
+    openMessages.push_back (safeBox);
+    box->setVisible (true);
+    box->toFront (false);
+}
+
+void PresetBrowserBase::saveChosenFile (const juce::File& chosen, const juce::File& root, const juce::String& extension,
+                                        std::function<bool (const juce::File&)> write, std::function<void (bool)> done)
+{
+    auto finish = [done] (bool written) { if (done) done (written); };
+
+    // The chooser's own overwrite warning saw the name as typed, before the extension
+    // and the clean-up: the question is asked here about the file really written.
+    const auto target = ZB::Presets::saveAsTarget (chosen, root, extension);
+    if (! target)
+    {
+        Message notice;
+        notice.icon = juce::MessageBoxIconType::WarningIcon;
+        notice.title = TRANS (noNameTitle);
+        notice.text = TRANS ("A preset name needs at least one letter, digit or sign other than spaces and dots. Nothing was saved.");
+        showMessage (notice, {});
+        finish (false);
+        return;
+    }
+
+    auto writeNow = [this, target = *target, write, finish]
+    {
+        const bool written = write (target);
+        if (! written)
+        {
+            Message notice;
+            notice.icon = juce::MessageBoxIconType::WarningIcon;
+            notice.title = TRANS (notSavedTitle);
+            notice.text = TRANS ("The preset could not be written to") + "\n" + target.getFullPathName();
+            showMessage (notice, {});
+        }
+        finish (written);
+    };
+
+    if (! target->exists())
+    {
+        writeNow();
+        return;
+    }
+
+    Message question;
+    question.icon = juce::MessageBoxIconType::QuestionIcon;
+    question.title = TRANS (replaceTitle);
+    question.text = TRANS ("A preset named \"") + ZB::Presets::presetStem (*target) + TRANS ("\" already exists. Replace it?");
+    question.buttons = { TRANS ("Replace"), TRANS ("Cancel") };
+    showMessage (question, [writeNow, finish] (int answer)
+    {
+        if (answer == 1)
+            writeNow();
+        else
+            finish (false);
     });
 }

@@ -73,6 +73,25 @@ public:
     /** Shows a folder in the desktop's file browser (xdg-open, started without a shell). */
     std::function<void (const juce::File&)> showFolder;
 
+    /** A notice or a question of the browser. */
+    struct Message
+    {
+        juce::MessageBoxIconType icon = juce::MessageBoxIconType::InfoIcon;
+        juce::String title, text;
+        juce::StringArray buttons; // empty: one button with the framework's text
+        juce::Component* associated = nullptr;
+    };
+    /** Shows a message and calls back with 1 for the first button, 0 for the last of two or
+        a closed box. Empty means the framework's alert box, not modal (a question must not
+        hold up the editor or the host), closed with its answer dropped when the browser goes. */
+    using MessageFunction = std::function<void (const Message&, std::function<void (int)>)>;
+    MessageFunction presentMessage;
+
+    /** Titles of the save-as notices and question. */
+    static constexpr const char* replaceTitle = "Replace preset?";
+    static constexpr const char* noNameTitle = "No preset name";
+    static constexpr const char* notSavedTitle = "Preset not saved";
+
     const juce::PopupMenu& getActionsMenu() const noexcept { return actionsMenu; }
     int getShownId() const noexcept { return shownId; }
     bool isRefreshThreadRunning() const { return refresher != nullptr && refresher->isThreadRunning(); }
@@ -106,6 +125,16 @@ protected:
     /** The divider: in theme 3 0x33373f51, otherwise the frame colour. */
     void paintDivider (juce::Graphics& g, juce::Rectangle<float> area);
 
+    /** Shows the message (see presentMessage); the answer is dropped once the browser is gone. */
+    void showMessage (const Message& message, std::function<void (int)> onResult);
+
+    /** Finishes a save-as with the file the chooser gave. The file written is the one the
+        name really becomes (saveAsTarget: safe name, extension, inside root); a name with
+        nothing readable is refused with a notice; an existing file is replaced only when
+        the user says so; a failed write is reported. `done` gets whether it was written. */
+    void saveChosenFile (const juce::File& chosen, const juce::File& root, const juce::String& extension,
+                         std::function<bool (const juce::File&)> write, std::function<void (bool written)> done);
+
     /** Every press starts the desktop's drag auto-repeat at 300 ms. */
     static void startPressAutoRepeat();
 
@@ -132,6 +161,8 @@ private:
 
     std::unique_ptr<PresetRefresher> refresher;
     std::unique_ptr<juce::FileChooser> activeChooser;
+    // Message boxes this browser shows; closed (their answers dropped) when it goes.
+    std::vector<juce::Component::SafePointer<juce::Component>> openMessages;
 
     JUCE_DECLARE_NON_COPYABLE (PresetBrowserBase)
 };

@@ -78,6 +78,22 @@ SamplerMainGUI::MissingSampleQuestion& SamplerMainGUI::missingSampleQuestion()
     return question;
 }
 
+SamplerMainGUI::RefusedSampleNotice& SamplerMainGUI::refusedSampleNotice()
+{
+    static RefusedSampleNotice notice = [] (juce::Component* associated, const juce::String& fileName)
+    {
+        auto options = juce::MessageBoxOptions()
+                           .withIconType (juce::MessageBoxIconType::WarningIcon)
+                           .withTitle (TRANS ("Sample not loaded"))
+                           .withMessage (TRANS ("The file ") + fileName
+                                         + TRANS (" holds no audio the sampler can play. The current sample stays."))
+                           .withButton (TRANS ("OK"))
+                           .withAssociatedComponent (associated);
+        juce::AlertWindow::showAsync (options, nullptr);
+    };
+    return notice;
+}
+
 //==============================================================================
 SamplerMainGUI::SamplerMainGUI (SamplerProcessor& samplerToUse, EditorState& state)
     : sampler (samplerToUse), engine (samplerToUse.getEngine()), editorState (state),
@@ -291,7 +307,7 @@ void SamplerMainGUI::loadPreviousFile()
     if (folderFiles.isEmpty())
         return;
     currentIndex = currentIndex < 1 ? folderFiles.size() - 1 : currentIndex - 1;
-    engine.loadSample (folderFiles[currentIndex]);
+    chooseSample (folderFiles[currentIndex]);
 }
 
 void SamplerMainGUI::loadNextFile()
@@ -299,7 +315,7 @@ void SamplerMainGUI::loadNextFile()
     if (folderFiles.isEmpty())
         return;
     currentIndex = currentIndex + 1 >= folderFiles.size() || currentIndex < 0 ? 0 : currentIndex + 1;
-    engine.loadSample (folderFiles[currentIndex]);
+    chooseSample (folderFiles[currentIndex]);
 }
 
 bool SamplerMainGUI::isSampleFileName (const juce::File& file, const juce::StringArray& extensions)
@@ -334,7 +350,13 @@ void SamplerMainGUI::refreshFolderList (const juce::File& sample)
 void SamplerMainGUI::loadIfUsable (const juce::File& file)
 {
     if (file.getFileNameWithoutExtension().isNotEmpty() && file.existsAsFile())
-        engine.loadSample (file);
+        chooseSample (file);
+}
+
+void SamplerMainGUI::chooseSample (const juce::File& file)
+{
+    if (! engine.chooseSample (file))
+        refusedSampleNotice() (getParentComponent(), file.getFileName());
 }
 
 void SamplerMainGUI::openFileChooser()

@@ -71,6 +71,11 @@ public:
                                                       std::function<void (bool chooseAnother)> answer)>;
     static MissingSampleQuestion& missingSampleQuestion();
 
+    /** Tells that a chosen file holds no audio the sampler can play and that the current
+        sample stays. Tests replace it. */
+    using RefusedSampleNotice = std::function<void (juce::Component* associated, const juce::String& fileName)>;
+    static RefusedSampleNotice& refusedSampleNotice();
+
     // What tests look at.
     SamplerEngine& getEngine() noexcept { return engine; }
     SampleWaveform& getWaveform() noexcept { return waveform; }
@@ -90,6 +95,9 @@ private:
     void timerCallback() override;
     void pressFeedback (int icon);
     void loadIfUsable (const juce::File& file);
+    /** Loads a file the user chose or stepped to; shows the refusal of one that holds no
+        playable audio (the current sample stays). */
+    void chooseSample (const juce::File& file);
 
     SamplerProcessor& sampler;
     SamplerEngine& engine;

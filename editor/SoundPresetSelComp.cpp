@@ -139,6 +139,8 @@ SoundPresetSelComp::SoundPresetSelComp (EditorState& state)
         chooseFile = dialogs().chooseFile;
     if (dialogs().openFolder)
         showFolder = dialogs().openFolder;
+    if (dialogs().showMessage)
+        presentMessage = dialogs().showMessage;
 
     userFolder = soundPreset.getRootFolder (ZB::Presets::Texts::userLabel);
     targetFolder = userFolder;
@@ -189,8 +191,6 @@ SoundPresetSelComp::~SoundPresetSelComp()
     // The thread is asked to stop, woken and waited for; its scans look at the stop request
     // at every folder entry, so this returns promptly. It is never ended by force.
     stopRefresher();
-    for (auto& box : openMessages)
-        delete box.getComponent();
     samplerRequestWatcher.reset();
     changeWatcher.reset();
     knownListPoll.reset();
@@ -441,7 +441,7 @@ juce::File SoundPresetSelComp::getPluginFolder (const juce::PluginDescription& d
 {
     if (userFolder == juce::File())
         return {};
-    return userFolder.getChildFile (getBankFolderName (description));
+    return getBankFolder (userFolder, description);
 }
 
 void SoundPresetSelComp::ensureFolders()
@@ -485,52 +485,6 @@ void SoundPresetSelComp::askForFile (const FileRequest& request, std::function<v
     });
 }
 
-void SoundPresetSelComp::showMessage (const Dialogs::Message& message, std::function<void (int)> onResult)
-{
-    juce::Component::SafePointer<SoundPresetSelComp> alive (this);
-    auto guarded = [alive, onResult = std::move (onResult)] (int result)
-    {
-        if (alive != nullptr && onResult)
-            onResult (result);
-    };
-
-    if (dialogs().showMessage)
-    {
-        dialogs().showMessage (message, std::move (guarded));
-        return;
-    }
-
-    // The framework's alert box, but not modal: a question from this browser must not hold
-    // up the rest of the editor (or the host), and it goes when the browser goes.
-    const auto buttons = message.buttons.isEmpty() ? juce::StringArray (TRANS ("OK")) : message.buttons;
-    auto* box = juce::LookAndFeel::getDefaultLookAndFeel().createAlertWindow (
-        message.title, message.text, buttons[0], buttons[1], {}, message.icon, juce::jlimit (1, 2, buttons.size()), message.associated);
-    if (box == nullptr)
-        return;
-
-    juce::Component::SafePointer<juce::Component> safeBox (box);
-    for (auto* child : box->getChildren())
-        if (auto* button = dynamic_cast<juce::Button*> (child))
-        {
-            // Two buttons answer 1 (the first) and 0 (the second), as the framework's boxes do.
-            const int result = buttons.size() >= 2 && button->getButtonText() == buttons[0] ? 1 : 0;
-            button->onClick = [safeBox, guarded, result]
-            {
-                if (auto* shown = safeBox.getComponent())
-                {
-                    shown->setVisible (false);
-                    juce::MessageManager::callAsync ([safeBox] { delete safeBox.getComponent(); });
-                }
-                guarded (result);
-            };
-        }
-
-    openMessages.erase (std::remove (openMessages.begin(), openMessages.end(), nullptr), openMessages.end());
-    openMessages.push_back (safeBox);
-    box->setVisible (true);
-    box->toFront (false);
-}
-
 void SoundPresetSelComp::saveAsNewPreset()
 {
     ensureFolders();
@@ -538,13 +492,15 @@ void SoundPresetSelComp::saveAsNewPreset()
     FileRequest request { TRANS ("Save Sound Preset"), targetFolder, "*." + extension, true };
     askForFile (request, [this, extension] (const juce::File& chosen)
     {
-        // A name typed without the extension gets it, so that the browser lists the file.
-        auto file = chosen.getFileExtension() == "." + extension ? chosen
-                                                                  : chosen.getSiblingFile (chosen.getFileName() + "." + extension);
-        soundPreset.saveAs (file);
-        if (soundPreset.getCurrentFile() == file.getFullPathName())
-            soundPreset.isPluginInit.exchange (false);
-        requestRefresh();
+        // Inside the sound presets' user folder, where the browser lists it.
+        saveChosenFile (chosen, userFolder, extension, [this] (const juce::File& file)
+        {
+            if (! soundPreset.saveAs (file))
+                return false;
+            if (soundPreset.getCurrentFile() == file.getFullPathName())
+                soundPreset.isPluginInit.exchange (false);
+            return true;
+        }, [this] (bool) { requestRefresh(); });
     });
 }
 

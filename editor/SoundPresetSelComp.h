@@ -79,13 +79,7 @@ public:
     {
         PresetBrowserBase::FileChooserFunction chooseFile;
 
-        struct Message
-        {
-            juce::MessageBoxIconType icon = juce::MessageBoxIconType::InfoIcon;
-            juce::String title, text;
-            juce::StringArray buttons; // empty: one button with the framework's text
-            juce::Component* associated = nullptr;
-        };
+        using Message = PresetBrowserBase::Message;
         /** Calls back with 1 for the first button, 0 for the last of two or a closed box. */
         std::function<void (const Message&, std::function<void (int)>)> showMessage;
 
@@ -148,7 +142,6 @@ private:
     std::optional<juce::PluginDescription> findInitPlugin (int id) const;
     void openWindowIfClosed();
     void askForFile (const FileRequest& request, std::function<void (const juce::File&)> onChosen);
-    void showMessage (const Dialogs::Message& message, std::function<void (int)> onResult);
     void addActions (juce::PopupMenu& menu, bool fromDropDown);
 
     QM::SoundSelComboBoxLnF lookAndFeel;
@@ -170,8 +163,6 @@ private:
     std::unique_ptr<ValueWatcher<std::atomic<int>>> changeWatcher;
     std::unique_ptr<ValueWatcher<std::atomic<int>>> samplerRequestWatcher;
     juce::Path switchIcon;
-    // Message boxes this browser shows; closed (their answers dropped) when it goes.
-    std::vector<juce::Component::SafePointer<juce::Component>> openMessages;
 
     JUCE_DECLARE_NON_COPYABLE (SoundPresetSelComp)
 };

@@ -2,6 +2,8 @@
 #include "SelectorLook.h"
 #include "ThemeColours.h"
 #include "engine/ProcessorModel.h"
+#include "platform/FileNames.h"
+#include "presets/Favourites.h"
 #include "presets/PresetTexts.h"
 
 namespace
@@ -170,44 +172,59 @@ void VarnPresetSelComp::toggleFavourite()
 
     if (isDefault)
     {
+        // Starred only once it was saved: a cancelled or refused save leaves it as it was.
         juce::Component::SafePointer<VarnPresetSelComp> alive (this);
-        saveAsNewPreset ([alive] { if (alive != nullptr) alive->finishFavouriteToggle(); });
+        saveAsNewPreset ([alive]
+        {
+            if (alive != nullptr && ! alive->preset.isModified())
+                alive->finishFavouriteToggle();
+        });
         return;
     }
 
     finishFavouriteToggle();
 }
 
+juce::File VarnPresetSelComp::currentFileOrNone() const
+{
+    // Not isAbsolutePath: it takes a path starting with '~' for one in a home folder.
+    const auto path = preset.getCurrentFile();
+    return path.startsWithChar ('/') ? juce::File (path) : juce::File();
+}
+
+juce::File VarnPresetSelComp::originalOf (const juce::File& favourite) const
+{
+    // The user's file of that name wherever it lies in the user folder, else where a save
+    // would put it.
+    const auto found = ZB::Presets::Favourites::findNamed (userFolder, favourite.getFileName());
+    return found != juce::File() ? found : ZB::childOf (userFolder, favourite.getFileName());
+}
+
 void VarnPresetSelComp::finishFavouriteToggle()
 {
+    namespace Favourites = ZB::Presets::Favourites;
     const auto name = currentFileName();
+    const auto current = currentFileOrNone();
+    ensureFavouritesFolder();
 
     if (inFavourites)
     {
-        ensureFavouritesFolder();
-        if (name.isNotEmpty())
-            favouritesFolder.getChildFile (name).deleteFile();
+        const auto copy = name.isNotEmpty() ? ZB::childOf (favouritesFolder, name) : juce::File();
+        const bool currentIsCopy = copy != juce::File() && current == copy;
+        const auto original = preset.isReadOnly() ? findPresetFiles() : currentIsCopy ? originalOf (copy) : current;
+        const auto kept = Favourites::remove (copy, original, userFolder);
         inFavourites = false;
 
-        const auto current = preset.getCurrentFile();
-        if (! juce::File::isAbsolutePath (current) || ! juce::File (current).existsAsFile())
+        if (currentIsCopy || ! current.existsAsFile())
         {
-            restoredFile = preset.isReadOnly() ? findPresetFiles() : getTargetFile();
+            restoredFile = kept.existsAsFile() ? kept : preset.isReadOnly() ? findPresetFiles() : getTargetFile();
             preset.setCurrentFile (restoredFile == juce::File() ? juce::String() : restoredFile.getFullPathName());
         }
     }
     else
     {
-        ensureFavouritesFolder();
-        const auto current = preset.getCurrentFile();
-        if (name.isNotEmpty() && juce::File::isAbsolutePath (current) && juce::File (current).existsAsFile())
-        {
-            const juce::File source (current);
-            const auto target = favouritesFolder.getChildFile (name);
-            if (target != source)
-                source.copyFileTo (target);
-        }
-        inFavourites = true;
+        // Only a regular preset file is copied: a state may name any path (a device, a pipe).
+        inFavourites = name.isNotEmpty() && Favourites::add (current, favouritesFolder, userFolder);
     }
 
     repaint();

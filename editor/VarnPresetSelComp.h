@@ -104,6 +104,12 @@ private:
     bool pickFrom (const juce::PopupMenu& menu, const juce::File& folder, FileRule rule, int replaceAbove);
     void randomiseFrom (int menuId, bool stepsOnly);
     juce::String currentFileName() const;
+    /** The current file when it is an absolute path, else none. */
+    juce::File currentFileOrNone() const;
+    /** The user preset a favourite copy stands for. */
+    juce::File originalOf (const juce::File& favourite) const;
+    /** Writes the preset to the file; a favourite of that name follows. */
+    bool writePreset (const juce::File& file);
     void applyLoadedPattern (bool dropSelection);
 
     const PresetSelectorMeasures& measures;

@@ -1,4 +1,5 @@
 #include "SafeXml.h"
+#include <sys/stat.h>
 #include <cstring>
 
 namespace ZB::SafeXml
@@ -21,18 +22,8 @@ namespace ZB::SafeXml
                 for (;;)
                 {
                     // Text content up to the next markup; entities must be well formed.
-                    while (p < end && *p != '<')
-                    {
-                        if (*p == '&')
-                        {
-                            if (! skipEntity())
-                                return false;
-                        }
-                        else
-                        {
-                            ++p;
-                        }
-                    }
+                    if (! skipCharacterData ('<'))
+                        return false;
 
                     if (p >= end)
                         return true;
@@ -179,6 +170,29 @@ namespace ZB::SafeXml
                 return true;
             }
 
+            /** Text up to the stop character (or the end), with well-formed entities; a '<'
+                inside an attribute value (stop is its quote) is refused. */
+            bool skipCharacterData (char stop)
+            {
+                while (p < end && *p != stop)
+                {
+                    if (*p == '&')
+                    {
+                        if (! skipEntity())
+                            return false;
+                    }
+                    else if (*p == '<')
+                    {
+                        return false;
+                    }
+                    else
+                    {
+                        ++p;
+                    }
+                }
+                return true;
+            }
+
             /** A start tag after its '<': name, quoted attributes, then '>' or "/>". */
             bool scanTag()
             {
@@ -216,20 +230,8 @@ namespace ZB::SafeXml
                         return false;
 
                     const auto quote = *p++;
-                    while (p < end && *p != quote)
-                    {
-                        if (*p == '<')
-                            return false;
-                        if (*p == '&')
-                        {
-                            if (! skipEntity())
-                                return false;
-                        }
-                        else
-                        {
-                            ++p;
-                        }
-                    }
+                    if (! skipCharacterData (quote))
+                        return false;
 
                     if (p >= end)
                         return true;
@@ -280,7 +282,10 @@ namespace ZB::SafeXml
             than that, so a huge refused file is never read to its end. */
         std::optional<juce::MemoryBlock> readBytes (const juce::File& file, juce::int64 maxBytes, int maxElements = -1)
         {
-            if (file.getFullPathName().isEmpty() || ! file.existsAsFile() || file.getSize() > maxBytes)
+            // Only a regular file: opening a pipe waits for a writer, and a device may never end.
+            struct stat info {};
+            if (file.getFullPathName().isEmpty() || ::stat (file.getFullPathName().toRawUTF8(), &info) != 0
+                || ! S_ISREG (info.st_mode) || info.st_size > maxBytes)
                 return std::nullopt;
 
             juce::FileInputStream in (file);

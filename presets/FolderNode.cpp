@@ -1,18 +1,45 @@
 #include "FolderNode.h"
 #include <algorithm>
-#include <filesystem>
+#include <sys/stat.h>
 
 namespace ZB::Presets
 {
-    namespace
+    /** What one walk shares: the real folders entered so far and the stop check. */
+    struct FolderNode::Walk
     {
-        juce::String canonicalPath (const juce::File& folder)
+        explicit Walk (const StopFunction& s) : stop (s) {}
+
+        /** Looked at every entry; the stop function itself is asked when a millisecond has
+            passed since it last was, so a quick listing does not pay its pause per entry. */
+        bool shouldStop()
         {
-            std::error_code error;
-            const auto path = std::filesystem::canonical (folder.getFullPathName().toStdString(), error);
-            return error ? folder.getFullPathName() : juce::String (path.string());
+            if (stopped || ! stop)
+                return stopped;
+            const auto now = juce::Time::getMillisecondCounter();
+            if (now == lastAsked)
+                return false;
+            lastAsked = now;
+            stopped = stop();
+            return stopped;
         }
 
+        /** False for a folder this walk has entered before (by device and inode). */
+        bool enter (const juce::File& folder)
+        {
+            struct stat info {};
+            if (::stat (folder.getFullPathName().toRawUTF8(), &info) != 0)
+                return false;
+            return entered.insert ({ (unsigned long long) info.st_dev, (unsigned long long) info.st_ino }).second;
+        }
+
+        const StopFunction& stop;
+        juce::uint32 lastAsked = juce::Time::getMillisecondCounter();
+        bool stopped = false;
+        std::set<std::pair<unsigned long long, unsigned long long>> entered;
+    };
+
+    namespace
+    {
         bool pathOrder (const FolderNode& a, const FolderNode& b)
         {
             const auto& pa = a.folder.getFullPathName();
@@ -23,42 +50,61 @@ namespace ZB::Presets
         }
     }
 
-    FolderNode::FolderNode (const juce::File& f, const juce::String& w)
+    FolderNode::FolderNode (const juce::File& f, const juce::String& w, const StopFunction& stop)
         : folder (f), wildcard (w)
     {
-        rescan();
+        rescan (stop);
     }
 
-    FolderNode::FolderNode (const juce::File& f, const juce::String& w, std::vector<juce::String>& ancestors)
+    FolderNode::FolderNode (const juce::File& f, const juce::String& w, Walk& walk)
         : folder (f), wildcard (w)
     {
-        rescan (ancestors);
+        rescan (walk);
     }
 
-    void FolderNode::rescan()
-    {
-        std::vector<juce::String> ancestors;
-        rescan (ancestors);
-    }
-
-    void FolderNode::rescan (std::vector<juce::String>& ancestors)
+    void FolderNode::rescan (const StopFunction& stop)
     {
         children.clear();
-        if (folder.getFullPathName().isEmpty() || ! folder.isDirectory())
-            return;
+        Walk walk (stop);
+        if (folder.getFullPathName().isNotEmpty() && folder.isDirectory() && walk.enter (folder))
+            rescan (walk);
+    }
 
-        // A linked folder that leads back up would make the walk endless.
-        const auto self = canonicalPath (folder);
-        if (std::find (ancestors.begin(), ancestors.end(), self) != ancestors.end())
-            return;
-        ancestors.push_back (self);
+    void FolderNode::rescan (Walk& walk)
+    {
+        children.clear();
 
-        for (auto& file : folder.findChildFiles (juce::File::findFiles, false, wildcard))
-            children.push_back (FolderNode (file, wildcard, ancestors));
-        for (auto& sub : folder.findChildFiles (juce::File::findDirectories, false, "*"))
-            children.push_back (FolderNode (sub, wildcard, ancestors));
+        std::vector<juce::File> subFolders;
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+        {
+            if (walk.shouldStop())
+                break;
+            const auto& file = entry.getFile();
+            if (entry.isDirectory())
+                subFolders.push_back (file);
+            else if (file.getFileName().matchesWildcard (wildcard, false))
+            {
+                FolderNode leaf;
+                leaf.folder = file;
+                leaf.wildcard = wildcard;
+                children.push_back (std::move (leaf));
+            }
+        }
 
-        ancestors.pop_back();
+        // A folder reached again through a link is left out. This level's folders are all
+        // claimed before any is entered, in path order, so that the folder nearest the root
+        // keeps its place whatever links lie below.
+        std::sort (subFolders.begin(), subFolders.end());
+        subFolders.erase (std::remove_if (subFolders.begin(), subFolders.end(),
+                                          [&walk] (const juce::File& sub) { return ! walk.enter (sub); }),
+                          subFolders.end());
+        for (const auto& sub : subFolders)
+        {
+            if (walk.shouldStop())
+                break;
+            children.push_back (FolderNode (sub, wildcard, walk));
+        }
+
         std::sort (children.begin(), children.end(), pathOrder);
     }
 }

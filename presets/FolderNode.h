@@ -1,11 +1,18 @@
 #pragma once
 #include <juce_core/juce_core.h>
+#include <functional>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace ZB::Presets
 {
+    /** Asked during a scan; true ends the scan early. */
+    using StopFunction = std::function<bool()>;
+
     /** One scanned file or folder: a folder's children are its matching files and all its
-        sub-folders, each scanned in turn, sorted by full path. */
+        sub-folders, each scanned in turn, sorted by full path. Each real folder is entered
+        once per walk, however many links lead to it (a link loop ends there). */
     struct FolderNode
     {
         juce::File folder;
@@ -13,13 +20,15 @@ namespace ZB::Presets
         std::vector<FolderNode> children;
 
         FolderNode() = default;
-        /** Scans at once. */
-        FolderNode (const juce::File& folder, const juce::String& wildcard);
+        /** Scans at once. The stop function is asked while the folders are listed, at most
+            once a millisecond (it may pause), and a stop keeps what was listed so far. */
+        FolderNode (const juce::File& folder, const juce::String& wildcard, const StopFunction& stop = {});
 
-        void rescan();
+        void rescan (const StopFunction& stop = {});
 
     private:
-        FolderNode (const juce::File& folder, const juce::String& wildcard, std::vector<juce::String>& ancestors);
-        void rescan (std::vector<juce::String>& ancestors);
+        struct Walk;
+        FolderNode (const juce::File& folder, const juce::String& wildcard, Walk& walk);
+        void rescan (Walk& walk);
     };
 }

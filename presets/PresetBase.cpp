@@ -2,6 +2,7 @@
 #include "PresetFiles.h"
 #include "PresetFolders.h"
 #include "PresetTexts.h"
+#include "platform/FileNames.h"
 #include "platform/SafeXml.h"
 
 namespace ZB::Presets
@@ -167,7 +168,7 @@ namespace ZB::Presets
     std::optional<juce::File> Base::saveIntoFolder (const juce::File& folder)
     {
         const auto extension = getFileExtension();
-        const auto base = legalPresetFileName (getName(), Texts::defaultName);
+        const auto base = ZB::safeFileName (getName(), Texts::defaultName);
 
         // The first try replaces the name's own extension, as a file chooser would; numbered
         // tries append "(k)" and then the extension, so names with a dot still move on.

@@ -1,7 +1,9 @@
 #include "PresetFiles.h"
 #include "PresetTexts.h"
+#include "platform/FileNames.h"
 #include "platform/SafeXml.h"
 #include <cstdio>
+#include <filesystem>
 
 namespace ZB::Presets
 {
@@ -12,43 +14,54 @@ namespace ZB::Presets
         return dot > 0 ? name.substring (0, dot) : name;
     }
 
-    juce::String legalPresetFileName (const juce::String& name, const juce::String& fallback)
-    {
-        juce::String result;
-        for (auto p = name.getCharPointer(); ! p.isEmpty(); ++p)
-        {
-            const auto c = *p;
-            result << ((c == '/' || c == '\\' || c < 32 || c == 127) ? juce::juce_wchar ('_') : c);
-        }
-
-        // Room for "(n)" and the extension within the usual 255-byte limit.
-        constexpr size_t maxBytes = 200;
-        while (result.getNumBytesAsUTF8() > maxBytes)
-            result = result.dropLastCharacters (1);
-
-        if (result.isEmpty() || result.containsOnly ("."))
-            return fallback;
-        return result;
-    }
-
     juce::File presetFileIn (const juce::File& folder, const juce::String& name, const juce::String& extension)
     {
-        return folder.getChildFile (name + "." + extension);
+        return ZB::childOf (folder, name + "." + extension);
     }
 
     juce::File presetTargetFile (const juce::File& folder, const juce::String& name, const juce::String& extension)
     {
         const auto dot = name.lastIndexOfChar ('.');
         if (dot > 0 && ! name.substring (0, dot).containsOnly ("."))
-            return folder.getChildFile (name).withFileExtension (extension);
+            return presetFileIn (folder, ZB::safeFileName (name.substring (0, dot), name), extension);
         return presetFileIn (folder, name, extension);
+    }
+
+    std::optional<juce::File> saveAsTarget (const juce::File& chosen, const juce::File& root, const juce::String& extension)
+    {
+        auto name = chosen.getFileName();
+        if (name.endsWith ("." + extension))
+            name = name.dropLastCharacters (extension.length() + 1);
+
+        const auto safe = ZB::safeFileName (name, {});
+        if (safe.isEmpty())
+            return std::nullopt;
+
+        // Where the chosen folder really is ("..", links resolved), said again from root, so
+        // the file's path reads as the browser's own paths do.
+        auto folder = root;
+        std::error_code error;
+        const auto resolvedRoot = std::filesystem::weakly_canonical (root.getFullPathName().toStdString(), error);
+        const auto chosenFolder = chosen.getParentDirectory().getFullPathName();
+        if (! error && juce::File::isAbsolutePath (chosenFolder) && ! chosenFolder.startsWithChar ('~'))
+        {
+            const auto resolved = std::filesystem::weakly_canonical (chosenFolder.toStdString(), error);
+            const auto relative = resolved.lexically_relative (resolvedRoot);
+            if (! error && ! relative.empty() && *relative.begin() != "..")
+                for (const auto& part : relative)
+                    if (part != ".")
+                        folder = ZB::childOf (folder, juce::String (part.string()));
+        }
+        return presetFileIn (folder, safe, extension);
     }
 
     bool writePresetXml (const juce::XmlElement& xml, const juce::File& file)
     {
-        if (! file.getParentDirectory().createDirectory())
-            return false;
-        return xml.writeTo (file, juce::XmlElement::TextFormat());
+        // Through our own temporary sibling: the framework's writer names its temporary file
+        // after the target, and a name starting with '~' would put it in the working folder.
+        juce::MemoryOutputStream text;
+        xml.writeTo (text, juce::XmlElement::TextFormat());
+        return ZB::replaceFileContent (file, text.getData(), text.getDataSize());
     }
 }
 

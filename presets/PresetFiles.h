@@ -1,15 +1,12 @@
 #pragma once
 #include <juce_core/juce_core.h>
+#include <optional>
 
 // File-name and file-content helpers shared by the preset objects and the tree scans.
 namespace ZB::Presets
 {
     /** The file's name without folder and extension; a leading dot is part of the name. */
     juce::String presetStem (const juce::File& file);
-
-    /** A preset name reduced to one legal file-name component: no separators, no control
-        characters, not "." or "..", at most 200 bytes; fallback when nothing usable remains. */
-    juce::String legalPresetFileName (const juce::String& name, const juce::String& fallback);
 
     /** The file name + "." + extension in the folder; the name keeps any dots it has. */
     juce::File presetFileIn (const juce::File& folder, const juce::String& name, const juce::String& extension);
@@ -18,6 +15,13 @@ namespace ZB::Presets
         replaced by the extension, as a file chooser does, or the extension appended when the
         name has no dot or nothing but dots before its last one ("..x" keeps its whole name). */
     juce::File presetTargetFile (const juce::File& folder, const juce::String& name, const juce::String& extension);
+
+    /** The file a save-as writes for the file a chooser gave: the chosen name without the
+        kind's extension, made one safe name (ZB::safeFileName), with the extension, in the
+        chosen folder when that lies in root (or is root), else in root itself, where the
+        browser lists it. Nothing when the name has no readable character (only spaces,
+        dots or nothing). */
+    std::optional<juce::File> saveAsTarget (const juce::File& chosen, const juce::File& root, const juce::String& extension);
 
     /** Writes XML the way every preset file is written (declaration, CR LF, wrap at 60),
         creating missing parent folders; replaces the file only once the new text is complete. */

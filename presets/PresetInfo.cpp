@@ -1,8 +1,26 @@
 #include "PresetInfo.h"
 #include "PresetTexts.h"
+#include "platform/FileNames.h"
 
 namespace ZB::Presets
 {
+    namespace
+    {
+        // Component by component, each name taken literally: getChildFile would read a
+        // saved name such as "~draft.SVNPreset" as a home folder.
+        juce::File followRelativePath (juce::File folder, const juce::String& relative)
+        {
+            for (const auto& part : juce::StringArray::fromTokens (relative, "/", {}))
+            {
+                if (part == "..")
+                    folder = folder.getParentDirectory();
+                else if (part.isNotEmpty() && part != ".")
+                    folder = ZB::childOf (folder, part);
+            }
+            return folder;
+        }
+    }
+
     Header PresetInfo::getHeader() const
     {
         const juce::ScopedLock sl (lock);
@@ -108,10 +126,10 @@ namespace ZB::Presets
         // source); it must not come back as the root folder itself.
         if (text.isEmpty())
             currentFile = {};
-        else if (juce::File::isAbsolutePath (text))
+        else if (text.startsWithChar ('/'))   // not isAbsolutePath: it takes "~draft..." for a home folder
             currentFile = juce::File (text).getFullPathName();
         else if (haveBase)
-            currentFile = base.getChildFile (text).getFullPathName();
+            currentFile = followRelativePath (base, text).getFullPathName();
         else
             currentFile = {};
 

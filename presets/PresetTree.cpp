@@ -1,6 +1,7 @@
 #include "PresetTree.h"
 #include "PresetFiles.h"
 #include "PresetTexts.h"
+#include "platform/FileNames.h"
 #include <algorithm>
 
 namespace ZB::Presets
@@ -40,7 +41,7 @@ namespace ZB::Presets
 
     Tree::Tree (PresetInfo* i, const juce::String& folderPath, int* c, int* s,
                 juce::PopupMenu* p, const Reader* r, const StopFunction& stop)
-        : Tree (i, FolderNode (juce::File::isAbsolutePath (folderPath) ? juce::File (folderPath) : juce::File(), "*"),
+        : Tree (i, FolderNode (juce::File::isAbsolutePath (folderPath) ? juce::File (folderPath) : juce::File(), "*", stop),
                 c, s, p, r, stop)
     {
     }
@@ -120,8 +121,11 @@ namespace ZB::Presets
 
         if (isNameTaken (description.name) || description.name != stem)
         {
-            // The header name becomes a file name: one legal path component only.
-            const auto base = withoutShortSuffix (legalPresetFileName (description.name, stem));
+            // The header name becomes a file name: one safe name inside this folder.
+            const auto safe = ZB::safeFileName (description.name, stem);
+            auto base = withoutShortSuffix (safe);
+            if (base.trim().isEmpty())
+                base = safe;
 
             // The preset's own file does not block its own name.
             auto clashes = [&] (const juce::String& candidate)

@@ -11,9 +11,6 @@ namespace ZB::Presets
     /** Turns a file into a description, or nothing when it is no acceptable preset of the kind. */
     using Reader = std::function<std::unique_ptr<Description> (const juce::File&)>;
 
-    /** Asked once per folder entry; true ends the scan early. */
-    using StopFunction = std::function<bool()>;
-
     /** The scanned form of one folder level: a popup menu of its presets and sub-folders,
         menu ids from a counter shared by a selection's trees, and names made unique per
         level by renaming files on disk and rewriting their header names. */

@@ -1,25 +1,32 @@
 #include "SoundPresetSelection.h"
 #include "PresetTexts.h"
+#include "platform/FileNames.h"
 #include "platform/SafeXml.h"
 #include "sound/HostManager.h"
 
 juce::String makeBankFolderComponent (const juce::String& name)
 {
-    // Names come from plug-in binaries and the scanner's file: a separator or ".."
-    // would put folders (and file writes) outside the preset root.
-    auto legal = juce::File::createLegalFileName (name.replaceCharacters ("/\\", "__"))
-                     .trim()
-                     .trimCharactersAtEnd (". ")
-                     .trimCharactersAtStart (". ");
-    if (legal.isEmpty() || legal.containsOnly ("."))
-        return "Unknown";
-    return legal;
+    // Names come from plug-in binaries and the scanner's file. Bank folders also keep to
+    // the characters every system allows, as the factory banks are named.
+    return ZB::safeFileName (juce::File::createLegalFileName (name.replaceCharacters ("/\\", "__")), "Unknown");
+}
+
+namespace
+{
+    juce::String bankPluginFolder (const juce::PluginDescription& plugin)
+    {
+        return makeBankFolderComponent (makeBankFolderComponent (plugin.name) + " (" + plugin.pluginFormatName + ")");
+    }
 }
 
 juce::String getBankFolderName (const juce::PluginDescription& plugin)
 {
-    return makeBankFolderComponent (plugin.manufacturerName) + "/"
-           + makeBankFolderComponent (makeBankFolderComponent (plugin.name) + " (" + plugin.pluginFormatName + ")");
+    return makeBankFolderComponent (plugin.manufacturerName) + "/" + bankPluginFolder (plugin);
+}
+
+juce::File getBankFolder (const juce::File& root, const juce::PluginDescription& plugin)
+{
+    return ZB::childOf (ZB::childOf (root, makeBankFolderComponent (plugin.manufacturerName)), bankPluginFolder (plugin));
 }
 
 namespace
@@ -143,12 +150,11 @@ void SoundPresetSelection::rebuild (const ZB::Presets::StopFunction& stop)
                 || ! juce::File (plugin.fileOrIdentifier).exists())
                 continue;
 
-        const auto bankFolder = getBankFolderName (plugin);
         ZB::Presets::RootFolders folders;
         folders.push_back ({ ZB::Presets::Texts::factoryLabel,
-                             juce::File (preset.getRootFolder (ZB::Presets::Texts::factoryLabel).getFullPathName()).getChildFile (bankFolder).getFullPathName() });
+                             getBankFolder (preset.getRootFolder (ZB::Presets::Texts::factoryLabel), plugin).getFullPathName() });
         folders.push_back ({ ZB::Presets::Texts::userLabel,
-                             juce::File (preset.getRootFolder (ZB::Presets::Texts::userLabel).getFullPathName()).getChildFile (bankFolder).getFullPathName() });
+                             getBankFolder (preset.getRootFolder (ZB::Presets::Texts::userLabel), plugin).getFullPathName() });
 
         nextInitId = firstInitId + i;
         banks.push_back (std::make_unique<SoundPresetBank> (preset.getInfo(), preset.isPluginInit.load(), currentIdentifier,

@@ -14,6 +14,9 @@ juce::String makeBankFolderComponent (const juce::String& name);
     "<manufacturer>/<plug-in> (<format>)". */
 juce::String getBankFolderName (const juce::PluginDescription& plugin);
 
+/** That folder below a sound-preset root, each name taken literally (ZB::childOf). */
+juce::File getBankFolder (const juce::File& root, const juce::PluginDescription& plugin);
+
 /** The sound presets of one known plug-in (factory, then user), then its "Init Preset" item. */
 class SoundPresetBank
 {

@@ -49,14 +49,13 @@ bool CustomKnownPluginList::reloadIfChanged()
     const auto time = ZB::fileChangeStamp (file);
     if (time == settingsFileTime)
         return false;
+    // Each version of the file is read once, whatever it holds.
+    settingsFileTime = time;
 
     // The framework's reader parses the file as it opens it: a file the input guard
-    // refuses is never opened, and the list read last time stays.
+    // refuses is never opened. Such a file, or one with another root, holds no list.
     if (! ZB::SafeXml::isAcceptableSettingsFile (file))
-    {
-        settingsFileTime = time;
-        return false;
-    }
+        return endWithoutList();
 
     if (settingsFile == nullptr)
         settingsFile = std::make_unique<juce::PropertiesFile> (scannerFileOptions (false));
@@ -64,12 +63,22 @@ bool CustomKnownPluginList::reloadIfChanged()
         settingsFile->reload();
 
     if (! settingsFile->isValidFile())
-        return false;
+        return endWithoutList();
 
     loadState = loading;
     loadList (settingsFile->getValue ("pluginList"));
-    settingsFileTime = time;
     loadState = loaded;
+    return true;
+}
+
+bool CustomKnownPluginList::endWithoutList()
+{
+    // A list read before stays; a first load ends as "no list", which the browser answers
+    // with its question about scanning.
+    const int state = loadState.load();
+    if (state != neverLoaded && state != loading)
+        return false;
+    loadState = noSettingsFile;
     return true;
 }
 

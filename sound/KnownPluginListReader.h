@@ -59,6 +59,8 @@ public:
 private:
     void handleAsyncUpdate() override;
     void loadList (const juce::String& listText);
+    /** A settings file without a usable list: ends a first load as noSettingsFile (true). */
+    bool endWithoutList();
     void sortTypes();
 
     juce::Array<juce::PluginDescription> types;

@@ -77,42 +77,61 @@ bool SamplerEngine::settingsEqual (float a, float b) noexcept
 //==============================================================================
 void SamplerEngine::loadSample (const juce::File& file)
 {
+    load (file, false);
+}
+
+bool SamplerEngine::chooseSample (const juce::File& file)
+{
+    return load (file, true);
+}
+
+bool SamplerEngine::load (const juce::File& file, bool onlyPlayable)
+{
     if (! file.existsAsFile())
-        return;
+        return false;
 
     int generation = 0;
     {
         const juce::ScopedLock sl (lock);
-        currentFile = file;
-        applyEnvelopeForSampleName();
         generation = ++loadGeneration;
+        if (! onlyPlayable)
+        {
+            currentFile = file;
+            applyEnvelopeForSampleName();
+        }
     }
 
     // Decoding takes as long as the file is big: it runs without the lock, so the page's
     // edits and other settings never wait for it.
     auto decoded = SampleDecoder::decode (formatManager, file, QMSamplerSound::maxFrames, QMSamplerSound::guardFrames);
     if (! decoded.readerFound)
-        return;
+        return false;
 
     // A header that claims audio we cannot hold, or that the file does not back, is damaged:
     // keep the sound we have.
     const bool claimsAudio = decoded.sampleRate > 0.0 && decoded.claimedFrames > 0;
     if (claimsAudio && (decoded.claimedFrames > QMSamplerSound::maxFrames || decoded.numChannels == 0
                         || ! std::isfinite (decoded.sampleRate) || decoded.data == nullptr))
-        return;
+        return false;
 
     QMSamplerSound::Ptr sound = new QMSamplerSound (std::move (decoded.data), decoded.length, decoded.sampleRate);
-    if (claimsAudio && ! sound->hasData())
-        return;
+    if ((claimsAudio || onlyPlayable) && ! sound->hasData())
+        return false;
 
     const juce::ScopedLock sl (lock);
     // A later load started while this one decoded: that one decides the sound.
     if (generation != loadGeneration)
-        return;
+        return false;
 
+    if (onlyPlayable)
+    {
+        currentFile = file;
+        applyEnvelopeForSampleName();
+    }
     sound->setTranspose (transpose);
     replaceSounds (sound);
     notify (Notice::sampleLoaded);
+    return true;
 }
 
 void SamplerEngine::applyEnvelopeForSampleName()

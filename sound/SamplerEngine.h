@@ -39,7 +39,13 @@ public:
     static const BuiltInSample builtInSamples[3];
     static constexpr const char* defaultSampleFolder = "Samples";
 
+    /** Loads a sample as a restored state names it: a damaged file keeps the sound we
+        have but becomes the current file, so that the state still names it. */
     void loadSample (const juce::File& file);
+
+    /** Loads a sample the user chose: a file with no audio we can play is refused (false)
+        and nothing changes, neither the sound nor the current file nor the envelope. */
+    bool chooseSample (const juce::File& file);
     void reset();
 
     void setAttack (float seconds);
@@ -76,6 +82,9 @@ public:
 private:
     enum class Notice { sampleLoaded, envelopeChanged, sampleCleared, gainChanged, transposeChanged };
 
+    /** Decodes and installs the file; `onlyPlayable` refuses a file without audio before
+        anything changes. Returns whether the file's sound was installed. */
+    bool load (const juce::File& file, bool onlyPlayable);
     void notify (Notice notice);
     void deliver (Notice notice);
     void postToMessageThread (std::function<void (SamplerEngine&)> call);

@@ -1,6 +1,7 @@
 #include "platform/SafeXml.h"
 #include "support/TestHelpers.h"
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace
 {
@@ -116,4 +117,21 @@ TEST (SafeXml, filesAreMeasuredBeforeTheyAreRead)
     EXPECT_FALSE (ZB::SafeXml::isAcceptableSettingsFile (file));
     ASSERT_TRUE (file.replaceWithText (nested (1000, "<a>", "</a>")));
     EXPECT_FALSE (ZB::SafeXml::isAcceptableSettingsFile (file));
+}
+
+TEST (SafeXml, onlyRegularFilesAreReadNeverPipesOrDevices)
+{
+    const auto folder = TestHelpers::makeTempFolder ("safexml-special");
+    const auto pipe = folder.getChildFile ("pipe.xml");
+    ASSERT_EQ (mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto device = folder.getChildFile ("zero.xml");
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (device, true));
+
+    for (const auto& file : { pipe, device, juce::File ("/dev/zero"), folder })
+    {
+        // Each returns at once: a pipe is never opened, a device never read.
+        EXPECT_FALSE (ZB::SafeXml::readTextFile (file, ZB::SafeXml::maxTextFileBytes).has_value()) << file.getFullPathName();
+        EXPECT_EQ (ZB::SafeXml::parseFile (file), nullptr) << file.getFullPathName();
+        EXPECT_FALSE (ZB::SafeXml::isAcceptableSettingsFile (file)) << file.getFullPathName();
+    }
 }

@@ -402,7 +402,7 @@ TEST (PatternBrowser, importNumbersNamesAndRefusesBadFilesQuietly)
         { "dotted", {}, "Bass v1.2", "Bass v1.SVNPreset" },
         { "dotted and taken", { "Bass v1" }, "Bass v1.2", "Bass v1.2(1).SVNPreset" },
         { "dotted twice taken", { "Bass v1", "Bass v1.2(1)" }, "Bass v1.2", "Bass v1.2(2).SVNPreset" },
-        { "no path", {}, "../x", ".._x.SVNPreset" },
+        { "no path", {}, "../x", "_x.SVNPreset" },
         { "missing", {}, "Bass", nullptr, "missing" },
         { "corrupt", {}, "Bass", nullptr, "corrupt" },
         { "too old", {}, "Bass", nullptr, "old" },
@@ -467,8 +467,8 @@ TEST (PatternBrowser, saveIntoUserFolderAndTargetFileKeepOneComponent)
         { "Plain", "Plain.SVNPreset", "Plain.SVNPreset" },
         { "a/b", "a_b.SVNPreset", "a_b.SVNPreset" },
         { "..", "Default.SVNPreset", "Default.SVNPreset" },
-        { "../x", ".._x.SVNPreset", ".._x.SVNPreset" },
-        { "..x", "..x.SVNPreset", "..x.SVNPreset" },
+        { "../x", "_x.SVNPreset", "_x.SVNPreset" },
+        { "..x", "x.SVNPreset", "x.SVNPreset" },
     };
     for (const auto& c : cases)
     {

@@ -352,7 +352,7 @@ TEST (PresetFileFormat, importedHeaderNamesBecomeOneLegalFileName)
     const auto user = ZB::getUserPresetsFolder();
     struct Case { const char* headerName; const char* fileName; };
     const Case cases[] = {
-        { "../../escape", ".._..SVNPreset" },
+        { "../../escape", "_.SVNPreset" },
         { "a/b\\c", "a_b_c.SVNPreset" },
         { "..", "Default.SVNPreset" },
     };

@@ -153,7 +153,7 @@ TEST (PresetTree, uniqueNameCases)
           { "New Name.SVNPreset" }, { "New Name" } },
         { "a header name with separators stays in its folder",
           { { "x.SVNPreset", "../../up/and away", false } },
-          { ".._.._up_and away.SVNPreset" }, { ".._.._up_and away" } },
+          { "_.._up_and away.SVNPreset" }, { "_.._up_and away" } },
         { "a header name with a dot keeps it and gets numbered",
           { { "a.SVNPreset", "v1.2", false }, { "b.SVNPreset", "v1.2", false } },
           { "v1.2(1).SVNPreset", "v1.2.SVNPreset" }, { "v1.2", "v1.2(1)" } },

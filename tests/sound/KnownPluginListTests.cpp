@@ -142,6 +142,37 @@ TEST_F (KnownList, aSettingsFileOrListTheInputGuardRefusesKeepsTheOldList)
     EXPECT_EQ (list.getType (0).name, "a");
 }
 
+TEST_F (KnownList, aDamagedOrForeignFileEndsAFirstLoadOnceAsNoList)
+{
+    const auto settings = ZB::getScannerSettingsFile();
+    settings.getParentDirectory().createDirectory();
+    struct Case { const char* label; juce::String text; };
+    const Case cases[] = {
+        { "garbage", "\x01\x02 garbage <<" },
+        { "empty", "" },
+        { "another root", "<?xml version=\"1.0\"?><OTHER><VALUE name=\"pluginList\"/></OTHER>" },
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (settings.replaceWithText (c.text)) << c.label;
+        if (c.text.isEmpty())
+            ASSERT_TRUE (settings.create().wasOk());
+        CustomKnownPluginList list;
+        EXPECT_TRUE (list.reloadIfChanged()) << c.label;
+        EXPECT_EQ (list.loadState.load(), CustomKnownPluginList::noSettingsFile) << c.label;
+        EXPECT_EQ (list.getNumTypes(), 0) << c.label;
+        EXPECT_FALSE (list.reloadIfChanged()) << c.label << ": read again";
+        EXPECT_EQ (list.loadState.load(), CustomKnownPluginList::noSettingsFile) << c.label;
+    }
+
+    // A list written later is read.
+    writeKnownPlugins ({ named ("a", 1) });
+    CustomKnownPluginList list;
+    list.loadState = CustomKnownPluginList::noSettingsFile;
+    EXPECT_TRUE (list.reloadIfChanged());
+    EXPECT_EQ (list.loadState.load(), CustomKnownPluginList::loaded);
+}
+
 TEST_F (KnownList, scanningAFileAddsItFirstAndWritesTheListBackKeepingOtherKeys)
 {
     writeKnownPlugins ({ named ("a", 1) }, {}, "window-at-10-10");

@@ -468,3 +468,66 @@ TEST (SampleWaveformView, RepaintsOnlyWhileAVoiceLineMovesOrTheWaveformIsRead)
     EXPECT_GE (view.paints, 3);
     view.removeFromDesktop();
 }
+
+TEST (SamplerPage, AFileWithoutPlayableAudioIsRefusedAndTheCurrentSampleStays)
+{
+    PageRig rig;
+    const auto folder = sampleFolder ({ "a good.wav", "b random.wav", "c text.wav", "d empty.wav", "e good.wav" });
+    {
+        juce::MemoryBlock bytes (48000);
+        juce::Random (7).fillBitsRandomly (bytes.getData(), bytes.getSize());
+        folder.getChildFile ("b random.wav").replaceWithData (bytes.getData(), bytes.getSize());
+        folder.getChildFile ("c text.wav").replaceWithText ("words, not audio");
+        const auto empty = folder.getChildFile ("d empty.wav");
+        empty.deleteFile();
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (empty.createOutputStream().release(), 48000.0, 1, 16, {}, 0));
+        ASSERT_NE (writer, nullptr);
+    }
+
+    juce::File answer;
+    juce::StringArray refused;
+    Replaced<SamplerMainGUI::ChooserLauncher> chooser (SamplerMainGUI::chooserLauncher(),
+        [&] (SamplerMainGUI&, std::function<void (const juce::File&)> done) { done (answer); });
+    Replaced<SamplerMainGUI::RefusedSampleNotice> notice (SamplerMainGUI::refusedSampleNotice(),
+        [&] (juce::Component*, const juce::String& name) { refused.add (name); });
+    rig.build();
+
+    const auto good = folder.getChildFile ("a good.wav");
+    answer = good;
+    rig.page->openFileChooser();
+    ASSERT_EQ (rig.engine.getCurrentFile(), good);
+    auto* sound = rig.engine.getSynthesiser().getSound (0).get();
+
+    auto expectKept = [&] (const juce::String& label)
+    {
+        EXPECT_EQ (rig.engine.getCurrentFile(), good) << label;
+        ASSERT_EQ (rig.engine.getSynthesiser().getNumSounds(), 1) << label;
+        EXPECT_EQ (rig.engine.getSynthesiser().getSound (0).get(), sound) << label;
+        EXPECT_EQ (rig.page->getWaveform().getNameLabel().getText(), "A GOOD.WAV") << label;
+    };
+
+    for (auto name : { "b random.wav", "c text.wav", "d empty.wav" })
+    {
+        answer = folder.getChildFile (name);
+        rig.page->openFileChooser();
+        TestHelpers::runMessageLoop (20);
+        expectKept (name);
+        EXPECT_EQ (refused.joinIntoString ("|"), name);
+        refused.clear();
+
+        rig.page->filesDropped ({ folder.getChildFile (name).getFullPathName() }, 0, 0);
+        expectKept (name);
+        EXPECT_EQ (refused.joinIntoString ("|"), name);
+        refused.clear();
+    }
+
+    // The arrows step past a refused file: each is named once, and the next good one loads.
+    rig.page->loadNextFile();
+    rig.page->loadNextFile();
+    rig.page->loadNextFile();
+    expectKept ("arrows");
+    rig.page->loadNextFile();
+    EXPECT_EQ (rig.engine.getCurrentFile().getFileName(), "e good.wav");
+    EXPECT_EQ (refused.joinIntoString ("|"), "b random.wav|c text.wav|d empty.wav");
+}

@@ -1,0 +1,204 @@
+// Saving from the pattern browser never loses work: save-as asks before replacing the file
+// it will really write, refuses or reports what it cannot write, stays in the user folder;
+// favourites stand for their presets and a star copies only preset files.
+#include "BrowserRig.h"
+#include "platform/FileNames.h"
+#include "presets/PresetFiles.h"
+#include <sys/stat.h>
+
+using namespace BrowserTest;
+
+namespace
+{
+    /** The browser's messages, answered by the test. */
+    struct Messages
+    {
+        std::vector<PresetBrowserBase::Message> shown;
+        int answer = 0;   // 1 the first button (Replace), 0 the last (Cancel)
+
+        void attach (PresetBrowserBase& browser)
+        {
+            browser.presentMessage = [this] (const PresetBrowserBase::Message& m, std::function<void (int)> reply)
+            {
+                shown.push_back (m);
+                reply (answer);
+            };
+        }
+
+        juce::StringArray titles() const
+        {
+            juce::StringArray t;
+            for (auto& m : shown)
+                t.add (m.title);
+            return t;
+        }
+    };
+
+    int gateIn (const juce::File& file)
+    {
+        auto xml = juce::XmlDocument::parse (file);
+        auto* sequence = xml != nullptr ? xml->getChildByName (VarnelPreset::sequenceKey) : nullptr;
+        return sequence != nullptr ? sequence->getIntAttribute ("globalGate", -1) : -1;
+    }
+
+    /** The id of an entry of the drop-down's favourites sub-menu. */
+    int favouriteEntryId (VarnPresetSelComp& browser, const juce::String& text)
+    {
+        for (juce::PopupMenu::MenuItemIterator it (*browser.getPresetMenu().getRootMenu()); it.next();)
+            if (it.getItem().text == Texts::favouritesFolder && it.getItem().subMenu != nullptr)
+                for (juce::PopupMenu::MenuItemIterator sub (*it.getItem().subMenu); sub.next();)
+                    if (sub.getItem().text == text)
+                        return sub.getItem().itemID;
+        return 0;
+    }
+}
+
+TEST (PresetSave, saveAsAsksBeforeReplacingTheFileItWillReallyWrite)
+{
+    struct Case { const char* label; const char* typed; int answer; bool asked; int gateAfter; };
+    const Case cases[] = {
+        { "the name without the extension, kept", "Bass", 0, true, 50 },
+        { "the name without the extension, replaced", "Bass", 1, true, 80 },
+        { "the whole file name, kept", "Bass.SVNPreset", 0, true, 50 },
+        { "a new name", "Lead", 0, false, 80 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        Rig rig;
+        writePreset (rig.user.getChildFile (presetFile ("Bass")), "Bass", false, {}, "1.0.0", 50);
+        auto& b = rig.openScanned();
+        Messages messages;
+        messages.answer = c.answer;
+        messages.attach (b);
+
+        rig.pattern.globalGate = 80;
+        rig.nextChoice = rig.user.getChildFile (c.typed);
+        b.saveAsNewPreset();
+
+        EXPECT_EQ (messages.titles().contains (PresetBrowserBase::replaceTitle), c.asked);
+        const auto written = rig.user.getChildFile (presetFile (juce::String (c.typed).upToFirstOccurrenceOf (".", false, false)));
+        EXPECT_EQ (gateIn (written), c.gateAfter);
+        EXPECT_EQ (rig.fileNamesIn (rig.user).size(), c.asked ? 1 : 2);
+    }
+}
+
+TEST (PresetSave, saveAsRefusesOrReportsWhatItCannotWriteAndStaysInTheUserFolder)
+{
+    struct Case
+    {
+        const char* label;
+        juce::String typed;             // relative to the user folder
+        const char* notice;             // title of the message shown, or none
+        juce::String written;           // the file written in the user folder, or none
+    };
+    const Case cases[] = {
+        { "only spaces", "   ", PresetBrowserBase::noNameTitle, {} },
+        { "only dots", "...", PresetBrowserBase::noNameTitle, {} },
+        { "up and out", "../../x", nullptr, "x.SVNPreset" },
+        { "a tilde", "~draft", nullptr, "~draft.SVNPreset" },
+        { "300 characters", juce::String::repeatedString ("n", 300), nullptr,
+          juce::String::repeatedString ("n", ZB::maxFileNameBytes) + ".SVNPreset" },
+        { "a folder that is a file", "Blocked/Name", PresetBrowserBase::notSavedTitle, {} },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        Rig rig;
+        auto& b = rig.openScanned();
+        Messages messages;
+        messages.attach (b);
+        ASSERT_TRUE (rig.user.getChildFile ("Blocked").replaceWithText ("not a folder"));
+
+        rig.preset.setModified (true);
+        rig.nextChoice = ZB::childOf (rig.user, c.typed);
+        b.saveAsNewPreset();
+
+        EXPECT_EQ (messages.titles().joinIntoString ("|"), c.notice != nullptr ? juce::String (c.notice) : juce::String());
+        auto expectedFiles = juce::StringArray ("Blocked");
+        if (c.written.isNotEmpty())
+            expectedFiles.add (c.written);
+        expectedFiles.sort (false);
+        EXPECT_EQ (rig.fileNamesIn (rig.user), expectedFiles);
+        EXPECT_EQ (rig.fileNamesIn (rig.base).size() + rig.fileNamesIn (rig.userRoot).size(), 0);
+        EXPECT_EQ (rig.preset.isModified(), c.written.isEmpty());
+
+        if (c.written.isNotEmpty())
+        {
+            // The browser lists it under the name it was written with.
+            ASSERT_TRUE (rig.rescan());
+            EXPECT_NE (rig.idOf (ZB::Presets::presetStem (rig.user.getChildFile (c.written))), 0);
+        }
+    }
+}
+
+TEST (PresetSave, theStarOnAModifiedInitialPresetAsksBeforeReplacingToo)
+{
+    Rig rig;
+    writePreset (rig.user.getChildFile (presetFile ("Mine")), "Mine", false, {}, "1.0.0", 50);
+    auto& b = rig.openScanned();
+    Messages messages;
+    messages.attach (b);
+
+    rig.preset.setModified (true);
+    rig.pattern.globalGate = 90;
+    rig.nextChoice = rig.user.getChildFile ("Mine");
+    b.toggleFavourite();
+
+    EXPECT_EQ (messages.titles().joinIntoString ("|"), PresetBrowserBase::replaceTitle);
+    EXPECT_EQ (gateIn (rig.user.getChildFile (presetFile ("Mine"))), 50);
+    EXPECT_FALSE (b.isInFavourites());
+    EXPECT_EQ (rig.fileNamesIn (rig.favourites).size(), 0);
+}
+
+TEST (PresetSave, savingAFavouriteSavesItsPresetAndRemovingTheStarLosesNothing)
+{
+    Rig rig;
+    auto& b = rig.openScanned();
+
+    rig.preset.setModified (true);
+    rig.nextChoice = rig.user.getChildFile ("Groove One");
+    b.saveAsNewPreset();
+    const auto userFile = rig.user.getChildFile (presetFile ("Groove One"));
+    ASSERT_TRUE (userFile.existsAsFile());
+    b.toggleFavourite();
+    ASSERT_TRUE (b.isInFavourites());
+    ASSERT_TRUE (rig.rescan());
+
+    const int id = favouriteEntryId (b, "Groove One");
+    ASSERT_NE (id, 0);
+    b.getPresetMenu().setSelectedId (id, juce::sendNotificationSync);
+    ASSERT_EQ (juce::File (rig.preset.getCurrentFile()).getParentDirectory(), rig.favourites);
+
+    rig.pattern.globalGate = 77;
+    rig.preset.setModified (true);
+    b.savePreset();
+    EXPECT_EQ (gateIn (userFile), 77);
+    EXPECT_EQ (gateIn (rig.favourites.getChildFile (presetFile ("Groove One"))), 77);
+
+    b.toggleFavourite();
+    EXPECT_FALSE (b.isInFavourites());
+    EXPECT_EQ (rig.fileNamesIn (rig.favourites).size(), 0);
+    EXPECT_EQ (gateIn (userFile), 77);
+    EXPECT_EQ (juce::File (rig.preset.getCurrentFile()), userFile);
+}
+
+TEST (PresetSave, theStarCopiesOnlyAPresetFileWhateverTheStateNames)
+{
+    Rig rig;
+    auto& b = rig.openScanned();
+    const auto pipe = rig.base.getChildFile ("pipe.SVNPreset");
+    ASSERT_EQ (mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+
+    for (const auto& path : { juce::String ("/dev/zero"), juce::String ("/dev/urandom"), pipe.getFullPathName() })
+    {
+        SCOPED_TRACE (path);
+        rig.preset.setName (juce::File (path).getFileNameWithoutExtension());
+        rig.preset.setCurrentFile (path);
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        b.toggleFavourite();
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1000.0);
+        EXPECT_FALSE (b.isInFavourites());
+        EXPECT_EQ (rig.fileNamesIn (rig.favourites).size(), 0);
+    }
+}

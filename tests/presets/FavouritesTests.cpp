@@ -1,0 +1,125 @@
+// The favourites folder holds copies of preset files. A star copies only a preset file,
+// and neither a star nor its removal ever deletes the only copy of saved work.
+#include "PresetTestSupport.h"
+#include "platform/FileNames.h"
+#include "presets/Favourites.h"
+#include <sys/stat.h>
+
+using namespace PresetTests;
+namespace Favourites = ZB::Presets::Favourites;
+
+namespace
+{
+    struct Folders
+    {
+        juce::File base = TestHelpers::makeTempFolder ("favourites");
+        juce::File user = base.getChildFile ("User");
+        juce::File favourites = base.getChildFile ("Favourites");
+
+        juce::File write (const juce::File& folder, const juce::String& fileName, const juce::String& text) const
+        {
+            const auto file = folder.getChildFile (fileName);
+            file.getParentDirectory().createDirectory();
+            EXPECT_TRUE (file.replaceWithText (text));
+            return file;
+        }
+
+        /** Every file outside the favourites folder that holds exactly this text. */
+        int copiesOutside (const juce::String& text) const
+        {
+            int n = 0;
+            for (auto& f : user.findChildFiles (juce::File::findFiles, true, "*"))
+                n += f.loadFileAsString() == text ? 1 : 0;
+            return n;
+        }
+    };
+}
+
+TEST (Favourites, aStarCopiesOnlyARegularFileWithinTheGuardsLimitAndReadsNothingElse)
+{
+    Folders folders;
+    const auto pipe = folders.base.getChildFile ("pipe.SVNPreset");
+    ASSERT_EQ (mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto huge = folders.base.getChildFile ("huge.SVNPreset");
+    ASSERT_TRUE (huge.create().wasOk());
+    ASSERT_EQ (truncate (huge.getFullPathName().toRawUTF8(), (off_t) Favourites::maxCopyBytes() + 1), 0);
+    const auto folder = folders.base.getChildFile ("folder.SVNPreset");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+
+    struct Case { const char* label; juce::File source; bool copied; };
+    const Case cases[] = {
+        { "a preset file", folders.write (folders.user, "Bass.SVNPreset", "bass"), true },
+        { "an endless device", juce::File ("/dev/zero"), false },
+        { "a pipe without a writer", pipe, false },
+        { "a file over the limit", huge, false },
+        { "a folder", folder, false },
+        { "a missing file", folders.base.getChildFile ("gone.SVNPreset"), false },
+        { "no file", juce::File(), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        EXPECT_EQ (Favourites::add (c.source, folders.favourites, folders.user), c.copied) << c.label;
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1000.0) << c.label;
+        EXPECT_EQ (ZB::childOf (folders.favourites, c.source.getFileName()).existsAsFile(), c.copied) << c.label;
+    }
+    EXPECT_EQ (ZB::childOf (folders.favourites, "Bass.SVNPreset").loadFileAsString(), "bass");
+}
+
+TEST (Favourites, removingAStarNeverDeletesTheOnlyCopyOfSavedWork)
+{
+    struct Case
+    {
+        const char* label;
+        juce::String original;    // text of the user file of that name; empty: none
+        juce::String favourite;   // text of the copy
+        juce::StringArray userFilesAfter;
+    };
+    const Case cases[] = {
+        { "the copy equals its original", "groove", "groove", { "Groove.SVNPreset" } },
+        { "the copy holds newer work", "groove", "edited", { "Groove(1).SVNPreset", "Groove.SVNPreset" } },
+        { "the original is gone", {}, "edited", { "Groove.SVNPreset" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        Folders folders;
+        const auto original = folders.user.getChildFile ("Groove.SVNPreset");
+        if (c.original.isNotEmpty())
+            folders.write (folders.user, original.getFileName(), c.original);
+        const auto copy = folders.write (folders.favourites, "Groove.SVNPreset", c.favourite);
+
+        const auto kept = Favourites::remove (copy, original, folders.user);
+        EXPECT_FALSE (copy.exists()) << c.label;
+        EXPECT_EQ (kept.loadFileAsString(), c.favourite) << c.label;
+        EXPECT_EQ (folders.copiesOutside (c.favourite), 1) << c.label;
+        EXPECT_EQ (fileNamesIn (folders.user), c.userFilesAfter) << c.label;
+        if (c.original.isNotEmpty())
+            EXPECT_EQ (original.loadFileAsString(), c.original) << c.label;
+    }
+}
+
+TEST (Favourites, aStarOverADifferentFavouriteOfTheSameNameKeepsTheOldOne)
+{
+    Folders folders;
+    const auto factoryBass = folders.write (folders.base.getChildFile ("Factory"), "Bass.SVNPreset", "factory bass");
+    folders.write (folders.favourites, "Bass.SVNPreset", "my edited bass");
+
+    ASSERT_TRUE (Favourites::add (factoryBass, folders.favourites, folders.user));
+    EXPECT_EQ (folders.favourites.getChildFile ("Bass.SVNPreset").loadFileAsString(), "factory bass");
+    EXPECT_EQ (folders.copiesOutside ("my edited bass"), 1);
+}
+
+TEST (Favourites, aSavedPresetsFavouriteFollowsIt)
+{
+    Folders folders;
+    const auto saved = folders.write (folders.user, "Lead.SVNPreset", "new");
+    const auto copy = folders.write (folders.favourites, "Lead.SVNPreset", "old");
+    const auto other = folders.write (folders.user, "Pad.SVNPreset", "pad");
+
+    Favourites::follow (saved, folders.favourites);
+    Favourites::follow (other, folders.favourites);
+    EXPECT_EQ (copy.loadFileAsString(), "new");
+    EXPECT_FALSE (folders.favourites.getChildFile ("Pad.SVNPreset").exists());
+}
