@@ -1,21 +1,11 @@
 #include "Processor.h"
 #include "PluginState.h"
-#include "ProcessorSupport.h"
 #include "base/audio/NoDenormals.h"
 
 Processor::Processor (bool runsStandalone)
-    : TypicalProcessor (Edition::instrument),
-      hostManager (forwarder, sampler, *this, nullptr, nullptr),
-      model (&hostManager, runsStandalone),
-      editorState (&model, model.channel, model.parameters, patternContext, runsStandalone),
-      wrapperTypeName (juce::AudioProcessor::getWrapperTypeDescription (wrapperType)),
-      capture (editorState.captureWrittenCounter),
-      engine (model)
+    : SequencerProcessor (Edition::instrument, &hostManager, runsStandalone),
+      hostManager (forwarder, sampler, *this, nullptr, nullptr)
 {
-    ProcessorSupport::connectEngine (engine, capture, forwarder, editorState, runsStandalone);
-
-    model.parameters.addTo (*this);
-
     // The 32 forwarding parameters follow the model's parameters; the processor owns them.
     auto& table = model.parameters.forwardingParameters;
     for (int slot = 0; slot < ForwardingParameterTable::numSlots; ++slot)
@@ -25,8 +15,6 @@ Processor::Processor (bool runsStandalone)
         addParameter (parameter);
     }
     hostManager.setParameterLinks (&model.parameters.dummy, &table);
-
-    forwarder.setOuterProcessor (this);
 }
 
 Processor::~Processor()
@@ -38,21 +26,14 @@ Processor::~Processor()
 
 void Processor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
-    model.sampleRate.exchange (sampleRate);
-    engine.prepare (sampleRate, maximumExpectedSamplesPerBlock);
-    blockMidi.prepare (maximumExpectedSamplesPerBlock, engine.getOutputCapacity());
+    SequencerProcessor::prepareToPlay (sampleRate, maximumExpectedSamplesPerBlock);
     hostManager.prepareToPlay (sampleRate, maximumExpectedSamplesPerBlock);
 }
-
-void Processor::releaseResources() {}
 
 void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const ZB::Audio::ScopedNoDenormals noDenormals;
-    buffer.clear();
-    blockMidi.makeRoomy (midi);
-
-    engine.processBlock (midi, buffer.getNumSamples(), getPlayHead()); // as runSequencer does
+    sequenceBlock (buffer, midi);
 
     // The lower-panel page as last published: the working pattern belongs to the message thread.
     if (model.channel.getPublishedPage() != -1 && getHostType() != 2)
@@ -61,37 +42,10 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
     hostManager.renderBlock (buffer, midi);
 }
 
-void Processor::runSequencer (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
-{
-    engine.processBlock (midi, buffer.getNumSamples(), getPlayHead());
-}
-
-juce::AudioProcessorParameter* Processor::getBypassParameter() const
-{
-    return model.parameters.bypass.get();
-}
-
 juce::AudioProcessorEditor* Processor::createEditor()
 {
     // The instrument's editor, when the deliverable brings one (see TypicalProcessor::editorMaker).
     return TypicalProcessor::createEditor();
-}
-
-//==============================================================================
-void Processor::getStateInformation (juce::MemoryBlock& destData)
-{
-    PluginState::write (destData, [this] (ZB::Reflector& reflector) { reflectState (reflector); });
-}
-
-void Processor::setStateInformation (const void* data, int sizeInBytes)
-{
-    restoreState (data, sizeInBytes);
-}
-
-bool Processor::restoreState (const void* data, int sizeInBytes)
-{
-    return ProcessorSupport::restoreState (data, sizeInBytes, [this] (ZB::Reflector& reflector) { reflectState (reflector); },
-                                           capture, editorState);
 }
 
 void Processor::reflectState (ZB::Reflector& reflector)
@@ -110,7 +64,5 @@ void Processor::reflectState (ZB::Reflector& reflector)
         sampler.reflect (*soundChild);
 
     if (reflector.isLoading())
-    {
-        ProcessorSupport::patternRestored (model, editorState);
-    }
+        patternRestored();
 }

@@ -1,49 +1,19 @@
 #include "MfxProcessor.h"
 #include "editor/SarvoVarnelEditor.h"
 #include "engine/PluginState.h"
-#include "engine/ProcessorSupport.h"
+#include "base/audio/NoDenormals.h"
 
 MfxProcessor::MfxProcessor (bool runsStandalone)
-    : TypicalProcessor (Edition::midiEffect),
-      model (nullptr, runsStandalone),
-      editorState (&model, model.channel, model.parameters, patternContext, runsStandalone),
-      wrapperTypeName (juce::AudioProcessor::getWrapperTypeDescription (wrapperType)),
-      capture (editorState.captureWrittenCounter),
-      engine (model)
+    : SequencerProcessor (Edition::midiEffect, nullptr, runsStandalone)
 {
-    ProcessorSupport::connectEngine (engine, capture, forwarder, editorState, runsStandalone);
-
-    model.parameters.addTo (*this);
-    forwarder.setOuterProcessor (this);
 }
 
 MfxProcessor::~MfxProcessor() = default;
 
-void MfxProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
-{
-    model.sampleRate.exchange (sampleRate);
-    engine.prepare (sampleRate, maximumExpectedSamplesPerBlock);
-    blockMidi.prepare (maximumExpectedSamplesPerBlock, engine.getOutputCapacity());
-}
-
-void MfxProcessor::releaseResources() {}
-
 void MfxProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    juce::ScopedNoDenormals noDenormals;
-    buffer.clear();
-    blockMidi.makeRoomy (midi);
-    runSequencer (buffer, midi);
-}
-
-void MfxProcessor::runSequencer (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
-{
-    engine.processBlock (midi, buffer.getNumSamples(), getPlayHead());
-}
-
-juce::AudioProcessorParameter* MfxProcessor::getBypassParameter() const
-{
-    return model.parameters.bypass.get();
+    const ZB::Audio::ScopedNoDenormals noDenormals;
+    sequenceBlock (buffer, midi);
 }
 
 juce::AudioProcessorEditor* MfxProcessor::createEditor()
@@ -52,22 +22,6 @@ juce::AudioProcessorEditor* MfxProcessor::createEditor()
     context.formatName = wrapperTypeName;
     context.edition = &EditorEdition::midiEffect();
     return new SarvoVarnelEditor (context);
-}
-
-void MfxProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    PluginState::write (destData, [this] (ZB::Reflector& reflector) { reflectState (reflector); });
-}
-
-void MfxProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    restoreState (data, sizeInBytes);
-}
-
-bool MfxProcessor::restoreState (const void* data, int sizeInBytes)
-{
-    return ProcessorSupport::restoreState (data, sizeInBytes, [this] (ZB::Reflector& reflector) { reflectState (reflector); },
-                                           capture, editorState);
 }
 
 void MfxProcessor::reflectState (ZB::Reflector& reflector)
@@ -103,7 +57,5 @@ void MfxProcessor::reflectState (ZB::Reflector& reflector)
     // No sound child: the instrument's sampler settings, when a state carries them, are left alone.
 
     if (reflector.isLoading())
-    {
-        ProcessorSupport::patternRestored (model, editorState);
-    }
+        patternRestored();
 }

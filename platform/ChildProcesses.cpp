@@ -1,4 +1,11 @@
 #include "ChildProcesses.h"
+#include <cerrno>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 namespace ZB
 {
@@ -25,11 +32,43 @@ namespace ZB
 
     bool ChildProcesses::start (const juce::StringArray& arguments)
     {
-        auto child = std::make_unique<juce::ChildProcess>();
-        if (! child->start (arguments, 0))
+        if (arguments.isEmpty())
             return false;
 
-        children.push_back (std::move (child));
+        std::vector<std::string> texts;
+        for (const auto& argument : arguments)
+            texts.push_back (argument.toStdString());
+        std::vector<char*> argv;
+        for (auto& text : texts)
+            argv.push_back (text.data());
+        argv.push_back (nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init (&actions);
+        posix_spawn_file_actions_addopen (&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_adddup2 (&actions, 1, 2);
+        posix_spawn_file_actions_addclosefrom_np (&actions, 3);
+
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init (&attributes);
+        sigset_t none, defaults;
+        sigemptyset (&none);
+        sigemptyset (&defaults);
+        for (auto sig : { SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGCHLD })
+            sigaddset (&defaults, sig);
+        posix_spawnattr_setsigmask (&attributes, &none);
+        posix_spawnattr_setsigdefault (&attributes, &defaults);
+        posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+        pid_t pid = -1;
+        const auto result = posix_spawnp (&pid, argv[0], &actions, &attributes, argv.data(), environ);
+        posix_spawnattr_destroy (&attributes);
+        posix_spawn_file_actions_destroy (&actions);
+        if (result != 0)
+            return false;
+
+        children.push_back (pid);
         if (! isTimerRunning())
             startTimer (reapIntervalMs);
         return true;
@@ -37,18 +76,20 @@ namespace ZB
 
     int ChildProcesses::reapAndCountRunning()
     {
-        // isRunning asks the system about that one child without waiting; once it reports
-        // the end, the child has been collected.
-        children.erase (std::remove_if (children.begin(), children.end(),
-                                        [] (const std::unique_ptr<juce::ChildProcess>& child) { return ! child->isRunning(); }),
+        // Asks about each child without waiting; one that has ended is collected by the question.
+        children.erase (std::remove_if (children.begin(), children.end(), [] (pid_t pid)
+                        {
+                            const auto answer = ::waitpid (pid, nullptr, WNOHANG);
+                            return answer == pid || (answer < 0 && errno == ECHILD);
+                        }),
                         children.end());
         return (int) children.size();
     }
 
     void ChildProcesses::killAll()
     {
-        for (auto& child : children)
-            child->kill();
+        for (auto pid : children)
+            ::kill (pid, SIGKILL);
 
         for (int tries = 0; tries < 500 && reapAndCountRunning() > 0; ++tries)
             juce::Thread::sleep (10);

@@ -1,6 +1,6 @@
 #pragma once
 #include <juce_events/juce_events.h>
-#include <memory>
+#include <sys/types.h>
 #include <vector>
 
 namespace ZB
@@ -18,7 +18,10 @@ namespace ZB
         static ChildProcesses& getInstance();
         ~ChildProcesses() override;
 
-        /** Starts arguments[0] with the other arguments; its output goes nowhere.
+        /** Starts arguments[0] (looked up in PATH when it has no slash) with the other
+            arguments. Its standard input, output and error are /dev/null and no other file
+            of this process stays open in it (the host's sockets, devices and files are not
+            the child's business); signals have their default actions there.
             False when it could not be started. */
         bool start (const juce::StringArray& arguments);
 
@@ -35,7 +38,7 @@ namespace ZB
         ChildProcesses() = default;
         void timerCallback() override;
 
-        std::vector<std::unique_ptr<juce::ChildProcess>> children;
+        std::vector<pid_t> children;
 
         JUCE_DECLARE_NON_COPYABLE (ChildProcesses)
     };

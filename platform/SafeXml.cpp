@@ -6,6 +6,10 @@ namespace ZB::SafeXml
 {
     namespace
     {
+        /** Entities in one attribute value times the value's length in bytes: at most about
+            a quarter of a second of the parser's copying. Our own values hold a few entities. */
+        constexpr juce::int64 maxAttributeEntityWork = juce::int64 { 1 } << 30;
+
         /** A forward-only reader over the bytes of the text; a zero byte ends the text,
             as it ends the framework's parser. */
         class Scanner
@@ -73,6 +77,7 @@ namespace ZB::SafeXml
             const char* end;
             const Limits& limits;
             int depth = 0, elements = 0;
+            juce::int64 entitiesInRun = 0; // entities read since the attribute value began
 
             static bool isSpace (char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -180,6 +185,7 @@ namespace ZB::SafeXml
                     {
                         if (! skipEntity())
                             return false;
+                        ++entitiesInRun;
                     }
                     else if (*p == '<')
                     {
@@ -230,7 +236,14 @@ namespace ZB::SafeXml
                         return false;
 
                     const auto quote = *p++;
+                    const auto* valueStart = p;
+                    entitiesInRun = 0;
                     if (! skipCharacterData (quote))
+                        return false;
+
+                    // The framework's parser grows an attribute value by one copy of the whole
+                    // value per entity: a long value full of entities takes minutes.
+                    if (entitiesInRun * (juce::int64) (p - valueStart) > maxAttributeEntityWork)
                         return false;
 
                     if (p >= end)

@@ -1,5 +1,6 @@
 #include "SettingsFiles.h"
 #include "AppDataFolder.h"
+#include "SafeXml.h"
 #include <sys/stat.h>
 
 namespace ZB
@@ -40,5 +41,17 @@ namespace ZB
         stamp = stamp * 1000003ull + (juce::uint64) info.st_ino;
         stamp = stamp * 1000003ull + (juce::uint64) info.st_size;
         return (juce::int64) (stamp == 0 ? 1 : stamp);
+    }
+
+    bool setAsideRefusedSettingsFile (const juce::File& file)
+    {
+        if (SafeXml::isAcceptableSettingsFile (file))
+            return true;
+
+        const auto aside = file.getSiblingFile (file.getFileName() + ".refused");
+        aside.deleteFile();
+        if (! file.moveFileTo (aside))
+            file.deleteFile();
+        return false;
     }
 }

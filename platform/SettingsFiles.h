@@ -24,4 +24,10 @@ namespace ZB
         second would look like one: the stamp takes the nanoseconds, the file's inode (a save
         that replaces the file changes it) and its size. */
     juce::int64 fileChangeStamp (const juce::File& file);
+
+    /** Makes a settings file safe for the framework's properties reader, which parses the
+        file as it opens it: a file the input guard refuses is moved aside (beside it, with
+        ".refused" added to its name, replacing an older one) and kept for the user, so the
+        program starts from empty settings. False when the file was moved aside. */
+    bool setAsideRefusedSettingsFile (const juce::File& file);
 }

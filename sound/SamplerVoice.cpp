@@ -1,5 +1,6 @@
 #include "SamplerVoice.h"
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 QMSamplerVoice::QMSamplerVoice()
@@ -92,6 +93,60 @@ void QMSamplerVoice::updateSpeedRatio (const QMSamplerSound& sound) noexcept
     speedRatio = std::exp2 (semitones / 12.0) * sourceRate / outputRate;
 }
 
+double QMSamplerVoice::advancePosition (double position, double ratio, int steps) noexcept
+{
+    while (steps > 0)
+    {
+        // Between two powers of two, doubles lie one unit apart, so adding the ratio to a
+        // position there always rounds to the same step: a whole number of units, unless the
+        // ratio ends on exactly half a unit (a tie, rounded to even, depends on the position).
+        std::uint64_t bits;
+        std::memcpy (&bits, &position, sizeof (bits));
+        const auto exponent = (std::uint64_t) (bits >> 52) & 0x7ff;
+
+        if (ratio > 0.0 && ratio < position && exponent > 53 && exponent < 2046)
+        {
+            const auto fromExponent = [] (std::uint64_t e) { double d; const auto b = e << 52; std::memcpy (&d, &b, sizeof (d)); return d; };
+            const double unit = fromExponent (exponent - 52);
+            const double nextPower = fromExponent (exponent + 1);
+            // Both quotients are below 2^53, so truncating them to whole numbers is exact.
+            const double units = ratio / unit;
+            const double whole = (double) (std::int64_t) units;
+
+            if (units - whole != 0.5)
+            {
+                const double step = (units - whole < 0.5 ? whole : whole + 1.0) * unit;
+                if (step == 0.0)
+                    return position; // too small a ratio to move the position at all
+
+                // Whole steps that keep every sum below the next power of two.
+                const auto fits = (std::int64_t) ((nextPower - position) / step) - 1;
+                if (fits >= 1)
+                {
+                    const int n = fits < steps ? (int) fits : steps;
+                    position += (double) n * step;
+                    steps -= n;
+                    continue;
+                }
+            }
+        }
+
+        position += ratio;
+        --steps;
+    }
+
+    return position;
+}
+
+int QMSamplerVoice::stepsBeforeStop (double position, double stopAt, double ratio, int remaining) noexcept
+{
+    // Steps that certainly end before the stop point need no test each (two steps of
+    // margin cover the rounding of the running sum over one stretch).
+    const int wanted = juce::jmin (stretchLength, remaining);
+    const double room = (stopAt - position) / ratio;
+    return room >= wanted + 3.0 ? wanted : juce::jmax (0, (int) room - 2);
+}
+
 void QMSamplerVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples)
 {
     const auto playing = getCurrentlyPlayingSound();
@@ -112,6 +167,14 @@ void QMSamplerVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, in
     // Transpose and bend are read once per rendered span; the synthesiser cuts
     // spans at every MIDI event, and the wheel only changes at block start.
     updateSpeedRatio (*sound);
+
+    // A released note whose envelope has run out plays nothing until its sample ends; its
+    // read position still moves on as if it played, without rendering the silence.
+    if (! adsr.isActive())
+    {
+        waitSilently (*sound, numSamples);
+        return;
+    }
 
     const bool stereoSource = sound->getAudioData()->getNumChannels() > 1;
     const bool stereoOutput = outputBuffer.getNumChannels() > 1;
@@ -148,12 +211,6 @@ void QMSamplerVoice::renderSpan (const QMSamplerSound& sound, juce::AudioBuffer<
     const float gain = leftGain;
     jassert (leftGain == rightGain);
 
-    // Envelope values of one stretch, velocity included; the envelope fills them
-    // at once, which in its sustain stage costs next to nothing per sample.
-    constexpr int stretchLength = 64;
-    float levels[stretchLength];
-    float* levelChannels[1] = { levels };
-    juce::AudioBuffer<float> levelBuffer (levelChannels, 1, stretchLength);
     float lastLevel = 0.0f; // the envelope alone, for the waveform view
 
     const auto mix = [&] (int s, double readPosition, float level)
@@ -178,26 +235,20 @@ void QMSamplerVoice::renderSpan (const QMSamplerSound& sound, juce::AudioBuffer<
     int done = 0;
     while (done < numSamples)
     {
-        const int wanted = juce::jmin (stretchLength, numSamples - done);
-
-        // Samples that certainly end before the stop point need no test each
-        // (two steps of margin cover the rounding of the running sum).
-        const double room = (stopAt - position) / ratio;
-        const int safe = room >= wanted + 3.0 ? wanted : juce::jmax (0, (int) room - 2);
+        const int safe = stepsBeforeStop (position, stopAt, ratio, numSamples - done);
 
         if (safe > 0)
         {
-            juce::FloatVectorOperations::fill (levels, gain, safe);
-            levelBuffer.setNotClear(); // an idle envelope marks it clear, and a clear buffer ignores gains
-            adsr.applyEnvelopeToBuffer (levelBuffer, 0, safe);
-
+            // The envelope steps once per sample, velocity included.
+            float level = 0.0f;
             for (int s = 0; s < safe; ++s)
             {
-                mix (done + s, position, levels[s]);
+                level = gain * adsr.getNextSample();
+                mix (done + s, position, level);
                 position += ratio;
             }
 
-            lastLevel = gain > 0.0f ? levels[safe - 1] / gain : 0.0f;
+            lastLevel = gain > 0.0f ? level / gain : 0.0f;
             done += safe;
             continue;
         }
@@ -234,4 +285,53 @@ void QMSamplerVoice::renderSpan (const QMSamplerSound& sound, juce::AudioBuffer<
     sourceSamplePosition = position;
     playPosition.store ((float) (position / lengthAsDouble), std::memory_order_relaxed);
     envelopeLevel.store (lastLevel, std::memory_order_relaxed);
+}
+
+void QMSamplerVoice::waitSilently (const QMSamplerSound& sound, int numSamples)
+{
+    // The same steps as rendering takes (the read position is a running sum, so it lands
+    // on the same values and ends the note on the same sample), only without the mixing.
+    const double ratio = speedRatio;
+    const double stopAt = stopPosition;
+    double position = sourceSamplePosition;
+
+    int done = 0;
+    while (done < numSamples)
+    {
+        int safe = stepsBeforeStop (position, stopAt, ratio, numSamples - done);
+
+        if (safe > 0)
+        {
+            position = advancePosition (position, ratio, safe);
+            done += safe;
+            continue;
+        }
+
+        const double readPosition = position;
+        position += ratio;
+
+        if (position >= stopAt)
+        {
+            if (! sound.isLooping())
+            {
+                if (done > 0)
+                {
+                    playPosition.store ((float) (readPosition / (double) sound.getLength()), std::memory_order_relaxed);
+                    envelopeLevel.store (0.0f, std::memory_order_relaxed);
+                }
+
+                sourceSamplePosition = position;
+                stopNote (0.0f, false);
+                return;
+            }
+
+            position = restartPosition;
+        }
+
+        ++done;
+    }
+
+    sourceSamplePosition = position;
+    playPosition.store ((float) (position / (double) sound.getLength()), std::memory_order_relaxed);
+    envelopeLevel.store (0.0f, std::memory_order_relaxed);
 }

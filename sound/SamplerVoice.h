@@ -36,11 +36,25 @@ public:
     /** Semitones of bend for a wheel value, to the nearest 1/1000 of a semitone. */
     static double bendSemitones (int wheelValue, double bendRange) noexcept;
 
+    /** The read position after adding the ratio steps times, one addition after the other
+        in double precision, worked out without taking every step. */
+    static double advancePosition (double position, double ratio, int steps) noexcept;
+
 private:
     template <bool stereoSource, bool stereoOutput>
     void renderSpan (const QMSamplerSound&, juce::AudioBuffer<float>&, int startSample, int numSamples);
 
+    /** Moves a note whose envelope has ended on by numSamples without a sound, up to its end. */
+    void waitSilently (const QMSamplerSound&, int numSamples);
+
     void updateSpeedRatio (const QMSamplerSound&) noexcept;
+
+    // Samples worked out in one go; the end of the sample is tested once per stretch.
+    static constexpr int stretchLength = 64;
+
+    /** How many of the next steps (at most one stretch and at most remaining) surely stay
+        before stopAt; 0 when the next steps must be tested one by one. */
+    static int stepsBeforeStop (double position, double stopAt, double ratio, int remaining) noexcept;
 
     std::atomic<float> playPosition { 0.0f };
     std::atomic<float> envelopeLevel { 0.0f };

@@ -178,51 +178,49 @@ namespace QM
         }
     }
 
+    namespace
+    {
+        /** Makes the chooser and its label on first use, else empties it; either way it
+            reports no change until it is filled again. */
+        juce::ComboBox& prepareChooser (juce::Component& parent, std::unique_ptr<juce::ComboBox>& chooser,
+                                        std::unique_ptr<juce::Label>& label, const juce::String& caption)
+        {
+            if (chooser == nullptr)
+            {
+                chooser = std::make_unique<juce::ComboBox>();
+                parent.addAndMakeVisible (*chooser);
+                label = std::make_unique<juce::Label> (juce::String(), caption);
+                label->attachToComponent (chooser.get(), true);
+                label->setJustificationType (juce::Justification::centredRight);
+            }
+            else
+            {
+                chooser->clear (juce::dontSendNotification);
+                chooser->onChange = nullptr;
+            }
+            return *chooser;
+        }
+    }
+
     void AudioDeviceSettingsPanel::updateSampleRateComboBox (juce::AudioIODevice& device)
     {
-        if (sampleRateDropDown == nullptr)
-        {
-            sampleRateDropDown = std::make_unique<juce::ComboBox>();
-            addAndMakeVisible (*sampleRateDropDown);
-            sampleRateLabel = std::make_unique<juce::Label> (juce::String(), TRANS ("Sample rate:"));
-            sampleRateLabel->attachToComponent (sampleRateDropDown.get(), true);
-            sampleRateLabel->setJustificationType (juce::Justification::centredRight);
-        }
-        else
-        {
-            sampleRateDropDown->clear (juce::dontSendNotification);
-            sampleRateDropDown->onChange = nullptr;
-        }
-
+        auto& chooser = prepareChooser (*this, sampleRateDropDown, sampleRateLabel, TRANS ("Sample rate:"));
         for (auto rate : device.getAvailableSampleRates())
         {
             const auto rounded = juce::roundToInt (rate);
-            sampleRateDropDown->addItem (juce::String (rounded) + " Hz", rounded);
+            chooser.addItem (juce::String (rounded) + " Hz", rounded);
         }
-        sampleRateDropDown->setSelectedId (juce::roundToInt (device.getCurrentSampleRate()), juce::dontSendNotification);
-        sampleRateDropDown->onChange = [this] { updateConfig (false, false, true, false); };
+        chooser.setSelectedId (juce::roundToInt (device.getCurrentSampleRate()), juce::dontSendNotification);
+        chooser.onChange = [this] { updateConfig (false, false, true, false); };
     }
 
     void AudioDeviceSettingsPanel::updateBufferSizeComboBox (juce::AudioIODevice& device)
     {
-        if (bufferSizeDropDown == nullptr)
-        {
-            bufferSizeDropDown = std::make_unique<juce::ComboBox>();
-            addAndMakeVisible (*bufferSizeDropDown);
-            bufferSizeLabel = std::make_unique<juce::Label> (juce::String(), TRANS ("Audio buffer size:"));
-            bufferSizeLabel->attachToComponent (bufferSizeDropDown.get(), true);
-            bufferSizeLabel->setJustificationType (juce::Justification::centredRight);
-        }
-        else
-        {
-            bufferSizeDropDown->clear (juce::dontSendNotification);
-            bufferSizeDropDown->onChange = nullptr;
-        }
-
+        auto& chooser = prepareChooser (*this, bufferSizeDropDown, bufferSizeLabel, TRANS ("Audio buffer size:"));
         for (auto size : device.getAvailableBufferSizes())
-            bufferSizeDropDown->addItem (getBufferSizeText (size, device.getCurrentSampleRate()), size);
-        bufferSizeDropDown->setSelectedId (device.getCurrentBufferSizeSamples(), juce::dontSendNotification);
-        bufferSizeDropDown->onChange = [this] { updateConfig (false, false, false, true); };
+            chooser.addItem (getBufferSizeText (size, device.getCurrentSampleRate()), size);
+        chooser.setSelectedId (device.getCurrentBufferSizeSamples(), juce::dontSendNotification);
+        chooser.onChange = [this] { updateConfig (false, false, false, true); };
     }
 
     void AudioDeviceSettingsPanel::updateAllControls()

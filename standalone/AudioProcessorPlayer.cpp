@@ -63,7 +63,62 @@ namespace QM
     void AudioProcessorPlayer::setMidiOutput (juce::MidiOutput* midiOutputToUse)
     {
         const juce::ScopedLock sl (lock);
+        if (midiOutput == midiOutputToUse)
+            return;
+        if (lastReceiver == Receiver::device)
+            releaseSoundingNotes();
         midiOutput = midiOutputToUse;
+    }
+
+    AudioProcessorPlayer::Receiver AudioProcessorPlayer::getReceiverInUse() const noexcept
+    {
+        if (virtualMidiOutput != nullptr && virtualMidiOutput->isInUse() && virtualMidiOutput->getPort() != nullptr)
+            return Receiver::port;
+        return midiOutput != nullptr ? Receiver::device : Receiver::none;
+    }
+
+    void AudioProcessorPlayer::releaseSoundingNotes() noexcept
+    {
+        switch (lastReceiver)
+        {
+            case Receiver::port:
+                soundingNotes.releaseAll ([this] (const juce::uint8* noteOff) { virtualMidiOutput->getPort()->send (noteOff, 3); });
+                break;
+            case Receiver::device:
+                soundingNotes.releaseAll ([this] (const juce::uint8* noteOff) { midiOutput->sendMessageNow (juce::MidiMessage (noteOff, 3)); });
+                break;
+            case Receiver::none:
+                soundingNotes.releaseAll ([] (const juce::uint8*) {});
+                break;
+        }
+        lastReceiver = Receiver::none;
+    }
+
+    void AudioProcessorPlayer::receive (const juce::String& sourceIdentifier, const juce::MidiMessage& message)
+    {
+        {
+            const std::lock_guard<std::mutex> guard (heldKeysLock);
+            heldKeys[sourceIdentifier].follow (message);
+        }
+        messageCollector.addMessageToQueue (message);
+    }
+
+    void AudioProcessorPlayer::releaseKeysOf (const juce::String& sourceIdentifier)
+    {
+        NoteSet keys;
+        {
+            const std::lock_guard<std::mutex> guard (heldKeysLock);
+            const auto found = heldKeys.find (sourceIdentifier);
+            if (found == heldKeys.end())
+                return;
+            keys = found->second;
+            heldKeys.erase (found);
+        }
+        const auto now = juce::Time::getMillisecondCounterHiRes() * 0.001;
+        keys.releaseAll ([&] (const juce::uint8* noteOff)
+        {
+            messageCollector.addMessageToQueue (juce::MidiMessage (noteOff, 3, now));
+        });
     }
 
     void AudioProcessorPlayer::audioDeviceAboutToStart (juce::AudioIODevice* device)
@@ -82,7 +137,6 @@ namespace QM
             messageCollector.reset (newRate);
             channels.assign ((size_t) juce::jmax (ins, outs, 2) + 8, nullptr);
             spareChannels.setSize (juce::jmax (ins, outs, 2) + 8, juce::jmax (1, newSize));
-            longEvent.assign ((size_t) longEventCapacity, 0);
             playHead.sampleRate = newRate;
         }
 
@@ -97,6 +151,8 @@ namespace QM
     void AudioProcessorPlayer::audioDeviceStopped()
     {
         const juce::ScopedLock sl (lock);
+        // No further block will end what sounds now.
+        releaseSoundingNotes();
         if (processor != nullptr && isPrepared)
             processor->releaseResources();
         sampleRate = 0;
@@ -105,9 +161,9 @@ namespace QM
         spareChannels.setSize (1, 1);
     }
 
-    void AudioProcessorPlayer::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message)
+    void AudioProcessorPlayer::handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message)
     {
-        messageCollector.addMessageToQueue (message);
+        receive (source != nullptr ? source->getIdentifier() : juce::String(), message);
     }
 
     void AudioProcessorPlayer::audioDeviceIOCallbackWithContext (const float* const* inputChannelData, int numInputChannels,
@@ -161,46 +217,42 @@ namespace QM
             else
             {
                 processor->processBlock (buffer, incomingMidi);
-                sendMidiOut (numSamples);
+                sendMidiOut();
             }
         }
         playHead.sampleCount += (juce::uint64) numSamples;
     }
 
-    void AudioProcessorPlayer::sendMidiOut (int numSamples) noexcept
+    void AudioProcessorPlayer::sendMidiOut() noexcept
     {
-        if (incomingMidi.isEmpty())
+        const auto receiver = getReceiverInUse();
+        if (receiver != lastReceiver)
+        {
+            releaseSoundingNotes();
+            lastReceiver = receiver;
+        }
+
+        if (incomingMidi.isEmpty() || receiver == Receiver::none)
             return;
 
-        if (virtualMidiOutput != nullptr && virtualMidiOutput->isInUse())
+        // Every event goes whole, long system-exclusive messages included: the buffer's
+        // own bytes are passed, nothing is copied.
+        if (receiver == Receiver::port)
         {
             auto* port = virtualMidiOutput->getPort();
-            if (port == nullptr)
-                return;
             for (const auto metadata : incomingMidi)
-            {
-                if (metadata.numBytes <= 8)
-                {
-                    juce::uint8 shortEvent[8];
-                    std::memcpy (shortEvent, metadata.data, (size_t) metadata.numBytes);
-                    port->send (shortEvent, metadata.numBytes);
-                }
-                else if ((size_t) metadata.numBytes <= longEvent.size())
-                {
-                    std::memcpy (longEvent.data(), metadata.data, (size_t) metadata.numBytes);
-                    port->send (longEvent.data(), metadata.numBytes);
-                }
-            }
-            return;
+                port->send (metadata.data, metadata.numBytes);
+        }
+        else if (midiOutput->isBackgroundThreadRunning())
+        {
+            midiOutput->sendBlockOfMessages (incomingMidi, juce::Time::getMillisecondCounterHiRes(), sampleRate);
+        }
+        else
+        {
+            midiOutput->sendBlockOfMessagesNow (incomingMidi);
         }
 
-        if (midiOutput != nullptr)
-        {
-            if (midiOutput->isBackgroundThreadRunning())
-                midiOutput->sendBlockOfMessages (incomingMidi, juce::Time::getMillisecondCounterHiRes(), sampleRate);
-            else
-                midiOutput->sendBlockOfMessagesNow (incomingMidi);
-        }
-        juce::ignoreUnused (numSamples);
+        for (const auto metadata : incomingMidi)
+            soundingNotes.follow (metadata.data, metadata.numBytes);
     }
 }

@@ -1,23 +1,11 @@
 #include "StandaloneFilterApp.h"
+#include "StandaloneSettingsFile.h"
 #include "editor/InstrumentEditor.h"
 #include "platform/QuitSignals.h"
-#include "platform/SettingsFiles.h"
 
 namespace QM
 {
-    juce::PropertiesFile::Options StandaloneFilterApp::makeSettingsOptions()
-    {
-        auto options = ZB::makeSettingsFileOptions ("Tindral", "settings", 3000);
-        options.commonToAllUsers = false;
-        options.ignoreCaseOfKeyNames = false;
-        options.doNotSave = false;
-        return options;
-    }
-
-    StandaloneFilterApp::StandaloneFilterApp()
-    {
-        appProperties.setStorageParameters (makeSettingsOptions());
-    }
+    StandaloneFilterApp::StandaloneFilterApp() = default;
 
     StandaloneFilterApp::~StandaloneFilterApp() = default;
 
@@ -25,7 +13,7 @@ namespace QM
     {
         return new StandaloneFilterWindow (getApplicationName(), &virtualMidiOutput,
                                            lookAndFeel.findColour (juce::ResizableWindow::backgroundColourId),
-                                           appProperties.getUserSettings(), {}, &lookAndFeel, {});
+                                           settings.get(), {}, &lookAndFeel, {});
     }
 
     void StandaloneFilterApp::initialise (const juce::String&)
@@ -40,23 +28,23 @@ namespace QM
                 app->systemRequestedQuit();
         });
 
+        settings = StandaloneSettingsFile::open (StandaloneSettingsFile::options().getDefaultFile());
         mainWindow.reset (createWindow());
         mainWindow->setVisible (true);
     }
 
     void StandaloneFilterApp::shutdown()
     {
-        ZB::removeQuitSignalHandler();
+        // The signals keep their handler until the settings are written: a second Ctrl-C
+        // while the program ends is then one more quit request, not the end of the process.
         mainWindow = nullptr;
-        appProperties.saveIfNeeded();
+        if (settings != nullptr)
+            settings->saveIfNeeded();
+        ZB::removeQuitSignalHandler();
     }
 
     void StandaloneFilterApp::systemRequestedQuit()
     {
-        if (mainWindow != nullptr)
-            if (auto* holder = mainWindow->getPluginHolder())
-                holder->savePluginState();
-
         if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
         {
             juce::Timer::callAfterDelay (100, []

@@ -5,7 +5,9 @@
 namespace QM
 {
     /** The standalone program: its settings file, the window look, the virtual MIDI
-        port and the main window. */
+        port and the main window. Every normal end (the close button, SIGTERM, SIGINT, the
+        system's quit request) deletes the window, which keeps the session in the settings
+        file, and then writes the file. */
     class StandaloneFilterApp : public juce::JUCEApplication
     {
     public:
@@ -21,10 +23,8 @@ namespace QM
 
         virtual StandaloneFilterWindow* createWindow();
 
-        /** The settings file of the program (~/.config/Quellmark/Tindral/Tindral.settings). */
-        static juce::PropertiesFile::Options makeSettingsOptions();
-
-        juce::ApplicationProperties appProperties;
+        /** The program's settings file, read through the input guard when the program starts. */
+        std::unique_ptr<juce::PropertiesFile> settings;
         DocumentWindowLnF lookAndFeel;
         VirtualMidiOutput virtualMidiOutput;
         std::unique_ptr<StandaloneFilterWindow> mainWindow;

@@ -27,15 +27,27 @@ namespace QM
 
         setContentOwned (new MainContentComponent (*this), true);
 
+        if (auto* processor = pluginHolder->processor.get())
+            if (auto* editor = processor->getActiveEditor())
+                setResizable (editor->isResizable(), false);
+
+        // The size of the last session, given to the editor: the window (its border now
+        // final) follows it.
+        if (auto* editor = getMainContent()->getEditor())
+        {
+            const auto& displays = juce::Desktop::getInstance().getDisplays();
+            const auto* display = displays.getPrimaryDisplay();
+            const auto size = chooseEditorSize (settings, editor->getBounds(), getWidth() - editor->getWidth(),
+                                                getHeight() - editor->getHeight(), editor->getConstrainer(),
+                                                display != nullptr ? display->userArea : juce::Rectangle<int>());
+            editor->setSize (size.getWidth(), size.getHeight());
+        }
+
         const auto position = choosePosition (settings, getWidth(), getHeight());
         if (auto* constrainer = getConstrainer())
             constrainer->setBoundsForComponent (this, { position.x, position.y, getWidth(), getHeight() }, false, false, false, false);
         else
             setTopLeftPosition (position);
-
-        if (auto* processor = pluginHolder->processor.get())
-            if (auto* editor = processor->getActiveEditor())
-                setResizable (editor->isResizable(), false);
     }
 
     StandaloneFilterWindow::~StandaloneFilterWindow()
@@ -77,6 +89,40 @@ namespace QM
         if (auto* main = displays.getPrimaryDisplay())
             area = main->userArea;
         return { area.getCentreX() - width / 2, area.getCentreY() - height / 2 };
+    }
+
+    juce::Rectangle<int> StandaloneFilterWindow::chooseEditorSize (juce::PropertySet* settings, juce::Rectangle<int> editorBounds,
+                                                                   int frameWidth, int frameHeight,
+                                                                   const juce::ComponentBoundsConstrainer* limits,
+                                                                   juce::Rectangle<int> screenArea)
+    {
+        if (settings == nullptr || limits == nullptr)
+            return editorBounds;
+        const auto savedWidth = settings->getIntValue (StandalonePluginHolder::Keys::windowWidth, 0);
+        const auto savedHeight = settings->getIntValue (StandalonePluginHolder::Keys::windowHeight, 0);
+        if (savedWidth <= 0 || savedHeight <= 0)
+            return editorBounds;
+
+        auto maxWidth = limits->getMaximumWidth(), maxHeight = limits->getMaximumHeight();
+        if (! screenArea.isEmpty())
+        {
+            maxWidth = juce::jmax (limits->getMinimumWidth(), juce::jmin (maxWidth, screenArea.getWidth() - frameWidth));
+            maxHeight = juce::jmax (limits->getMinimumHeight(), juce::jmin (maxHeight, screenArea.getHeight() - frameHeight));
+        }
+
+        // With a fixed shape the width decides: the saved height may include the notice strip.
+        auto width = juce::jlimit (limits->getMinimumWidth(), maxWidth, savedWidth - frameWidth);
+        const auto ratio = limits->getFixedAspectRatio();
+        if (ratio <= 0)
+            return editorBounds.withSize (width, juce::jlimit (limits->getMinimumHeight(), maxHeight, savedHeight - frameHeight));
+
+        auto height = juce::roundToInt (width / ratio);
+        if (height < limits->getMinimumHeight() || height > maxHeight)
+        {
+            height = juce::jlimit (limits->getMinimumHeight(), maxHeight, height);
+            width = juce::roundToInt (height * ratio);
+        }
+        return editorBounds.withSize (width, height);
     }
 
     StandaloneFilterWindow::MainContentComponent* StandaloneFilterWindow::getMainContent() const

@@ -27,6 +27,14 @@ namespace QM
         /** Where the window goes: the saved position kept on its display, else centred. */
         static juce::Point<int> choosePosition (juce::PropertySet* settings, int width, int height);
 
+        /** The editor's size for the saved window size: within the editor's limits and its
+            shape, and small enough that the window (the editor plus its frame) fits the
+            screen area when one is given; the editor's own size when none was saved. */
+        static juce::Rectangle<int> chooseEditorSize (juce::PropertySet* settings, juce::Rectangle<int> editorBounds,
+                                                      int frameWidth, int frameHeight,
+                                                      const juce::ComponentBoundsConstrainer* limits,
+                                                      juce::Rectangle<int> screenArea);
+
         class MainContentComponent;
         MainContentComponent* getMainContent() const;
 

@@ -1,6 +1,7 @@
 #include "StandalonePluginHolder.h"
 #include "AudioDeviceSelectorComponent.h"
 #include "engine/Processor.h"
+#include "platform/SafeXml.h"
 
 namespace QM
 {
@@ -29,9 +30,12 @@ namespace QM
 
     StandalonePluginHolder::~StandalonePluginHolder()
     {
+        *alive = nullptr;
         stopTimer();
         if (settingsDialog != nullptr)
             delete settingsDialog.getComponent();
+        // However the program ends, the session is kept for the next start.
+        savePluginState();
         deletePlugin();
         saveAudioDeviceState();
         deviceManager.removeMidiInputDeviceCallback ({}, &player);
@@ -43,8 +47,12 @@ namespace QM
         deviceManager.addAudioCallback (&maxSizeEnforcer);
         deviceManager.addMidiInputDeviceCallback ({}, &player);
         reloadAudioDeviceState (enableAudioInput, preferredDefaultDeviceName);
+        // The saved setup may name another instance's port, which the framework then finds
+        // by its name: ours.
+        closeOwnPortInput();
         // Inputs present at start raise no notice; the restored setup decides which are open.
         lastMidiDevices = lister->getInputs();
+        restorePluginState();
         player.setProcessor (processor.get());
         startTimer (500);
     }
@@ -98,7 +106,8 @@ namespace QM
         std::unique_ptr<juce::XmlElement> savedState;
         if (settings != nullptr)
         {
-            savedState = settings->getXmlValue (Keys::deviceState);
+            // A value written as escaped text is parsed here, apart from the file: through the guard too.
+            savedState = ZB::SafeXml::parse (settings->getValue (Keys::deviceState));
             shouldMuteInput.setValue (settings->getBoolValue (Keys::muteInput, true));
             if (virtualMidiOutput != nullptr)
                 virtualMidiOutput->setEnabled (settings->getBoolValue (Keys::virtualMidiEnabled, true));
@@ -139,6 +148,23 @@ namespace QM
         juce::MemoryBlock data;
         processor->getStateInformation (data);
         settings->setValue (Keys::processorState, data.toBase64Encoding());
+    }
+
+    void StandalonePluginHolder::restorePluginState()
+    {
+        if (settings == nullptr || processor == nullptr)
+            return;
+        // The processor checks what it is given; a value that is no Base64 leaves the defaults.
+        juce::MemoryBlock data;
+        if (data.fromBase64Encoding (settings->getValue (Keys::processorState)) && data.getSize() > 0)
+            processor->setStateInformation (data.getData(), (int) data.getSize());
+    }
+
+    void StandalonePluginHolder::closeOwnPortInput()
+    {
+        const auto ownIdentifier = virtualMidiOutput != nullptr ? virtualMidiOutput->getPortIdentifier() : juce::String();
+        if (ownIdentifier.isNotEmpty() && switches->isInputEnabled (ownIdentifier))
+            switches->setInputEnabled (ownIdentifier, false);
     }
 
     void StandalonePluginHolder::showAudioSettingsDialog()
@@ -198,16 +224,31 @@ namespace QM
         emptyBuffer.clear();
         player.audioDeviceAboutToStart (device);
         player.setMidiOutput (deviceManager.getDefaultMidiOutput());
-        audioStopped = false;
-        ++statusCounter;
+        setAudioStopped (false);
     }
 
     void StandalonePluginHolder::audioDeviceStopped()
     {
+        // The player releases the notes at its receivers first. The silence buffer keeps
+        // its size: a JACK server that goes away calls this on its own thread, and the next
+        // start sizes the buffer again on the message thread.
         player.setMidiOutput (nullptr);
         player.audioDeviceStopped();
-        emptyBuffer.setSize (0, 0);
-        audioStopped = true;
+        setAudioStopped (true);
+    }
+
+    void StandalonePluginHolder::setAudioStopped (bool stopped)
+    {
+        if (! juce::MessageManager::existsAndIsCurrentThread())
+        {
+            juce::MessageManager::callAsync ([holder = alive, stopped]
+            {
+                if (auto* self = *holder)
+                    self->setAudioStopped (stopped);
+            });
+            return;
+        }
+        audioStopped = stopped;
         ++statusCounter;
     }
 
@@ -307,6 +348,7 @@ namespace QM
                 if (current.contains (device))
                     continue;
                 switches->setInputEnabled (device.identifier, false);
+                player.releaseKeysOf (device.identifier);
                 if (switches->getDefaultOutputIdentifier().isNotEmpty()
                     && switches->getDefaultOutputIdentifier() == device.identifier)
                     switches->clearDefaultOutput();
@@ -339,6 +381,8 @@ namespace QM
 
             lastMidiDevices = current;
         }
+
+        closeOwnPortInput();
 
         // An input named as the chosen output would feed our own MIDI back in.
         auto outputName = switches->getDefaultOutputName();

@@ -58,7 +58,14 @@ namespace QM
 
         void reloadAudioDeviceState (bool enableAudioInput, const juce::String& preferredDefaultDeviceName);
         void saveAudioDeviceState();
+
+        /** The session: the processor's state, kept in the settings file from one run to the
+            next, restored before any editor exists and saved whenever the holder goes. */
         void savePluginState();
+        void restorePluginState();
+
+        /** Closes our own virtual port as an input: it would feed our MIDI straight back in. */
+        void closeOwnPortInput();
         void showAudioSettingsDialog();
 
         /** One run of the MIDI-device watcher (the timer does this twice a second). */
@@ -126,7 +133,8 @@ namespace QM
         std::unique_ptr<juce::AudioProcessor> processor;
         juce::AudioDeviceManager deviceManager;
 
-        // Status shown in the main window's notice strip (message thread only).
+        // Status shown in the main window's notice strip (message thread only: a device
+        // that stops on a thread of its own has the change made on the message thread).
         bool audioStopped = false;
         bool noMidiInput = false;
         bool devicesChanged = false;
@@ -154,6 +162,11 @@ namespace QM
         void init (bool enableAudioInput, const juce::String& preferredDefaultDeviceName);
         void timerCallback() override { runMidiDeviceWatcher(); }
         void valueChanged (juce::Value& value) override;
+        void setAudioStopped (bool stopped);
+
+        // Read and cleared on the message thread only: a status change posted from another
+        // thread finds out through it whether the holder still exists.
+        std::shared_ptr<StandalonePluginHolder*> alive = std::make_shared<StandalonePluginHolder*> (this);
 
         DeviceManagerMidiSwitches deviceManagerSwitches { deviceManager };
         ZB::MidiDeviceLister* lister = nullptr;

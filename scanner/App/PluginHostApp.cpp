@@ -1,6 +1,6 @@
 #include "PluginHostApp.h"
 #include "platform/PluginXml.h"
-#include "platform/SafeXml.h"
+#include "platform/SettingsFiles.h"
 #include "scanner/App/ScannerSettings.h"
 #include "scanner/Scanning/CustomPluginScanner.h"
 #include "scanner/Scanning/PluginScannerSubprocess.h"
@@ -35,13 +35,8 @@ namespace PluginScanner
         // guard refuses is moved aside, kept for the user, and the scanner starts from empty
         // settings, as the framework does with a file it cannot read.
         const auto settingsFile = ScannerSettings::options().getDefaultFile();
-        if (! ZB::SafeXml::isAcceptableSettingsFile (settingsFile))
-        {
-            const auto aside = settingsFile.getSiblingFile (settingsFile.getFileName() + ".refused");
-            aside.deleteFile();
-            settingsFile.moveFileTo (aside);
-            logLine ("PluginHostApp::initialise() refused settings file moved to " + aside.getFullPathName(), this);
-        }
+        if (! ZB::setAsideRefusedSettingsFile (settingsFile))
+            logLine ("PluginHostApp::initialise() refused settings file moved to " + settingsFile.getFullPathName() + ".refused", this);
 
         appProperties = std::make_unique<juce::ApplicationProperties>();
         appProperties->setStorageParameters (ScannerSettings::options());

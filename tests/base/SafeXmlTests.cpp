@@ -60,6 +60,8 @@ TEST (SafeXml, theScanAcceptsThePlainFormAndRefusesWhatItCannotMeasure)
         { "an unclosed comment", "<a><!-- <b><b>", true },
         { "a processing instruction after the root", "<a/><?x y?>", true },
         { "a processing instruction inside an element", "<a><?x c ?>d</a>", false },
+        { "a value with a few entities", "<a x=\"" + nested (1000, "&lt;b&gt;&#10;", "") + "\"/>", true },
+        { "a long value full of entities", "<a x=\"" + nested (100000, "&lt;b&gt;", "") + "\"/>", false },
         { "a processing instruction opened inside an element", "<a><b><?x <c/> ?>d=\"1\"/></b></a>", false },
     };
 

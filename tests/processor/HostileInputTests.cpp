@@ -3,7 +3,6 @@
 #include "HostingSupport.h"
 #include "engine/PluginState.h"
 #include "engine/Processor.h"
-#include "engine/ProcessorSupport.h"
 #include "presets/Description.h"
 #include "support/TestHelpers.h"
 #include <gtest/gtest.h>
@@ -269,7 +268,7 @@ TEST (HostileInput, everyVariantOfAPresetFileLoadsQuicklyAndLeavesAPatternThatPl
         std::cout << "preset, " << variant.name << ": " << juce::roundToInt (ms) << " ms" << std::endl;
 
         if (loaded)
-            ProcessorSupport::patternRestored (processor.model, processor.editorState);
+            processor.patternRestored();
         expectThePatternPlays (processor, std::string ("preset, ") + variant.name);
     }
     std::cout << "slowest hostile preset load: " << slowest << " ms" << std::endl;

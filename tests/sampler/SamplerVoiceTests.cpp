@@ -1,5 +1,6 @@
 #include "SamplerTestKit.h"
 #include <cmath>
+#include <random>
 
 using namespace SamplerTestKit;
 
@@ -169,6 +170,68 @@ TEST_F (Voice, aReleasedNoteFadesOverTheReleaseThenWaitsSilentlyForTheSampleEnd)
 
     render (4096);
     EXPECT_EQ (activeVoices(), 0);
+}
+
+TEST_F (Voice, aSilentReleasedNoteMovesOnAtItsSpeedAndEndsOnTheSampleItWould)
+{
+    // A 44.1 kHz file at 48 kHz: the read position moves by a ratio that is not a whole number.
+    flatEnvelope();
+    loadConstant (20000, 44100.0);
+    render (6000, { { 0, on (60) }, { 512, off (60) } }); // the release is over after 3,969 samples
+    auto* v = firstActiveVoice();
+    ASSERT_NE (v, nullptr);
+    ASSERT_EQ (v->getEnvelopeLevel(), 0.0f);
+
+    // The position as rendering each sample would have summed it, up to the sample's end.
+    const double ratio = v->getSpeedRatio();
+    const double stopAt = std::nextafter (20000.0, 30000.0);
+    double position = 0.0;
+    int samples = 0;
+    while (position + ratio < stopAt)
+    {
+        position += ratio;
+        ++samples;
+    }
+
+    render (samples - 6000);
+    EXPECT_TRUE (v->isVoiceActive());
+    EXPECT_EQ (v->getSourceSamplePosition(), position);
+    EXPECT_EQ (v->getPlayPosition(), (float) (position / 20000.0));
+    EXPECT_EQ (v->getEnvelopeLevel(), 0.0f);
+
+    const auto last = render (64);
+    EXPECT_FALSE (v->isVoiceActive());
+    EXPECT_EQ (last.getMagnitude (0, 64), 0.0f);
+}
+
+TEST (VoicePosition, movingOnManyStepsAtOnceLandsWhereStepByStepSumsLand)
+{
+    const auto stepByStep = [] (double position, double ratio, int steps)
+    {
+        for (int i = 0; i < steps; ++i)
+            position += ratio;
+        return position;
+    };
+
+    struct Case { double position, ratio; int steps; };
+    std::vector<Case> cases {
+        { 0.0, 44100.0 / 48000.0, 4096 },                        // from the start, through many powers of two
+        { 1000.0, 44100.0 / 48000.0 * std::exp2 (7.0 / 12.0), 64 },
+        { 1020.3, 44100.0 / 48000.0, 64 },                       // across 1024
+        { 131071.9, 1.0, 64 },                                    // a whole-number ratio across 2^17
+        { 3.0e6, 1.0e-9, 64 },                                    // a ratio too small to move the position
+        { 1048576.5, 0.5 + std::ldexp (1.0, -33), 64 },           // half a unit over: ties round to even
+        { 5.0, 7.0, 3 },                                          // a ratio larger than the position
+    };
+    std::mt19937 random (7);
+    for (int i = 0; i < 2000; ++i)
+        cases.push_back ({ std::uniform_real_distribution<double> (0.0, 1.0e6) (random),
+                           std::exp2 (std::uniform_real_distribution<double> (-8.0, 6.0) (random)),
+                           std::uniform_int_distribution<int> (0, 600) (random) });
+
+    for (const auto& c : cases)
+        ASSERT_EQ (QMSamplerVoice::advancePosition (c.position, c.ratio, c.steps), stepByStep (c.position, c.ratio, c.steps))
+            << c.position << " + " << c.ratio << " x " << c.steps;
 }
 
 TEST_F (Voice, aNoteHeldPastTheEndOfTheSampleStopsByItself)

@@ -4,6 +4,7 @@
 #include "JackServer.h"
 #include "StandaloneFakes.h"
 #include "engine/Processor.h"
+#include "standalone/NoteSet.h"
 #include "standalone/StandaloneFilterWindow.h"
 #include "support/TestHelpers.h"
 #include <gtest/gtest.h>
@@ -178,6 +179,35 @@ TEST (HolderOnJack, SettingsFileRoundTripsDeviceStateMuteAndWindow)
         QM::StandalonePluginHolder holder (&missing, &settings, {}, {}, QM::HolderDeviceSeams { &rig.lister, nullptr });
     }
     EXPECT_FALSE (settings.getBoolValue (QM::StandalonePluginHolder::Keys::virtualMidiEnabled, true));
+}
+
+TEST (HolderOnJack, AServerThatGoesAwayStopsTheAudioAndLeavesNoNoteHangingAtThePort)
+{
+    JackRig rig;
+    if (! rig.server.isRunning())
+        GTEST_SKIP() << "jackd is not installed";
+
+    rig.virtualOutput.setEnabled (true);
+    QM::StandalonePluginHolder holder (&rig.virtualOutput, nullptr, {}, {}, QM::HolderDeviceSeams { &rig.lister, nullptr });
+    ASSERT_TRUE (openJack (holder));
+
+    QM::NoteSet atPort;
+    auto follow = [&]
+    {
+        for (auto& message : rig.port->take())
+            atPort.follow (message.data(), (int) message.size());
+    };
+
+    holdNotes (holder, { 60, 64, 67 });
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { follow(); return ! atPort.isEmpty(); }, 5000))
+        << "the pattern sounds at the port";
+
+    // The server's end reaches the holder on libjack's own thread.
+    rig.server.stop();
+    EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return holder.audioStopped; }, 5000))
+        << "the notice strip learns that the audio stopped";
+    follow();
+    EXPECT_TRUE (atPort.isEmpty()) << "every note that sounded was ended";
 }
 
 // The figure for the notes: jackd's xrun reports over a long run with 8 held notes

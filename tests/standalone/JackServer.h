@@ -51,6 +51,13 @@ public:
 
     ~JackServer()
     {
+        stop();
+        log.deleteFile();
+    }
+
+    /** Ends the server, as its user or a crash would. */
+    void stop()
+    {
         if (pid > 0)
         {
             ::kill (pid, SIGTERM);
@@ -62,8 +69,8 @@ public:
                 ::kill (pid, SIGKILL);
                 ::waitpid (pid, &status, 0);
             }
+            pid = -1;
         }
-        log.deleteFile();
     }
 
     bool isRunning() const { return pid > 0 && ::kill (pid, 0) == 0; }

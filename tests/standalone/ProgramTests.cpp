@@ -1,7 +1,9 @@
 // The built program "Tindral" under the test's X server, with a private JACK server:
 // start, notice strip, settings dialog, quit by signal and by the close button, the
-// next start's window position and device, a second instance.
+// next start's session, window position, size and device, a damaged settings file,
+// a second instance, and a start without an X server.
 #include "JackServer.h"
+#include "engine/Processor.h"
 #include "standalone/StandalonePluginHolder.h"
 #include "support/TestHelpers.h"
 #include <gtest/gtest.h>
@@ -83,8 +85,15 @@ namespace
     class Program
     {
     public:
-        Program (const juce::File& homeToUse) : home (homeToUse)
+        Program (const juce::File& homeToUse, bool startNow = true) : home (homeToUse)
         {
+            if (startNow)
+                start();
+        }
+
+        void start()
+        {
+            exited = false;
             const auto program = TestHelpers::findInBuild ("Tindral");
             if (! program.existsAsFile())
                 return;
@@ -146,6 +155,17 @@ namespace
 
         std::unique_ptr<juce::XmlElement> settings() const { return juce::parseXML (settingsFile()); }
 
+        /** Writes values into the settings file before the program starts. */
+        void prepareSettings (std::function<void (juce::PropertiesFile&)> write) const
+        {
+            settingsFile().getParentDirectory().createDirectory();
+            juce::PropertiesFile::Options options;
+            options.storageFormat = juce::PropertiesFile::storeAsXML;
+            juce::PropertiesFile file (settingsFile(), options);
+            write (file);
+            file.saveIfNeeded();
+        }
+
         juce::String settingValue (const char* key) const
         {
             if (auto xml = settings())
@@ -197,7 +217,7 @@ TEST (StandaloneProgram, StartsWithNoticeAndDialogAndStoresTheStateOnSigterm)
     EXPECT_TRUE (program.settingValue (QM::StandalonePluginHolder::Keys::windowX).isNotEmpty());
 }
 
-TEST (StandaloneProgram, CloseButtonQuitsWithoutStateAndTheNextStartRestoresPositionAndDevice)
+TEST (StandaloneProgram, CloseButtonKeepsTheStateAndTheNextStartRestoresPositionAndDevice)
 {
     ProgramRig rig;
     if (! rig.ready())
@@ -230,8 +250,8 @@ TEST (StandaloneProgram, CloseButtonQuitsWithoutStateAndTheNextStartRestoresPosi
 
     click (window.id, window.x + window.width - 20, window.y + 14); // the close button
     EXPECT_EQ (program.waitForExit(), 0);
-    EXPECT_TRUE (program.settingValue (QM::StandalonePluginHolder::Keys::processorState).isEmpty())
-        << "closing the window stores no processor state";
+    EXPECT_TRUE (program.settingValue (QM::StandalonePluginHolder::Keys::processorState).isNotEmpty())
+        << "closing the window keeps the session";
     EXPECT_NE (program.settingValue (QM::StandalonePluginHolder::Keys::deviceState).indexOf ("JACK"), -1)
         << "the device state is saved at shutdown";
 }
@@ -250,4 +270,162 @@ TEST (StandaloneProgram, ASecondInstanceStarts)
     second.signal (SIGTERM);
     EXPECT_EQ (first.waitForExit(), 0);
     EXPECT_EQ (second.waitForExit(), 0);
+}
+
+namespace
+{
+    /** A session as a musician leaves it: two bars, a step set, the sampler with a sample. */
+    juce::String editedSession (const juce::File& sample)
+    {
+        Processor processor (true);
+        auto& pattern = processor.model.getWorkingPattern();
+        pattern.noOfBarsIdx = 1;
+        pattern.steps[5].shapeValue = 2;
+        pattern.steps[5].applyShapeDefaults();
+        processor.setHostType (2);
+        processor.sampler.getEngine().loadSample (sample);
+        TestHelpers::runMessageLoop (200);
+        juce::MemoryBlock block;
+        processor.getStateInformation (block);
+        return block.toBase64Encoding();
+    }
+
+    /** What a stored session holds: bars, the set step, the sound source and its sample. */
+    juce::String describeSession (const juce::String& base64)
+    {
+        juce::MemoryBlock block;
+        if (! block.fromBase64Encoding (base64))
+            return "no session";
+        Processor processor (true);
+        processor.setStateInformation (block.getData(), (int) block.getSize());
+        TestHelpers::runMessageLoop (100);
+        const auto& pattern = processor.model.getWorkingPattern();
+        return "bars " + juce::String (pattern.noOfBarsIdx) + ", step 5 shape " + juce::String (pattern.steps[5].shapeValue)
+               + ", source " + juce::String (processor.getHostType()) + ", sample "
+               + processor.sampler.getEngine().getCurrentFile().getFileName();
+    }
+
+    void closeByButton (Program& program)
+    {
+        const auto window = findWindows (program.getPid(), "Tindral").front();
+        click (window.id, window.x + window.width - 20, window.y + 14);
+    }
+}
+
+TEST (StandaloneProgram, KeepsTheSessionAndTheWindowSizeAcrossTheCloseButtonAndSigterm)
+{
+    ProgramRig rig;
+    if (! rig.ready())
+        GTEST_SKIP() << "needs jackd, xdotool and the built program";
+
+    const auto sample = rig.home.getChildFile ("sine.wav");
+    ASSERT_TRUE (TestHelpers::writeSineWav (4800).copyFileTo (sample));
+    const auto session = editedSession (sample);
+    const auto expected = describeSession (session);
+    ASSERT_EQ (expected, "bars 1, step 5 shape 2, source 2, sample sine.wav");
+
+    Program program (rig.home, false);
+    program.prepareSettings ([&] (juce::PropertiesFile& settings)
+    {
+        settings.setValue (QM::StandalonePluginHolder::Keys::processorState, session);
+        settings.setValue (QM::StandalonePluginHolder::Keys::windowWidth, 1300);
+        settings.setValue (QM::StandalonePluginHolder::Keys::windowHeight, 700);
+    });
+
+    struct End { const char* name; std::function<void (Program&)> quit; };
+    const End ends[] = {
+        { "close button", closeByButton },
+        { "SIGTERM", [] (Program& p) { p.signal (SIGTERM); } },
+        { "SIGINT", [] (Program& p) { p.signal (SIGINT); } },
+    };
+
+    int width = 0;
+    for (const auto& end : ends)
+    {
+        program.start();
+        ASSERT_TRUE (waitFor ([&] { return findWindows (program.getPid(), "Tindral").size() == 1; })) << end.name;
+        juce::Thread::sleep (1500);
+        const auto window = findWindows (program.getPid(), "Tindral").front();
+        if (width == 0)
+            width = window.width;
+        EXPECT_NEAR (window.width, 1300, 2) << end.name << ": the saved size, not the default";
+        EXPECT_EQ (window.width, width) << end.name;
+        screenshot (juce::String ("session-before-") + end.name);
+
+        end.quit (program);
+        EXPECT_EQ (program.waitForExit(), 0) << end.name;
+        EXPECT_EQ (describeSession (program.settingValue (QM::StandalonePluginHolder::Keys::processorState)), expected)
+            << end.name << ": the session was restored at start and kept at the end";
+        EXPECT_NEAR (program.settingValue (QM::StandalonePluginHolder::Keys::windowWidth).getIntValue(), width, 2) << end.name;
+    }
+}
+
+TEST (StandaloneProgram, StartsWithAHangingSettingsFileAndEndsOnSigtermWithItsSettingsWritten)
+{
+    ProgramRig rig;
+    if (! rig.ready())
+        GTEST_SKIP() << "needs jackd, xdotool and the built program";
+
+    Program program (rig.home, false);
+    program.settingsFile().getParentDirectory().createDirectory();
+    const juce::String hanging ("<?xml version=\"1.0\"?><PROPERTIES><a><?x c ?>d</a></PROPERTIES>");
+    ASSERT_TRUE (program.settingsFile().replaceWithText (hanging));
+
+    program.start();
+    EXPECT_TRUE (waitFor ([&] { return findWindows (program.getPid(), "Tindral").size() == 1; }, 10000))
+        << "the window shows within 10 s";
+    juce::Thread::sleep (500);
+    screenshot ("after-hanging-settings");
+
+    program.signal (SIGTERM);
+    EXPECT_EQ (program.waitForExit (5000), 0) << "ends within 5 s of SIGTERM";
+    EXPECT_TRUE (program.settingValue (QM::StandalonePluginHolder::Keys::windowX).isNotEmpty()) << "its settings written";
+    EXPECT_EQ (program.settingsFile().getSiblingFile ("Tindral.settings.refused").loadFileAsString(), hanging)
+        << "the refused file is kept for the user";
+}
+
+TEST (StandaloneProgram, QuitSignalsDuringShutdownDoNotLoseTheSettings)
+{
+    ProgramRig rig;
+    if (! rig.ready())
+        GTEST_SKIP() << "needs jackd, xdotool and the built program";
+
+    Program program (rig.home);
+    ASSERT_TRUE (waitFor ([&] { return findWindows (program.getPid(), "Tindral").size() == 1; }));
+    juce::Thread::sleep (500);
+
+    // Ctrl-C, and again and again while the program ends.
+    int exitCode = -1;
+    for (int i = 0; i < 400 && exitCode < 0; ++i)
+    {
+        program.signal (SIGINT);
+        exitCode = program.waitForExit (5);
+    }
+    EXPECT_GE (exitCode, 0) << "the program ended";
+    EXPECT_TRUE (program.settingValue (QM::StandalonePluginHolder::Keys::processorState).isNotEmpty()) << "exit " << exitCode;
+    EXPECT_TRUE (program.settingValue (QM::StandalonePluginHolder::Keys::windowX).isNotEmpty()) << "exit " << exitCode;
+}
+
+TEST (StandaloneProgram, WithoutAnXDisplayItSaysSoAndFails)
+{
+    const auto program = TestHelpers::findInBuild ("Tindral");
+    if (! program.existsAsFile())
+        GTEST_SKIP() << "needs the built program";
+
+    for (auto display : { "", ":97" })
+    {
+        const juce::String saved (getenv ("DISPLAY"));
+        setenv ("DISPLAY", display, 1);
+        juce::ChildProcess child;
+        const auto started = child.start (juce::StringArray { program.getFullPathName() },
+                                          juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr);
+        setenv ("DISPLAY", saved.toRawUTF8(), 1);
+        ASSERT_TRUE (started);
+
+        const auto output = child.readAllProcessOutput();
+        ASSERT_TRUE (child.waitForProcessToFinish (5000));
+        EXPECT_NE (child.getExitCode(), 0u) << display;
+        EXPECT_TRUE (output.startsWith ("no X display: ")) << output;
+        EXPECT_EQ (juce::StringArray::fromLines (output.trim()).size(), 1) << output;
+    }
 }

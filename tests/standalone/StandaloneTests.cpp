@@ -122,6 +122,61 @@ TEST (MidiDeviceWatcher, InputsNamedAsTheOutputAreClosedAndAnUnpluggedOutputIsCl
     EXPECT_FALSE (rig.switches.isInputEnabled ("31-0")) << "with no output, an input named \"Not available\" is closed";
 }
 
+TEST (MidiDeviceWatcher, OurOwnPortIsNeverAnEnabledInput)
+{
+    // The saved setup named another instance's port, which the framework found by its name: ours.
+    const auto ownPort = device ("Tindral MIDI Out", "129-0"), otherInstance = device ("Tindral MIDI Out", "130-0");
+    FakeMidiLister lister;
+    lister.inputs = { ownPort, otherInstance };
+    FakeMidiSwitches switches;
+    switches.enabled["129-0"] = true;
+    switches.enabled["130-0"] = true;
+    auto port = std::make_shared<RecordingPortBackend::Shared>();
+    VirtualMidiOutput virtualOutput (std::make_unique<RecordingPortBackend> (port));
+
+    Holder holder (&virtualOutput, nullptr, {}, {}, Holder::DeviceSeams { &lister, &switches });
+    EXPECT_FALSE (switches.isInputEnabled ("129-0")) << "closed once the setup is restored";
+    EXPECT_TRUE (switches.isInputEnabled ("130-0")) << "the other instance's port stays as chosen";
+
+    switches.enabled["129-0"] = true;
+    holder.runMidiDeviceWatcher();
+    EXPECT_FALSE (switches.isInputEnabled ("129-0")) << "and at every watcher run";
+}
+
+TEST (MidiDeviceWatcher, TheKeysOfAnInputThatWentAwayAreReleased)
+{
+    const auto a = device ("Keys A", "20-0"), b = device ("Pads B", "21-0");
+    WatcherRig rig ({ a, b });
+    auto& player = rig.holder->player;
+    player.getMidiMessageCollector().reset (48000);
+
+    player.receive ("20-0", juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100));
+    player.receive ("20-0", juce::MidiMessage::noteOn (2, 64, (juce::uint8) 100));
+    player.receive ("20-0", juce::MidiMessage::noteOn (1, 62, (juce::uint8) 100));
+    player.receive ("20-0", juce::MidiMessage::noteOff (1, 62));
+    player.receive ("21-0", juce::MidiMessage::noteOn (1, 67, (juce::uint8) 100));
+
+    auto takeQueued = [&]
+    {
+        juce::MidiBuffer queued;
+        player.getMidiMessageCollector().removeNextBlockOfMessages (queued, 4096);
+        std::vector<std::pair<int, int>> offs;
+        for (const auto metadata : queued)
+            if (metadata.getMessage().isNoteOff())
+                offs.emplace_back (metadata.getMessage().getChannel(), metadata.getMessage().getNoteNumber());
+        return offs;
+    };
+    takeQueued();
+
+    rig.run ({ b }); // Keys A unplugged while two of its keys are held
+    const std::vector<std::pair<int, int>> expected { { 1, 60 }, { 2, 64 } };
+    EXPECT_EQ (takeQueued(), expected) << "only that keyboard's held keys, each let go";
+
+    rig.run ({});
+    const std::vector<std::pair<int, int>> padsB { { 1, 67 } };
+    EXPECT_EQ (takeQueued(), padsB);
+}
+
 TEST (NoticeStrip, SentenceTable)
 {
     using Content = QM::StandaloneFilterWindow::MainContentComponent;
@@ -227,6 +282,34 @@ namespace
         }
         bool producesMidi() const override { return true; }
     };
+
+    /** A player on the fake device with a source, sending to a recording port. */
+    struct PlayerRig
+    {
+        std::shared_ptr<RecordingPortBackend::Shared> port = std::make_shared<RecordingPortBackend::Shared>();
+        std::unique_ptr<VirtualMidiOutput> output;
+        std::unique_ptr<QM::AudioProcessorPlayer> player;
+        FakeDevice device;
+        std::vector<float> left = std::vector<float> (256), right = std::vector<float> (256);
+
+        PlayerRig (juce::AudioProcessor& source, bool portOpens = true, bool portEnabled = true)
+        {
+            port->opens = portOpens;
+            output = std::make_unique<VirtualMidiOutput> (std::make_unique<RecordingPortBackend> (port));
+            output->setEnabled (portEnabled);
+            player = std::make_unique<QM::AudioProcessorPlayer> (output.get());
+            player->audioDeviceAboutToStart (&device);
+            player->setProcessor (&source);
+        }
+
+        ~PlayerRig() { player->setProcessor (nullptr); }
+
+        void playBlock()
+        {
+            float* outputs[] = { left.data(), right.data() };
+            player->audioDeviceIOCallbackWithContext (nullptr, 0, outputs, 2, 256, {});
+        }
+    };
 }
 
 TEST (AudioProcessorPlayer, SendsToThePortWhenItIsInUseAndWholeSysex)
@@ -236,23 +319,12 @@ TEST (AudioProcessorPlayer, SendsToThePortWhenItIsInUseAndWholeSysex)
 
     for (const auto& c : cases)
     {
-        auto shared = std::make_shared<RecordingPortBackend::Shared>();
-        shared->opens = c.opens;
-        VirtualMidiOutput output (std::make_unique<RecordingPortBackend> (shared));
-        output.setEnabled (c.enabled);
-        EXPECT_EQ (output.isAvailable(), c.opens);
-
         MidiSource source;
-        QM::AudioProcessorPlayer player (&output);
-        FakeDevice fakeDevice;
-        player.audioDeviceAboutToStart (&fakeDevice);
-        player.setProcessor (&source);
+        PlayerRig rig (source, c.opens, c.enabled);
+        EXPECT_EQ (rig.output->isAvailable(), c.opens);
+        rig.playBlock();
 
-        std::vector<float> left (256), right (256);
-        float* outputs[] = { left.data(), right.data() };
-        player.audioDeviceIOCallbackWithContext (nullptr, 0, outputs, 2, 256, {});
-
-        const auto sent = shared->take();
+        const auto sent = rig.port->take();
         ASSERT_EQ (sent.size(), c.expectedAtPort) << c.opens << c.enabled;
         if (c.expectedAtPort == 2)
         {
@@ -263,9 +335,88 @@ TEST (AudioProcessorPlayer, SendsToThePortWhenItIsInUseAndWholeSysex)
         }
 
         source.suspendProcessing (true);
-        player.audioDeviceIOCallbackWithContext (nullptr, 0, outputs, 2, 256, {});
-        EXPECT_TRUE (shared->take().empty()) << "a suspended processor sends nothing";
-        player.setProcessor (nullptr);
+        rig.playBlock();
+        EXPECT_TRUE (rig.port->take().empty()) << "a suspended processor sends nothing";
+    }
+}
+
+TEST (AudioProcessorPlayer, NotesSoundingAtTheVirtualPortAreReleasedWhenItIsLeftOrTheDeviceStops)
+{
+    // A source that starts two notes in its first block and then only plays on.
+    struct HeldNotes : MidiSource
+    {
+        int blocks = 0;
+        void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override
+        {
+            buffer.clear();
+            midi.clear();
+            if (blocks++ == 0)
+            {
+                midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+                midi.addEvent (juce::MidiMessage::noteOn (3, 64, (juce::uint8) 100), 1);
+            }
+        }
+    };
+
+    enum class Drop { portLeft, deviceStopped };
+    for (auto drop : { Drop::portLeft, Drop::deviceStopped })
+    {
+        HeldNotes source;
+        PlayerRig rig (source);
+        rig.playBlock();
+        ASSERT_EQ (rig.port->take().size(), 2u);
+
+        if (drop == Drop::portLeft)
+        {
+            rig.output->setEnabled (false); // the user chose no MIDI output
+            rig.playBlock();
+        }
+        else
+        {
+            rig.player->audioDeviceStopped();
+        }
+
+        const std::vector<std::vector<juce::uint8>> offs { { 0x80, 60, 0 }, { 0x82, 64, 0 } };
+        EXPECT_EQ (rig.port->take(), offs) << (drop == Drop::portLeft ? "port left" : "device stopped");
+
+        rig.playBlock();
+        EXPECT_TRUE (rig.port->take().empty()) << "released once";
+    }
+}
+
+TEST (AudioProcessorPlayer, SystemExclusiveUpToTheBuffersLimitReachesThePortWholeAndLongerNeverInPieces)
+{
+    struct LongSysex : MidiSource
+    {
+        std::vector<juce::uint8> message;
+        void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override
+        {
+            buffer.clear();
+            midi.clear();
+            midi.addEvent (message.data(), (int) message.size(), 0);
+        }
+    };
+
+    // The framework's MIDI buffer holds events of at most 65,535 bytes (the README says so).
+    for (size_t length : { (size_t) 65000, (size_t) 70000 })
+    {
+        LongSysex source;
+        source.message.assign (length, 0x11);
+        source.message.front() = 0xf0;
+        source.message.back() = 0xf7;
+        PlayerRig rig (source);
+        rig.playBlock();
+
+        const auto sent = rig.port->take();
+        if (length <= 65535)
+        {
+            ASSERT_EQ (sent.size(), 1u) << length;
+            EXPECT_EQ (sent[0], source.message) << length;
+        }
+        else
+        {
+            EXPECT_TRUE (sent.empty()) << length;
+        }
     }
 }
 

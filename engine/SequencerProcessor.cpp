@@ -1,0 +1,82 @@
+#include "SequencerProcessor.h"
+#include "PluginState.h"
+
+SequencerProcessor::SequencerProcessor (Edition edition, HostManager* hostManager, bool runsStandalone)
+    : TypicalProcessor (edition),
+      model (hostManager, runsStandalone),
+      editorState (&model, model.channel, model.parameters, patternContext, runsStandalone),
+      wrapperTypeName (juce::AudioProcessor::getWrapperTypeDescription (wrapperType)),
+      capture (editorState.captureWrittenCounter),
+      engine (model)
+{
+    engine.setRunsStandalone (runsStandalone);
+    engine.setCapture (&capture);
+    engine.setForwarder (&forwarder);
+    engine.setRandomStepPlayed ([this] (SequenceState& playing, int step) { editorState.redrawPlayedStep (playing, step); });
+    capture.setTargetFile (editorState.captureFile);
+
+    model.parameters.addTo (*this);
+    forwarder.setOuterProcessor (this);
+}
+
+SequencerProcessor::~SequencerProcessor() = default;
+
+void SequencerProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    model.sampleRate.exchange (sampleRate);
+    engine.prepare (sampleRate, maximumExpectedSamplesPerBlock);
+    blockMidi.prepare (maximumExpectedSamplesPerBlock, engine.getOutputCapacity());
+}
+
+void SequencerProcessor::releaseResources() {}
+
+void SequencerProcessor::sequenceBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    buffer.clear();
+    blockMidi.makeRoomy (midi);
+    runSequencer (buffer, midi);
+}
+
+void SequencerProcessor::runSequencer (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    engine.processBlock (midi, buffer.getNumSamples(), getPlayHead());
+}
+
+juce::AudioProcessorParameter* SequencerProcessor::getBypassParameter() const
+{
+    return model.parameters.bypass.get();
+}
+
+void SequencerProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    PluginState::write (destData, [this] (ZB::Reflector& reflector) { reflectState (reflector); });
+}
+
+void SequencerProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    restoreState (data, sizeInBytes);
+}
+
+bool SequencerProcessor::restoreState (const void* data, int sizeInBytes)
+{
+    const bool restored = PluginState::read (data, sizeInBytes, [this] (ZB::Reflector& reflector) { reflectState (reflector); });
+    if (restored)
+        capture.setTargetFile (editorState.captureFile);
+    return restored;
+}
+
+void SequencerProcessor::patternRestored()
+{
+    {
+        const SequenceStateChannel::ScopedWrite write (model.channel.getWriterLock());
+        model.channel.working.limitRanges();
+        model.applyTimeSignatureOf (model.channel.working);
+        model.channel.publish();
+    }
+
+    model.patternPreset.bumpChangeCounter();
+    if (model.soundPreset != nullptr)
+        model.soundPreset->bumpChangeCounter();
+
+    ++editorState.patternReplacedCounter;
+}

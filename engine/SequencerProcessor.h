@@ -1,0 +1,61 @@
+#pragma once
+#include "engine/BlockMidi.h"
+#include "engine/MidiCapture.h"
+#include "engine/ModelPatternContext.h"
+#include "engine/ProcessorModel.h"
+#include "engine/StepEngine.h"
+#include "engine/TypicalProcessor.h"
+#include "model/EditorState.h"
+#include "base/audio/ForwardingProcessor.h"
+
+class HostManager;
+
+/** What both editions' processors are made of: the model, the editor state and the
+    step engine with its capture, and the saved state around the edition's own visitor.
+    The instrument adds its sound sources, the MIDI-effect edition nothing. */
+class SequencerProcessor : public TypicalProcessor
+{
+public:
+    /** The host manager is the instrument's (null in the MIDI-effect edition); the model
+        only keeps its address until the derived processor has built it. */
+    SequencerProcessor (Edition edition, HostManager* hostManager, bool runsStandalone);
+    ~SequencerProcessor() override;
+
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    juce::AudioProcessorParameter* getBypassParameter() const override;
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    /** Restores from a state block; a refused block changes nothing and gives false. */
+    bool restoreState (const void* data, int sizeInBytes);
+
+    /** The edition's one visitor of the saved state, for both directions. */
+    virtual void reflectState (ZB::Reflector& reflector) = 0;
+
+    /** The step engine's block: replaces the block's MIDI with what the pattern plays. */
+    void runSequencer (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
+
+    /** After a state load: the engine gets the restored pattern at its next block
+        without a sounding hit, and the editor and the preset browsers refresh. */
+    void patternRestored();
+
+    ProcessorModel model;
+    ProcessorModel* processorModel = &model;
+    ModelPatternContext patternContext { model };
+    EditorState editorState;
+    const juce::String wrapperTypeName;
+    // In the MIDI-effect edition it never holds a plug-in: the engine's play-head
+    // hand-over then finds nothing to give it to.
+    ZB::Audio::ForwardingProcessor forwarder;
+    MidiCapture capture;
+    StepEngine engine;
+    BlockMidi blockMidi;
+
+protected:
+    /** The sequencer's share of a block: silence, room for the MIDI, then the engine. */
+    void sequenceBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SequencerProcessor)
+};
