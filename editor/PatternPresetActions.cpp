@@ -233,7 +233,8 @@ void VarnPresetSelComp::resetSequence()
 void VarnPresetSelComp::savePreset()
 {
     const auto current = currentFileOrNone();
-    if (! current.existsAsFile() || ZB::Presets::presetStem (current) != preset.getName())
+    // A factory preset is never saved over, even when asked to without the menu.
+    if (preset.isReadOnly() || ! current.existsAsFile() || ZB::Presets::presetStem (current) != preset.getName())
     {
         saveAsNewPreset();
         return;

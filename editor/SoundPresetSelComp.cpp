@@ -233,7 +233,13 @@ void SoundPresetSelComp::updateMenu()
     {
         case HostManager::hostNone:   shownId = -2; break;
         case HostManager::hostPlugin: shownId = getShownSelection().selectedId; break;
-        default:                      shownId = -3; break;
+        default:
+        {
+            // The sampler: one of its sounds when the current file is one, else its own entry.
+            const auto& shown = getShownSelection();
+            shownId = shown.isSamplerSound (shown.selectedId) ? shown.selectedId : -3;
+            break;
+        }
     }
     rebuildMenu (getShownSelection());
     updateHelpTexts();
@@ -304,6 +310,8 @@ void SoundPresetSelComp::rebuildMenu (SoundPresetSelection& selection)
     menu.addSeparator();
     if (juce::String (Texts::samplerEntry).isNotEmpty())
         menu.addItem (-3, Texts::samplerEntry, true, false);
+    if (selection.samplerSounds != nullptr && selection.samplerSounds->menu.getNumItems() > 0)
+        menu.addSubMenu (Texts::samplerSoundsEntry, selection.samplerSounds->menu);
     menu.addSeparator();
 
     for (juce::PopupMenu::MenuItemIterator it (selection.menu); it.next();)
@@ -394,6 +402,11 @@ void SoundPresetSelComp::itemChosen()
             setLowerPanelPage (1);
             soundPreset.setName (Texts::samplerName);
         }
+        else if (shown.isSamplerSound (id))
+        {
+            shown.selectPreset (id);
+            matchPageToSource();
+        }
         else if (id >= 1 && id <= shown.nextId)
         {
             setLowerPanelPage (-1);
@@ -433,8 +446,12 @@ void SoundPresetSelComp::itemChosen()
 //==============================================================================
 void SoundPresetSelComp::updateTargetFolder()
 {
-    targetFolder = hostManager.getHostType() == HostManager::hostPlugin ? getPluginFolder (hostManager.getDescription())
-                                                                        : userFolder;
+    switch (hostManager.getHostType())
+    {
+        case HostManager::hostPlugin:  targetFolder = getPluginFolder (hostManager.getDescription()); break;
+        case HostManager::hostSampler: targetFolder = userFolder == juce::File() ? userFolder : userFolder.getChildFile (SamplerSoundBank::folderName); break;
+        default:                       targetFolder = userFolder; break;
+    }
 }
 
 juce::File SoundPresetSelComp::getPluginFolder (const juce::PluginDescription& description) const
@@ -461,7 +478,9 @@ void SoundPresetSelComp::revealTargetFolder()
 void SoundPresetSelComp::savePreset()
 {
     const juce::File current (juce::File::isAbsolutePath (soundPreset.getCurrentFile()) ? soundPreset.getCurrentFile() : juce::String());
-    if (current == juce::File() || ! current.existsAsFile() || ZB::Presets::presetStem (current) != soundPreset.getName())
+    // A factory sound is never saved over, even when asked to without the menu.
+    if (soundPreset.isReadOnly() || current == juce::File() || ! current.existsAsFile()
+        || ZB::Presets::presetStem (current) != soundPreset.getName())
     {
         saveAsNewPreset();
         return;

@@ -23,6 +23,7 @@ namespace SoundBrowserTexts
     inline constexpr const char* threadName = "SoundPresetBackgroundRefresh";
     inline constexpr const char* noSoundEntry = "No Sound";          // QM::MenuLabels::noSound
     inline constexpr const char* samplerEntry = "Internal Sampler";  // QM::MenuLabels::internalSampler
+    inline constexpr const char* samplerSoundsEntry = "Sampler Sounds";
     inline constexpr const char* noSoundName = "No Sound";
     inline constexpr const char* samplerName = "Sampler";
     inline constexpr const char* initSuffix = " - Init";

@@ -6,6 +6,8 @@ Processor::Processor (bool runsStandalone)
     : SequencerProcessor (Edition::instrument, &hostManager, runsStandalone),
       hostManager (forwarder, sampler, *this, nullptr, nullptr)
 {
+    model.soundPreset->setSampler (&sampler.getEngine());
+
     // The 32 forwarding parameters follow the model's parameters; the processor owns them.
     auto& table = model.parameters.forwardingParameters;
     for (int slot = 0; slot < ForwardingParameterTable::numSlots; ++slot)

@@ -2,6 +2,7 @@
 #include "PresetFolders.h"
 #include "PresetTexts.h"
 #include "sound/HostManager.h"
+#include "sound/SamplerEngine.h"
 
 namespace
 {
@@ -41,6 +42,30 @@ void SoundPreset::reflectBody (ZB::Reflector& reflector, bool asFile)
     (void) reflector.getNumChildren();
     if (auto child = reflector.getChild (bodyChild))
         hostManager->reflect (*child, asFile);
+
+    // In the plug-in state the sampler keeps its own child; only files carry it here.
+    if (asFile && sampler != nullptr)
+        reflectSamplerSound (reflector);
+}
+
+void SoundPreset::reflectSamplerSound (ZB::Reflector& reflector)
+{
+    if (reflector.isSaving())
+    {
+        if (hostManager->getHostType() == HostManager::hostSampler)
+            if (auto child = reflector.getChild (samplerChild))
+                sampler->reflect (*child);
+        return;
+    }
+
+    (void) reflector.getNumChildren();
+    if (auto child = reflector.getChild (samplerChild))
+    {
+        // The host manager's part names no plug-in, which leaves its source as it was.
+        if (hostManager->getHostType() != HostManager::hostSampler)
+            hostManager->setHostType (HostManager::hostSampler);
+        sampler->loadSound (*child);
+    }
 }
 
 void SoundPreset::reflect (ZB::Reflector& reflector)

@@ -1,7 +1,7 @@
 #include "SoundPresetSelection.h"
 #include "PresetTexts.h"
+#include "SoundPresetFiles.h"
 #include "platform/FileNames.h"
-#include "platform/SafeXml.h"
 #include "sound/HostManager.h"
 
 juce::String makeBankFolderComponent (const juce::String& name)
@@ -63,14 +63,7 @@ SoundPresetBank::SoundPresetBank (ZB::Presets::PresetInfo& presetInfo, bool isPl
         trees.emplace_back (info, folder.folder, &nextId, &selectedId, &local, &reader, stop);
     }
 
-    for (juce::PopupMenu::MenuItemIterator it (local); it.next();)
-    {
-        const auto& item = it.getItem();
-        if (item.subMenu != nullptr)
-            copyItems (*item.subMenu, menu);
-        else
-            menu.addItem (juce::PopupMenu::Item (item));
-    }
+    addFolderItems (local, menu);
 
     const int initId = nextInitId++;
     menu.addItem (initId, "Init Preset", true, false);
@@ -84,42 +77,17 @@ SoundPresetBank::SoundPresetBank (ZB::Presets::PresetInfo& presetInfo, bool isPl
 
 std::vector<ZB::Presets::Description> SoundPresetBank::getAllDescriptions() const
 {
-    std::vector<ZB::Presets::Description> all;
-    for (auto& tree : trees)
-        for (auto& d : tree.getAllDescriptions())
-            all.push_back (d);
-    return all;
+    return descriptionsOf (trees);
 }
 
 std::unique_ptr<ZB::Presets::Description> SoundPresetBank::readSoundPresetDescription (const juce::File& file) const
 {
-    auto xml = ZB::SafeXml::parseFile (file);
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (ZB::Presets::Texts::rootType))
-        return nullptr;
-
-    auto* header = xml->getChildByName (ZB::Presets::Texts::headerChild);
-    auto* body = xml->getChildByName (SoundPreset::bodyChild);
-    if (header == nullptr || body == nullptr)
-        return nullptr;
-
-    if (! body->getStringAttribute ("identifierString").endsWith (CustomKnownPluginList::pluginDescSuffix (plugin.uniqueId)))
-        return nullptr;
-
-    auto description = std::make_unique<ZB::Presets::Description> (ZB::Presets::Description::bare());
-    ZB::Serializing::TreeLoader loader (juce::ValueTree::fromXml (*header));
-    description->reflect (loader);
-    description->file = file.getFullPathName();
-
-    const auto own = preset->getHeader();
-    if (description->idA != own.idA || description->idB != own.idB)
-        return nullptr;
-
-    // A preset the sound preset would refuse must not be listed: choosing it would load
-    // nothing and still show it as chosen.
-    if (description->version < preset->getMinimumVersion())
-        return nullptr;
-
-    return description;
+    const auto suffix = CustomKnownPluginList::pluginDescSuffix (plugin.uniqueId);
+    return readSoundPresetFile (file, *preset, [&suffix] (const juce::XmlElement& root, const juce::XmlElement& body)
+    {
+        return ! SamplerSoundBank::isSamplerSound (root, body)
+            && body.getStringAttribute ("identifierString").endsWith (suffix);
+    });
 }
 
 //==============================================================================
@@ -135,6 +103,8 @@ void SoundPresetSelection::rebuild (const ZB::Presets::StopFunction& stop)
     menu.clear();
     nextId = 0;
     nextInitId = firstInitId;
+
+    samplerSounds = std::make_unique<SamplerSoundBank> (preset, nextId, selectedId, stop);
 
     currentIdentifier = preset.hostManager->getIdentifierString();
     const auto types = knownPlugins.getTypes();
@@ -188,8 +158,24 @@ void SoundPresetSelection::mergeManufacturers()
     }
 }
 
+std::optional<ZB::Presets::Description> SoundPresetSelection::findSamplerSound (int id) const
+{
+    if (samplerSounds != nullptr)
+        for (auto& d : samplerSounds->getAllDescriptions())
+            if (d.id == id)
+                return d;
+    return std::nullopt;
+}
+
+bool SoundPresetSelection::isSamplerSound (int id) const
+{
+    return findSamplerSound (id).has_value();
+}
+
 std::optional<ZB::Presets::Description> SoundPresetSelection::findDescription (int id) const
 {
+    if (auto sound = findSamplerSound (id))
+        return sound;
     for (auto& bank : banks)
         for (auto& d : bank->getAllDescriptions())
             if (d.id == id)

@@ -1,5 +1,6 @@
 #pragma once
 #include "PresetTree.h"
+#include "SamplerSoundBank.h"
 #include "SoundPreset.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -44,8 +45,8 @@ private:
     JUCE_DECLARE_NON_COPYABLE (SoundPresetBank)
 };
 
-/** The sound kind's browsing state: one bank per usable known plug-in, grouped by
-    manufacturer into one menu. The model keeps two, like the pattern kind. */
+/** The sound kind's browsing state: the internal sampler's sounds, and one bank per usable
+    known plug-in, grouped by manufacturer into one menu. The model keeps two, like the pattern kind. */
 class SoundPresetSelection
 {
 public:
@@ -56,8 +57,13 @@ public:
     void rebuild (const ZB::Presets::StopFunction& stop);
     void selectPreset (int id);
     std::optional<ZB::Presets::Description> findDescription (int id) const;
+    /** Whether the id is one of the internal sampler's sounds. */
+    bool isSamplerSound (int id) const;
 
+    /** The plug-ins' sound presets, by manufacturer. */
     juce::PopupMenu menu;
+    /** The internal sampler's sounds (their ids come first); none before the first rebuild. */
+    std::unique_ptr<SamplerSoundBank> samplerSounds;
     juce::String currentIdentifier;
     SoundPreset& preset;
     int selectedId = -4;
@@ -68,6 +74,7 @@ public:
 
 private:
     void mergeManufacturers();
+    std::optional<ZB::Presets::Description> findSamplerSound (int id) const;
 
     JUCE_DECLARE_NON_COPYABLE (SoundPresetSelection)
 };

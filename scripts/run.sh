@@ -21,6 +21,23 @@ content="${XDG_DATA_HOME:-$HOME/.local/share}/Quellmark/Tindral"
 config="${XDG_CONFIG_HOME:-$HOME/.config}/Quellmark/Tindral"
 mkdir -p "$content" "$config"
 python3 scripts/make-factory-samples.py "$content"
+# The factory pattern presets and sampler sounds come from our generator, which writes them
+# through the program's own preset objects; an older set is replaced whole. The files are
+# made read-only: nothing should write over factory content.
+generator=$(find "$build" -type f -name 'TindralFactoryContent' -perm -u+x -not -path '*/tests/*' | head -n 1)
+if [ -z "$generator" ]; then
+    echo "The factory content generator was not built" >&2
+    exit 1
+fi
+factory_folders=("$content/Presets/Patterns/Factory" "$content/Presets/Sounds/Factory")
+for folder in "${factory_folders[@]}"; do
+    if [ -e "$folder" ]; then
+        chmod -R u+w "$folder"
+        rm -rf "$folder"
+    fi
+done
+"$generator" "$content"
+find "${factory_folders[@]}" -type f -exec chmod a-w {} +
 printf '%s\n' "$content" > "$config/InstallLocation"
 echo "Factory content installed into $content"
 # The plug-in scanner goes beside the content; the scanner-location file tells the

@@ -19,6 +19,8 @@ class HostManager : public juce::AudioProcessorListener,
 {
 public:
     enum HostType : int { hostNone = 1, hostSampler = 2, hostPlugin = 3 };
+    /** The saved state's key of the source kind. */
+    static constexpr const char* hostTypeKey = "hostType";
 
     /** What the hosted-plug-in window is built from. */
     struct WindowArgs

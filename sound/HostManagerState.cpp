@@ -5,7 +5,7 @@ namespace
 {
     const juce::String propPosX ("savedPluginWindowPosX"), propPosY ("savedPluginWindowPosY"),
         propOpen ("hostedPluginWindowLastOpenState"), propIdentifier ("identifierString"),
-        propFile ("pluginFileOrIdentifier"), propType ("hostType"), propLinks ("forwardingParameters"),
+        propFile ("pluginFileOrIdentifier"), propType (HostManager::hostTypeKey), propLinks ("forwardingParameters"),
         propState ("pluginState");
 
     juce::String slotKey (int slot) { return "index_" + juce::String (slot); }

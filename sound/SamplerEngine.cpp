@@ -379,6 +379,20 @@ void SamplerEngine::reflect (ZB::Reflector& reflector)
     setTranspose (transpose);
 }
 
+void SamplerEngine::loadSound (ZB::Reflector& reflector)
+{
+    reflect (reflector);
+
+    // A sound made from a built-in sample is that sample with an envelope of its own.
+    float storedAttack = -1.0f, storedDecay = -1.0f, storedRelease = -1.0f;
+    reflector.reflect (attackKey, storedAttack);
+    reflector.reflect (decayKey, storedDecay);
+    reflector.reflect (releaseKey, storedRelease);
+    if (isUsableTime (storedAttack)) setAttack (storedAttack);
+    if (isUsableTime (storedDecay)) setDecay (storedDecay);     // sets the release too
+    if (isUsableTime (storedRelease)) setRelease (storedRelease);
+}
+
 //==============================================================================
 void SamplerEngine::addListener (Listener* listener)
 {

@@ -62,6 +62,10 @@ public:
 
     void reflect (ZB::Reflector& reflector);
 
+    /** Loads a sound preset's settings: as a restored state, except that the stored
+        envelope wins over the one a built-in sample's name brings. Message thread. */
+    void loadSound (ZB::Reflector& reflector);
+
     void addListener (Listener* listener);
     void removeListener (Listener* listener);
 
