@@ -7,7 +7,14 @@ namespace
 {
 juce::Font bold() { return getNamedFont ("NimbusSanL-Bold.ttf", 15.0f); }
 juce::Font regular() { return getNamedFont ("NimbusSanL-Regu.ttf", 15.0f); }
-juce::Font underlinedBold() { return bold().withStyle (juce::Font::bold | juce::Font::underlined); }
+juce::Font underlinedBold()
+{
+    // Only the underline: new style flags would let the font look its typeface up again by
+    // name and lose the embedded one.
+    auto font = bold();
+    font.setUnderline (true);
+    return font;
+}
 
 const char* const captions[5] = { "Design & Code", "Pattern Engine", "Sound & Sampler", "Artwork", "Thanks to" };
 const char* const texts[5] = { "Quellmark Audio", "Tindral step sequencer team", "Quellmark sound lab",

@@ -31,13 +31,7 @@ DelaySlider::DelaySlider (EditorState& state)
     setHelpText ("NOTE DELAY: drag left to play the step earlier, right to play it later "
                  "(up to a thirty-second note). Double-click or Ctrl-click: no delay.");
 
-    // Only shown: the step keeps its stored delay until the slider is moved.
-    if (stepIndex >= 0)
-    {
-        const double stored = editorState.pattern->steps[(size_t) stepIndex].delay;
-        setValue (std::isfinite (stored) ? stored : 0.0, juce::dontSendNotification);
-    }
-    thumbX = thumbFor (getValue());
+    showStoredDelay();
 }
 
 DelaySlider::~DelaySlider()
@@ -63,6 +57,21 @@ void DelaySlider::showValue (double value)
     if (isTimerRunning())
         timerCallback();
     setValue (value, juce::dontSendNotification);
+    thumbX = thumbFor (getValue());
+    repaint();
+}
+
+void DelaySlider::showStoredDelay()
+{
+    // Only shown: the step keeps its stored delay until the slider is moved. A drag
+    // under way keeps what it shows.
+    if (isMouseButtonDown())
+        return;
+    if (stepIndex >= 0)
+    {
+        const double stored = editorState.pattern->steps[(size_t) stepIndex].delay;
+        setValue (std::isfinite (stored) ? stored : 0.0, juce::dontSendNotification);
+    }
     thumbX = thumbFor (getValue());
     repaint();
 }

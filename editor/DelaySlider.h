@@ -27,6 +27,9 @@ public:
         already written it). A move still settling gets its undo step first. */
     void showValue (double value);
 
+    /** Moves the thumb to the step's stored delay, writing nothing. */
+    void showStoredDelay();
+
     /** The thumb's left edge in 1/138 of the width. */
     float getThumbX() const noexcept { return thumbX; }
     int getStepIndex() const noexcept { return stepIndex; }

@@ -24,18 +24,26 @@ DynamicsSlider::DynamicsSlider (EditorState& state)
     setDoubleClickReturnValue (true, 0.0, juce::ModifierKeys::ctrlModifier);
     setMouseDragSensitivity (133);
 
-    // The stored amount is shown as it is: setting it must neither apply it again nor
-    // mark the pattern preset modified.
-    const int stored = editorState.pattern->dynamics;
-    setValue (stored, juce::dontSendNotification);
-    thumbPosition = ((float) getValue() + 50.0f) * 1.33f;
-    getTextFromValue (stored);
+    showStoredValue();
     if (editorState.theme == 2 || editorState.theme == 3)
         valueLabel.setTextColour (labelColourFor (editorState.theme, valueLabel.getTextColour()));
     addAndMakeVisible (valueLabel);
 }
 
 DynamicsSlider::~DynamicsSlider() = default;
+
+void DynamicsSlider::showStoredValue()
+{
+    // The stored amount is shown as it is: setting it must neither apply it again nor
+    // mark the pattern preset modified. A drag under way keeps what it shows.
+    if (isMouseButtonDown())
+        return;
+    const int stored = editorState.pattern->dynamics;
+    setValue (stored, juce::dontSendNotification);
+    thumbPosition = ((float) getValue() + 50.0f) * 1.33f;
+    getTextFromValue (stored);
+    repaint();
+}
 
 juce::String DynamicsSlider::formatValue (double value)
 {

@@ -19,6 +19,9 @@ public:
     void valueChanged() override;
     juce::String getTextFromValue (double value) override;
 
+    /** Shows the pattern's stored amount without applying it. */
+    void showStoredValue();
+
     /** Recolours the value label by theme, dimmed while the slider is disabled. */
     void updateLabelColour();
 

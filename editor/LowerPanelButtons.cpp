@@ -226,6 +226,11 @@ void MidiRetryButton::paint (juce::Graphics& g)
     g.fillPath (icon, stretch (icon, { 10 * u, 7.5f * u, 7 * u, 7 * u }));
 }
 
+bool MidiRetryButton::hitTest (int, int)
+{
+    return existingCaptureFile (editorState) != juce::File();
+}
+
 void MidiRetryButton::mouseDown (const juce::MouseEvent&)
 {
     if (! isEnabled())

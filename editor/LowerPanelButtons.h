@@ -71,6 +71,10 @@ public:
     void paint (juce::Graphics&) override;
     void mouseDown (const juce::MouseEvent&) override;
 
+    /** Only while it is drawn (a capture file exists): otherwise a press goes to the
+        capture button beneath. */
+    bool hitTest (int x, int y) override;
+
     /** The capture file this instance writes, when it exists as a file. Only the file
         derived from the editor state's bare capture name counts; nothing else is ever
         deleted. */

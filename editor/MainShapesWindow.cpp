@@ -1,5 +1,7 @@
 #include "MainShapesWindow.h"
 #include "EditorParts.h"
+#include "SequenceSettingsTab.h"
+#include "ShapeSettingsTab.h"
 #include "base/ui/AsyncCalls.h"
 #include "base/ui/FloatBounds.h"
 #include "engine/ProcessorModel.h"
@@ -57,7 +59,26 @@ juce::Component* MainShapesWindow::createSequenceSettingsTab (std::unique_ptr<ju
 void MainShapesWindow::updateLowerPanel()
 {
     const bool samplerPage = context.edition->hasSoundControls && context.sampler != nullptr;
-    panelKind = choosePanel (editorState, samplerPage);
+    const auto wanted = choosePanel (editorState, samplerPage);
+    const int step = wanted == Panel::stepSettings ? editorState.pattern->selectedStep : -1;
+    const int hits = step >= 0 ? editorState.pattern->steps[(size_t) step].shapeValue : 0;
+
+    if (panel != nullptr && wanted == panelKind && step == shownStep && hits == shownHits)
+    {
+        if (auto* stepTab = dynamic_cast<ShapeSettingsTab*> (panel.get()))
+            stepTab->showStoredValues();
+        else if (auto* sequenceTab = dynamic_cast<SequenceSettingsTab*> (panel.get()))
+            sequenceTab->showStoredValues();
+        return;
+    }
+
+    // A step whose hits changed keeps the page of its tab the musician chose.
+    const auto* oldStepTab = dynamic_cast<ShapeSettingsTab*> (panel.get());
+    const bool keepDelayPage = oldStepTab != nullptr && step == shownStep && oldStepTab->isDelayPageShown();
+
+    panelKind = wanted;
+    shownStep = step;
+    shownHits = hits;
     switch (panelKind)
     {
         case Panel::sampler:
@@ -72,6 +93,9 @@ void MainShapesWindow::updateLowerPanel()
         case Panel::stepSettings:
         {
             auto next = EditorParts::makeShapeSettingsTab (editorState, context);
+            if (keepDelayPage)
+                if (auto* stepTab = dynamic_cast<ShapeSettingsTab*> (next.get()))
+                    stepTab->showDelayPage (true);
             panel = std::move (next);
             break;
         }

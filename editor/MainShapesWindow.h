@@ -7,7 +7,10 @@ class EditorState;
 
 /** The shapes page in the main panel's middle band: the step row on the left and one
     settings panel on the right, chosen from the model whenever a watched value moves:
-    the sampler page, the whole-sequence tab or the selected step's tab. */
+    the sampler page, the whole-sequence tab or the selected step's tab. The panel is
+    made anew only when another one, another step or another number of hits is to be
+    shown; otherwise it follows the model in place, so that playback (which moves the
+    watched counters whenever it redraws a random step) never cuts a gesture short. */
 class MainShapesWindow : public juce::Component
 {
 public:
@@ -20,7 +23,8 @@ public:
     enum class Panel { sampler, sequenceSettings, stepSettings };
     static Panel choosePanel (const EditorState& editorState, bool samplerPageAvailable);
 
-    /** Builds the panel the model asks for; the old one goes only after the new one is complete. */
+    /** Builds the panel the model asks for, or lets the one shown follow the model when
+        it is the same; the old one goes only after the new one is complete. */
     void updateLowerPanel();
 
     juce::Component* getLowerPanel() const noexcept { return panel.get(); }
@@ -38,6 +42,7 @@ private:
     std::unique_ptr<juce::Component> stepsHolder;
     std::unique_ptr<juce::Component> panel;
     Panel panelKind = Panel::sequenceSettings;
+    int shownStep = -1, shownHits = 0; // what the step tab was made for
     ValueWatcher<std::atomic<bool>> sequenceTabWatcher;
     ValueWatcher<int> selectionWatcher;
     ValueWatcher<std::atomic<int>> shapeChangedWatcher;

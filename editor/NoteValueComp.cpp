@@ -136,7 +136,9 @@ void NoteValueComp::timerCallback()
 {
     auto& model = *editorState.model;
     const int total = (editorState.pattern->noOfBarsIdx + 1) * model.timeSigNumerator.load();
-    if (StepGridRules::mayCommit (targetStep, model.currentStep.load(), total, model.hasHeldNotes()))
+    const auto& steps = editorState.pattern->steps;
+    if (StepGridRules::mayCommit (targetStep, model.currentStep.load(), total, model.hasHeldNotes(),
+                                  [&steps] (int i) { return i < (int) steps.size() && steps[(size_t) i].shapeValue > 0; }))
     {
         model.channel.publish();
         stopTimer();

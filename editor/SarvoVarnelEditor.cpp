@@ -32,6 +32,9 @@ SarvoVarnelEditor::SarvoVarnelEditor (const EditorContext& contextToUse)
     if (&getLookAndFeel() != &pluginLookAndFeel)
         setLookAndFeel (&pluginLookAndFeel);
     setOpaque (true);
+    // A click anywhere in the editor takes the keyboard into it, which is what brings the
+    // hosted plug-in's window forward (the step row then gets the keyboard itself).
+    setWantsKeyboardFocus (true);
 
     updateLogo();
     backgroundImage.setInterceptsMouseClicks (false, false);
@@ -129,7 +132,30 @@ void SarvoVarnelEditor::parentHierarchyChanged()
 
 void SarvoVarnelEditor::focusGained (FocusChangeType)
 {
+    followKeyboardFocus();
+    // The step row keeps the keyboard: a click that lands on the editor itself passes it on.
+    if (auto traverser = createKeyboardFocusTraverser())
+        if (auto* child = traverser->getDefaultComponent (this); child != nullptr && isParentOf (child))
+            child->grabKeyboardFocus();
+}
+
+void SarvoVarnelEditor::focusLost (FocusChangeType)
+{
+    followKeyboardFocus();
+}
+
+void SarvoVarnelEditor::focusOfChildComponentChanged (FocusChangeType)
+{
+    followKeyboardFocus();
+}
+
+void SarvoVarnelEditor::followKeyboardFocus()
+{
+    const bool inside = hasKeyboardFocus (true);
+    const bool entered = inside && ! focusInside;
+    focusInside = inside;
+
     auto* host = context.edition->hasSoundControls ? context.hostManager : nullptr;
-    if (host != nullptr && openCount > 1 && host->getPluginWindow() != nullptr)
+    if (entered && host != nullptr && openCount > 1 && host->getPluginWindow() != nullptr)
         host->pluginWindowToFront();
 }

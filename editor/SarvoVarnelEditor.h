@@ -24,6 +24,8 @@ public:
     void parentHierarchyChanged() override;
     void paint (juce::Graphics&) override;
     void focusGained (FocusChangeType) override;
+    void focusLost (FocusChangeType) override;
+    void focusOfChildComponentChanged (FocusChangeType) override;
     void resized() override;
 
     void refreshTheme();
@@ -54,9 +56,14 @@ private:
     std::unique_ptr<MainWindow> mainWindow;
     std::unique_ptr<juce::Component> helpBar;
 
+    /** Brings the hosted plug-in's window forward when the keyboard focus has just come
+        into the editor (a click into it) from elsewhere. */
+    void followKeyboardFocus();
+
     // 1 while the editor is being built, 2 once it is complete: only a complete
     // editor brings the hosted plug-in's window forward when it gains focus.
     int openCount = 1;
+    bool focusInside = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SarvoVarnelEditor)
 };

@@ -310,6 +310,13 @@ void SequenceSettingsTab::refreshAll()
     updateCaptureState();
 }
 
+void SequenceSettingsTab::showStoredValues()
+{
+    for (auto* slider : { &gateSlider, &swingSlider, &velocitySlider })
+        slider->updateLabel();
+    dynamicsSlider.showStoredValue();
+}
+
 void SequenceSettingsTab::updateCaptureState()
 {
     captureButton.refresh();

@@ -94,6 +94,10 @@ public:
     void refreshState();
     void applyTheme();
     void refreshAll();
+
+    /** Follows the pattern's gate, swing, velocity and dynamics after a change made
+        elsewhere (undo, a pattern load), in place: a gesture under way goes on. */
+    void showStoredValues();
     void updateCaptureState();
 
     /** The step a header click opens: the playing step, else the first step with hits;

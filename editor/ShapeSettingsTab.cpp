@@ -262,8 +262,19 @@ void ShapeSettingsTab::updateDelayLengthSection()
 
 void ShapeSettingsTab::togglePage()
 {
-    delayPageShown = ! delayPageShown;
+    showDelayPage (! delayPageShown);
+}
+
+void ShapeSettingsTab::showDelayPage (bool delayPage)
+{
+    delayPageShown = delayPage;
     updateDelayLengthSection();
+}
+
+void ShapeSettingsTab::showStoredValues()
+{
+    delaySlider.showStoredDelay();
+    repaint();
 }
 
 //==============================================================================

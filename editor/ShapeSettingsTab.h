@@ -59,7 +59,7 @@ private:
 
     The tab binds to the step selected when it is made and reaches it by index; the
     number of hits is fixed then (the shapes page makes a new tab when the step or its
-    shape changes). Every edit goes through the one step-edit rule. */
+    shape changes, and otherwise asks the tab to show the step's values anew). Every edit goes through the one step-edit rule. */
 class ShapeSettingsTab : public juce::Component
 {
 public:
@@ -68,6 +68,11 @@ public:
 
     // Reached from the children and the watchers.
     void togglePage();
+    void showDelayPage (bool delayPage);
+
+    /** Follows a change of the step made elsewhere (undo, a redraw, a key) in place:
+        a gesture under way in the tab goes on. */
+    void showStoredValues();
     void resetVelocitiesAndLengths();
     void resetGatesAndTies();
     void resetDelay();

@@ -468,7 +468,8 @@ void StepComp::timerCallback()
     committed = false;
     const bool held = notesHeld();
     const int playing = editorState.model->currentStep.load();
-    if (StepGridRules::mayCommit (stepIndex, playing, activeSteps(), held))
+    if (StepGridRules::mayCommit (stepIndex, playing, activeSteps(), held,
+                                  [this] (int i) { return i < SequenceState::numSteps && sequence.steps[(size_t) i].shapeValue > 0; }))
     {
         committed = true;
         editorState.model->channel.publish();

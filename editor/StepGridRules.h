@@ -58,12 +58,43 @@ namespace StepGridRules
     }
 
     /** Whether an edit of step `edited` may go to the engine now, with `playing` the step
-        being played (-1 none) and `total` the active steps: always when no note is held;
-        otherwise once the play position is past the edited step (but not on the last active
-        step) or two or more steps before it. */
-    inline bool mayCommit (int edited, int playing, int total, bool notesHeld) noexcept
+        being played (-1 none), `total` the active steps and `plays (i)` whether step i has
+        hits: always when no note is held; otherwise when the edited step is neither the
+        step playing nor the one the engine plays after it, counted round the cycle over
+        the steps that play (the edited one always counts). Where only the edited step
+        and the playing one play, it goes while the other one plays; where only the
+        edited step plays, at once. So every edit reaches the engine within one cycle. */
+    template <typename Plays>
+    bool mayCommit (int edited, int playing, int total, bool notesHeld, Plays&& plays)
     {
-        return ! notesHeld || (playing > edited && playing < total - 1) || (edited - playing >= 2);
+        if (! notesHeld || ! juce::isPositiveAndBelow (edited, total))
+            return true;
+
+        const auto othersPlay = [&] (int except)
+        {
+            for (int i = 0; i < total; ++i)
+                if (i != edited && i != except && plays (i))
+                    return true;
+            return false;
+        };
+        const int from = juce::isPositiveAndBelow (playing, total) ? playing : -1;
+        if (from == edited)
+            return ! othersPlay (-1);
+
+        // The steps that play between the one playing and the edited one.
+        for (int i = (from + 1) % total; i != edited; i = (i + 1) % total)
+            if (plays (i))
+                return true;
+
+        // The edited step comes next: it waits, unless nothing else plays before the
+        // cycle comes back to it.
+        return from >= 0 && ! othersPlay (from);
+    }
+
+    /** The same rule where every active step plays. */
+    inline bool mayCommit (int edited, int playing, int total, bool notesHeld)
+    {
+        return mayCommit (edited, playing, total, notesHeld, [] (int) { return true; });
     }
 
     /** One hit's bar in the 92 x 92 design of a cell. */

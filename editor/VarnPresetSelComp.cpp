@@ -85,7 +85,11 @@ VarnPresetSelComp::VarnPresetSelComp (EditorState& state, const PresetSelectorMe
     PresetRefresher::Hooks hooks = makeSelectionHooks (firstSelection, secondSelection);
     hooks.onUpdate = [this] { ensureUserFolder(); };
     hooks.onRefreshRequested = [this] { rebuildMenu (getShownSelection()); };
-    hooks.onSwapped = [this] { updateMenu(); };
+    hooks.onSwapped = [this]
+    {
+        getShownSelection().markCurrentFile();
+        updateMenu();
+    };
     startRefresher (threadName, refreshState, firstSelectionShown, std::move (hooks));
 
     setName (browserName);

@@ -57,6 +57,21 @@ std::optional<ZB::Presets::Description> PresetSelection::findDescription (int id
     return std::nullopt;
 }
 
+void PresetSelection::markCurrentFile()
+{
+    const auto current = preset.getCurrentFile();
+    selectedId = -4;
+    if (current.isEmpty())
+        return;
+    for (auto& tree : trees)
+        for (auto& description : tree.getAllDescriptions())
+            if (description.file == current)
+            {
+                selectedId = description.id;
+                return;
+            }
+}
+
 void PresetSelection::selectPreset (int id)
 {
     selectedId = id;

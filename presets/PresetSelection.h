@@ -26,6 +26,11 @@ public:
         current file. An id no item has loads nothing and leaves no current file. */
     void selectPreset (int id);
 
+    /** Selects the item of the preset's current file as it is now (-4 when no item has
+        it). A scan marks the file that was current when it began; a preset chosen while
+        it ran must not be replaced by that mark when the scan is shown. */
+    void markCurrentFile();
+
     /** The description behind a menu id, if any item has it. */
     std::optional<ZB::Presets::Description> findDescription (int id) const;
 

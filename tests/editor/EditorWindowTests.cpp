@@ -5,6 +5,7 @@
 #include "editor/MainWindow.h"
 #include "editor/PluginWindow.h"
 #include "editor/SarvoVarnelEditor.h"
+#include "base/ui/FontManager.h"
 
 namespace
 {
@@ -137,6 +138,18 @@ TEST (CreditsWindow, ColoursByTheme)
     EXPECT_EQ (CreditsWindow::darkened (CreditsWindow::textColourFor (1)), juce::Colour (0xff1a3244));
     EXPECT_EQ (CreditsWindow::darkened (CreditsWindow::textColourFor (2)), juce::Colour (0xff848baa));
     EXPECT_EQ (CreditsWindow::darkened (CreditsWindow::textColourFor (3)), juce::Colour (0xff612a11));
+}
+
+TEST (CreditsWindow, LinksAreUnderlinedInTheEmbeddedBoldFace)
+{
+    int theme = 1;
+    CreditsWindow credits (&theme, "VST3", [] {});
+    const auto* link = dynamic_cast<QM::LockedLabel*> (&credits.getWebLink());
+    ASSERT_NE (link, nullptr);
+    const auto embedded = getNamedFont ("NimbusSanL-Bold.ttf", 15.0f);
+    EXPECT_TRUE (link->getFont().isUnderlined());
+    EXPECT_EQ (link->getFont().getTypefacePtr(), embedded.getTypefacePtr());
+    EXPECT_EQ (link->getFont().getTypefaceName(), embedded.getTypefaceName());
 }
 
 TEST (MainPanel, TakesTheFirstSnapshotAndRebuildsTheMiddleBand)

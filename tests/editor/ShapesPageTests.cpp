@@ -1,5 +1,8 @@
 #include "EditorTestRig.h"
 #include "editor/MainShapesWindow.h"
+#include "editor/SamplerMainGUI.h"
+#include "editor/SequenceSettingsTab.h"
+#include "editor/ShapeSettingsTab.h"
 
 TEST (ShapesPage, ChoosesThePanelFromTheModel)
 {
@@ -82,4 +85,160 @@ TEST (ShapesPage, TheMidiEffectEditionNeverShowsTheSamplerPage)
     rig.pattern.pageSelector = 1;
     MainShapesWindow page (rig.state, rig.midiEffectContext());
     EXPECT_EQ (page.getLowerPanelKind(), MainShapesWindow::Panel::sequenceSettings);
+}
+
+namespace
+{
+/** A shapes page at its design size over one bar of 4/4 whose fourth step is random. */
+struct PlayingPage : EditorRig
+{
+    std::unique_ptr<MainShapesWindow> page;
+
+    PlayingPage()
+    {
+        pattern.noOfBarsIdx = 0;
+        pattern.steps[3].isRandom = true;
+        pattern.steps[3].shapeValue = 2;
+    }
+
+    void open()
+    {
+        page = std::make_unique<MainShapesWindow> (state, context());
+        page->setSize (989, 206);
+        TestHelpers::tickSharedTimer();
+    }
+
+    void selectStep (int index)
+    {
+        pattern.selectedStep = index;
+        model.sequenceTabShown = false;
+        TestHelpers::tickSharedTimer();
+    }
+
+    /** The random step plays until the engine's redraw gave it another shape. */
+    void randomStepPlays()
+    {
+        const int before = state.shapeChangedCounter.load();
+        for (int i = 0; i < 64 && state.shapeChangedCounter.load() == before; ++i)
+            state.randomiseStepShapeOnAudioThread (3);
+        TestHelpers::tickSharedTimer();
+    }
+};
+}
+
+TEST (ShapesPage, PlaybackKeepsEveryPanelAndWhatItsPageShows)
+{
+    using Panel = MainShapesWindow::Panel;
+    for (const auto kind : { Panel::stepSettings, Panel::sequenceSettings, Panel::sampler })
+    {
+        PlayingPage rig;
+        rig.model.sequenceTabShown = kind == Panel::sequenceSettings;
+        rig.pattern.pageSelector = kind == Panel::sampler ? 1 : 0;
+        rig.open();
+        if (kind == Panel::stepSettings)
+            rig.selectStep (0);
+        ASSERT_EQ (rig.page->getLowerPanelKind(), kind);
+        auto* panel = rig.page->getLowerPanel();
+        if (auto* tab = dynamic_cast<ShapeSettingsTab*> (panel))
+            tab->togglePage();
+
+        const int counter = rig.state.shapeChangedCounter.load();
+        for (int i = 0; i < 5; ++i)
+            rig.randomStepPlays();
+        EXPECT_GT (rig.state.shapeChangedCounter.load(), counter) << "the redraws went through the watched counter";
+        ASSERT_EQ (rig.page->getLowerPanel(), panel) << (int) kind;
+        if (auto* tab = dynamic_cast<ShapeSettingsTab*> (panel))
+            EXPECT_TRUE (tab->isDelayPageShown()) << "the NOTE DELAY page stays open";
+    }
+}
+
+TEST (ShapesPage, AVelocityDragGoesOnWhileTheRandomStepIsRedrawn)
+{
+    PlayingPage rig;
+    rig.open();
+    rig.selectStep (0);
+    auto* tab = dynamic_cast<ShapeSettingsTab*> (rig.page->getLowerPanel());
+    ASSERT_NE (tab, nullptr);
+    auto& bars = tab->getVelocityBars();
+    bars.setSize (140, 40);
+    const int x = (int) HitBarEditor::barArea (0, bars.getHitCount(), 140.0f, 40.0f, 1.0f).getCentreX();
+    const int requests = rig.state.snapshotRequests;
+
+    bars.editAt (x, 30);
+    const int low = rig.pattern.steps[0].getVelocity (0);
+    rig.randomStepPlays();
+    ASSERT_EQ (rig.page->getLowerPanel(), tab) << "the dragged bars are still there";
+    bars.editAt (x, 5);
+    EXPECT_GT (rig.pattern.steps[0].getVelocity (0), low) << "the drag still edits the step";
+    EXPECT_EQ (rig.state.snapshotRequests, requests) << "no undo entry is asked for in the middle of the gesture";
+}
+
+TEST (ShapesPage, AChangeOfTheShownStepIsShownInPlace)
+{
+    PlayingPage rig;
+    rig.open();
+    rig.selectStep (0);
+    auto* tab = dynamic_cast<ShapeSettingsTab*> (rig.page->getLowerPanel());
+    ASSERT_NE (tab, nullptr);
+    tab->togglePage();
+
+    // An undo that gives the step another delay: the same tab, its slider moved.
+    rig.pattern.steps[0].delay = 60.0f;
+    ++rig.state.settingsRefreshCounter;
+    TestHelpers::tickSharedTimer();
+    ASSERT_EQ (rig.page->getLowerPanel(), tab);
+    EXPECT_EQ (tab->getDelaySlider().getValue(), 60.0);
+
+    // Another number of hits needs other bars: a new tab, on the page the musician chose.
+    rig.pattern.steps[0].shapeValue = 3;
+    ++rig.state.shapeChangedCounter;
+    TestHelpers::tickSharedTimer();
+    auto* rebuilt = dynamic_cast<ShapeSettingsTab*> (rig.page->getLowerPanel());
+    ASSERT_NE (rebuilt, nullptr);
+    EXPECT_EQ (rebuilt->getVelocityBars().getHitCount(), 3);
+    EXPECT_TRUE (rebuilt->isDelayPageShown());
+
+    // Another step: its own tab, on the first page.
+    rig.pattern.steps[1].shapeValue = 2;
+    rig.selectStep (1);
+    auto* other = dynamic_cast<ShapeSettingsTab*> (rig.page->getLowerPanel());
+    ASSERT_NE (other, nullptr);
+    EXPECT_EQ (other->getStepIndex(), 1);
+    EXPECT_FALSE (other->isDelayPageShown());
+
+    // The sequence tab follows a changed gate and dynamics in place.
+    rig.pattern.selectedStep = -1;
+    rig.model.sequenceTabShown = true;
+    TestHelpers::tickSharedTimer();
+    auto* sequenceTab = dynamic_cast<SequenceSettingsTab*> (rig.page->getLowerPanel());
+    ASSERT_NE (sequenceTab, nullptr);
+    rig.pattern.globalGate = 40;
+    rig.pattern.dynamics = 12;
+    ++rig.state.settingsRefreshCounter;
+    TestHelpers::tickSharedTimer();
+    ASSERT_EQ (rig.page->getLowerPanel(), sequenceTab);
+    EXPECT_EQ (sequenceTab->getGateSlider().getValueLabel().getText(), "40%");
+    EXPECT_EQ (sequenceTab->getDynamicsSlider().getValue(), 12.0);
+    EXPECT_EQ (rig.pattern.dynamics, 12) << "showing the amount does not apply it";
+}
+
+TEST (ShapesPage, AMissingSampleIsAskedAboutOnceWhilePlaybackGoesOn)
+{
+    PlayingPage rig;
+    const auto folder = TestHelpers::makeTempFolder ("gone-sample");
+    const auto sample = folder.getChildFile ("gone.wav");
+    sample.replaceWithText ("no sample");
+    rig.processor.sampler.getEngine().loadSample (sample);
+    sample.deleteFile();
+
+    int asked = 0;
+    auto& question = SamplerMainGUI::missingSampleQuestion();
+    const auto saved = question;
+    question = [&] (juce::Component*, const juce::String&, std::function<void (bool)>) { ++asked; };
+    rig.pattern.pageSelector = 1;
+    rig.open();
+    for (int i = 0; i < 5; ++i)
+        rig.randomStepPlays();
+    question = saved;
+    EXPECT_EQ (asked, 1);
 }

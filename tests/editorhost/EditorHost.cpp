@@ -26,6 +26,9 @@
 // open of the process and a later one; --cold-host leaves this program's own windowing unmade
 // until the editor opens), the
 // idle message-thread CPU and the memory an open editor adds.
+// --held-shots holds a velocity drag, the note delay page and a sampler knob drag through
+// the redraws of a random step (HeldGestures.h); --sound-shots also clicks into the editor
+// and expects the hosted window to come forward.
 // --seqtab-shots writes the sequence tab (seqtab-*.png: idle, capturing, ready, retried,
 // bypassed, in each theme) and checks it for real: the wheel over the gate slider under X11,
 // and a captured MIDI file dragged with xdotool onto a drop-target window of this program
@@ -830,6 +833,11 @@ bool shotOfWindow (XServer& x, ::Window window, const juce::File& folder, const 
     return true;
 }
 
+namespace HeldGestures
+{
+void clickBringsHostedWindowForward (Session& session, XServer& x, ::Window pluginWindow);
+}
+
 /** The sound windows: the hosted synth's window (not kept, then kept), its link window,
     the kept window across closing and reopening the editor, then the sampler page. */
 void soundShots (Session& session, juce::AudioPluginInstance& plugin, AudioThread& audio, XServer& x, const juce::File& states,
@@ -870,6 +878,8 @@ void soundShots (Session& session, juce::AudioPluginInstance& plugin, AudioThrea
     {
         fail ("the link button opened no link window");
     }
+
+    HeldGestures::clickBringsHostedWindowForward (session, x, pluginWindow);
 
     // Kept: the sound selector's switch, clicked with Shift, closes the window and opens
     // it again kept (light title bar).
@@ -1437,6 +1447,9 @@ void sequenceTabShots (Session& session, XServer& x, const juce::File& outFolder
         pump (200);
     }
 }
+
+// In this namespace, where its sound-window check is declared.
+#include "HeldGestures.h"
 }
 
 //==============================================================================
@@ -1701,6 +1714,9 @@ int main (int argc, char** argv)
 
         if (args.containsOption ("--steptab-shots"))
             stepTabShots (session, x, outFolder, prefix);
+
+        if (args.containsOption ("--held-shots"))
+            HeldGestures::run (session, *plugin, outFolder, prefix);
 
         if (args.containsOption ("--sound-shots"))
             soundShots (session, *plugin, audio, x, juce::File (optionValue (args, "--sound-shots")), outFolder,

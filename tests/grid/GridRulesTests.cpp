@@ -49,16 +49,55 @@ TEST (GridRules, CommitRule)
         { 5, 4, 16, true, false },   // the step just before it plays
         { 5, 3, 16, true, true },    // two before it
         { 5, 6, 16, true, true },    // past it
-        { 5, 15, 16, true, false },  // past it, but on the last active step: the cycle comes back round
+        { 5, 15, 16, true, true },   // on the last active step, the cycle comes back round two before it
+        { 1, 2, 3, true, true },     // a 3-step cycle: the second step, while the third plays
+        { 1, 0, 3, true, false },
+        { 0, 3, 4, true, false },    // the last step plays: step 0 comes next
         { 0, -1, 16, true, false },  // nothing played yet: step 0 comes next
         { 1, -1, 16, true, true },
         { 0, 15, 16, true, false },
-        { 3, 7, 8, true, false },
+        { 3, 7, 8, true, true },     // the last step plays, four before it round the cycle
+        { 7, 6, 8, true, false },
         { 3, 6, 8, true, true },
     };
     for (const auto& c : cases)
         EXPECT_EQ (StepGridRules::mayCommit (c.edited, c.playing, c.total, c.held), c.commits)
             << c.edited << " " << c.playing << " " << c.total << " " << c.held;
+}
+
+TEST (GridRules, TheCommitRuleCountsOnlyTheStepsThatPlay)
+{
+    // Step 0 alone plays in one bar of 4/4: a step appended after it goes while step 0
+    // plays, as there is no step between to wait for.
+    const auto onlyFirst = [] (int i) { return i == 0; };
+    EXPECT_TRUE (StepGridRules::mayCommit (1, 0, 4, true, onlyFirst));
+    // Steps 0 and 3 play: an edit of step 2 waits while 0 plays (2 comes next) ...
+    const auto firstAndLast = [] (int i) { return i == 0 || i == 3; };
+    EXPECT_FALSE (StepGridRules::mayCommit (2, 0, 4, true, firstAndLast));
+    // ... and goes while 3 plays (0 lies between).
+    EXPECT_TRUE (StepGridRules::mayCommit (2, 3, 4, true, firstAndLast));
+    EXPECT_FALSE (StepGridRules::mayCommit (2, 2, 4, true, firstAndLast)) << "never while it plays";
+    EXPECT_TRUE (StepGridRules::mayCommit (0, 0, 4, true, onlyFirst)) << "a step that plays alone goes at once";
+}
+
+TEST (GridRules, EveryEditWhileNotesPlayReachesTheEngineWithinOneCycle)
+{
+    for (int total = 1; total <= 16; ++total)
+        for (int edited = 0; edited < total; ++edited)
+        {
+            int positions = 0;
+            for (int playing = 0; playing < total; ++playing)
+                if (StepGridRules::mayCommit (edited, playing, total, true))
+                {
+                    ++positions;
+                    // Never while the edited step plays, nor just before it, where a cycle allows.
+                    if (total >= 3)
+                        EXPECT_GE ((edited - playing + total) % total, 2) << total << " " << edited << " " << playing;
+                    else if (total == 2)
+                        EXPECT_NE (playing, edited) << edited;
+                }
+            EXPECT_GE (positions, 1) << "total " << total << ", step " << edited;
+        }
 }
 
 TEST (GridRules, HitZones)

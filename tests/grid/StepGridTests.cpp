@@ -398,6 +398,54 @@ TEST (StepCell, AnEditWhileNotesPlayWaitsUntilThePlayPositionMovesOn)
     EXPECT_EQ (rig.model.channel.readerSlot->steps[6].shapeValue, 0);
 }
 
+TEST (StepCell, EditsOfEveryStepOfAThreeStepCycleReachTheEngineWhileNotesPlay)
+{
+    // One bar of 3/4. Each step of three filled ones is edited by a drop on its cell while
+    // the step before it plays (the hardest moment); and a Ctrl-append of the tile adds the
+    // second step to the first and the third to the first two.
+    struct Case { bool byAppend; int edited; };
+    for (const auto c : { Case { false, 0 }, Case { false, 1 }, Case { false, 2 }, Case { true, 1 }, Case { true, 2 } })
+    {
+        const bool byAppend = c.byAppend;
+        const int edited = c.edited;
+        Rig rig;
+        rig.setTimeSignature (1);
+        rig.setUp ([&] (SequenceState& p)
+        {
+            for (int i = 0; i < (byAppend ? edited : 3); ++i)
+                fill (p, { i }, 1);
+            p.noOfBarsIdx = 0;
+        });
+        Grid grid (rig);
+        NoteValueComp tile (rig.state, 3);
+        tile.setSize (78, 78);
+        rig.press();
+        const int before = byAppend ? edited - 1 : (edited + 2) % 3;
+        for (int i = 0; i < 4000 && rig.model.currentStep.load() != before; ++i)
+            rig.block();
+        ASSERT_EQ (rig.model.currentStep.load(), before);
+
+        if (byAppend)
+            click (tile, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier));
+        else
+            drop (grid.cell (edited), -1, 4);
+        ASSERT_EQ (rig.pattern.steps[(size_t) edited].shapeValue, 4);
+
+        // One cycle of blocks, the edit's commit timer ticking in between.
+        for (int done = 0; done < rig.samplesPerStep() * 4; done += rig.buffer.getNumSamples())
+        {
+            rig.block();
+            if (byAppend)
+                tile.timerCallback();
+            else
+                grid.cell (edited).timerCallback();
+        }
+        EXPECT_EQ (rig.model.channel.readerSlot->steps[(size_t) edited].shapeValue, 4)
+            << (byAppend ? "append" : "drop") << " of step " << edited;
+        rig.release();
+    }
+}
+
 TEST (NoteValue, CtrlAppendStaysWithinTheCells)
 {
     struct Case { const char* name; int signature; std::vector<int> filled; int bars, value, written, barsAfter; };

@@ -253,3 +253,23 @@ TEST (PatternBrowserThread, aRequestDuringAScanScansAgainBeforeAnySwap)
     EXPECT_NE (rig.idOf ("Late"), 0);
     EXPECT_FALSE (rig.browser->isRefreshThreadRunning());
 }
+
+TEST (PatternBrowserThread, aPresetChosenDuringAScanStaysShownAfterIt)
+{
+    Rig rig;
+    for (int i = 0; i < 2000; ++i)
+        writePreset (rig.user.getChildFile (presetFile ("R" + juce::String (i).paddedLeft ('0', 4))),
+                     "R" + juce::String (i).paddedLeft ('0', 4));
+    auto& b = rig.openScanned();
+    rig.choose ("R0001");
+    ASSERT_TRUE (rig.waitForIdle());
+
+    // A rescan starts with R0001 current; R1500 is chosen while it runs.
+    b.requestRefresh();
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return rig.model.patternRefreshState.load() == presetRefreshScanning; }, 20000));
+    rig.choose ("R1500");
+    ASSERT_TRUE (rig.waitForIdle());
+    EXPECT_EQ (b.getPresetMenu().getText(), "R1500");
+    b.selectNext();
+    EXPECT_EQ (rig.preset.getName(), "R1501") << "the arrows step from the preset chosen";
+}

@@ -116,3 +116,24 @@ TEST (PresetSelection, aFileThatChangedAfterTheScanLoadsNothing)
     EXPECT_EQ (preset.value, 0);
     EXPECT_TRUE (preset.isModified());
 }
+
+TEST (PresetSelection, marksThePresetCurrentWhenShownNotTheOneCurrentWhenScanned)
+{
+    TempRoots temp;
+    for (auto name : { "a", "b", "c" })
+        writeRawPreset (ZB::getUserPresetsFolder().getChildFile (juce::String (name) + ".SVNPreset"), name);
+    TestPreset preset;
+    preset.setCurrentFile (ZB::getUserPresetsFolder().getChildFile ("a.SVNPreset").getFullPathName());
+    PresetSelection selection (preset);
+    selection.rebuild ({});
+    ASSERT_EQ (selection.selectedId, 1);
+
+    // "c" was chosen (in the other selection) while this one was scanned.
+    preset.setCurrentFile (ZB::getUserPresetsFolder().getChildFile ("c.SVNPreset").getFullPathName());
+    selection.markCurrentFile();
+    EXPECT_EQ (selection.selectedId, 3);
+
+    preset.setCurrentFile ({});
+    selection.markCurrentFile();
+    EXPECT_EQ (selection.selectedId, -4) << "no current file: nothing is marked";
+}

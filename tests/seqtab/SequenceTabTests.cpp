@@ -460,6 +460,25 @@ TEST (MidiCapture, ANewTabShowsTheStateAtOnce)
     EXPECT_EQ (tab.getCaptureButton().getCaption().getText(), "STOP CAPTURING...");
 }
 
+TEST (MidiCapture, TheCaptureButtonTakesClicksAtItsRightEndWhileNoRetryIsShown)
+{
+    EditorRig rig;
+    rig.state.captureFile.deleteFile();
+    juce::Component page;
+    page.setSize (179, 192);
+    SequenceSettingsTab tab (rig.state, rig.context());
+    page.addAndMakeVisible (tab);
+    tab.setBounds (page.getLocalBounds());
+    const auto rightEnd = tab.getRetryButton().getBounds().getCentre();
+    ASSERT_TRUE (tab.getCaptureButton().getBounds().contains (rightEnd));
+
+    EXPECT_EQ (tab.getComponentAt (rightEnd), &tab.getCaptureButton()) << "no file: the retry button is not there";
+    ASSERT_TRUE (rig.state.captureFile.getParentDirectory().createDirectory());
+    ASSERT_TRUE (rig.state.captureFile.replaceWithText ("MThd"));
+    EXPECT_EQ (tab.getComponentAt (rightEnd), &tab.getRetryButton()) << "a file: the retry button is drawn and takes it";
+    rig.state.captureFile.deleteFile();
+}
+
 TEST (SequenceTab, TheShapesPageShowsItForNoSelection)
 {
     EditorRig rig;
