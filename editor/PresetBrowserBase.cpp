@@ -241,6 +241,14 @@ void PresetBrowserBase::showMessage (const Message& message, std::function<void 
 
     openMessages.erase (std::remove (openMessages.begin(), openMessages.end(), nullptr), openMessages.end());
     openMessages.push_back (safeBox);
+    // Inside the editor's own window, in front of it: a window of its own may open behind
+    // the host's window that holds the editor, where the musician never sees it.
+    if (auto* top = message.associated != nullptr ? message.associated->getTopLevelComponent() : nullptr)
+    {
+        box->removeFromDesktop();
+        top->addChildComponent (box);
+        box->setCentrePosition (top->getLocalBounds().getCentre());
+    }
     box->setVisible (true);
     box->toFront (false);
 }
