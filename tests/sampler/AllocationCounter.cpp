@@ -2,7 +2,6 @@
 #include <cstdlib>
 #include <new>
 
-#if ! TINDRAL_UNDER_TSAN
 extern "C" void* __libc_malloc (size_t);
 extern "C" void* __libc_calloc (size_t, size_t);
 extern "C" void* __libc_realloc (void*, size_t);
@@ -21,6 +20,8 @@ namespace
     inline void noteFree (void* p) { if (counting && p != nullptr) ++freeCount; }
 }
 
+// Under ThreadSanitizer the sanitizer owns the allocator: nothing is counted.
+#if ! TINDRAL_UNDER_TSAN
 extern "C"
 {
     void* malloc (size_t size) { noteAllocation(); return __libc_malloc (size); }
