@@ -23,9 +23,12 @@ const char* const link2Target = "https://tindral.quellmark.example/manual";
 const char* const link3Target = "mailto:support@quellmark.example";
 const char* const link4Target = "https://tindral.quellmark.example/licences";
 
-constexpr float rects[10][4] = { { 328, 83, 150, 30 }, { 483, 83, 201, 30 }, { 320, 115, 164, 30 }, { 490, 115, 230, 30 },
-                                 { 312, 147, 166, 30 }, { 483, 147, 230, 30 }, { 368, 178, 98, 30 }, { 470, 179, 131, 30 },
-                                 { 342, 208, 115, 30 }, { 463, 208, 250, 30 } };
+constexpr size_t samplerLine = 2;
+
+// Two columns about a common edge: the captions end at x 456, inside the dark panel of the
+// page's picture that they are drawn for, and the texts start at x 472; the lines are 31
+// apart and the block is centred on the five lines' place.
+constexpr float captionRight = 456.0f, textLeft = 472.0f, firstLineY = 83.0f, lineStep = 31.0f;
 
 std::function<void()> opener (const char* target)
 {
@@ -43,7 +46,8 @@ std::function<void (const juce::String&)>& CreditsWindow::linkLauncher()
 
 juce::Colour CreditsWindow::textColourFor (int theme)
 {
-    return juce::Colour (theme == 1 ? 0xff284b67 : theme == 2 ? 0xffc6d1ff : 0xff92401a);
+    // Dark enough to read at 4.5:1 on the lightest part of each theme's picture.
+    return juce::Colour (theme == 1 ? 0xff1a3550 : theme == 2 ? 0xffc6d1ff : 0xff6e2a0c);
 }
 
 juce::Colour CreditsWindow::captionColourFor (int theme)
@@ -57,7 +61,7 @@ juce::Colour CreditsWindow::darkened (juce::Colour c)
                          (juce::uint8) (c.getBlue() * 2 / 3), c.getAlpha());
 }
 
-CreditsWindow::CreditsWindow (const int* themeToUse, const juce::String& formatName, std::function<void()> close)
+CreditsWindow::CreditsWindow (const int* themeToUse, const juce::String& formatName, std::function<void()> close, bool withSound)
     : theme (themeToUse),
       textColour (textColourFor (*themeToUse)),
       captionColour (captionColourFor (*themeToUse)),
@@ -74,8 +78,10 @@ CreditsWindow::CreditsWindow (const int* themeToUse, const juce::String& formatN
 {
     for (size_t i = 0; i < 5; ++i)
     {
-        creditCaptions[i] = std::make_unique<QM::LockedLabel> (captions[i], 0.6f, juce::Justification::centred, captionColour, bold());
-        creditTexts[i] = std::make_unique<QM::LockedLabel> (texts[i], 0.6f, juce::Justification::left, textColour, regular());
+        creditCaptions[i] = std::make_unique<QM::LockedLabel> (captions[i], 0.6f, juce::Justification::centredRight, captionColour, bold());
+        creditTexts[i] = std::make_unique<QM::LockedLabel> (texts[i], 0.6f, juce::Justification::centredLeft, textColour, regular());
+        if (withSound || i != samplerLine)
+            shownLines.push_back (i);
     }
     setName ("CreditsWindow");
     setHelpText ("Click anywhere outside the links to go back.");
@@ -94,11 +100,19 @@ CreditsWindow::CreditsWindow (const int* themeToUse, const juce::String& formatN
                                 (juce::Component*) &link2, (juce::Component*) &linkSeparator2, (juce::Component*) &link3,
                                 (juce::Component*) &link4 })
         addAndMakeVisible (c);
-    for (size_t i = 0; i < 5; ++i)
+    for (auto i : shownLines)
     {
         addAndMakeVisible (*creditCaptions[i]);
         addAndMakeVisible (*creditTexts[i]);
     }
+}
+
+std::vector<std::pair<const QM::LockedLabel*, const QM::LockedLabel*>> CreditsWindow::getCreditLines() const
+{
+    std::vector<std::pair<const QM::LockedLabel*, const QM::LockedLabel*>> lines;
+    for (auto i : shownLines)
+        lines.emplace_back (creditCaptions[i].get(), creditTexts[i].get());
+    return lines;
 }
 
 CreditsWindow::~CreditsWindow() = default;
@@ -122,12 +136,13 @@ void CreditsWindow::resized()
     if (backgroundImage != nullptr)
         layout.setBoundsScaled (*backgroundImage, 0, 0, 989, 390);
     layout.setBoundsScaled (titleLabel, 229, 38, 540, 30);
-    for (size_t i = 0; i < 5; ++i)
+    const float top = firstLineY + (float) (5 - shownLines.size()) * lineStep / 2.0f;
+    for (size_t row = 0; row < shownLines.size(); ++row)
     {
-        const auto* c = rects[i * 2];
-        const auto* t = rects[i * 2 + 1];
-        layout.setBoundsScaled (*creditCaptions[i], c[0], c[1], c[2], c[3]);
-        layout.setBoundsScaled (*creditTexts[i], t[0], t[1], t[2], t[3]);
+        const auto i = shownLines[row];
+        const float y = top + (float) row * lineStep;
+        layout.setBoundsScaled (*creditCaptions[i], captionRight - 200.0f, y, 200.0f, 30.0f);
+        layout.setBoundsScaled (*creditTexts[i], textLeft, y, 300.0f, 30.0f);
     }
     layout.setBoundsScaled (webLink, 337, 261, 70, 26);
     layout.setBoundsScaled (linkSeparator1, 407, 261, 5, 26);

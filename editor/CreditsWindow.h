@@ -4,13 +4,13 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <array>
 
-/** The about-and-credits page: a title naming the plug-in format, five credit lines
-    and a framed row of links. A press anywhere but on a link closes it. Its colours
+/** The about-and-credits page: a title naming the plug-in format, the credit lines
+    (five, or four in the edition without sound: no sampler line) and a framed row of links. A press anywhere but on a link closes it. Its colours
     are taken from the theme when it is built (it is rebuilt each time it opens). */
 class CreditsWindow : public juce::Component
 {
 public:
-    CreditsWindow (const int* theme, const juce::String& formatName, std::function<void()> onClose);
+    CreditsWindow (const int* theme, const juce::String& formatName, std::function<void()> onClose, bool withSound = true);
     ~CreditsWindow() override;
 
     void mouseDown (const juce::MouseEvent&) override;
@@ -28,6 +28,8 @@ public:
     static constexpr const char* webTarget = "https://tindral.quellmark.example/";
 
     const QM::LockedLabel& getTitle() const noexcept { return titleLabel; }
+    /** The credit lines shown, top to bottom: caption and text. */
+    std::vector<std::pair<const QM::LockedLabel*, const QM::LockedLabel*>> getCreditLines() const;
     juce::Component& getWebLink() noexcept { return webLink; }
 
 private:
@@ -35,6 +37,7 @@ private:
     juce::Colour textColour, captionColour;
     QM::LockedLabel titleLabel;
     std::array<std::unique_ptr<QM::LockedLabel>, 5> creditCaptions, creditTexts;
+    std::vector<size_t> shownLines;
     QM::LambdaLinkLabel webLink;
     QM::LockedLabel linkSeparator1;
     QM::LambdaLinkLabel link2;

@@ -49,7 +49,48 @@ void DelaySlider::valueChanged()
                                 gestureEdit);
     thumbX = thumbFor (value);
     repaint();
+    placeTipAtThumb();
     startTimer (gestureSettleMs);
+}
+
+void DelaySlider::mouseEnter (const juce::MouseEvent& e)
+{
+    juce::Slider::mouseEnter (e);
+    placeTipAtThumb();
+}
+
+void DelaySlider::mouseMove (const juce::MouseEvent& e)
+{
+    juce::Slider::mouseMove (e);
+    placeTipAtThumb();
+}
+
+void DelaySlider::mouseDown (const juce::MouseEvent& e)
+{
+    juce::Slider::mouseDown (e);
+    placeTipAtThumb();
+}
+
+void DelaySlider::mouseDrag (const juce::MouseEvent& e)
+{
+    juce::Slider::mouseDrag (e);
+    placeTipAtThumb();
+}
+
+void DelaySlider::placeTipAtThumb()
+{
+    auto* bubble = dynamic_cast<juce::BubbleComponent*> (getCurrentPopupDisplay());
+    if (bubble == nullptr)
+        return;
+    const float w = (float) getWidth();
+    const auto thumb = juce::Rectangle<float> (thumbX / 138.0f * w, 0.0f, 12.0f / 138.0f * w, 12.0f / 138.0f * w).toNearestInt();
+    // Over or under the thumb, never beside it, so that it points at the thumb.
+    bubble->setAllowedPlacement (juce::BubbleComponent::above | juce::BubbleComponent::below);
+    // A bubble on the desktop is placed in screen coordinates, one in a parent in the parent's.
+    if (auto* parent = bubble->getParentComponent())
+        bubble->setPosition (parent->getLocalArea (this, thumb));
+    else
+        bubble->setPosition (localAreaToGlobal (thumb));
 }
 
 void DelaySlider::showValue (double value)
@@ -112,11 +153,19 @@ juce::String DelaySlider::formatGeneral (double value)
     return juce::String (buffer);
 }
 
+juce::String DelaySlider::formatTenths (double value)
+{
+    if (! std::isfinite (value))
+        return "0.0";
+    const auto tenths = std::round (value * 10.0);
+    return juce::String (tenths == 0.0 ? 0.0 : tenths / 10.0, 1);
+}
+
 juce::String DelaySlider::delayText (double ticks, std::optional<double> beatsPerMinute)
 {
     if (! beatsPerMinute.has_value())
         return formatGeneral (ticks) + " ticks";
-    return formatGeneral (ticksToMilliseconds (ticks, *beatsPerMinute)) + " ms";
+    return formatTenths (ticksToMilliseconds (ticks, *beatsPerMinute)) + " ms";
 }
 
 juce::String DelaySlider::getTextFromValue (double value)

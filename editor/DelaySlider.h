@@ -47,11 +47,22 @@ public:
     /** The general floating-point form: at most six significant digits, no trailing zeros. */
     static juce::String formatGeneral (double value);
 
-    /** The bubble's text: "62.5 ms" for 120 ticks at 120 bpm; without a tempo, the ticks. */
+    /** Rounded to a tenth, with its one decimal: "53.6", "75.0", "-31.3". */
+    static juce::String formatTenths (double value);
+
+    /** The bubble's text: "62.5 ms" for 120 ticks at 120 bpm, milliseconds to a tenth;
+        without a tempo, the ticks. */
     static juce::String delayText (double ticks, std::optional<double> beatsPerMinute);
+
+    void mouseEnter (const juce::MouseEvent&) override;
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
 
 private:
     void timerCallback() override;
+    /** Points the value bubble at the thumb (the framework points it at the slider's middle). */
+    void placeTipAtThumb();
     static float thumbFor (double value) noexcept { return (float) (value + 120.0) * 0.41666666f * 1.26f; }
 
     EditorState& editorState;

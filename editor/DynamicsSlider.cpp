@@ -9,13 +9,13 @@ namespace
 {
 juce::Colour labelColourFor (int theme, juce::Colour otherwise)
 {
-    return ThemeColours::byThemeOr (theme, 0xff2c5474, 0xff8b92ae, 0xffff9e6a, otherwise);
+    return ThemeColours::byThemeOr (theme, 0xff2c5474, 0xffc4cae0, 0xffff9e6a, otherwise);
 }
 }
 
 DynamicsSlider::DynamicsSlider (EditorState& state)
     : editorState (state),
-      valueLabel ({}, 1.0f, juce::Justification (34), juce::Colour (0xff2c5474), getNamedFont ("NimbusSanL-Regu.ttf", 15.0f))
+      valueLabel ({}, 0.8f, juce::Justification::centredRight, juce::Colour (0xff2c5474), getNamedFont ("NimbusSanL-Regu.ttf", 15.0f))
 {
     setSliderStyle (juce::Slider::LinearHorizontal);
     setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
@@ -100,7 +100,8 @@ void DynamicsSlider::updateLabelColour()
 void DynamicsSlider::resized()
 {
     const auto w = (float) getWidth(), h = (float) getHeight();
-    setFloatBounds (valueLabel, { 23.0f / 28.0f * w, 0.0f, w / 7.0f, 3.0f / 8.0f * h });
+    // As the other sliders of the tab: the value's box reaches down to the track.
+    setFloatBounds (valueLabel, { 100.0f / 140.0f * w, 0.0f, 40.0f / 140.0f * w, 14.0f / 23.0f * h });
 }
 
 void DynamicsSlider::paint (juce::Graphics& g)

@@ -116,6 +116,46 @@ std::vector<HelpMarkup::Run> HelpMarkup::parse (const juce::String& text, int& f
     return runs;
 }
 
+std::vector<HelpMarkup::Run> HelpMarkup::keepWordsWhole (std::vector<Run> runs)
+{
+    auto leadingWordLength = [] (const juce::String& s)
+    {
+        int n = 0;
+        while (n < s.length() && ! juce::CharacterFunctions::isWhitespace (s[n]))
+            ++n;
+        return n;
+    };
+    auto trailingWordLength = [] (const juce::String& s)
+    {
+        int n = 0;
+        while (n < s.length() && ! juce::CharacterFunctions::isWhitespace (s[s.length() - 1 - n]))
+            ++n;
+        return n;
+    };
+
+    for (size_t i = 0; i + 1 < runs.size(); ++i)
+    {
+        auto& left = runs[i].text;
+        auto& right = runs[i + 1].text;
+        const int tail = trailingWordLength (left), head = leadingWordLength (right);
+        if (tail == 0 || head == 0)
+            continue;
+        // The shorter piece joins the longer one ("(" + "Ctrl" keeps "(Ctrl" in bold;
+        // "Step" + ":" gives "Step:").
+        if (tail <= head)
+        {
+            right = left.getLastCharacters (tail) + right;
+            left = left.dropLastCharacters (tail);
+        }
+        else
+        {
+            left += right.substring (0, head);
+            right = right.substring (head);
+        }
+    }
+    return runs;
+}
+
 //==============================================================================
 ResetBtn::ResetBtn (EditorState& state, std::function<void()> click)
     : editorState (state), onClick (std::move (click)), icon (juce::Drawable::parseSVGPath (resetIconData))
@@ -312,16 +352,40 @@ void HelpDisplay::showHelpText (const juce::String& text)
     repaint();
 }
 
+juce::Rectangle<float> HelpDisplay::helpTextArea (float width, float height)
+{
+    return { 70.0f / refW * width, 1.0f / refH * height, 470.0f / refW * width, 37.0f / refH * height };
+}
+
 void HelpDisplay::rebuildLayout()
 {
     layoutTheme = editorState->theme;
     const int theme = juce::jlimit (1, 3, layoutTheme);
     const auto normal = juce::Colour (helpColours[theme == 1 ? 0 : (size_t) theme]);
     const auto highlight = juce::Colour (helpColours[1]);
+    const auto runs = HelpMarkup::keepWordsWhole (helpRuns);
+    const auto area = helpTextArea ((float) getWidth(), (float) getHeight());
 
-    helpLayout.clear();
-    for (const auto& run : helpRuns)
-        helpLayout.append (run.text, helpFonts[(size_t) run.font], run.colour == 1 ? highlight : normal);
+    // The normal size, or the largest smaller one at which the whole text fits the area.
+    const auto normalHeight = normalHelpFontHeight ((float) getHeight());
+    const auto smallest = smallestHelpFontHeight ((float) getHeight());
+    for (auto height = normalHeight;; height -= 0.25f)
+    {
+        height = juce::jmax (height, smallest);
+        for (auto& font : helpFonts)
+            font = font.withHeight (height);
+
+        helpLayout.clear();
+        for (const auto& run : runs)
+            helpLayout.append (run.text, helpFonts[(size_t) run.font], run.colour == 1 ? highlight : normal);
+
+        if (height <= smallest || area.isEmpty())
+            break;
+        juce::TextLayout layout;
+        layout.createLayout (helpLayout, area.getWidth());
+        if (layout.getHeight() <= area.getHeight())
+            break;
+    }
 }
 
 //==============================================================================
@@ -381,7 +445,7 @@ void HelpDisplay::paint (juce::Graphics& g)
 
     if (layoutTheme != editorState->theme)
         rebuildLayout();
-    helpLayout.draw (g, { 81.0f * sx, 8.0f * sx, 305.0f * sx, 24.0f * sx });
+    helpLayout.draw (g, helpTextArea (w, h));
 
     const int view = editorState->stepDisplayStyle;
     drawSelector (g, c, 585.0f, view - 1, w, h);
@@ -405,13 +469,13 @@ void HelpDisplay::paint (juce::Graphics& g)
 
 void HelpDisplay::resized()
 {
-    const auto height = (float) getHeight() * 12.0f / 39.0f;
+    const auto height = normalHelpFontHeight ((float) getHeight());
     for (auto& font : helpFonts)
         font = font.withHeight (height).withExtraKerningFactor (0.05f);
 
-    currentHelpText.clear();
-    helpLayout.clear();
-    helpRuns.clear();
+    // The text shown stays, laid out anew for the new size (the pointer may be nowhere
+    // near a control after a resize).
+    rebuildLayout();
 
     Layout::helpBar.setBoundsScaled (historyButtons[0], 14, 10, 20, 20);
     Layout::helpBar.setBoundsScaled (historyButtons[1], 41, 10, 20, 20);

@@ -41,6 +41,10 @@ namespace HelpMarkup
         left in, the two indices: a text may carry its look over to the next one. A
         marker at the very end, without its digit, is dropped. */
     std::vector<Run> parse (const juce::String& text, int& fontIndex, int& colourIndex);
+
+    /** The runs with no word split between two of them: a line may break between runs, so
+        a word's shorter piece (a bracket, a colon) moves into the run that holds the rest. */
+    std::vector<Run> keepWordsWhole (std::vector<Run> runs);
 }
 
 /** The strip along the bottom of the editor: undo and redo, the help text of the control
@@ -88,6 +92,16 @@ public:
 
     /** Rebuilds the shown text from a help text, as the context help does. */
     void showHelpText (const juce::String& text);
+
+    /** Where the help text is drawn in a bar of this size: all the room between the redo
+        button and the step-view selector, three lines high. */
+    static juce::Rectangle<float> helpTextArea (float width, float height);
+    /** The text's font height in a bar of this height: 12/39 of it, less (down to the
+        smallest) for a text that needs more than the area's three lines. */
+    static float normalHelpFontHeight (float barHeight) { return barHeight * 12.0f / 39.0f; }
+    static float smallestHelpFontHeight (float barHeight) { return barHeight * 10.0f / 39.0f; }
+    /** The font height the shown text is laid out with. */
+    float getHelpFontHeight() const noexcept { return helpFonts[0].getHeight(); }
 
 private:
     ProcessorModel& getModel() const noexcept;

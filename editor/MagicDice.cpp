@@ -24,13 +24,11 @@ namespace
 MagicDice::MagicDice (EditorState& state, std::unique_ptr<juce::ComboBox> categoryBox)
     : editorState (state),
       categories (categoryBox != nullptr ? std::move (categoryBox) : std::make_unique<juce::ComboBox>()),
-      caption (captionText, 1.4f, juce::Justification::centred, juce::Colour (0xff3c657a), SelectorLook::regularFont (15.0f)),
+      caption (captionText, 0.85f, juce::Justification::centred, juce::Colour (0xff3c657a), SelectorLook::regularFont (15.0f)),
       diceOutline (SelectorLook::pathFromText (diceOutlinePath)),
       leftArrow (SelectorLook::pathFromText (leftArrowPath)),
       rightArrow (SelectorLook::pathFromText (rightArrowPath))
 {
-    // The caption's letters are taller than its box; let them show whole.
-    caption.setPaintingIsUnclipped (true);
     addAndMakeVisible (caption);
     updateCaptionColour();
     setHelpText (diceHelp);
@@ -51,9 +49,9 @@ void MagicDice::updateCaptionColour()
 {
     switch (editorState.theme)
     {
-        case 1: caption.setTextColour (juce::Colour (0xff3c657a)); break;
-        case 2: caption.setTextColour (juce::Colour (0xff505871)); break;
-        case 3: caption.setTextColour (juce::Colour (0xff92401a)); break;
+        case 1: caption.setTextColour (juce::Colour (0xff6a8ea6)); break;
+        case 2: caption.setTextColour (juce::Colour (0xff8189a8)); break;
+        case 3: caption.setTextColour (juce::Colour (0xffe0935f)); break;
         default: return;
     }
     caption.repaint();
@@ -140,10 +138,13 @@ void MagicDice::paint (juce::Graphics& g)
     const float u = (float) getWidth() / 170.0f;
     const int theme = editorState.theme;
 
+    // At rest the die and the arrows are drawn in the caption's colour, which reads on the
+    // dark backdrop of every theme; lit while pressed.
+    const auto resting = caption.getTextColour();
     const auto arrowColour = [&] (bool lit) {
         if (lit)
             return juce::Colour (theme == 3 ? 0xfffdff93 : 0xff82c4fa);
-        return juce::Colour (theme == 3 ? 0xff92401a : 0xff2a5070);
+        return resting;
     };
 
     g.setColour (arrowColour (flash == 1));
@@ -151,13 +152,7 @@ void MagicDice::paint (juce::Graphics& g)
     g.setColour (arrowColour (flash == 3));
     SelectorLook::fillPathInto (g, rightArrow, { 141.0f * u, 32.0f * u, 12.0f * u, 12.0f * u });
 
-    juce::Colour diceColour (0xfffdff93);
-    if (flash != 2)
-    {
-        if (theme == 1) diceColour = juce::Colour (0xff2d5677);
-        else if (theme == 2) diceColour = juce::Colour (0xff525b77);
-        else if (theme == 3) diceColour = juce::Colour (0xff92401a);
-    }
+    const auto diceColour = flash == 2 || theme < 1 || theme > 3 ? juce::Colour (0xfffdff93) : resting;
 
     const auto box = diceOutline.getBounds();
     const juce::Rectangle<float> area (70.0f * u, 19.0f * u, 32.0f * u, 32.0f * u);
@@ -175,7 +170,7 @@ void MagicDice::resized()
 {
     const float w = (float) getWidth();
     const float h = (float) getHeight();
-    caption.setBounds (juce::Rectangle<float> (63.0f / 170.0f * w, 56.0f / 79.0f * h, 44.0f / 170.0f * w, 6.0f / 79.0f * h).toNearestInt());
+    caption.setBounds (juce::Rectangle<float> (35.0f / 170.0f * w, 54.0f / 79.0f * h, 100.0f / 170.0f * w, 12.0f / 79.0f * h).toNearestInt());
 }
 
 void MagicDice::lookAndFeelChanged()

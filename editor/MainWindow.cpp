@@ -36,7 +36,7 @@ void MainWindow::openCredits()
         auto credits = std::make_unique<CreditsWindow> (&editorState.theme, context.formatName, [this]
         {
             QM::callAsyncIfAlive (this, [this] { closeCredits(); });
-        });
+        }, context.edition->hasSoundControls);
         content = std::move (credits);
         editorState.mainWindowShown = false;
         removeAllChildren();

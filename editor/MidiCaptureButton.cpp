@@ -15,7 +15,7 @@ const char* const readyIconData = "M 0 0 L 5 0 L 7 2 L 7 9 L 0 9 Z M 5 0 L 5 2 L
 const char* const capturingData = "M 0 0 M 512 512 M 256 96 A 160 160 0 1 1 255.9 96 Z";
 
 juce::Colour fillColour (int theme) { return ThemeColours::byThemeOr (theme, 0xff82c4fa, 0xff8288a0, 0xfffdff93); }
-juce::Colour outlineColour (int theme) { return ThemeColours::byThemeOr (theme, 0xff024176, 0xff292f3e, 0xff54240d); }
+juce::Colour outlineColour (int theme) { return ThemeColours::byThemeOr (theme, 0xff024176, 0xff141821, 0xff54240d); }
 
 constexpr const char* helpText = "^1Capture MIDI^2: click to record, click to stop, then drag the MIDI file out.";
 }
@@ -153,10 +153,11 @@ void MidiCaptureButton::dragEnded()
 
 void MidiCaptureButton::resized()
 {
+    // Ready: up to the retry button over the right end; else from the mark to the end.
     if (shown == State::ready)
-        Layout::captureArea.setBoundsScaled (caption, 34, 5, 60, 11);
+        Layout::captureArea.setBoundsScaled (caption, 34, 4, 77, 13);
     else
-        Layout::captureArea.setBoundsScaled (caption, 42, 5, 71, 11);
+        Layout::captureArea.setBoundsScaled (caption, 33, 4, 106, 13);
 }
 
 void MidiCaptureButton::paint (juce::Graphics& g)
@@ -187,7 +188,7 @@ void MidiCaptureButton::paint (juce::Graphics& g)
 
     g.setColour (fillColour (theme).withAlpha (alpha));
     g.fillRoundedRectangle (e, e, W - 2.0f * e, H - 2.0f * e, r);
-    const juce::Rectangle<float> markBox (27.0f / 140.0f * W, 6.0f / 21.0f * H, 9.0f / 140.0f * W, 9.0f / 21.0f * H);
+    const juce::Rectangle<float> markBox (23.0f / 140.0f * W, 6.0f / 21.0f * H, 9.0f / 140.0f * W, 9.0f / 21.0f * H);
     if (shown == State::idle)
     {
         g.setColour (juce::Colour (0xffea2929).withAlpha (alpha));

@@ -37,7 +37,7 @@ PluginWindow::PluginWindow (EditorState& state, std::function<void()> onCredits,
       settingsButton (EditorParts::makeSettingsButton (state)),
       creditsHotspot (std::move (onCredits)),
       arpButton (EditorParts::makeArpButton (state)),
-      noteValuesCaption ("NOTE VALUES: DRAG ONTO A STEP", 1.4f, juce::Justification::centred, juce::Colour (0xffa2c5e2),
+      noteValuesCaption ("NOTE VALUES: DRAG ONTO A STEP", 0.95f, juce::Justification::centredLeft, juce::Colour (0xffa2c5e2),
                          captionFont()),
       clearButton (EditorParts::makeClearButton (state)),
       noteValues (EditorParts::makeNoteValues (state)),
@@ -57,9 +57,6 @@ PluginWindow::PluginWindow (EditorState& state, std::function<void()> onCredits,
       snapshotRequestWatcher (state.snapshotRequests, [this] (const auto&) { editorState.takeSnapshot(); })
 {
     setName ("PluginWindow");
-    // These captions are scaled taller than their boxes; they draw over the boxes' edges.
-    for (auto* label : { &noteValuesCaption, &categoryCaption, &categoryLabel })
-        label->setPaintingIsUnclipped (true);
     creditsHotspot.setName ("CreditsHotspot");
     updateThemeImages();
     // The category caption lies on the dice backdrop, so it goes in front of it.
@@ -115,9 +112,9 @@ void PluginWindow::updateCaptionColours()
             label->setTextColour (text);
 
     const int theme = editorState.theme;
-    if (const auto c = ThemeColours::byTheme (theme, 0xffa2c5e2, 0xff8188a2, 0xff6d3516))
+    if (const auto c = ThemeColours::byTheme (theme, 0xffa2c5e2, 0xffa9b0ca, 0xff3d1707))
         noteValuesCaption.setTextColour (*c);
-    if (const auto c = ThemeColours::byTheme (theme, 0xffa2c5e2, 0xff8188a2, 0xff683316))
+    if (const auto c = ThemeColours::byTheme (theme, 0xffa2c5e2, 0xffa9b0ca, 0xfff7c9a6))
         categoryCaption.setTextColour (*c);
     if (const auto c = ThemeColours::byTheme (theme, 0xffc8dda8, 0xffbdc07b, 0xfffdff93))
         categoryLabel.setTextColour (*c);
@@ -158,10 +155,10 @@ void PluginWindow::resized()
     place (arpButton.get(), bar.arpButton);
     place (settingsButton.get(), bar.settingsButton);
     place (&creditsHotspot, bar.creditsHotspot);
-    place (&noteValuesCaption, { 17, 271, 215, 8 });
-    place (clearButton.get(), { 241, 270.5f, 90, 9 });
-    place (&categoryCaption, { 823, 268, 55, 8.5f });
-    place (&categoryLabel, { 882, 268, 75, 8.5f });
+    place (&noteValuesCaption, { 17, 267, 220, 12 });
+    place (clearButton.get(), { 241, 268, 130, 13 });
+    place (&categoryCaption, { 823, 266.5f, 62, 11 });
+    place (&categoryLabel, { 888, 266.5f, 82, 11 });
     place (noteValues.get(), { 0, 286, 788, 104 });
     place (&panelImage, { 785, 255, 204, 135 });
     place (dice.get(), { 803, 292, 170, 79 });
@@ -178,8 +175,14 @@ void PluginWindow::paint (juce::Graphics& g)
     ThemeColours::setByTheme (g, theme, 0xffa5daff, 0xff464e67, 0xffe88758);
     const float s = (float) getWidth() / 989.0f;
     g.drawRoundedRectangle (topBarFrame (*context.edition, (float) getWidth()), 14 * s, 1 * s);
+}
 
-    ThemeColours::setByTheme (g, theme, 0xff98b8d4, 0xff8188a2, 0xff683316);
+void PluginWindow::paintOverChildren (juce::Graphics& g)
+{
+    // Over the children: the dice's backdrop picture would hide it.
+    const int theme = editorState.theme;
+    const float s = (float) getWidth() / 989.0f;
+    ThemeColours::setByTheme (g, theme, 0xff98b8d4, 0xffa9b0ca, 0xfff7c9a6);
     if (g.getClipBounds().isEmpty() || categoryIcon.isEmpty())
         return;
     const auto box = categoryIcon.getBounds();

@@ -217,7 +217,9 @@ void PresetBrowserBase::showMessage (const Message& message, std::function<void 
     }
 
     const auto buttons = message.buttons.isEmpty() ? juce::StringArray (TRANS ("OK")) : message.buttons;
-    auto* box = juce::LookAndFeel::getDefaultLookAndFeel().createAlertWindow (
+    // In the editor's look (its alert box keeps the icon clear of the text).
+    auto& look = message.associated != nullptr ? message.associated->getLookAndFeel() : juce::LookAndFeel::getDefaultLookAndFeel();
+    auto* box = look.createAlertWindow (
         message.title, message.text, buttons[0], buttons[1], {}, message.icon, juce::jlimit (1, 2, buttons.size()), message.associated);
     if (box == nullptr)
         return;
@@ -241,6 +243,17 @@ void PresetBrowserBase::showMessage (const Message& message, std::function<void 
 
     openMessages.erase (std::remove (openMessages.begin(), openMessages.end(), nullptr), openMessages.end());
     openMessages.push_back (safeBox);
+    // Inside the editor's own window, in front of it: a window of its own may open behind
+    // the host's window that holds the editor, where the musician never sees it.
+    juce::Component* top = message.associated;
+    while (top != nullptr && dynamic_cast<juce::AudioProcessorEditor*> (top) == nullptr && top->getParentComponent() != nullptr)
+        top = top->getParentComponent();
+    if (top != nullptr)
+    {
+        box->removeFromDesktop();
+        top->addChildComponent (box);
+        box->setCentrePosition (top->getLocalBounds().getCentre());
+    }
     box->setVisible (true);
     box->toFront (false);
 }

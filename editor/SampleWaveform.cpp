@@ -22,6 +22,7 @@ SampleWaveform::SampleWaveform (SamplerEngine& engineToUse, EditorState& state)
       themeWatcher (state.theme, [this] (const int&) { applyTheme(); resized(); }, true)
 {
     formatManager.registerBasicFormats();
+    nameLabel.setShrinksToFit (false); // a long file name ends in an ellipsis
     addAndMakeVisible (nameLabel);
     addAndMakeVisible (hintLabel);
 }
@@ -93,13 +94,13 @@ void SampleWaveform::applyTheme()
                              : theme == 2 ? juce::Colour (0xffb7c1eb)
                              : theme == 3 ? juce::Colour (0xfffdff93)
                                           : juce::Colour());
-    hintLabel.setTextColour (juce::Colour (theme == 1 ? 0xff9abad6 : 0xfffdff93));
+    hintLabel.setTextColour (juce::Colour (theme == 1 ? 0xffb4d2ea : 0xfffdff93));
 }
 
 void SampleWaveform::resized()
 {
-    Layout::waveformView.setBoundsScaled (nameLabel, 71.0f, 5.0f, 60.0f, 6.5f);
-    Layout::waveformView.setBoundsScaled (hintLabel, 17.0f, 36.0f, 105.0f, 7.0f);
+    Layout::waveformView.setBoundsScaled (nameLabel, 50.0f, 2.0f, 86.0f, 10.0f);
+    Layout::waveformView.setBoundsScaled (hintLabel, 4.0f, 34.0f, 132.0f, 12.0f);
 }
 
 juce::uint8 SampleWaveform::voiceLineAlpha (float e) noexcept

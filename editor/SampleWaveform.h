@@ -38,7 +38,7 @@ public:
     const juce::AudioThumbnail& getThumbnail() const noexcept { return thumbnail; }
     bool isRefreshing() const { return isTimerRunning(); }
 
-    static constexpr const char* hintText = "DROP A SAMPLE HERE";
+    static constexpr const char* hintText = "DROP SAMPLE HERE";
 
 private:
     /** Repaints when a voice line moved or faded, or while the waveform is still being read;

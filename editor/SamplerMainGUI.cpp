@@ -150,7 +150,7 @@ void SamplerMainGUI::applyTheme()
         label->setTextColour (captionColour);
     if (theme >= 1 && theme <= 3)
     {
-        const juce::Colour titleColour (theme == 1 ? 0xff73b3eau : theme == 2 ? 0xff8b92aeu : 0xff92401au);
+        const auto titleColour = ThemeColours::inactiveTabTitle (theme);
         sequenceTitle.setTextColour (titleColour);
         shapeTitle.setTextColour (titleColour);
     }
@@ -162,18 +162,18 @@ void SamplerMainGUI::resized()
 {
     const auto& page = Layout::settingsTab;
     page.setBoundsScaled (bypassButton, 14, 15.1f, 12, 12);
-    page.setBoundsScaled (sequenceTitle, 31, 16, 48, 10);
-    page.setBoundsScaled (shapeTitle, 100, 16, 26, 10);
+    Layout::placeTabTitles (sequenceTitle, shapeTitle);
     page.setBoundsScaled (internalButton, 147, 9, 24, 24);
-    page.setBoundsScaled (waveformCaption, 20, 39, 36, 10);
+    page.setBoundsScaled (waveformCaption, 20, 38, 50, 12);
     page.setBoundsScaled (waveform, 20, 56, 140, 62);
-    const float knobX[] = { 20, 57, 94, 131 };
+    // Four columns over the page's whole inner width: "ATTACK" needs every unit of its column.
     SamplerSlider* knobs[] = { &gainKnob, &transposeKnob, &attackKnob, &decayKnob };
     QM::LockedLabel* captions[] = { &gainCaption, &transposeCaption, &attackCaption, &decayCaption };
     for (int i = 0; i < 4; ++i)
     {
-        page.setBoundsScaled (knobs[i], knobX[i], 124, 28, 37);
-        page.setBoundsScaled (captions[i], knobX[i], 166, 28, 10);
+        const float column = 12.0f + 39.0f * (float) i;
+        page.setBoundsScaled (knobs[i], column + 2.5f, 124, 34, 37);
+        page.setBoundsScaled (captions[i], column, 165, 39, 12);
     }
 }
 
@@ -230,8 +230,8 @@ SamplerMainGUI::Region SamplerMainGUI::regionAt (juce::Point<float> position, fl
     const auto inside = [x, y] (float left, float right, float top, float bottom)
     { return x > left && x < right && y > top && y < bottom; };
 
-    if (inside (11, 88, 11, 31)) return Region::sequenceTab;
-    if (inside (88, 138, 11, 31)) return Region::shapeTab;
+    if (inside (11, Layout::tabHeaderSplit, 11, 31)) return Region::sequenceTab;
+    if (inside (Layout::tabHeaderSplit, Layout::tabHeaderSplit + 50.0f, 11, 31)) return Region::shapeTab;
     if (inside (106, 116, 41, 49)) return Region::openIcon;
     if (inside (133, 141, 41, 49)) return Region::previousIcon;
     if (inside (151, 159, 41, 49)) return Region::nextIcon;

@@ -129,30 +129,30 @@ void SamplerSlider::mouseExit (const juce::MouseEvent& e)
 
 void SamplerSlider::resized()
 {
-    if (roleName == gainRole)
-        Layout::samplerSlider.setBoundsScaled (valueLabel, 3.0f, 25.5f, 22.0f, 11.0f);
-    else
-        Layout::samplerSlider.setBoundsScaled (valueLabel, 4.0f, 25.5f, 20.0f, 11.0f);
+    // The whole value box, wider than the knob: the longest values ("-12.0 dB") need it.
+    Layout::samplerSlider.setBoundsScaled (valueLabel, 0.5f, 25.0f, 33.0f, 12.0f);
 }
 
 void SamplerSlider::paint (juce::Graphics& g)
 {
     const float width = (float) getWidth(), height = (float) getHeight();
-    const float w = width / 28.0f, h = height / 37.0f;
+    // The knob is 28 units wide in the middle of the 34 of the value box below it.
+    const float w = width / 34.0f, h = height / 37.0f;
+    const auto knob = juce::AffineTransform::translation (3.0f * w, 0.0f);
     const int theme = editorState.theme;
 
     if (const auto colour = ringColour (theme))
         g.setColour (*colour);
-    g.drawEllipse (box (4 * w, w, 20 * w, 22 * h - 2 * w), 1.5f * w);
+    g.drawEllipse (box (4 * w, w, 20 * w, 22 * h - 2 * w).transformedBy (knob), 1.5f * w);
 
     if (mouseOver && ! hoverBarOutline.isEmpty())
-        g.fillPath (hoverBarOutline, mapOnto (hoverBarOutline, box (4 * w, 19.7f * h, 19.8f * w, 1.7f * h)));
+        g.fillPath (hoverBarOutline, mapOnto (hoverBarOutline, box (4 * w, 19.7f * h, 19.8f * w, 1.7f * h).transformedBy (knob)));
 
     if (! pointerOutline.isEmpty())
     {
         const auto angle = (float) pointerAngle (pointerProportion);
         const auto placed = mapOnto (pointerOutline, box (13 * w, 11 * h, 2 * w, 7 * h));
-        g.fillPath (pointerOutline, placed.followedBy (juce::AffineTransform::rotation (angle, 14 * w, 11 * h)));
+        g.fillPath (pointerOutline, placed.followedBy (juce::AffineTransform::rotation (angle, 14 * w, 11 * h)).followedBy (knob));
     }
 
     if (const auto colour = valueBoxColour (theme, dragging))

@@ -20,3 +20,10 @@ void ReferenceSize::setBoundsScaled (juce::Component* child, float x, float y, f
     const auto pw = (float) parent->getWidth(), ph = (float) parent->getHeight();
     setFloatBounds (*child, { fx * pw, fy * ph, fw * pw, fh * ph });
 }
+
+void Layout::placeTabTitles (juce::Component& leftTitle, juce::Component& rightTitle)
+{
+    // Each title fills its half of the header, the left one beside the bypass button.
+    settingsTab.setBoundsScaled (leftTitle, 26.5f, 15, tabHeaderSplit - 27.0f, 12);
+    settingsTab.setBoundsScaled (rightTitle, tabHeaderSplit + 1.0f, 15, 48, 12);
+}

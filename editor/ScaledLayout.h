@@ -30,10 +30,15 @@ inline constexpr ReferenceSize helpBar { 989.0f, 39.0f };
 inline constexpr ReferenceSize keyLimitField { 56.0f, 20.0f };
 inline constexpr ReferenceSize soundBrowser { 115.0f, 24.0f };
 inline constexpr ReferenceSize stepper { 50.0f, 16.0f };
-inline constexpr ReferenceSize samplerSlider { 28.0f, 37.0f };
+inline constexpr ReferenceSize samplerSlider { 34.0f, 37.0f }; // the knob in the middle 28
 inline constexpr ReferenceSize settingsTab { 179.0f, 192.0f };  // sampler page, step and sequence tabs
 inline constexpr ReferenceSize stepRow { 785.0f, 191.0f };
 inline constexpr ReferenceSize waveformView { 140.0f, 62.0f };
 inline constexpr ReferenceSize stepCell { 92.0f, 92.0f };
 inline constexpr ReferenceSize captureArea { 140.0f, 21.0f };
+
+/** The header of the settings tab's pages (sequence, step, sampler): a strip from x 11
+    to 169 whose left half (to tabHeaderSplit) and right half (50 wide) each hold a title. */
+inline constexpr float tabHeaderSplit = 95.0f;
+void placeTabTitles (juce::Component& leftTitle, juce::Component& rightTitle);
 }

@@ -28,13 +28,13 @@ GlobalSlider::GlobalSlider (const juce::String& nameToUse, EditorState& state, i
       target (targetToUse),
       minimum (minimumToUse),
       maximum (maximumToUse),
-      valueLabel ({}, 1.0f, juce::Justification::centred, juce::Colour (0xff2c5474), labelFont()),
+      valueLabel ({}, 0.8f, juce::Justification::centredRight, juce::Colour (0xff2c5474), labelFont()),
       name (nameToUse),
       velocityWatcher (globalVelocityOf (state), [this] { onGlobalVelocityChanged(); }, false)
 {
     setName (name);
     if (state.theme == 2 || state.theme == 3)
-        valueLabel.setTextColour (ThemeColours::byThemeOr (state.theme, 0xff2c5474, 0xff8b92ae, 0xffff9e6a));
+        valueLabel.setTextColour (ThemeColours::byThemeOr (state.theme, 0xff2c5474, 0xffc4cae0, 0xffff9e6a));
     addAndMakeVisible (valueLabel);
     updateLabel();
     setHelpTextForName();
@@ -121,7 +121,7 @@ void GlobalSlider::updateLabelColour()
     const int theme = editorState.theme;
     if (theme < 1 || theme > 3)
         return;
-    valueLabel.setTextColour (ThemeColours::byThemeOr (theme, 0xff2c5474, 0xff8b92ae, 0xffff9e6a).withAlpha ((juce::uint8) (isEnabled() ? 255 : 128)));
+    valueLabel.setTextColour (ThemeColours::byThemeOr (theme, 0xff2c5474, 0xffc4cae0, 0xffff9e6a).withAlpha ((juce::uint8) (isEnabled() ? 255 : 128)));
     repaint();
 }
 
@@ -214,7 +214,7 @@ void GlobalSlider::paint (juce::Graphics& g)
 void GlobalSlider::resized()
 {
     const float W = (float) getWidth(), H = (float) getHeight();
-    valueLabel.setBounds (juce::Rectangle<float> (115.0f / 140.0f * W, 0.0f, 25.0f / 140.0f * W, 9.0f / 23.0f * H).toNearestInt());
+    valueLabel.setBounds (juce::Rectangle<float> (100.0f / 140.0f * W, 0.0f, 40.0f / 140.0f * W, 14.0f / 23.0f * H).toNearestInt());
 }
 
 //==============================================================================
@@ -223,10 +223,10 @@ SequenceSettingsTab::SequenceSettingsTab (EditorState& state, const EditorContex
       edition (*context.edition),
       sequencerTitle ("SEQUENCER", 0.9f, juce::Justification::centred, juce::Colour (0xff024176), titleFont()),
       shapeTitle ("SHAPE", 0.9f, juce::Justification::centred, juce::Colour (0xff73b3ea), titleFont()),
-      gateTitle ("GATE", 1.1f, juce::Justification::centredLeft, juce::Colour (0xff2c5474), labelFont()),
-      swingTitle ("SWING", 1.1f, juce::Justification::centredLeft, juce::Colour (0xff2c5474), labelFont()),
-      velocityTitle ("VELOCITY", 1.1f, juce::Justification::centredLeft, juce::Colour (0xff2c5474), labelFont()),
-      dynamicsTitle ("DYNAMICS", 1.1f, juce::Justification::centredLeft, juce::Colour (0xff2c5474), labelFont()),
+      gateTitle ("GATE", 0.95f, juce::Justification::centredLeft, juce::Colour (0xff2c5474), labelFont()),
+      swingTitle ("SWING", 0.95f, juce::Justification::centredLeft, juce::Colour (0xff2c5474), labelFont()),
+      velocityTitle ("VELOCITY", 0.95f, juce::Justification::centredLeft, juce::Colour (0xff2c5474), labelFont()),
+      dynamicsTitle ("DYNAMICS", 0.95f, juce::Justification::centredLeft, juce::Colour (0xff2c5474), labelFont()),
       gateSlider ("Gate", state, &state.pattern->globalGate, 0, 100),
       swingSlider ("Swing", state, &state.pattern->globalSwing, 0, 100),
       velocitySlider ("Velocity", state, nullptr, 0, 127),
@@ -297,10 +297,7 @@ void SequenceSettingsTab::applyTheme()
     else if (theme == 2 || theme == 3)
         sequencerTitle.setTextColour (juce::Colour (0xfffdff93).withAlpha (alpha));
 
-    if (theme == 2)
-        shapeTitle.setTextColour (juce::Colour (0xff8b92ae));
-    else if (theme == 3)
-        shapeTitle.setTextColour (juce::Colour (0xff92401a));
+    shapeTitle.setTextColour (ThemeColours::inactiveTabTitle (theme, shapeTitle.getTextColour()));
 }
 
 void SequenceSettingsTab::refreshAll()
@@ -380,27 +377,26 @@ void SequenceSettingsTab::paint (juce::Graphics& g)
     g.fillRoundedRectangle (unit (11, 11, 158, 20), 10.0f / 179.0f * W);
     g.setColour (theme == 3 ? juce::Colour (0xff54240d).withAlpha ((juce::uint8) 76)
                             : juce::Colour (theme == 1 ? 0xff7ea88b : 0xff8b92ae).withAlpha ((juce::uint8) 71));
-    g.fillRoundedRectangle (unit (11, 11, 77, 20), 11.0f / 179.0f * W);
+    g.fillRoundedRectangle (unit (11, 11, Layout::tabHeaderSplit - 11.0f, 20), 11.0f / 179.0f * W);
 }
 
 void SequenceSettingsTab::resized()
 {
     const auto& tab = Layout::settingsTab;
     tab.setBoundsScaled (bypassButton, 14, 15.1f, 12, 12);
-    tab.setBoundsScaled (sequencerTitle, 31, 16, 48, 10);
-    tab.setBoundsScaled (shapeTitle, 100, 16, 26, 10);
+    Layout::placeTabTitles (sequencerTitle, shapeTitle);
     if (internalButton != nullptr)
     {
         const auto r = edition.internalSourceButton;
         tab.setBoundsScaled (*internalButton, r.getX(), r.getY(), r.getWidth(), r.getHeight());
     }
-    tab.setBoundsScaled (velocityTitle, 20, 42, 38, 8.5f);
+    tab.setBoundsScaled (velocityTitle, 20, 39.5f, 80, 11.5f);
     tab.setBoundsScaled (velocitySlider, 20, 42, 140, 23);
-    tab.setBoundsScaled (gateTitle, 20, 71, 20, 8.5f);
+    tab.setBoundsScaled (gateTitle, 20, 68.5f, 80, 11.5f);
     tab.setBoundsScaled (gateSlider, 20, 71, 140, 23);
-    tab.setBoundsScaled (swingTitle, 20, 100, 27, 8.5f);
+    tab.setBoundsScaled (swingTitle, 20, 97.5f, 80, 11.5f);
     tab.setBoundsScaled (swingSlider, 20, 100, 140, 23);
-    tab.setBoundsScaled (dynamicsTitle, 20, 129, 42, 8.5f);
+    tab.setBoundsScaled (dynamicsTitle, 20, 126.5f, 80, 11.5f);
     tab.setBoundsScaled (dynamicsSlider, 20, 129, 140, 23);
     tab.setBoundsScaled (captureButton, 20, 160, 140, 21);
     tab.setBoundsScaled (retryButton, 133, 160, 27, 21);

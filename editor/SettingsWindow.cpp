@@ -243,7 +243,7 @@ void SettingsWindow::applyThemeColours()
     if (editorState.theme == 2)
     {
         heading = juce::Colour (0xffb7c1eb);
-        text = juce::Colour (0xffa4accc);
+        text = juce::Colour (0xffc6cce6);
     }
     else if (editorState.theme == 3)
     {

@@ -221,7 +221,7 @@ std::pair<juce::String, juce::String> ShapeSettingsTab::delayRangeTexts (std::op
 {
     if (! beatsPerMinute.has_value())
         return { "-1/32", "+1/32" };
-    const auto n = DelaySlider::formatGeneral (DelaySlider::ticksToMilliseconds (StepSettings::maxDelay, *beatsPerMinute));
+    const auto n = DelaySlider::formatTenths (DelaySlider::ticksToMilliseconds (StepSettings::maxDelay, *beatsPerMinute));
     return { "-" + n + " ms", "+" + n + " ms" };
 }
 
@@ -327,16 +327,9 @@ void ShapeSettingsTab::applyTheme()
     const auto colour = byTheme (theme, 0xff2c5474, 0xffb7c1eb, 0xffff9e6a).value_or (juce::Colour());
     for (auto* label : { &velocityTitle, &sectionTitle, &minusRangeLabel, &plusRangeLabel })
         label->setTextColour (colour);
-    if (theme == 2)
-    {
-        sequencerTitle.setTextColour (juce::Colour (0xff8b92ae));
+    sequencerTitle.setTextColour (ThemeColours::inactiveTabTitle (theme, sequencerTitle.getTextColour()));
+    if (theme == 2 || theme == 3)
         shapeTitle.setTextColour (juce::Colour (0xfffdff93));
-    }
-    else if (theme == 3)
-    {
-        shapeTitle.setTextColour (juce::Colour (0xfffdff93));
-        sequencerTitle.setTextColour (juce::Colour (0xff92401a));
-    }
     repaint();
 }
 
@@ -372,17 +365,16 @@ void ShapeSettingsTab::resized()
 {
     const auto place = [] (juce::Component& c, float x, float y, float w, float h) { design.setBoundsScaled (c, x, y, w, h); };
     place (bypass, 14, 15.1f, 12, 12);
-    place (sequencerTitle, 31, 16, 48, 10);
-    place (shapeTitle, 100, 16, 26, 10);
+    Layout::placeTabTitles (sequencerTitle, shapeTitle);
     if (internalButton != nullptr)
         place (*internalButton, internalButtonArea.getX(), internalButtonArea.getY(), internalButtonArea.getWidth(),
                internalButtonArea.getHeight());
-    place (velocityTitle, 20, 43, 68, 10);
+    place (velocityTitle, 20, 42, 92, 12);
     place (velocityBars, 20, 65, 140, 40);
     place (velocityReset, 152, 45.5f, 7, 7);
-    place (leftSwitch, 12, 115, 18, 10);
-    place (sectionTitle, 34, 115, 60, 10);
-    place (rightSwitch, 97, 115, 18, 10);
+    place (leftSwitch, 7, 115, 16, 10);
+    place (sectionTitle, 23, 114, 81, 12);
+    place (rightSwitch, 104, 115, 16, 10);
     if (lowerResetButton != nullptr)
         place (*lowerResetButton, 152, 117, 7, 7);
     place (gateBars, 20, 139, 140, 40);
@@ -437,7 +429,7 @@ void ShapeSettingsTab::paint (juce::Graphics& g)
     if (setByTheme (g, theme, 0xff9dd5ae, 0xff525b78, 0xffc07b4a))
         g.fillRoundedRectangle (area (11, 11, 158, 20), 10.0f / 179.0f * W);
     if (setByTheme (g, theme, 0xff7ea88b, 0xff8b92ae, 0xff54240d, theme == 3 ? 76 : 71))
-        g.fillRoundedRectangle (area (88, 11, 50, 20), 11.0f / 179.0f * W);
+        g.fillRoundedRectangle (area (Layout::tabHeaderSplit, 11, 50, 20), 11.0f / 179.0f * W);
 
     // Base lines: the half under the pointer at full strength, the other dimmed.
     const bool velocityActive = editorState.velocityAreaActive;

@@ -588,12 +588,16 @@ void SoundPresetSelComp::launchPluginScanner()
     }
 
     // An argument list, never a command line for a shell; the process is kept and reaped.
-    ZB::ChildProcesses::getInstance().start ({ scannerFile.getFullPathName(), ZB::scannerStartScanArgument });
+    // A scan asked for needs no question about an empty list any more.
+    if (ZB::ChildProcesses::getInstance().start ({ scannerFile.getFullPathName(), ZB::scannerStartScanArgument }))
+        askOnEmptyList = false;
 }
 
 void SoundPresetSelComp::askForScan()
 {
-    if (getShownSelection().knownPlugins.getNumTypes() != 0 || ! askOnEmptyList)
+    // Not while a scan started here runs: its answer is on the way.
+    if (getShownSelection().knownPlugins.getNumTypes() != 0 || ! askOnEmptyList
+        || ZB::ChildProcesses::getInstance().isRunning (scannerFile.getFullPathName()))
         return;
 
     Dialogs::Message message;

@@ -36,6 +36,13 @@ namespace ThemeColours
         return false;
     }
 
+    /** A title in the settings tab's header other than the page shown, readable on the
+        header's strip. */
+    inline juce::Colour inactiveTabTitle (int theme, juce::Colour otherwise = {})
+    {
+        return byThemeOr (theme, 0xff285478, 0xffd8dcee, 0xff2e1004, otherwise);
+    }
+
     /** A rectangle of design units whose negative sizes count as empty. */
     inline juce::Rectangle<float> box (float x, float y, float w, float h)
     {

@@ -48,11 +48,22 @@ namespace
 ClearButton::ClearButton (EditorState& state)
     : editorState (state),
       icon (iconFromText (clearIconPath)),
-      caption ({}, 1.1f, juce::Justification::centredLeft, juce::Colour (0xffeceea1), captionFont()),
+      caption ({}, 1.1f, juce::Justification::centredLeft, colourFor (state.theme), captionFont()),
       sequenceTabWatcher (state.model->sequenceTabShown, [this] (const auto&) { updateText(); })
 {
     updateText();
     addAndMakeVisible (caption);
+}
+
+juce::Colour ClearButton::colourFor (int theme)
+{
+    return juce::Colour (theme == 3 ? 0xff3d1707 : 0xffeceea1);
+}
+
+void ClearButton::lookAndFeelChanged()
+{
+    caption.setTextColour (colourFor (editorState.theme));
+    repaint();
 }
 
 void ClearButton::updateText()
@@ -104,15 +115,16 @@ void ClearButton::mouseDown (const juce::MouseEvent&)
 
 void ClearButton::paint (juce::Graphics& g)
 {
-    const float w = (float) getWidth();
-    g.setColour (juce::Colour (0xffeceea1));
-    SelectorLook::fillPathInto (g, icon, { w / 90.0f, 0.0f, w / 10.0f, w / 10.0f });
+    // The icon is a square as high as the button at its left end.
+    const float h = (float) getHeight();
+    g.setColour (colourFor (editorState.theme));
+    SelectorLook::fillPathInto (g, icon, { h / 9.0f, 0.0f, h, h });
 }
 
 void ClearButton::resized()
 {
-    const float w = (float) getWidth();
-    caption.setBounds (juce::Rectangle<float> (13.0f / 90.0f * w, 0.0f, 0.8f * w, (float) getHeight()).toNearestInt());
+    const float w = (float) getWidth(), h = (float) getHeight();
+    caption.setBounds (juce::Rectangle<float> (1.45f * h, 0.0f, juce::jmax (0.0f, w - 1.45f * h), h).toNearestInt());
 }
 
 //==============================================================================

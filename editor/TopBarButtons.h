@@ -20,9 +20,13 @@ public:
 
     const QM::LockedLabel& getCaption() const noexcept { return caption; }
 
+    /** The caption's and icon's colour: light on the dark panels, dark on amber. */
+    static juce::Colour colourFor (int theme);
+
     void mouseDown (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
     void resized() override;
+    void lookAndFeelChanged() override;
 
 private:
     EditorState& editorState;

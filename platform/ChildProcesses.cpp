@@ -68,7 +68,7 @@ namespace ZB
         if (result != 0)
             return false;
 
-        children.push_back (pid);
+        children.push_back ({ pid, arguments[0] });
         if (! isTimerRunning())
             startTimer (reapIntervalMs);
         return true;
@@ -77,19 +77,25 @@ namespace ZB
     int ChildProcesses::reapAndCountRunning()
     {
         // Asks about each child without waiting; one that has ended is collected by the question.
-        children.erase (std::remove_if (children.begin(), children.end(), [] (pid_t pid)
+        children.erase (std::remove_if (children.begin(), children.end(), [] (const Child& child)
                         {
-                            const auto answer = ::waitpid (pid, nullptr, WNOHANG);
-                            return answer == pid || (answer < 0 && errno == ECHILD);
+                            const auto answer = ::waitpid (child.pid, nullptr, WNOHANG);
+                            return answer == child.pid || (answer < 0 && errno == ECHILD);
                         }),
                         children.end());
         return (int) children.size();
     }
 
+    bool ChildProcesses::isRunning (const juce::String& program)
+    {
+        reapAndCountRunning();
+        return std::any_of (children.begin(), children.end(), [&] (const Child& child) { return child.program == program; });
+    }
+
     void ChildProcesses::killAll()
     {
-        for (auto pid : children)
-            ::kill (pid, SIGKILL);
+        for (const auto& child : children)
+            ::kill (child.pid, SIGKILL);
 
         for (int tries = 0; tries < 500 && reapAndCountRunning() > 0; ++tries)
             juce::Thread::sleep (10);

@@ -28,6 +28,9 @@ namespace ZB
         /** Reaps the programs that have ended and returns how many still run. */
         int reapAndCountRunning();
 
+        /** Whether a program started here from this file still runs. */
+        bool isRunning (const juce::String& program);
+
         /** Ends every program still running and reaps it (tests). */
         void killAll();
 
@@ -38,7 +41,12 @@ namespace ZB
         ChildProcesses() = default;
         void timerCallback() override;
 
-        std::vector<pid_t> children;
+        struct Child
+        {
+            pid_t pid;
+            juce::String program;
+        };
+        std::vector<Child> children;
 
         JUCE_DECLARE_NON_COPYABLE (ChildProcesses)
     };

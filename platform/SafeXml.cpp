@@ -10,6 +10,50 @@ namespace ZB::SafeXml
             a quarter of a second of the parser's copying. Our own values hold a few entities. */
         constexpr juce::int64 maxAttributeEntityWork = juce::int64 { 1 } << 30;
 
+        /** True when the bytes are well-formed UTF-8: no stray or missing continuation byte,
+            no over-long form, no surrogate, nothing past U+10FFFF. The framework's text
+            pointers trust every lead byte, so one that claims more bytes than follow would
+            step its parser over the end of the text. */
+        bool isWellFormedUtf8 (const char* text, const char* end)
+        {
+            const auto* p = reinterpret_cast<const juce::uint8*> (text);
+            const auto* const last = reinterpret_cast<const juce::uint8*> (end);
+
+            while (p < last)
+            {
+                const auto lead = *p;
+                if (lead < 0x80)
+                {
+                    ++p;
+                    continue;
+                }
+
+                int extra = 0;
+                juce::uint32 lowest = 0;
+                if (lead >= 0xc2 && lead <= 0xdf)      { extra = 1; lowest = 0x80; }
+                else if (lead >= 0xe0 && lead <= 0xef) { extra = 2; lowest = 0x800; }
+                else if (lead >= 0xf0 && lead <= 0xf4) { extra = 3; lowest = 0x10000; }
+                else return false;
+
+                if (last - p <= extra)
+                    return false;
+
+                auto code = (juce::uint32) (lead & (0x3f >> extra));
+                for (int i = 1; i <= extra; ++i)
+                {
+                    if ((p[i] & 0xc0) != 0x80)
+                        return false;
+                    code = (code << 6) | (juce::uint32) (p[i] & 0x3f);
+                }
+
+                if (code < lowest || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+                    return false;
+                p += extra + 1;
+            }
+
+            return true;
+        }
+
         /** A forward-only reader over the bytes of the text; a zero byte ends the text,
             as it ends the framework's parser. */
         class Scanner
@@ -23,6 +67,9 @@ namespace ZB::SafeXml
 
             bool run()
             {
+                if (! isWellFormedUtf8 (p, end))
+                    return false;
+
                 for (;;)
                 {
                     // Text content up to the next markup; entities must be well formed.
@@ -273,7 +320,10 @@ namespace ZB::SafeXml
 
     bool isAcceptable (const juce::String& text, const Limits& limits)
     {
-        return isAcceptable (text.toRawUTF8(), text.getNumBytesAsUTF8(), limits);
+        // The bytes as they are stored: a text made from bytes that are not UTF-8 counts
+        // its length by what it decodes, which would leave the bad bytes unscanned.
+        const auto* raw = text.toRawUTF8();
+        return isAcceptable (raw, std::strlen (raw), limits);
     }
 
     std::unique_ptr<juce::XmlElement> parse (const juce::String& text, const Limits& limits)
@@ -305,10 +355,12 @@ namespace ZB::SafeXml
             if (! in.openedOk())
                 return std::nullopt;
 
-            // The file may grow after its size was read: never read more than the limit.
-            constexpr size_t chunk = 1 << 20;
+            // The file may grow after its size was read: never read more than the limit. The
+            // reads are sized to the file (one byte more shows that it grew), so a small file
+            // never costs a large buffer.
+            const size_t chunk = juce::jlimit ((size_t) 4096, (size_t) 1 << 20, (size_t) info.st_size + 1);
             juce::MemoryBlock block;
-            block.ensureSize ((size_t) file.getSize());
+            block.ensureSize ((size_t) info.st_size + 1);
             size_t size = 0, counted = 0;
             int starts = 0;
 
@@ -390,12 +442,45 @@ namespace ZB::SafeXml
         return parse (juce::String::fromUTF8 (text, (int) textLength), limits);
     }
 
+    namespace
+    {
+        /** True when some element holds text beside a child element (at any depth; the
+            guard's depth limit bounds the recursion). */
+        bool mixesTextAndElements (const juce::XmlElement& element)
+        {
+            bool text = false, elements = false;
+            for (auto* child : element.getChildIterator())
+            {
+                if (child->isTextElement())
+                {
+                    text = text || child->getText().trim().isNotEmpty();
+                }
+                else
+                {
+                    elements = true;
+                    if (mixesTextAndElements (*child))
+                        return true;
+                }
+            }
+            return text && elements;
+        }
+    }
+
     bool isAcceptableSettingsFile (const juce::File& file, const Limits& limits)
     {
         if (! file.exists())
             return true;
 
         const auto text = readTextFile (file, limits.maxBytes);
-        return text.has_value() && text->trimStart().startsWithChar ('<') && isAcceptable (*text, limits);
+        if (! text.has_value() || ! text->trimStart().startsWithChar ('<') || ! isAcceptable (*text, limits))
+            return false;
+
+        // The framework's reader is more lenient than our parse (it takes a root closed by
+        // another name), and it turns each XML value back into one line of text with a
+        // writer that breaks (it writes a missing line break) on text beside an element. Our
+        // writers never produce either, so only a file that parses whole and keeps text and
+        // elements apart is opened.
+        const auto xml = parse (*text, limits);
+        return xml != nullptr && ! mixesTextAndElements (*xml);
     }
 }

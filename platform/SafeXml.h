@@ -16,7 +16,8 @@
     comments, processing instructions outside the root element and CDATA sections. A
     document type declaration, a processing instruction inside an element, an unknown
     entity, a raw '<' inside an attribute value or a malformed tag is refused, so that the
-    scan and the parser always agree on where each element starts and ends. */
+    scan and the parser always agree on where each element starts and ends. So is a text
+    that is not well-formed UTF-8, which the parser would read past its end. */
 namespace ZB::SafeXml
 {
     struct Limits
@@ -58,6 +59,7 @@ namespace ZB::SafeXml
     std::optional<juce::String> readTextFile (const juce::File& file, juce::int64 maxBytes);
 
     /** A settings file that the framework's properties reader may open: missing, or an XML
-        text the guard accepts (the reader's binary and compressed forms are refused). */
+        text the guard accepts (the reader's binary and compressed forms are refused) in
+        which no element holds text beside a child element. */
     bool isAcceptableSettingsFile (const juce::File& file, const Limits& limits = defaultLimits);
 }

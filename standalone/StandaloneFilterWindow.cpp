@@ -139,6 +139,43 @@ namespace QM
     {
         juce::DocumentWindow::resized();
         optionsButton.setBounds (3, 3, 130, getTitleBarHeight() - 4);
+        keepOnScreen();
+    }
+
+    double StandaloneFilterWindow::editorScaleToFit (juce::Rectangle<int> window, juce::Point<int> editorSize,
+                                                     juce::Rectangle<int> area)
+    {
+        if (editorSize.x <= 0 || editorSize.y <= 0)
+            return 1.0;
+        const auto fit = [] (int start, int size, int end, int editorPart)
+        {
+            const int over = start + size - end;
+            return over <= 0 ? 1.0 : juce::jmax (0.0, (double) (editorPart - over) / (double) editorPart);
+        };
+        return juce::jmin (fit (window.getX(), window.getWidth(), area.getRight(), editorSize.x),
+                           fit (window.getY(), window.getHeight(), area.getBottom(), editorSize.y));
+    }
+
+    void StandaloneFilterWindow::keepOnScreen()
+    {
+        auto* content = getMainContent();
+        auto* editor = content != nullptr ? content->getEditor() : nullptr;
+        if (editor == nullptr || ! isOnDesktop())
+            return;
+        const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getScreenBounds());
+        if (display == nullptr)
+            return;
+
+        const auto shown = content->getSizeToContainEditor();
+        const auto scale = editorScaleToFit (getScreenBounds(), { shown.getWidth(), shown.getHeight() }, display->userArea);
+        if (scale >= 1.0)
+            return;
+        // The editor's own limits still hold (its smallest size may not fit a tiny display).
+        const auto width = juce::roundToInt (editor->getWidth() * scale), height = juce::roundToInt (editor->getHeight() * scale);
+        if (auto* constrainer = editor->getConstrainer())
+            constrainer->setBoundsForComponent (editor, editor->getBounds().withSize (width, height), false, false, true, true);
+        else
+            editor->setSize (width, height);
     }
 
     void StandaloneFilterWindow::buttonClicked (juce::Button*)

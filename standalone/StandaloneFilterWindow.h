@@ -27,6 +27,10 @@ namespace QM
         /** Where the window goes: the saved position kept on its display, else centred. */
         static juce::Point<int> choosePosition (juce::PropertySet* settings, int width, int height);
 
+        /** How much a window must shrink its editor (the rest of the window keeps its size)
+            to end inside the area on the right and at the bottom: 1 when it fits already. */
+        static double editorScaleToFit (juce::Rectangle<int> window, juce::Point<int> editorSize, juce::Rectangle<int> area);
+
         /** The editor's size for the saved window size: within the editor's limits and its
             shape, and small enough that the window (the editor plus its frame) fits the
             screen area when one is given; the editor's own size when none was saved. */
@@ -42,6 +46,9 @@ namespace QM
 
     private:
         void buttonClicked (juce::Button*) override;
+        /** A resize that took the window past its display's right or bottom edge (the editor
+            keeps its proportions, so its height follows the width) shrinks the editor back. */
+        void keepOnScreen();
 
         juce::PropertySet* settings;
         std::unique_ptr<StandalonePluginHolder> pluginHolder;

@@ -1,5 +1,6 @@
 #include "DocumentWindowLnF.h"
 #include "FontManager.h"
+#include "AlertBoxDrawing.h"
 
 namespace QM
 {
@@ -44,6 +45,15 @@ juce::Font DocumentWindowLnF::getAlertWindowTitleFont() { return windowFont(); }
 juce::Font DocumentWindowLnF::getAlertWindowMessageFont() { return windowFont(); }
 juce::Font DocumentWindowLnF::getAlertWindowFont() { return windowFont(); }
 juce::Font DocumentWindowLnF::getPopupMenuFont() { return windowFont(); }
+
+void DocumentWindowLnF::drawAlertBox (juce::Graphics& g, juce::AlertWindow& window, const juce::Rectangle<int>&, juce::TextLayout& layout)
+{
+    const auto box = window.getLocalBounds();
+    g.fillAll (window.findColour (juce::AlertWindow::backgroundColourId));
+    g.setColour (window.findColour (juce::AlertWindow::outlineColourId));
+    g.drawRect (box.toFloat(), 1.0f);
+    AlertBoxDrawing::drawIconAndText (g, window, layout, box, getAlertWindowButtonHeight(), getNamedFont ("Roboto-Bold.ttf", 20.0f));
+}
 juce::Font DocumentWindowLnF::getMenuBarFont (juce::MenuBarComponent&, int, const juce::String&) { return windowFont(); }
 juce::Font DocumentWindowLnF::getComboBoxFont (juce::ComboBox&) { return windowFont(); }
 juce::Font DocumentWindowLnF::getLabelFont (juce::Label&) { return windowFont(); }

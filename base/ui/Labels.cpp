@@ -12,6 +12,14 @@ LockedLabel::LockedLabel (const juce::String& t, float s, juce::Justification j,
 void LockedLabel::setText (const juce::String& newText)
 {
     text = newText;
+    fitFont();
+    repaint();
+}
+
+void LockedLabel::setShrinksToFit (bool shouldShrink)
+{
+    shrinksToFit = shouldShrink;
+    fitFont();
     repaint();
 }
 
@@ -25,13 +33,25 @@ void LockedLabel::paint (juce::Graphics& g)
 {
     g.setColour (colour);
     g.setFont (font);
-    g.drawFittedText (text, getLocalBounds(), justification, 1, 0.0f);
+    g.drawFittedText (text, getLocalBounds(), justification, 1, 1.0f);
 }
 
 void LockedLabel::resized()
 {
     fontHeight = (float) getHeight() * scale;
-    font = font.withHeight (fontHeight);
+    fitFont();
+}
+
+void LockedLabel::fitFont()
+{
+    if (fontHeight <= 0.0f)
+        return;
+    auto height = isPaintingUnclipped() ? fontHeight : juce::jmin (fontHeight, (float) getHeight());
+    font = font.withHeight (height);
+    const auto width = font.getStringWidthFloat (text);
+    const auto room = (float) getWidth();
+    if (shrinksToFit && width > room && width > 0.0f)
+        font = font.withHeight (height * room / width * 0.99f);
 }
 
 HyperlinkLabel::HyperlinkLabel (const juce::String& t, const juce::String& urlText, float s, juce::Justification j,

@@ -4,7 +4,9 @@
 
 namespace QM
 {
-// A fixed text that ignores the mouse; its font height follows its own height.
+// A fixed text that ignores the mouse; its font height follows its own height. The text is
+// never squashed: when it would not fit the width, the font gets smaller instead, and a
+// label that clips its painting keeps its font within its height, so no letter is cut.
 class LockedLabel : public juce::Component
 {
 public:
@@ -14,21 +16,30 @@ public:
     void setText (const juce::String& newText);
     void setTextColour (juce::Colour newColour);
 
+    /** Off: a text too wide keeps its font and ends in an ellipsis (for names of any length). */
+    void setShrinksToFit (bool shouldShrink);
+
     const juce::String& getText() const noexcept { return text; }
     juce::Colour getTextColour() const noexcept { return colour; }
     const juce::Font& getFont() const noexcept { return font; }
+    juce::Justification getJustification() const noexcept { return justification; }
+    /** The height the label's scale asks for; the font is smaller only when the text
+        would not fit the box's width at it. */
     float getFontHeight() const noexcept { return fontHeight; }
 
     void paint (juce::Graphics&) override;
     void resized() override;
 
 protected:
+    void fitFont();
+
     juce::String text;
     juce::Justification justification;
     juce::Colour colour;
     juce::Font font;
     float scale;
     float fontHeight = -1.0f;
+    bool shrinksToFit = true;
 };
 
 // A label that opens a URL in the browser when pressed, and lights up under the mouse.

@@ -1,4 +1,5 @@
 #include "PluginLnF.h"
+#include "AlertBoxDrawing.h"
 #include "FontManager.h"
 
 namespace QM
@@ -31,7 +32,7 @@ namespace
         { PluginLnF::controlOutlineColourId, { 0xff99cdf1, 0xff8b92ae, 0x99c97c4f } },
         { PluginLnF::radioOnColourId, { 0xfffdff93, 0xfffdff93, 0xffecee89 } },
         { PluginLnF::radioOffColourId, { 0xffc5e4fe, 0xff8b92ae, 0x99c97c4f } },
-        { PluginLnF::selectorTextColourId, { 0xff024176, 0xff9ca4c2, 0xff8e4e2c } },
+        { PluginLnF::selectorTextColourId, { 0xff013563, 0xff9ca4c2, 0xff3d1707 } },
         { PluginLnF::selectorFillColourId, { 0xff57ade8, 0xff252831, 0xffee8b4e } },
         { PluginLnF::selectorHighlightColourId, { 0xff82c4fa, 0xff3e4452, 0xffff9e6a } },
         { PluginLnF::selectorOutlineColourId, { 0xffa5daff, 0xff464e67, 0xffe98758 } },
@@ -113,48 +114,7 @@ void PluginLnF::drawAlertBox (juce::Graphics& g, juce::AlertWindow& window, cons
     g.setColour (window.findColour (juce::AlertWindow::backgroundColourId));
     g.fillRoundedRectangle (b.toFloat(), 4.0f);
 
-    int z = juce::jmin (b.getHeight() + 20, 80);
-    if (window.getNumCustomComponents() > 0 || window.getNumButtons() > 2)
-        z = juce::jmin (z, textArea.getHeight() + 50);
-    const juce::Rectangle<int> iconRect (z / -10, z / -10, z, z);
-
-    int iconSpace = 0;
-    const auto iconType = window.getAlertType();
-    if (iconType != juce::MessageBoxIconType::NoIcon)
-    {
-        juce::Path icon;
-        juce::String character;
-        juce::Colour colour;
-        if (iconType == juce::MessageBoxIconType::WarningIcon)
-        {
-            icon.addTriangle ((float) iconRect.getX() + (float) z * 0.5f, (float) iconRect.getY(),
-                              (float) iconRect.getRight(), (float) iconRect.getBottom(),
-                              (float) iconRect.getX(), (float) iconRect.getBottom());
-            icon = icon.createPathWithRoundedCorners (5.0f);
-            colour = juce::Colour (0x66ff2a00);
-            character = "!";
-        }
-        else
-        {
-            icon.addEllipse (iconRect.toFloat());
-            colour = juce::Colour (0x4000b0b9);
-            character = iconType == juce::MessageBoxIconType::InfoIcon ? "i" : "?";
-        }
-
-        juce::GlyphArrangement glyphs;
-        glyphs.addFittedText (scaled ("NimbusSanL-Bold.ttf", (float) z * 0.9f), character,
-                              (float) iconRect.getX(), (float) iconRect.getY(), (float) z, (float) z,
-                              juce::Justification::centred, 1);
-        glyphs.createPath (icon);
-        icon.setUsingNonZeroWinding (false);
-        g.setColour (colour);
-        g.fillPath (icon);
-        iconSpace = 80;
-    }
-
-    g.setColour (window.findColour (juce::AlertWindow::textColourId));
-    layout.draw (g, juce::Rectangle<int> (b.getX() + iconSpace, 30, b.getWidth(),
-                                          b.getHeight() - getAlertWindowButtonHeight() - 20).toFloat());
+    AlertBoxDrawing::drawIconAndText (g, window, layout, b, getAlertWindowButtonHeight(), scaled ("NimbusSanL-Bold.ttf", 20.0f));
 }
 
 void PluginLnF::drawCornerResizer (juce::Graphics& g, int w, int h, bool isMouseOver, bool isMouseDragging)

@@ -1,6 +1,8 @@
 #include "platform/SafeXml.h"
+#include <juce_data_structures/juce_data_structures.h>
 #include "support/TestHelpers.h"
 #include <gtest/gtest.h>
+#include <cstring>
 #include <sys/stat.h>
 
 namespace
@@ -73,6 +75,41 @@ TEST (SafeXml, theScanAcceptsThePlainFormAndRefusesWhatItCannotMeasure)
     EXPECT_TRUE (ZB::SafeXml::isAcceptable (small, { (juce::int64) small.getNumBytesAsUTF8(), 64, 100 }));
 }
 
+// The parser trusts every UTF-8 lead byte: one that claims more bytes than follow made it read
+// past the end of the text (a state found by the fuzzer ended "</TindralS\xff\xff...tate>").
+TEST (SafeXml, textsThatAreNotUtf8AreRefusedBeforeTheParserReadsThem)
+{
+    struct Case { const char* name; std::string bytes; bool accepted; };
+    const Case cases[] = {
+        { "two-, three- and four-byte characters", "<a x=\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\xb9\">\xc3\xa9</a>", true },
+        { "bytes that lead nowhere in a closing tag", "<a></a\xff\xff\xff\xff\xff\xff\xff\x86>", false },
+        { "a lead byte at the very end", "<a>b</a>\xe2", false },
+        { "a character cut short", "<a>\xe2\x82</a>", false },
+        { "a stray continuation byte", "<a>\x80</a>", false },
+        { "an over-long slash", "<a>\xc0\xaf</a>", false },
+        { "a surrogate", "<a>\xed\xa0\x80</a>", false },
+        { "past U+10FFFF", "<a>\xf4\x90\x80\x80</a>", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (ZB::SafeXml::isAcceptable (c.bytes.data(), c.bytes.size()), c.accepted) << c.name;
+
+        juce::MemoryOutputStream block;
+        block.write ("VC2!", 4);
+        block.writeInt ((int) c.bytes.size() + 1);
+        block.write (c.bytes.data(), c.bytes.size());
+        block.writeByte (0);
+        EXPECT_EQ (ZB::SafeXml::parseBinaryBlock (block.getData(), block.getDataSize()) != nullptr, c.accepted) << c.name;
+
+        // Made into a text first, as a settings file is read (the framework mends some bad
+        // bytes on the way): whatever the text still holds is scanned to its last byte.
+        const auto text = juce::String::createStringFromData (c.bytes.data(), (int) c.bytes.size());
+        const auto* raw = text.toRawUTF8();
+        EXPECT_TRUE (! ZB::SafeXml::isAcceptable (text) || juce::CharPointer_UTF8::isValidString (raw, (int) std::strlen (raw))) << c.name;
+    }
+}
+
 TEST (SafeXml, parseRefusesDeepAndCutOffTextsAndReadsWholeOnes)
 {
     // 50,000 levels crash the framework's parser; the guard refuses them before it runs.
@@ -118,6 +155,32 @@ TEST (SafeXml, filesAreMeasuredBeforeTheyAreRead)
     ASSERT_TRUE (file.replaceWithText ("PROP\x01\x02\x03"));
     EXPECT_FALSE (ZB::SafeXml::isAcceptableSettingsFile (file));
     ASSERT_TRUE (file.replaceWithText (nested (1000, "<a>", "</a>")));
+    EXPECT_FALSE (ZB::SafeXml::isAcceptableSettingsFile (file));
+}
+
+// The framework's properties reader writes an XML value back as one line of text, and that
+// writer crashed (it wrote a missing line break) on text beside an element with long
+// attributes, as in a scanner settings file the fuzzer changed by one character.
+TEST (SafeXml, aSettingsFileWithTextBesideAnElementIsRefused)
+{
+    const auto file = TestHelpers::makeTempFolder ("safexml").getChildFile ("Plugin Scanner.settings");
+    const auto settings = [] (const juce::String& list)
+    {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE name=\"pluginList\">\n    <KNOWNPLUGINS>\n      "
+               + list + "<PLUGIN name=\"Seed Synth\" descriptiveName=\"A seed\" format=\"VST3\" category=\"Instrument|Synth\" "
+                        "manufacturer=\"Seeds\" version=\"1.2.3\" file=\"/usr/lib/vst3/Seed Synth.vst3\"/>\n"
+                        "    </KNOWNPLUGINS>\n  </VALUE>\n</PROPERTIES>\n";
+    };
+
+    ASSERT_TRUE (file.replaceWithText (settings ("")));
+    EXPECT_TRUE (ZB::SafeXml::isAcceptableSettingsFile (file));
+    EXPECT_TRUE (juce::PropertiesFile (file, {}).getValue ("pluginList").contains ("Seed Synth"));
+
+    ASSERT_TRUE (file.replaceWithText (settings ("*")));
+    EXPECT_FALSE (ZB::SafeXml::isAcceptableSettingsFile (file));
+
+    // The framework's reader would take a root closed under another name, and crash the same way.
+    ASSERT_TRUE (file.replaceWithText (settings ("*").replace ("<PROPERTIES>", "<PROPERTIEs>")));
     EXPECT_FALSE (ZB::SafeXml::isAcceptableSettingsFile (file));
 }
 

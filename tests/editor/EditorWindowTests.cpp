@@ -78,7 +78,7 @@ TEST (EditorWindow, FollowsTheTheme)
     // The colours change within one tick; a picture not decoded yet follows when it is.
     rig.state.theme = 3;
     TestHelpers::tickSharedTimer();
-    EXPECT_EQ (editor.getPluginLookAndFeel().findColour (100), juce::Colour (0xff8e4e2c));
+    EXPECT_EQ (editor.getPluginLookAndFeel().findColour (100), juce::Colour (0xff3d1707));
     ASSERT_TRUE (BackgroundImages::waitUntilShown (10000));
     const auto third = editor.getBackgroundImage().getImage();
     EXPECT_TRUE (third.isValid());
@@ -132,12 +132,12 @@ TEST (EditorWindow, CreditsPageReplacesThePanelAndGivesItBack)
 TEST (CreditsWindow, ColoursByTheme)
 {
     EXPECT_EQ (CreditsWindow::captionColourFor (3), juce::Colour (0xff54240d));
-    EXPECT_EQ (CreditsWindow::textColourFor (3), juce::Colour (0xff92401a));
+    EXPECT_EQ (CreditsWindow::textColourFor (3), juce::Colour (0xff6e2a0c));
     EXPECT_EQ (CreditsWindow::captionColourFor (1), juce::Colour (0xfffdff93));
-    EXPECT_EQ (CreditsWindow::textColourFor (1), juce::Colour (0xff284b67));
-    EXPECT_EQ (CreditsWindow::darkened (CreditsWindow::textColourFor (1)), juce::Colour (0xff1a3244));
+    EXPECT_EQ (CreditsWindow::textColourFor (1), juce::Colour (0xff1a3550));
+    EXPECT_EQ (CreditsWindow::darkened (CreditsWindow::textColourFor (1)), juce::Colour (0xff112335));
     EXPECT_EQ (CreditsWindow::darkened (CreditsWindow::textColourFor (2)), juce::Colour (0xff848baa));
-    EXPECT_EQ (CreditsWindow::darkened (CreditsWindow::textColourFor (3)), juce::Colour (0xff612a11));
+    EXPECT_EQ (CreditsWindow::darkened (CreditsWindow::textColourFor (3)), juce::Colour (0xff491c08));
 }
 
 TEST (CreditsWindow, LinksAreUnderlinedInTheEmbeddedBoldFace)
@@ -224,4 +224,33 @@ TEST (EditorWindow, TheProcessorsGiveTheEditorOnlyWhenItIsInstalled)
     EditorRig rig;
     std::unique_ptr<juce::AudioProcessorEditor> generic (rig.processor.createEditor());
     EXPECT_EQ (dynamic_cast<SarvoVarnelEditor*> (generic.get()), nullptr);
+}
+
+TEST (CreditsWindow, TheEditionWithoutSoundHasNoSamplerLineAndTheColumnsShareTheirEdges)
+{
+    for (bool midiEffect : { false, true })
+    {
+        EditorRig rig;
+        SarvoVarnelEditor editor (midiEffect ? rig.midiEffectContext() : rig.context());
+        auto* main = editor.getMainWindow();
+        main->openCredits();
+        TestHelpers::runMessageLoopUntil ([&] { return dynamic_cast<CreditsWindow*> (main->getContent()) != nullptr; });
+        auto* credits = dynamic_cast<CreditsWindow*> (main->getContent());
+        ASSERT_NE (credits, nullptr);
+
+        const auto lines = credits->getCreditLines();
+        EXPECT_EQ (lines.size(), midiEffect ? 4u : 5u);
+        bool samplerLine = false;
+        for (const auto& [caption, text] : lines)
+        {
+            samplerLine = samplerLine || caption->getText().containsIgnoreCase ("Sampler");
+            // Captions end on one edge, texts start on one edge, each pair on one line.
+            EXPECT_EQ (caption->getRight(), lines[0].first->getRight());
+            EXPECT_EQ (text->getX(), lines[0].second->getX());
+            EXPECT_EQ (caption->getY(), text->getY());
+            EXPECT_TRUE (caption->getJustification().testFlags (juce::Justification::right));
+            EXPECT_TRUE (text->getJustification().testFlags (juce::Justification::left));
+        }
+        EXPECT_EQ (samplerLine, ! midiEffect);
+    }
 }

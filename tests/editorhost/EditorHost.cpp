@@ -22,6 +22,7 @@
 // --sound-menu-shots writes sound-menu-*.png: the sound selector's menu open, a Debian VST2
 // synth (or the tone fixture) chosen from it and hosted, its window closed, opened and kept
 // by the switch, the actions menu, and the sampler chosen after the editor was reopened.
+// --page-shots writes page-theme{1,2,3}-{989,1978}-{sequence,step,sampler,settings,credits}.png.
 // --measure prints the time to the first frame (wall and message-thread CPU, for the first
 // open of the process and a later one; --cold-host leaves this program's own windowing unmade
 // until the editor opens), the
@@ -1676,6 +1677,68 @@ int main (int argc, char** argv)
                 session.shot (outFolder, "topbar-settings-theme3");
                 session.close();
                 pump (200);
+            }
+        }
+
+        if (args.containsOption ("--page-shots"))
+        {
+            // Every page in every theme at the design size and twice it: the sequence tab,
+            // a selected step's tab, the sampler page (instrument), the settings page and the
+            // credits page.
+            for (int theme = 1; theme <= 3; ++theme)
+            {
+                setPreference ("theme", theme);
+                for (int scale = 1; scale <= 2; ++scale)
+                {
+                    if (! session.open())
+                        break;
+                    session.resize (989 * scale, 430 * scale);
+                    pump (300);
+                    // No instrument is known here: once the sound browser's first scan has
+                    // ended the editor asks about a scan of this computer; "Not now".
+                    const auto question = [&]() -> juce::AlertWindow*
+                    {
+                        for (auto* child : session.editor->getChildren())
+                            if (auto* alert = dynamic_cast<juce::AlertWindow*> (child))
+                                return alert;
+                        return nullptr;
+                    };
+                    for (int waited = 0; waited < 3000 && ! midiEffect && question() == nullptr; waited += 50)
+                        pump (50);
+                    if (auto* asked = question())
+                        for (auto* part : asked->getChildren())
+                            if (auto* button = dynamic_cast<juce::TextButton*> (part); button != nullptr && button->getButtonText() == "Not now")
+                                button->triggerClick();
+                    pump (300);
+                    const auto name = prefix + "page-theme" + juce::String (theme) + "-" + juce::String (989 * scale) + "-";
+                    x.rest (session.screenPoint (20.0f, 330.0f)); // a note value: the help bar explains it
+                    session.shot (outFolder, name + "sequence");
+                    x.click (session.screenPoint (53.0f, 103.0f)); // the grid's first cell
+                    pump (300);
+                    session.shot (outFolder, name + "step");
+                    x.click (session.screenPoint (400.0f, 265.0f)); // the panel's background: no step
+                    pump (300);
+                    if (! midiEffect)
+                    {
+                        x.click (session.screenPoint (155.0f, 28.0f)); // the sound window switch: the sampler page
+                        pump (300);
+                        session.shot (outFolder, name + "sampler");
+                        x.click (session.screenPoint (155.0f, 28.0f));
+                        pump (300);
+                    }
+                    x.click (session.screenPoint (settingsButtonX, 28.0f));
+                    pump (300);
+                    session.shot (outFolder, name + "settings");
+                    x.click (session.screenPoint (settingsButtonX, 28.0f));
+                    pump (300);
+                    x.click (session.screenPoint (933.0f, 23.0f)); // the credits hotspot
+                    pump (300);
+                    session.shot (outFolder, name + "credits");
+                    x.click (session.screenPoint (100.0f, 300.0f));
+                    pump (300);
+                    session.close();
+                    pump (200);
+                }
             }
         }
 

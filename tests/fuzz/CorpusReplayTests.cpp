@@ -16,8 +16,7 @@ TEST (FuzzCorpus, everyFileRunsThroughItsEntry)
     }
 
     const juce::File corpus (TINDRAL_FUZZ_CORPUS);
-    struct Entry { const char* folder; void (*run) (const std::uint8_t*, std::size_t); };
-    for (const auto& entry : { Entry { "state", FuzzEntries::restoreState }, Entry { "preset", FuzzEntries::readPresetFile } })
+    for (const auto& entry : FuzzEntries::all)
     {
         const auto files = corpus.getChildFile (entry.folder).findChildFiles (juce::File::findFiles, false);
         EXPECT_FALSE (files.isEmpty()) << entry.folder;

@@ -1,8 +1,13 @@
 #include "FuzzEntries.h"
+#include "engine/PluginState.h"
 #include "engine/Processor.h"
+#include "platform/SafeXml.h"
+#include "platform/SettingsFiles.h"
 #include "presets/Description.h"
 #include "presets/PresetSelection.h"
 #include "presets/SoundPreset.h"
+#include "standalone/StandalonePluginHolder.h"
+#include "standalone/StandaloneSettingsFile.h"
 #include <climits>
 #include <unistd.h>
 
@@ -32,6 +37,8 @@ namespace FuzzEntries
             Processor processor { false };
             PlayHead playHead;
             juce::MemoryBlock defaultState;
+            juce::ValueTree defaultTree;
+            bool changed = false; // the processor may differ from its default state
             juce::AudioBuffer<float> buffer { 2, blockSize };
             juce::MidiBuffer midi;
             juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
@@ -45,6 +52,8 @@ namespace FuzzEntries
                 processor.setPlayHead (&playHead);
                 processor.prepareToPlay (48000.0, blockSize);
                 processor.getStateInformation (defaultState);
+                if (auto xml = PluginState::parse (defaultState.getData(), (int) defaultState.getSize()))
+                    defaultTree = juce::ValueTree::fromXml (*xml);
                 midi.ensureSize (4096);
             }
 
@@ -55,14 +64,21 @@ namespace FuzzEntries
                 folder.deleteRecursively();
             }
 
+            /** Back to the default state before an input that may change it: from the tree
+                parsed once, and only after an input that changed something. */
             void reset()
             {
-                processor.setStateInformation (defaultState.getData(), (int) defaultState.getSize());
+                if (! changed)
+                    return;
+                ZB::Serializing::TreeLoader loader (defaultTree);
+                processor.reflectState (loader);
+                changed = false;
             }
 
             /** A key held for a few blocks, then released. */
             void play()
             {
+                changed = true;
                 for (int block = 0; block < 12; ++block)
                 {
                     midi.clear();
@@ -96,14 +112,18 @@ namespace FuzzEntries
     {
         auto& r = rig();
         r.reset();
-        if (size > (std::size_t) INT_MAX)
+        // A refused state changes nothing: there is nothing new to play.
+        if (size > (std::size_t) INT_MAX || ! r.processor.restoreState (data, (int) size))
             return;
-        r.processor.setStateInformation (data, (int) size);
         r.play();
     }
 
     void readPresetFile (const std::uint8_t* data, std::size_t size)
     {
+        // Every reader below goes through the input guard first: what it refuses, each refuses.
+        if (! ZB::SafeXml::isAcceptable (reinterpret_cast<const char*> (data), size))
+            return;
+
         auto& r = rig();
         r.reset();
 
@@ -131,15 +151,73 @@ namespace FuzzEntries
         r.play();
     }
 
-    void writeSeeds (const char* folder)
+    void readPreferences (const std::uint8_t* data, std::size_t size)
     {
         auto& r = rig();
         r.reset();
+        auto& editorState = r.processor.editorState;
+        if (! editorState.preferencesFile.getParentDirectory().createDirectory()
+            || ! editorState.preferencesFile.replaceWithData (data, size))
+            return;
+
+        editorState.loadFromFile();
+        r.play();
+        editorState.saveToFile();
+    }
+
+    void readStandaloneSettings (const std::uint8_t* data, std::size_t size)
+    {
+        using Keys = QM::StandalonePluginHolder::Keys;
+        auto& r = rig();
+        r.reset();
+
+        const auto file = ZB::getSettingsFile ("Tindral");
+        if (! file.getParentDirectory().createDirectory() || ! file.replaceWithData (data, size))
+            return;
+
+        // As the program opens it at start (a refused file is moved aside), then what it reads there.
+        const auto opened = QM::StandaloneSettingsFile::open (file);
+        auto& settings = *opened;
+
+        if (auto device = ZB::SafeXml::parse (settings.getValue (Keys::deviceState)))
+            juce::ignoreUnused (device->hasTagName ("DEVICESETUP"));
+        juce::ignoreUnused (settings.getBoolValue (Keys::muteInput, true), settings.getBoolValue (Keys::virtualMidiEnabled, true),
+                            settings.getIntValue (Keys::windowX), settings.getIntValue (Keys::windowY),
+                            settings.getIntValue (Keys::windowWidth), settings.getIntValue (Keys::windowHeight));
+
+        juce::MemoryBlock state;
+        if (state.fromBase64Encoding (settings.getValue (Keys::processorState)) && state.getSize() <= (size_t) INT_MAX
+            && r.processor.restoreState (state.getData(), (int) state.getSize()))
+            r.play();
+    }
+
+    // The scanner's entries keep their own rig (ScannerFileEntries.cpp).
+    void writeScannerSeeds (const juce::File& root);
+    void shutdownScanner();
+
+    void writeSeeds (const char* folder)
+    {
+        auto& r = rig();
+        r.changed = true;
+        r.reset();
         const juce::File root (folder);
-        root.getChildFile ("state").createDirectory();
-        root.getChildFile ("preset").createDirectory();
+        for (const auto& entry : all)
+            root.getChildFile (entry.folder).createDirectory();
         root.getChildFile ("state/default").replaceWithData (r.defaultState.getData(), r.defaultState.getSize());
         r.processor.model.patternPreset.saveToFile (root.getChildFile ("preset/default"));
+        r.processor.editorState.saveToFile();
+        r.processor.editorState.preferencesFile.copyFileTo (root.getChildFile ("preferences/default"));
+        {
+            juce::PropertiesFile settings (QM::StandaloneSettingsFile::options());
+            settings.setValue (QM::StandalonePluginHolder::Keys::muteInput, true);
+            settings.setValue (QM::StandalonePluginHolder::Keys::windowWidth, 997);
+            settings.setValue (QM::StandalonePluginHolder::Keys::windowHeight, 502);
+            settings.setValue (QM::StandalonePluginHolder::Keys::processorState, r.defaultState.toBase64Encoding());
+            settings.saveIfNeeded();
+            ZB::getSettingsFile ("Tindral").copyFileTo (root.getChildFile ("standalone/default"));
+        }
+        root.getChildFile ("presetname/default").replaceWithText ("~/../My Bass.SVNPreset ");
+        writeScannerSeeds (root);
     }
 
     void prepare()
@@ -149,6 +227,7 @@ namespace FuzzEntries
 
     void shutdown()
     {
+        shutdownScanner();
         rigPointer().reset();
     }
 }

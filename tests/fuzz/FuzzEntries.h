@@ -2,9 +2,10 @@
 #include <cstddef>
 #include <cstdint>
 
-/** The two entries the fuzzers drive and the corpus replay test runs: every input is data
+/** The entries the fuzzers drive and the corpus replay test runs: every input is data
     from anywhere, and each call must return without a crash, a hang or undefined behaviour.
-    Both need the framework's message thread (the calling thread) to exist. */
+    They need the framework's message thread (the calling thread) to exist, but never wait
+    for it: what they set up is made once per process and reused for every input. */
 namespace FuzzEntries
 {
     /** Restores the bytes as a plug-in state into one instrument processor (reset to its
@@ -15,13 +16,54 @@ namespace FuzzEntries
         preset refresh threads do, loads them as a user would, then plays a few blocks. */
     void readPresetFile (const std::uint8_t* data, std::size_t size);
 
-    /** Writes a real saved state ("state/default") and a real pattern preset file
-        ("preset/default") below the folder: the seeds of the corpus. */
+    /** Writes the bytes as the scanner's settings file and reads it as the scanner program
+        and the instrument's list reader do at start. */
+    void readScannerSettings (const std::uint8_t* data, std::size_t size);
+
+    /** Reads the bytes as the known-plug-in list text kept in the scanner's settings file,
+        into the scanner's list and into the instrument's. */
+    void readPluginList (const std::uint8_t* data, std::size_t size);
+
+    /** Writes the bytes as the scanner's blacklist file and reads and edits it as a scan does. */
+    void readBlacklist (const std::uint8_t* data, std::size_t size);
+
+    /** Writes the bytes as the editor's preferences file and reads it into the processor. */
+    void readPreferences (const std::uint8_t* data, std::size_t size);
+
+    /** Writes the bytes as the standalone program's settings file and reads it as the
+        program does at start, its saved processor state included. */
+    void readStandaloneSettings (const std::uint8_t* data, std::size_t size);
+
+    /** Makes a file name from the bytes as text and checks that it names one plain entry
+        of its folder (a broken promise aborts). */
+    void makePresetName (const std::uint8_t* data, std::size_t size);
+
+    /** One entry with the corpus folder of its inputs. */
+    struct Entry
+    {
+        const char* name;
+        const char* folder;
+        void (*run) (const std::uint8_t*, std::size_t);
+    };
+
+    inline constexpr Entry all[] = {
+        { "restoreState", "state", restoreState },
+        { "readPresetFile", "preset", readPresetFile },
+        { "readScannerSettings", "scannersettings", readScannerSettings },
+        { "readPluginList", "pluginlist", readPluginList },
+        { "readBlacklist", "blacklist", readBlacklist },
+        { "readPreferences", "preferences", readPreferences },
+        { "readStandaloneSettings", "standalone", readStandaloneSettings },
+        { "makePresetName", "presetname", makePresetName },
+    };
+
+    /** Writes one real input per entry ("<entry folder>/default") below the folder: the
+        seeds of the corpus. */
     void writeSeeds (const char* folder);
 
-    /** Makes the processor the entries share, if it is not there yet. */
+    /** Makes what the entries share, if it is not there yet. */
     void prepare();
 
-    /** Frees the processor the entries share (before the framework shuts down). */
+    /** Frees what the entries share (before the framework shuts down). */
     void shutdown();
 }

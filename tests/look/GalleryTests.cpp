@@ -6,6 +6,7 @@
 #include "base/ui/CloseButton.h"
 #include "base/ui/ComboBoxLnFs.h"
 #include "base/ui/CustomTextEditor.h"
+#include "base/ui/DocumentWindowLnF.h"
 #include "base/ui/FloatBounds.h"
 #include "base/ui/FontManager.h"
 #include "base/ui/InstantImage.h"
@@ -202,7 +203,7 @@ public:
 
         setFloatBounds (skin, { 0.0f, 0.0f, (float) getWidth(), (float) getHeight() * 390.0f / 430.0f });
         decor.setBounds (getLocalBounds());
-        const float captionRects[][4] = { { 21, 16, 28, 24 }, { 187, 16, 26, 24 }, { 282, 16, 26, 24 }, { 371, 16, 39, 24 }, { 659, 16, 29, 24 } };
+        const float captionRects[][4] = { { 21, 16, 28, 24 }, { 187, 16, 26, 24 }, { 282, 16, 26, 24 }, { 359, 16, 57, 24 }, { 659, 16, 29, 24 } };
         for (int i = 0; i < captions.size(); ++i)
             place (*captions[i], captionRects[i][0], captionRects[i][1], captionRects[i][2], captionRects[i][3]);
         const float selectorRects[][4] = { { 56, 16, 115, 24 }, { 220, 16, 46, 24 }, { 315, 16, 40, 24 }, { 419, 16, 224, 24 } };
@@ -341,6 +342,14 @@ TEST (Gallery, RendersBothMenuLooksAndAnAlertInEveryTheme)
         save (LookTest::render (*alert), "alert-theme" + juce::String (theme) + ".png");
         alert->setLookAndFeel (nullptr);
     }
+
+    // The programs' own windows (the scanner's answer after a scan that found nothing).
+    QM::DocumentWindowLnF windowLook;
+    std::unique_ptr<juce::AlertWindow> info (windowLook.createAlertWindow ("No Instruments found", "Seems like you have no Instruments installed",
+                                                                          "OK", {}, {}, juce::MessageBoxIconType::InfoIcon, 1, nullptr));
+    info->setLookAndFeel (&windowLook);
+    save (LookTest::render (*info), "alert-window-info.png");
+    info->setLookAndFeel (nullptr);
 }
 
 TEST (Gallery, RendersEveryEmbeddedPictureOnEveryThemeBackground)

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include "LookTestHelpers.h"
 #include "base/ui/PluginLnF.h"
+#include "base/ui/AlertBoxDrawing.h"
+#include "base/ui/DocumentWindowLnF.h"
 
 namespace
 {
@@ -52,7 +54,7 @@ const ThemeRow themeColours[] = {
     { 0x1B06006, { 0xff99cdf1, 0xff8b92ae, 0x99c97c4f } },
     { 0x1B06004, { 0xfffdff93, 0xfffdff93, 0xffecee89 } },
     { 0x1B06005, { 0xffc5e4fe, 0xff8b92ae, 0x99c97c4f } },
-    { 100, { 0xff024176, 0xff9ca4c2, 0xff8e4e2c } },
+    { 100, { 0xff013563, 0xff9ca4c2, 0xff3d1707 } },
     { 101, { 0xff57ade8, 0xff252831, 0xffee8b4e } },
     { 102, { 0xff82c4fa, 0xff3e4452, 0xffff9e6a } },
     { 103, { 0xffa5daff, 0xff464e67, 0xffe98758 } },
@@ -303,4 +305,26 @@ TEST (WindowLook, TitleBarFillsWithTheSchemeAndSkipsAnEmptyBar)
         for (int y = 0; y < 24; ++y)
             white += drawn.getPixelAt (x, y).getARGB() == 0xffffffffu ? 1 : 0;
     EXPECT_GT (white, 5) << "the window's name in white on the left";
+}
+
+TEST (AlertBox, TheIconSitsWholeInItsColumnClearOfTheText)
+{
+    int theme = 1;
+    QM::PluginLnF pluginLook (&theme);
+    QM::DocumentWindowLnF windowLook;
+    for (auto* look : std::initializer_list<juce::LookAndFeel*> { &pluginLook, &windowLook })
+        for (auto type : { juce::MessageBoxIconType::InfoIcon, juce::MessageBoxIconType::WarningIcon, juce::MessageBoxIconType::QuestionIcon })
+        {
+            std::unique_ptr<juce::AlertWindow> window (look->createAlertWindow ("No Instruments found",
+                                                                               "Seems like you have no Instruments installed",
+                                                                               "OK", {}, {}, type, 1, nullptr));
+            window->setLookAndFeel (look);
+            const auto box = window->getLocalBounds();
+            const auto icon = QM::AlertBoxDrawing::iconArea (box);
+            const auto text = QM::AlertBoxDrawing::textArea (box, true, look->getAlertWindowButtonHeight());
+            EXPECT_TRUE (box.toFloat().contains (icon)) << icon.toString() << " in " << box.toString();
+            EXPECT_LT (icon.getRight(), text.getX());
+            EXPECT_GT (icon.getWidth(), 20.0f);
+            window->setLookAndFeel (nullptr);
+        }
 }

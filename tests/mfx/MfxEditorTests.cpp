@@ -133,7 +133,7 @@ TEST (MfxEditor, TopBarBoundsAtTheDesignSizeAndTwiceIt)
         { "TimeSigSelComp", ofType<TimeSigSelComp>(), { 54, 16, 46, 24 } },
         { "bars caption", caption ("BARS"), { 116, 16, 26, 24 } },
         { "BarSelComp", ofType<BarSelComp>(), { 149, 16, 40, 24 } },
-        { "pattern caption", caption ("PATTERN"), { 205, 16, 39, 24 } },
+        { "pattern caption", caption ("PATTERN"), { 193, 16, 57, 24 } },
         { "VarnPresetSelComp", ofType<VarnPresetSelComp>(), { 253, 16, 250, 24 } },
         { "mode caption", caption ("MODE"), { 519, 16, 29, 24 } },
         { "ModeToggle", ofType<ModeToggle>(), { 556, 16, 132, 24 } },

@@ -180,3 +180,87 @@ TEST (ScannerLaunch, TwoSavesOfTheScannerWithinOneSecondAreBothRead)
     EXPECT_EQ (list.getNumTypes(), 1);
     SoundTests::removeKnownPlugins();
 }
+
+//==============================================================================
+namespace
+{
+    /** A stand-in for the scanner program that only waits, in a folder of its own. */
+    juce::File writeWaitingScanner()
+    {
+        const auto folder = TestHelpers::makeTempFolder ("waitingscanner");
+        const auto program = folder.getChildFile (ZB::scannerProgramName);
+        program.replaceWithText ("#!/bin/sh\nsleep 30\n", false, false, "\n");
+        program.setExecutePermission (true);
+        return program;
+    }
+}
+
+TEST (ScannerLaunch, NoEmptyListQuestionWhileAScanRunsOrAfterOneWasAskedFor)
+{
+    const char* title = "No instruments found";
+    DialogSpy spy;
+    BrowserRig rig;
+    SoundTests::removeKnownPlugins();
+    const auto program = writeWaitingScanner();
+    ScopedEnvironment where (ZB::scannerFolderVariable, program.getParentDirectory().getFullPathName());
+    struct EndScanner { ~EndScanner() { ZB::ChildProcesses::getInstance().killAll(); } } endScanner;
+
+    // A scan started from the menu: the list is still empty when the browser's scan ends.
+    {
+        SoundPresetSelComp browser (rig.state);
+        browser.launchPluginScanner();
+        ASSERT_TRUE (ZB::ChildProcesses::getInstance().isRunning (program.getFullPathName()));
+        ASSERT_TRUE (rig.settle());
+        EXPECT_EQ (spy.countTitled (title), 0) << "the musician asked for the scan already";
+    }
+    // A new browser while that scan still runs asks nothing either.
+    {
+        SoundPresetSelComp browser (rig.state);
+        rig.model.soundRefreshState = presetRefreshRequested;
+        browser.requestRefresh();
+        ASSERT_TRUE (rig.settle());
+        EXPECT_EQ (spy.countTitled (title), 0) << "a scan runs";
+        EXPECT_TRUE (ZB::ChildProcesses::getInstance().isRunning (program.getFullPathName()));
+    }
+    // Once it has ended without finding anything, the question comes.
+    ZB::ChildProcesses::getInstance().killAll();
+    SoundPresetSelComp browser (rig.state);
+    rig.model.soundRefreshState = presetRefreshRequested;
+    browser.requestRefresh();
+    ASSERT_TRUE (rig.settle());
+    EXPECT_EQ (spy.countTitled (title), 1);
+}
+
+TEST (ScannerLaunch, TheEmptyListQuestionOpensInFrontOfTheEditorInsideItsWindow)
+{
+    BrowserRig rig;
+    SoundTests::removeKnownPlugins();
+    auto& dialogs = SoundPresetSelComp::dialogs();
+    const auto savedShow = std::exchange (dialogs.showMessage, nullptr);
+
+    juce::Component editor, panel;
+    editor.setBounds (50, 50, 989, 430);
+    editor.addAndMakeVisible (panel);
+    panel.setBounds (0, 0, 989, 390);
+    auto browser = std::make_unique<SoundPresetSelComp> (rig.state);
+    panel.addAndMakeVisible (*browser);
+    browser->setBounds (56, 16, 115, 24);
+    editor.addToDesktop (0);
+    editor.setVisible (true);
+    ASSERT_TRUE (rig.settle());
+
+    juce::AlertWindow* question = nullptr;
+    for (auto* child : editor.getChildren())
+        if (auto* alert = dynamic_cast<juce::AlertWindow*> (child))
+            question = alert;
+    ASSERT_NE (question, nullptr) << "the question is a child of the editor's window";
+    EXPECT_FALSE (question->isOnDesktop());
+    EXPECT_TRUE (question->isVisible());
+    EXPECT_EQ (question->getName(), "No instruments found");
+    EXPECT_EQ (editor.getIndexOfChildComponent (question), editor.getNumChildComponents() - 1) << "in front";
+    EXPECT_TRUE (editor.getLocalBounds().contains (question->getBounds()));
+
+    browser.reset();
+    EXPECT_EQ (editor.getNumChildComponents(), 1) << "the question goes with the browser";
+    dialogs.showMessage = savedShow;
+}

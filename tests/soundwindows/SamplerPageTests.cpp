@@ -62,8 +62,8 @@ TEST (SamplerPage, PressRegionsAreMeasuredInWidthUnitsWithOpenBorders)
     struct Case { float x, y, width; R expected; };
     const Case cases[] = {
         { 50, 20, 179, R::sequenceTab },  { 11.5f, 11.5f, 179, R::sequenceTab }, { 11, 20, 179, R::none },
-        { 88, 20, 179, R::none },         { 87.9f, 30.9f, 179, R::sequenceTab }, { 88.1f, 20, 179, R::shapeTab },
-        { 137.9f, 20, 179, R::shapeTab }, { 138, 20, 179, R::none },             { 50, 31, 179, R::none },
+        { 95, 20, 179, R::none },         { 94.9f, 30.9f, 179, R::sequenceTab }, { 95.1f, 20, 179, R::shapeTab },
+        { 144.9f, 20, 179, R::shapeTab }, { 145, 20, 179, R::none },             { 50, 31, 179, R::none },
         { 110, 45, 179, R::openIcon },    { 106, 45, 179, R::none },             { 115.9f, 48.9f, 179, R::openIcon },
         { 137, 45, 179, R::previousIcon }, { 141, 45, 179, R::none },            { 155, 45, 179, R::nextIcon },
         { 155, 49, 179, R::none },        { 170, 100, 179, R::none },
@@ -113,7 +113,7 @@ TEST (SamplerPage, TabClicksChooseThePageAndTheStep)
 
     // A border press does nothing at all.
     rig.pattern.pageSelector = 1;
-    rig.click (88, 20);
+    rig.click (95, 20);
     EXPECT_EQ (rig.pattern.pageSelector, 1);
 }
 
@@ -135,7 +135,7 @@ TEST (SamplerKnob, TextsAnglesAndDefaultsFollowTheRole)
     for (const auto& c : cases)
     {
         SamplerSlider knob (c.role, engine, c.minimum, c.maximum, c.interval, c.defaultValue, rig.state);
-        knob.setSize (28, 37);
+        knob.setSize (34, 37);
         knob.setValue (c.value, juce::sendNotificationSync);
         EXPECT_EQ (knob.getValueLabel().getText(), juce::String (c.text)) << c.role << " " << c.value;
         EXPECT_NEAR (knob.getPointerProportion(), c.proportion, 1e-9) << c.role << " " << c.value;
@@ -146,8 +146,8 @@ TEST (SamplerKnob, TextsAnglesAndDefaultsFollowTheRole)
         EXPECT_FALSE (knob.getVelocityBasedMode());
         EXPECT_TRUE (knob.getVelocityModeIsSwappable());
         EXPECT_EQ (knob.getTextBoxPosition(), juce::Slider::NoTextBox);
-        EXPECT_EQ (knob.getValueLabel().getBounds(), std::string (c.role) == "gain" ? juce::Rectangle<int> (3, 25, 22, 12)
-                                                                                    : juce::Rectangle<int> (4, 25, 20, 12));
+        // The value box's whole width, wider than the knob: the longest values need it.
+        EXPECT_EQ (knob.getValueLabel().getBounds(), juce::Rectangle<int> (0, 25, 34, 12));
     }
 
     // The pointer sweeps from 0.7 to 5.55 radians.
@@ -384,19 +384,19 @@ TEST (SamplerPage, ThemeChangesRecolourTheCaptionsAndTitles)
     rig.state.theme = 2;
     rig.build();
     EXPECT_EQ (rig.page->getWaveformCaption().getTextColour(), juce::Colour (0xffb7c1eb));
-    EXPECT_EQ (rig.page->getSequenceTitle().getTextColour(), juce::Colour (0xff8b92ae));
+    EXPECT_EQ (rig.page->getSequenceTitle().getTextColour(), juce::Colour (0xffd8dcee));
     rig.state.theme = 3;
     TestHelpers::tickSharedTimer();
     EXPECT_EQ (rig.page->getWaveformCaption().getTextColour(), juce::Colour (0xffff9e6a));
-    EXPECT_EQ (rig.page->getSequenceTitle().getTextColour(), juce::Colour (0xff92401a));
+    EXPECT_EQ (rig.page->getSequenceTitle().getTextColour(), juce::Colour (0xff2e1004));
     rig.state.theme = 1;
     TestHelpers::tickSharedTimer();
     EXPECT_EQ (rig.page->getWaveformCaption().getTextColour(), juce::Colour (0xff2c5474));
-    EXPECT_EQ (rig.page->getSequenceTitle().getTextColour(), juce::Colour (0xff73b3ea));
+    EXPECT_EQ (rig.page->getSequenceTitle().getTextColour(), juce::Colour (0xff285478));
     rig.state.theme = 7;
     TestHelpers::tickSharedTimer();
     EXPECT_EQ (rig.page->getWaveformCaption().getTextColour(), juce::Colour (0u));
-    EXPECT_EQ (rig.page->getSequenceTitle().getTextColour(), juce::Colour (0xff73b3ea));
+    EXPECT_EQ (rig.page->getSequenceTitle().getTextColour(), juce::Colour (0xff285478));
 }
 
 TEST (SamplerPage, WithoutASampleTheViewShowsTheHintAndTheKnobsTheEngineValues)

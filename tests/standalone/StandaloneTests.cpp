@@ -558,3 +558,25 @@ TEST (VirtualMidiPort, TheSystemPortCarriesMidiToAnAlsaInput)
     EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return received.noteOns.load() == 4; }, 3000));
     input->stop();
 }
+
+TEST (StandaloneWindow, AWindowPastTheScreensEdgeShrinksItsEditorToFit)
+{
+    using W = QM::StandaloneFilterWindow;
+    const juce::Rectangle<int> screen (0, 0, 1920, 1080);
+    struct Case { juce::Rectangle<int> window; juce::Point<int> editor; double scale; };
+    const Case cases[] = {
+        { { 100, 100, 989, 498 }, { 989, 430 }, 1.0 },                 // inside
+        { { 1000, 100, 1020, 498 }, { 989, 430 }, 889.0 / 989.0 },     // 100 past the right edge
+        { { 100, 700, 989, 498 }, { 989, 430 }, (430.0 - 118.0) / 430.0 }, // 118 past the bottom
+        { { 1000, 700, 1020, 498 }, { 989, 430 }, (430.0 - 118.0) / 430.0 }, // both: the larger shrink
+        { { 100, 100, 3000, 2000 }, { 0, 0 }, 1.0 },                   // no editor
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR (W::editorScaleToFit (c.window, c.editor, screen), c.scale, 1e-9) << c.window.toString();
+
+    // The window then ends on the screen: the parts beside the editor keep their size.
+    const juce::Rectangle<int> window (1000, 700, 1020, 498);
+    const auto scale = W::editorScaleToFit (window, { 989, 430 }, screen);
+    EXPECT_LE (window.getX() + (1020 - 989) + 989.0 * scale, 1920.0 + 1e-9);
+    EXPECT_LE (window.getY() + (498 - 430) + 430.0 * scale, 1080.0 + 1e-9);
+}

@@ -375,18 +375,45 @@ TEST (StepTab, MovingTheDelaySliderWritesPublishesAndGivesOneUndoStepPerGesture)
     EXPECT_EQ (rig.state.snapshotRequests, requests + 1);
 }
 
+TEST (StepTab, TheDelayTipPointsAtTheThumbNotTheMiddle)
+{
+    for (const float stored : { -100.0f, 100.0f })
+    {
+        TabRig rig;
+        rig.step().delay = stored;
+        auto& tab = rig.open ({ 75 });
+        tab.togglePage();
+        tab.addToDesktop (0);
+        tab.setTopLeftPosition (300, 300);
+        tab.setVisible (true);
+        auto& slider = tab.getDelaySlider();
+        slider.mouseDown (pressOn (slider));
+        auto* tip = slider.getCurrentPopupDisplay();
+        ASSERT_NE (tip, nullptr);
+        const float w = (float) slider.getWidth();
+        const auto thumbCentre = slider.localPointToGlobal (juce::Point<float> ((slider.getThumbX() + 6.0f) / 138.0f * w, 0.0f));
+        const auto tipCentre = tip->getScreenBounds().getCentreX();
+        EXPECT_NEAR ((float) tipCentre, thumbCentre.x, 0.1f * w) << stored;
+        EXPECT_GT (std::abs ((float) tipCentre - (float) slider.getScreenBounds().getCentreX()), 0.2f * w) << stored;
+        slider.mouseUp (pressOn (slider));
+        tab.removeFromDesktop();
+    }
+}
+
 TEST (StepTab, DelayTextsAtTheTempoInUse)
 {
     struct Case { double ticks; std::optional<double> bpm; const char* text; };
-    const Case cases[] = { { 120, 120.0, "62.5 ms" },  { -60, 120.0, "-31.25 ms" }, { 120, 140.0, "53.5714 ms" },
-                           { 120, 100.0, "75 ms" },    { 0, 120.0, "0 ms" },        { 1, 120.0, "0.520833 ms" },
-                           { 120, 60.0, "125 ms" },    { 60, std::nullopt, "60 ticks" } };
+    // Milliseconds to a tenth (a value tip reads "53.6 ms", not "53.5714 ms").
+    const Case cases[] = { { 120, 120.0, "62.5 ms" },  { -60, 120.0, "-31.3 ms" }, { 120, 140.0, "53.6 ms" },
+                           { 120, 100.0, "75.0 ms" },  { 0, 120.0, "0.0 ms" },     { 1, 120.0, "0.5 ms" },
+                           { 120, 60.0, "125.0 ms" },  { 89, 120.0, "46.4 ms" },   { -0.05, 120.0, "0.0 ms" },
+                           { 60, std::nullopt, "60 ticks" } };
     for (const auto& c : cases)
         EXPECT_EQ (DelaySlider::delayText (c.ticks, c.bpm), juce::String (c.text)) << c.ticks;
 
     struct Range { std::optional<double> bpm; const char* minus; const char* plus; };
-    const Range ranges[] = { { 120.0, "-62.5 ms", "+62.5 ms" }, { 100.0, "-75 ms", "+75 ms" },
-                             { 140.0, "-53.5714 ms", "+53.5714 ms" }, { std::nullopt, "-1/32", "+1/32" } };
+    const Range ranges[] = { { 120.0, "-62.5 ms", "+62.5 ms" }, { 100.0, "-75.0 ms", "+75.0 ms" },
+                             { 140.0, "-53.6 ms", "+53.6 ms" }, { std::nullopt, "-1/32", "+1/32" } };
     for (const auto& r : ranges)
     {
         const auto [minus, plus] = ShapeSettingsTab::delayRangeTexts (r.bpm);
@@ -401,14 +428,14 @@ TEST (StepTab, DelayTextsAtTheTempoInUse)
     rig.model.currentTempo = 240.0;
     auto& tab = rig.open ({ 75 });
     tab.togglePage();
-    EXPECT_EQ (tab.getPlusRangeLabel().getText(), "+75 ms");
-    EXPECT_EQ (tab.getMinusRangeLabel().getText(), "-75 ms");
+    EXPECT_EQ (tab.getPlusRangeLabel().getText(), "+75.0 ms");
+    EXPECT_EQ (tab.getMinusRangeLabel().getText(), "-75.0 ms");
     EXPECT_EQ (tab.getDelaySlider().getTextFromValue (-60), "-37.5 ms");
     rig.pattern.tempoSource = hostTempo;
-    EXPECT_EQ (tab.getDelaySlider().getTextFromValue (120), "31.25 ms");
+    EXPECT_EQ (tab.getDelaySlider().getTextFromValue (120), "31.3 ms");
     tab.togglePage();
     tab.togglePage();
-    EXPECT_EQ (tab.getPlusRangeLabel().getText(), "+31.25 ms");
+    EXPECT_EQ (tab.getPlusRangeLabel().getText(), "+31.3 ms");
     rig.model.currentTempo = 0.0;
     EXPECT_EQ (tab.getDelaySlider().getTextFromValue (120), "120 ticks");
     rig.pattern.tempoSource = 7;
