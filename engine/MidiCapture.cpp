@@ -88,6 +88,7 @@ void MidiCapture::hitStarted (bool captureRequested, int numerator, int denomina
         return;
 
     running = true;
+    capturedTempo = tempo;
     Record record;
     record.kind = Record::start;
     record.numerator = numerator;
@@ -96,13 +97,29 @@ void MidiCapture::hitStarted (bool captureRequested, int numerator, int denomina
     push (record, true);
 }
 
-void MidiCapture::countCapturedBlock (bool captureRequested, int blockLength) noexcept
+void MidiCapture::countCapturedBlock (bool captureRequested, int blockLength,
+                                      double samplesPerMinute, double tempo) noexcept
 {
+    // Where the block before this one ended, at that block's own tempo.
+    const double endOfLastBlock = blockStartTick + currentBlockLength * ticksPerSample;
+
     if (captureRequested && running)
     {
         ++blockCount;
-        blockBase = samplesBefore;
-        samplesBefore += juce::jmax (0, blockLength);
+        if (blockCount > 1)
+            blockStartTick = endOfLastBlock;
+        currentBlockLength = juce::jmax (0, blockLength);
+        ticksPerSample = samplesPerMinute > 0.0 ? tempo / samplesPerMinute * ticksPerQuarterNote : 0.0;
+
+        if (tempo > 0.0 && tempo != capturedTempo)
+        {
+            capturedTempo = tempo;
+            Record record;
+            record.kind = Record::tempoChange;
+            record.tempo = tempo;
+            record.tick = juce::jmax (0.0, blockStartTick);
+            push (record, true);
+        }
         return;
     }
 
@@ -111,25 +128,27 @@ void MidiCapture::countCapturedBlock (bool captureRequested, int blockLength) no
 
     Record record;
     record.kind = blockCount != 0 ? Record::finish : Record::discard;
+    record.tick = juce::jmax (0.0, endOfLastBlock);
     push (record, true);
 
     blockCount = 0;
     running = false;
-    samplesBefore = blockBase = origin = 0.0;
+    blockStartTick = ticksPerSample = capturedTempo = 0.0;
+    currentBlockLength = 0;
 }
 
-void MidiCapture::copyEvents (const juce::MidiBuffer& output, bool captureRequested,
-                              double samplesPerMinute, double tempo) noexcept
+void MidiCapture::copyEvents (const juce::MidiBuffer& output, bool captureRequested) noexcept
 {
-    if (! captureRequested || ! running || blockCount == 0 || samplesPerMinute <= 0.0)
+    if (! captureRequested || ! running || blockCount == 0 || ticksPerSample <= 0.0)
         return;
 
     for (const auto metadata : output)
     {
         const double t = metadata.samplePosition;
-        // Every event of the capture's first block lands at tick 0; its last one is the origin.
+        // Every event of the capture's first block lands at tick 0; its last one is the
+        // origin, so the block starts that many samples before tick 0.
         if (blockCount == 1)
-            origin = t;
+            blockStartTick = -t * ticksPerSample;
 
         if (metadata.numBytes > 3)
             continue; // system-exclusive data is not kept in the captured track
@@ -138,7 +157,7 @@ void MidiCapture::copyEvents (const juce::MidiBuffer& output, bool captureReques
         record.kind = Record::event;
         record.size = (juce::uint8) metadata.numBytes;
         std::copy (metadata.data, metadata.data + metadata.numBytes, record.bytes);
-        record.tick = (t - origin + blockBase) / samplesPerMinute * tempo * ticksPerQuarterNote;
+        record.tick = blockStartTick + t * ticksPerSample;
         push (record, false);
     }
 }
@@ -183,9 +202,17 @@ void MidiCapture::handle (const Record& record)
             if (sequenceOpen && record.size > 0)
                 sequence.addEvent (juce::MidiMessage (record.bytes, (int) record.size, record.tick));
             break;
+        case Record::tempoChange:
+            if (sequenceOpen)
+            {
+                auto tempoEvent = juce::MidiMessage::tempoMetaEvent ((int) (60.0 / record.tempo * 1000000.0));
+                tempoEvent.setTimeStamp (record.tick);
+                sequence.addEvent (tempoEvent);
+            }
+            break;
         case Record::finish:
             if (sequenceOpen)
-                writeFile();
+                writeFile (record.tick);
             sequence.clear();
             sequenceOpen = false;
             break;
@@ -196,12 +223,22 @@ void MidiCapture::handle (const Record& record)
     }
 }
 
-void MidiCapture::writeFile()
+void MidiCapture::writeFile (double stopTick)
 {
     const auto target = getTargetFile();
     if (target == juce::File())
         return reportFailure ("no capture file is set");
 
+    // A note still sounding when the capture stopped ends where it stopped, so the
+    // file never leaves a note on.
+    sequence.updateMatchedPairs();
+    juce::Array<juce::MidiMessage> closing;
+    for (auto* holder : sequence)
+        if (holder->message.isNoteOn() && holder->noteOffObject == nullptr)
+            closing.add (juce::MidiMessage::noteOff (holder->message.getChannel(), holder->message.getNoteNumber(), (juce::uint8) 64)
+                             .withTimeStamp (juce::jmax (stopTick, holder->message.getTimeStamp())));
+    for (const auto& message : closing)
+        sequence.addEvent (message);
     sequence.updateMatchedPairs();
     juce::MidiFile file;
     file.setTicksPerQuarterNote (ticksPerQuarterNote);

@@ -32,19 +32,21 @@ public:
         and none is under way. The time signature and tempo go into the file's header. */
     void hitStarted (bool captureRequested, int numerator, int denominator, double tempo) noexcept;
 
-    /** Once per block: counts the block while capturing, or hands a finished capture
-        to the writer once the request has gone away. */
-    void countBlock (bool captureRequested, int blockLength) noexcept
+    /** Once per block, with the tempo the block plays at: counts the block while
+        capturing, or hands a finished capture to the writer once the request has gone
+        away; its notes still sounding end where the last captured block ended. */
+    void countBlock (bool captureRequested, int blockLength, double samplesPerMinute, double tempo) noexcept
     {
         // Nothing captured and nothing to hand over: the common block.
         if (running || blockCount != 0)
-            countCapturedBlock (captureRequested, blockLength);
+            countCapturedBlock (captureRequested, blockLength, samplesPerMinute, tempo);
     }
 
     /** Copies the block's output into the capture, timed in ticks of 240 per quarter
-        note from the capture's origin on a running sample total. */
-    void copyEvents (const juce::MidiBuffer& output, bool captureRequested,
-                     double samplesPerMinute, double tempo) noexcept;
+        note from the capture's origin. Ticks add up block by block, each block at its
+        own tempo, and a tempo change goes into the track where it happened, so the file
+        plays back as it was heard. */
+    void copyEvents (const juce::MidiBuffer& output, bool captureRequested) noexcept;
 
     bool isRunning() const noexcept { return running; }
 
@@ -66,11 +68,11 @@ public:
     static constexpr const char* trackName = "Orvel Sequence";
 
 private:
-    void countCapturedBlock (bool captureRequested, int blockLength) noexcept;
+    void countCapturedBlock (bool captureRequested, int blockLength, double samplesPerMinute, double tempo) noexcept;
 
     struct Record
     {
-        enum Kind : juce::uint8 { start, event, finish, discard };
+        enum Kind : juce::uint8 { start, event, tempoChange, finish, discard };
         Kind kind = event;
         juce::uint8 size = 0;
         juce::uint8 bytes[3] {};
@@ -86,7 +88,7 @@ private:
     // Writer side.
     void drain();
     void handle (const Record& record);
-    void writeFile();
+    void writeFile (double stopTick);
     void reportFailure (const juce::String& reason);
 
     std::atomic<int>& writtenCounter;
@@ -101,9 +103,10 @@ private:
     // Audio side.
     int blockCount = 0;
     bool running = false;
-    double samplesBefore = 0.0; // total length of the captured blocks before the current one
-    double blockBase = 0.0;
-    double origin = 0.0;
+    double blockStartTick = 0.0;    // tick of the current block's first sample
+    double ticksPerSample = 0.0;    // the current block's tempo
+    int currentBlockLength = 0;
+    double capturedTempo = 0.0;     // the tempo the track says at this point
 
     // Writer side.
     juce::MidiMessageSequence sequence;

@@ -14,6 +14,7 @@ public:
     bool areNotesHeld() const override { return model.hasHeldNotes(); }
     int getCurrentStep() const override { return model.currentStep.load(); }
     void showSequenceSettings() override { model.sequenceTabShown.exchange (true); }
+    void showStepSettings() override { model.sequenceTabShown.exchange (false); }
     void markPatternModified() override { model.patternPreset.setModified (true); }
 
 private:

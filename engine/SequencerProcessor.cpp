@@ -12,7 +12,7 @@ SequencerProcessor::SequencerProcessor (Edition edition, bool runsStandalone)
     engine.setRunsStandalone (runsStandalone);
     engine.setCapture (&capture);
     engine.setForwarder (&forwarder);
-    engine.setRandomStepPlayed ([this] (int step) { editorState.randomiseStepShapeOnAudioThread (step); });
+    engine.setRandomStepPlayed ([this] (SequenceState& playing, int step) { editorState.redrawPlayedStep (playing, step); });
     capture.setTargetFile (editorState.captureFile);
 
     model.parameters.addTo (*this);
@@ -35,7 +35,6 @@ void SequencerProcessor::sequenceBlock (juce::AudioBuffer<float>& buffer, juce::
     buffer.clear();
     blockMidi.makeRoomy (midi);
     runSequencer (buffer, midi);
-    editorState.applyDeferredShapeRedraws();
 }
 
 void SequencerProcessor::runSequencer (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)

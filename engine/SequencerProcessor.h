@@ -50,8 +50,7 @@ public:
     BlockMidi blockMidi;
 
 protected:
-    /** The sequencer's share of a block: silence, room for the MIDI, the engine, then
-        the random steps it redrew. */
+    /** The sequencer's share of a block: silence, room for the MIDI, then the engine. */
     void sequenceBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
 
 private:

@@ -163,6 +163,11 @@ void StepEngine::processBlock (juce::MidiBuffer& midi, int numSamples, juce::Aud
                : mode == performMode   ? Branch::perform
                                        : Branch::none;
 
+    if (keysMustRestart (branch, mode, bypassed))
+        restartHeldKeys (midi, mode);
+    else if (! isEmptyMidi (midi))
+        noteKeysDown (midi);
+
     // The preview's own note-on and note-off are read by the preview branch only; they
     // never reach the host or another branch.
     if (branch != Branch::preview && ! isEmptyMidi (model.pendingMidi))
@@ -272,6 +277,7 @@ void StepEngine::transportChanged (bool playing) noexcept
         for (int note = 0; note < 128; ++note)
             engineOutput.addNoteOff (offChannel, note, 0);
         model.heldNotes.clear();
+        keysDown.clear(); // forgotten until pressed again, as the held notes are
 
         const int mode = getMode();
         if (mode == shapeHoldMode)
@@ -373,10 +379,10 @@ forcedinline void StepEngine::finishBlock (juce::MidiBuffer& midi, int numSample
     const bool captureRequested = playingState->captureToMidiFile;
     if (capture != nullptr)
     {
-        capture->countBlock (captureRequested, numSamples);
+        capture->countBlock (captureRequested, numSamples, samplesPerMinute,
+                             model.currentTempo.load (std::memory_order_relaxed));
         if (! engineOutput.isEmpty())
-            capture->copyEvents (engineOutput.get(), captureRequested, samplesPerMinute,
-                                 model.currentTempo.load (std::memory_order_relaxed));
+            capture->copyEvents (engineOutput.get(), captureRequested);
     }
 
     if (engineActive)
@@ -456,6 +462,79 @@ void StepEngine::resetRunToStepZero() noexcept
 }
 
 //==============================================================================
+void StepEngine::noteKeysDown (const juce::MidiBuffer& midi) noexcept
+{
+    for (const auto meta : midi)
+    {
+        const auto* d = meta.data;
+        if (meta.numBytes < 3)
+            continue;
+
+        const int kind = d[0] & 0xf0, channelNumber = (d[0] & 0x0f) + 1;
+        if (kind == 0x90 && d[2] != 0)
+        {
+            keysDown.add ({ d[1], channelNumber, d[2] });
+        }
+        else if (kind == 0x80 || kind == 0x90)
+        {
+            for (int i = 0; i < keysDown.size(); ++i)
+                if (keysDown[i].note == d[1] && keysDown[i].channel == channelNumber)
+                {
+                    keysDown.removeAt (i);
+                    break;
+                }
+        }
+    }
+}
+
+bool StepEngine::keysMustRestart (Branch branch, int mode, bool bypassed) noexcept
+{
+    const bool modeChanged = lastMode != -1 && mode != lastMode;
+    const bool bypassEnded = lastBypassed && ! bypassed;
+    lastMode = mode;
+    lastBypassed = bypassed;
+
+    const bool playBranch = branch == Branch::perform || branch == Branch::daw || branch == Branch::shapeHold;
+    return playBranch && (modeChanged || bypassEnded) && ! (keysDown.isEmpty() && model.heldNotes.isEmpty());
+}
+
+void StepEngine::restartHeldKeys (juce::MidiBuffer& midi, int mode) noexcept
+{
+    // What sounds ends at the block's start: the pattern's notes and the keys that went
+    // out as they came (passed through, or played while bypassed).
+    eventOffset = 0;
+    {
+        HeldNoteList sounding;
+        for (const auto& note : model.heldNotes)
+            sounding.add (note);
+        for (const auto& key : keysDown)
+            sounding.add (key);
+        sweepNoteOffs (sounding, false);
+    }
+
+    model.heldNotes.clear();
+    model.passThroughNotes.clear();
+    stopCountdown = -1;
+    countdownOverran = stopRequested = runUnderWay = startRunPending = false;
+    resetRunToStepZero();
+    if (mode == shapeHoldMode)
+        if (const int first = firstNonEmptyStep(); first >= 0)
+            setCurrentStep (first);
+
+    // The keys still down come first in the block, as if pressed at its start.
+    mergeScratch.clear();
+    for (const auto& key : keysDown)
+    {
+        const juce::uint8 bytes[] { (juce::uint8) (0x90 | ((key.channel - 1) & 15)), (juce::uint8) key.note, (juce::uint8) key.velocity };
+        mergeScratch.add (bytes, 3, 0);
+    }
+    for (const auto meta : midi)
+        mergeScratch.add (meta.data, meta.numBytes, meta.samplePosition);
+
+    noteKeysDown (midi);
+    mergeScratch.swapWith (midi);
+}
+
 void StepEngine::setMode (int mode) noexcept
 {
     auto& holder = parameters.mode;
@@ -463,6 +542,7 @@ void StepEngine::setMode (int mode) noexcept
     if (attached) holder->beginChangeGesture();
     holder.set (mode);
     if (attached) holder->endChangeGesture();
+    lastMode = mode; // the engine's own switches (transport) are not a musician's
 }
 
 //==============================================================================
@@ -570,18 +650,17 @@ void StepEngine::setCurrentStep (int index) noexcept
 
 void StepEngine::selectStepInEditor (int index) noexcept
 {
-    // The working pattern has one writer at a time; when the editor holds it, this
-    // selection is skipped rather than waited for.
-    const SequenceStateChannel::ScopedTryWrite lock (channel.getWriterLock());
-    if (! lock.isLocked())
-        return;
-
-    channel.working.selectedStep = index;
-    model.sequenceTabShown.exchange (false);
+    // The editor takes it into the working pattern, which only the message thread writes.
+    channel.postSelection (index);
 }
 
 void StepEngine::stepHasPlayed (int index) noexcept
 {
-    if (randomStepPlayed && juce::isPositiveAndBelow (index, SequenceState::numSteps) && stepAt (index).isRandom)
-        randomStepPlayed (index);
+    if (! (randomStepPlayed && juce::isPositiveAndBelow (index, SequenceState::numSteps) && stepAt (index).isRandom))
+        return;
+
+    // Redrawn in place in the copy this thread plays: what was loaded from it is loaded anew.
+    randomStepPlayed (*playingState, index);
+    ++patternGeneration;
+    updateLoadStamp();
 }

@@ -15,8 +15,9 @@ namespace ZB::Audio { class ForwardingProcessor; }
     blocks into; hit starts and ends are worked through in time order, interleaved with
     the block's MIDI, until none is left in the block.
 
-    Nothing here allocates, locks (apart from the try-locks of the pattern channel and
-    the forwarder), logs or touches files once prepare() has run. */
+    Nothing here allocates, locks (apart from the forwarder's try-lock), logs or touches
+    files once prepare() has run, and nothing here writes the editor's working pattern:
+    what playing changes in it is posted to the channel for the message thread. */
 class StepEngine
 {
 public:
@@ -37,9 +38,9 @@ public:
     /** Hands the host's play head to a hosted instrument (may be null). */
     void setForwarder (ZB::Audio::ForwardingProcessor* forwarderToUse) noexcept { forwarder = forwarderToUse; }
 
-    /** Called on the audio thread with a step's index each time a step marked random has
-        played (the editor state's random redraw, which try-locks and publishes itself). */
-    void setRandomStepPlayed (std::function<void (int)> callback) { randomStepPlayed = std::move (callback); }
+    /** Called on the audio thread with the pattern it plays and a step's index each time
+        a step marked random has played: the editor state's redraw, made in that copy. */
+    void setRandomStepPlayed (std::function<void (SequenceState&, int)> callback) { randomStepPlayed = std::move (callback); }
 
     /** Reserves the output storage for blocks of up to maximumBlockSize samples. */
     void prepare (double sampleRate, int maximumBlockSize);
@@ -90,6 +91,9 @@ private:
     void passThroughWithEngineEvents (juce::MidiBuffer& midi) noexcept;
     void releaseHeldNotesAndReset() noexcept;
     void resetRunToStepZero() noexcept;
+    void noteKeysDown (const juce::MidiBuffer& midi) noexcept;
+    bool keysMustRestart (Branch branch, int mode, bool bypassed) noexcept;
+    void restartHeldKeys (juce::MidiBuffer& midi, int mode) noexcept;
     void setMode (int mode) noexcept;
     int getMode() const noexcept { return parameters.mode->getIndex(); }
     bool isBypassed() const noexcept { return parameters.sequencerBypass->get(); }
@@ -160,7 +164,8 @@ private:
     void hitNoteOns (int hit) noexcept;
     void hitNoteOff (int hit) noexcept;
     void emitForNote (const HeldNote& note, float velocity) noexcept;
-    void sweepNoteOffs (bool spareNotesPassingThrough) noexcept;
+    void sweepNoteOffs (bool spareNotesPassingThrough) noexcept { sweepNoteOffs (model.heldNotes, spareNotesPassingThrough); }
+    void sweepNoteOffs (const HeldNoteList& notes, bool spareNotesPassingThrough) noexcept;
     int noteOffRoomNeeded() const noexcept;
     void captureStart() noexcept;
     int offsetOf (double time) const noexcept;
@@ -170,7 +175,7 @@ private:
     SequenceStateChannel& channel;
     MidiCapture* capture = nullptr;
     ZB::Audio::ForwardingProcessor* forwarder = nullptr;
-    std::function<void (int)> randomStepPlayed;
+    std::function<void (SequenceState&, int)> randomStepPlayed;
     bool runsStandalone = false;
 
     SequenceState* playingState = nullptr;
@@ -204,6 +209,13 @@ private:
     bool previewRunning = false;
     bool previewFinished = false;       // the preview's last hit has ended
     int pitchWheelValue = 8192;
+
+    // The keys down on the input, whatever the branch (bypass and no tempo included), and
+    // what the last block played with: a change of mode, or the bypass going off, while
+    // keys are down ends what sounds and lets those keys drive the new branch afresh.
+    HeldNoteList keysDown;
+    int lastMode = -1;
+    bool lastBypassed = false;
     int pitchWheelChannel = 1;
 
     // Steps.

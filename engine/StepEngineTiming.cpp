@@ -373,10 +373,9 @@ void StepEngine::hitNoteOff (int hit) noexcept
     sweepNoteOffs (true);
 }
 
-void StepEngine::sweepNoteOffs (bool spareNotesPassingThrough) noexcept
+void StepEngine::sweepNoteOffs (const HeldNoteList& held, bool spareNotesPassingThrough) noexcept
 {
     const auto& passing = model.passThroughNotes;
-    const auto& held = model.heldNotes;
     auto spared = [&] (int n) { return spareNotesPassingThrough && passing.contains (n); };
 
     if (held.size() == 1)

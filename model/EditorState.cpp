@@ -425,41 +425,27 @@ void EditorState::randomiseStepShape (int index)
     }
 }
 
-bool EditorState::randomiseStepShapeOnAudioThread (int index) noexcept
+void EditorState::redrawPlayedStep (SequenceState& playing, int index) noexcept
 {
-    if (index < 0 || index >= SequenceState::numSteps)
-        return false;
-
-    pendingShapeRedraws.fetch_or (1u << index);
-    return applyDeferredShapeRedraws();
+    if (Randomisers::randomiseStepShape (playing, random, context.getTimeSigDenominator(), index))
+        channel.postRedrawnShape (index, playing.steps[(size_t) index].shapeValue);
 }
 
-bool EditorState::applyDeferredShapeRedraws() noexcept
+bool EditorState::takePlayedChanges()
 {
-    if (pendingShapeRedraws.load() == 0)
+    if (! channel.hasPosted())
         return false;
 
-    const SequenceStateChannel::ScopedTryWrite editing (channel.getWriterLock());
-    if (! editing.isLocked())
-        return false;
-
-    return redrawPendingShapesLocked();
-}
-
-bool EditorState::redrawPendingShapesLocked() noexcept
-{
-    const auto pending = pendingShapeRedraws.exchange (0);
-    const int denominator = context.getTimeSigDenominator();
-    bool changed = false;
-
-    for (int i = 0; i < SequenceState::numSteps; ++i)
-        if ((pending & (1u << i)) != 0)
-            changed = Randomisers::randomiseStepShape (*pattern, random, denominator, i) || changed;
-
-    if (changed)
+    SequenceStateChannel::Posted posted;
     {
-        ++shapeChangedCounter;
-        channel.tryPublishFromAudioThread();
+        const SequenceStateChannel::ScopedWrite editing (channel.getWriterLock());
+        posted = channel.takePosted();
+        channel.publish();
     }
-    return changed;
+
+    if (posted.redrawnSteps != 0)
+        ++shapeChangedCounter;
+    if (posted.selection != SequenceStateChannel::noSelectionPosted)
+        context.showStepSettings();
+    return true;
 }

@@ -5,6 +5,7 @@
 #include "PatternSnapshot.h"
 #include "Randomisers.h"
 #include "SequenceStateChannel.h"
+#include "base/events/Subscription.h"
 #include "base/ui/EditorStateInterface.h"
 
 class ProcessorModel;
@@ -146,13 +147,16 @@ public:
     /** Message thread: redraws the shape of a step marked random and publishes. */
     void randomiseStepShape (int index);
 
-    /** Audio thread: the same without waiting. While another writer holds the pattern,
-        the redraw is remembered and done by a later call of this or of
-        applyDeferredShapeRedraws. Returns whether the pattern was written now. */
-    bool randomiseStepShapeOnAudioThread (int index) noexcept;
+    /** Audio thread: redraws random step `index` in the copy the engine plays (its own,
+        no lock) and posts the new shape to the channel; the working pattern takes it on
+        the message thread (takePlayedChanges). */
+    void redrawPlayedStep (SequenceState& playing, int index) noexcept;
 
-    /** Audio thread, once per block: does the redraws a busy writer held back. */
-    bool applyDeferredShapeRedraws() noexcept;
+    /** Message thread (every shared-timer tick, and when asked): takes into the working
+        pattern what playing changed (redrawn random steps, the step a run selected),
+        publishes it and bumps the counters of the parts that show it. Returns whether
+        anything changed. */
+    bool takePlayedChanges();
 
     // -- Capture file -------------------------------------------------------------
 
@@ -169,12 +173,13 @@ public:
 
 private:
     Randomisers::Situation situation() const;
-    bool redrawPendingShapesLocked() noexcept;
     juce::String drawCaptureFileName();
     void setCaptureFileName (const juce::String& name);
 
     SequenceStateChannel& channel;
     Parameters& parameters;
     PatternContext& context;
-    std::atomic<juce::uint32> pendingShapeRedraws { 0 };
+
+    // Last: attached once everything above exists, detached first.
+    ZB::Events::Subscription playedChangesTick { [this] { takePlayedChanges(); } };
 };

@@ -16,6 +16,8 @@ public:
     virtual int getCurrentStep() const = 0;
     /** The lower panel goes back to the whole-sequence settings (the step selection was dropped). */
     virtual void showSequenceSettings() = 0;
+    /** The lower panel shows the selected step (a run ended on it). */
+    virtual void showStepSettings() = 0;
     /** The pattern preset now differs from its file. */
     virtual void markPatternModified() = 0;
 };

@@ -53,7 +53,54 @@ SequenceState* SequenceStateChannel::acquireLatest() noexcept
         const int previous = middle.exchange (readIndex, std::memory_order_acq_rel);
         readIndex = previous & indexMask;
         readerSlot = &slots[(size_t) readIndex];
+
+        // A copy published before the working pattern took a redraw would undo it.
+        if (const auto pending = postedShapes.load (std::memory_order_acquire); pending != 0)
+            applyPostedShapes (*readerSlot, pending);
     }
 
     return readerSlot;
+}
+
+//==============================================================================
+void SequenceStateChannel::postRedrawnShape (int index, int shape) noexcept
+{
+    if (! juce::isPositiveAndBelow (index, SequenceState::numSteps))
+        return;
+
+    redrawnShapes[(size_t) index].store (shape, std::memory_order_relaxed);
+    postedShapes.fetch_or (1u << index, std::memory_order_release);
+}
+
+void SequenceStateChannel::postSelection (int index) noexcept
+{
+    postedSelection.store (index, std::memory_order_release);
+}
+
+SequenceStateChannel::Posted SequenceStateChannel::takePosted() noexcept
+{
+    Posted posted;
+    posted.redrawnSteps = postedShapes.exchange (0, std::memory_order_acq_rel);
+    applyPostedShapes (working, posted.redrawnSteps);
+
+    posted.selection = postedSelection.exchange (noSelectionPosted, std::memory_order_acq_rel);
+    if (posted.selection != noSelectionPosted)
+        working.selectedStep = juce::jlimit (-1, SequenceState::numSteps - 1, posted.selection);
+    return posted;
+}
+
+void SequenceStateChannel::applyPostedShapes (SequenceState& target, juce::uint32 steps) const noexcept
+{
+    for (int i = 0; i < SequenceState::numSteps; ++i)
+    {
+        auto& step = target.steps[(size_t) i];
+        if ((steps & (1u << i)) == 0 || ! step.isRandom)
+            continue;
+
+        step.shapeValue = juce::jlimit (1, StepSettings::maxHits, redrawnShapes[(size_t) i].load (std::memory_order_relaxed));
+        // The derived fields follow the new hit count, as after every edit of a step.
+        step.updateAccentThreshold();
+        step.updateAccents();
+        step.updateHasTiesOrRests();
+    }
 }

@@ -9,9 +9,11 @@
     sees a slot while it is being written.
 
     The working pattern has more than one writer (the editor, preset and state loads
-    on the message thread; the step engine on the audio thread). Every writer holds
-    the writer lock around its edit and its publish; the audio thread only tries the
-    lock and, when it is busy, leaves its write for a later block. */
+    on the message thread, a host's state calls on its own thread). Every writer holds
+    the writer lock around its edit and its publish. The audio thread never writes it,
+    as the message thread reads it without the lock: what playing changes in the
+    pattern (a random step redrawn after it played, the step to select when a run
+    ends) is posted here and taken into the working pattern by the message thread. */
 class SequenceStateChannel
 {
 public:
@@ -53,6 +55,37 @@ public:
         audio thread, which must not read the working pattern. */
     int getPublishedPage() const noexcept { return publishedPage.load (std::memory_order_relaxed); }
 
+    //==============================================================================
+    // What playing changes, handed back from the audio thread (no lock, no allocation).
+
+    /** Audio thread: it redrew random step `index` in the copy it plays. Until the
+        working pattern has taken the shape, every newer copy the reader takes gets it too. */
+    void postRedrawnShape (int index, int shape) noexcept;
+
+    /** Audio thread: the step the editor should select (-1 for none). */
+    void postSelection (int index) noexcept;
+
+    static constexpr int noSelectionPosted = -2;
+
+    bool hasPosted() const noexcept
+    {
+        return postedShapes.load (std::memory_order_acquire) != 0
+            || postedSelection.load (std::memory_order_acquire) != noSelectionPosted;
+    }
+
+    /** What takePosted moved into the working pattern: the steps whose shapes changed
+        (one bit each) and the selection (noSelectionPosted when none came). */
+    struct Posted
+    {
+        juce::uint32 redrawnSteps = 0;
+        int selection = noSelectionPosted;
+    };
+
+    /** Any writer, holding the writer lock: takes what the audio thread posted into the
+        working pattern (nothing is published). A step no longer marked random keeps
+        its content. */
+    Posted takePosted() noexcept;
+
 private:
     // The middle index carries this bit while it names a copy the reader has not taken.
     static constexpr int freshBit = 4;
@@ -66,4 +99,10 @@ private:
     std::atomic<int> middle { 1 };      // the slot between writer and reader, plus freshBit
     int readIndex = 2;                  // the reader's slot; touched only by the reader
     std::atomic<int> publishedPage { 0 };
+
+    void applyPostedShapes (SequenceState& target, juce::uint32 steps) const noexcept;
+
+    std::array<std::atomic<int>, SequenceState::numSteps> redrawnShapes {};
+    std::atomic<juce::uint32> postedShapes { 0 };
+    std::atomic<int> postedSelection { noSelectionPosted };
 };

@@ -115,12 +115,12 @@ struct PlayingPage : EditorRig
         TestHelpers::tickSharedTimer();
     }
 
-    /** The random step plays until the engine's redraw gave it another shape. */
+    /** The random step plays: the engine redraws it in the copy it plays, and the next
+        timer tick takes the new shape into the pattern. */
     void randomStepPlays()
     {
-        const int before = state.shapeChangedCounter.load();
-        for (int i = 0; i < 64 && state.shapeChangedCounter.load() == before; ++i)
-            state.randomiseStepShapeOnAudioThread (3);
+        model.channel.publish();
+        state.redrawPlayedStep (*model.channel.acquireLatest(), 3);
         TestHelpers::tickSharedTimer();
     }
 };

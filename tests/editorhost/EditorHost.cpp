@@ -131,12 +131,16 @@ public:
                         midi.addEvent (juce::MidiMessage::noteOff (1, note), 0);
                     midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 1);
                 }
+            if (releaseChord.exchange (false))
+                for (int note : { 48, 55, 60 })
+                    midi.addEvent (juce::MidiMessage::noteOff (1, note), 0);
             first = false;
             plugin.processBlock (buffer, midi);
             transport.advance (blockSize);
             blocks.fetch_add (1);
             if (! midi.isEmpty())
                 blocksWithMidi.fetch_add (1);
+            followNotes (midi);
             next += blockMs;
             const auto wait = next - juce::Time::getMillisecondCounterHiRes();
             if (wait > 0)
@@ -147,9 +151,28 @@ public:
     }
 
     std::atomic<int> blocks { 0 }, blocksWithMidi { 0 };
-    std::atomic<bool> replayChord { false };
+    std::atomic<bool> replayChord { false }, releaseChord { false };
+    /** What the plug-in sent: note-ons so far, and the notes it leaves sounding now. */
+    std::atomic<int> noteOnsSent { 0 }, notesSounding { 0 };
 
 private:
+    void followNotes (const juce::MidiBuffer& output)
+    {
+        for (const auto meta : output)
+        {
+            const auto m = meta.getMessage();
+            if (! m.isNoteOnOrOff())
+                continue;
+            auto& on = sounding[(size_t) (m.getChannel() - 1)][(size_t) m.getNoteNumber()];
+            if (m.isNoteOn())
+                noteOnsSent.fetch_add (1);
+            if (on != m.isNoteOn())
+                notesSounding.fetch_add (m.isNoteOn() ? 1 : -1);
+            on = m.isNoteOn();
+        }
+    }
+
+    std::array<std::array<bool, 128>, 16> sounding {};
     juce::AudioPluginInstance& plugin;
     double sampleRate;
     int blockSize;
@@ -929,6 +952,7 @@ void soundShots (Session& session, juce::AudioPluginInstance& plugin, AudioThrea
 }
 
 #include "GridDrive.h"
+#include "PlayDrive.h"
 
 //==============================================================================
 /** The plug-in's own saved state: the VST2 chunk, or our block inside the framework's
@@ -1680,6 +1704,8 @@ int main (int argc, char** argv)
             }
         }
 
+        if (args.containsOption ("--play-session"))
+            PlayDrive::run (session, *plugin, audio, optionValue (args, "--play-session").getIntValue(), modeSwitchX);
         if (args.containsOption ("--page-shots"))
         {
             // Every page in every theme at the design size and twice it: the sequence tab,

@@ -153,6 +153,9 @@ namespace GridTest
                                              ? model.channel.readerSlot->steps[(size_t) before] : StepSettings();
             processor.processBlock (buffer, midi);
             playHead.samples += buffer.getNumSamples();
+            // The message thread takes what playing changed (random steps redrawn, the
+            // step a run selected) on its next timer tick, about one such block later.
+            processor.editorState.takePlayedChanges();
             const int step = model.currentStep.load();
             for (const auto meta : midi)
             {

@@ -378,33 +378,50 @@ TEST (EditorStateHistory, RestoreBringsBackThePatternAndTellsTheEditor)
 }
 
 //==============================================================================
-TEST (EditorStateAudioThread, ShapeRedrawWaitsForABusyWriter)
+TEST (EditorStateAudioThread, PlayedRedrawIsMadeInThePlayedCopyAndTakenByTheMessageThread)
 {
+    // The audio thread redraws in the copy it plays and never writes the working pattern
+    // (the message thread reads it without a lock); a copy published before the working
+    // pattern took the redraw gets it too; the message thread's tick takes it, publishes,
+    // and shows it.
     EditorStateRig rig;
     rig.state.pattern->steps[1].isRandom = true;
-    rig.channel.acquireLatest();
+    rig.channel.publish();
+    auto* playing = rig.channel.acquireLatest();
     const int shape = rig.state.pattern->steps[1].shapeValue;
 
-    bool wroteNow = true;
-    {
-        const SequenceStateChannel::ScopedWrite editing (rig.channel.getWriterLock());
-        std::thread audio ([&] { wroteNow = rig.state.randomiseStepShapeOnAudioThread (1); });
-        audio.join();
-        EXPECT_EQ (rig.state.pattern->steps[1].shapeValue, shape);
-    }
-    EXPECT_FALSE (wroteNow);
-    EXPECT_FALSE (rig.channel.hasNewState());
-
-    bool applied = false;
-    std::thread audio ([&] { applied = rig.state.applyDeferredShapeRedraws(); });
+    std::thread audio ([&] { rig.state.redrawPlayedStep (*playing, 1); });
     audio.join();
-    EXPECT_TRUE (applied);
-    EXPECT_NE (rig.state.pattern->steps[1].shapeValue, shape);
+    const int redrawn = playing->steps[1].shapeValue;
+    EXPECT_NE (redrawn, shape);
+    EXPECT_EQ (rig.state.pattern->steps[1].shapeValue, shape);
+    EXPECT_EQ (rig.state.shapeChangedCounter.load(), 0);
+
+    rig.state.pattern->steps[5].velocityVec[0] = 99; // an edit published meanwhile
+    rig.channel.publish();
+    EXPECT_EQ (rig.channel.acquireLatest()->steps[1].shapeValue, redrawn);
+
+    rig.channel.postSelection (3);
+    EXPECT_TRUE (rig.state.takePlayedChanges());
+    EXPECT_EQ (rig.state.pattern->steps[1].shapeValue, redrawn);
+    EXPECT_EQ (rig.state.pattern->selectedStep, 3);
+    EXPECT_EQ (rig.context.stepSettingsShown, 1);
     EXPECT_EQ (rig.state.shapeChangedCounter.load(), 1);
     ASSERT_TRUE (rig.channel.hasNewState());
-    EXPECT_EQ (rig.channel.acquireLatest()->steps[1].shapeValue, rig.state.pattern->steps[1].shapeValue);
+    EXPECT_EQ (rig.channel.acquireLatest()->steps[1], rig.state.pattern->steps[1]);
+    EXPECT_FALSE (rig.state.takePlayedChanges()); // nothing left to take
+}
 
-    EXPECT_FALSE (rig.state.applyDeferredShapeRedraws());   // nothing left to do
+TEST (EditorStateAudioThread, APostedRedrawOfAStepNoLongerRandomIsDropped)
+{
+    EditorStateRig rig;
+    rig.state.pattern->steps[2].isRandom = true;
+    rig.channel.publish();
+    rig.state.redrawPlayedStep (*rig.channel.acquireLatest(), 2);
+    const auto before = rig.state.pattern->steps[2];
+    rig.state.pattern->steps[2].isRandom = false; // the musician fixed the step meanwhile
+    EXPECT_TRUE (rig.state.takePlayedChanges());
+    EXPECT_EQ (rig.state.pattern->steps[2].shapeValue, before.shapeValue);
 }
 
 TEST (EditorStateAudioThread, MessageThreadRedrawPublishes)

@@ -7,7 +7,7 @@ struct FakePatternContext : PatternContext
 {
     int numerator = 4, denominator = 4, currentStep = -1;
     bool notesHeld = false;
-    int sequenceSettingsShown = 0, patternMarkedModified = 0;
+    int sequenceSettingsShown = 0, stepSettingsShown = 0, patternMarkedModified = 0;
 
     int getTimeSigNumerator() const override { return numerator; }
     int getTimeSigDenominator() const override { return denominator; }
@@ -15,6 +15,7 @@ struct FakePatternContext : PatternContext
     bool areNotesHeld() const override { return notesHeld; }
     int getCurrentStep() const override { return currentStep; }
     void showSequenceSettings() override { ++sequenceSettingsShown; }
+    void showStepSettings() override { ++stepSettingsShown; }
     void markPatternModified() override { ++patternMarkedModified; }
 };
 

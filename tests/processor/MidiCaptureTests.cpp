@@ -37,11 +37,11 @@ namespace
         {
             if (hitStarts)
                 capture.hitStarted (requested, 4, 4, tempo);
-            capture.countBlock (requested, length);
+            capture.countBlock (requested, length, rate * 60.0, tempo);
             juce::MidiBuffer output;
             for (auto& [position, message] : events)
                 output.addEvent (message, position);
-            capture.copyEvents (output, requested, rate * 60.0, tempo);
+            capture.copyEvents (output, requested);
         }
 
         juce::MidiMessageSequence readTrack()
@@ -205,11 +205,11 @@ TEST (MidiCapture, aCaptureEndingAtShutdownIsStillWritten)
         MidiCapture capture (written);
         capture.setTargetFile (file);
         capture.hitStarted (true, 4, 4, 120.0);
-        capture.countBlock (true, 256);
+        capture.countBlock (true, 256, rate * 60.0, 120.0);
         juce::MidiBuffer output;
         output.addEvent (on (60), 3);
-        capture.copyEvents (output, true, rate * 60.0, 120.0);
-        capture.countBlock (false, 256);
+        capture.copyEvents (output, true);
+        capture.countBlock (false, 256, rate * 60.0, 120.0);
     }
     EXPECT_EQ (written.load(), 1);
     EXPECT_TRUE (file.existsAsFile());
@@ -247,4 +247,52 @@ TEST (MidiCapture, idleWritersSleepAndACaptureWakesItsOwn)
     EXPECT_LE (f.capture.getWriterWakeups(), 103); // at most one per queued record
     for (size_t i = 1; i < instances.size(); ++i)
         EXPECT_EQ (instances[i]->capture.getWriterWakeups(), 0);
+}
+
+TEST (MidiCapture, aTempoChangeGoesIntoTheTrackAndLaterTicksAddUpAtTheNewTempo)
+{
+    // One beat at 120 (24000 samples = 240 ticks), then the same samples at 240: the
+    // track says 240 from tick 240 on, and a note 24000 samples later lands 480 ticks on.
+    Fixture f;
+    f.block (512, { { 0, on (60) } }, true, 120.0, true);
+    f.block (23488, {}, true, 120.0);
+    f.block (512, { { 0, on (62) } }, true, 240.0);
+    f.block (23488, {}, true, 240.0);
+    f.block (512, { { 0, on (64) } }, true, 240.0);
+    f.block (512, {}, false, 240.0);
+    ASSERT_TRUE (f.waitForWriter());
+    ASSERT_EQ (f.written.load(), 1);
+
+    const auto track = f.readTrack();
+    EXPECT_EQ (Fixture::noteOnTicks (track), (std::vector<double> { 0.0, 240.0, 720.0 }));
+    std::vector<std::pair<double, double>> tempos;
+    for (auto* holder : track)
+        if (holder->message.isTempoMetaEvent())
+            tempos.push_back ({ holder->message.getTimeStamp(), holder->message.getTempoSecondsPerQuarterNote() });
+    EXPECT_EQ (tempos, (std::vector<std::pair<double, double>> { { 0.0, 0.5 }, { 240.0, 0.25 } }));
+}
+
+TEST (MidiCapture, notesSoundingWhenTheCaptureStopsEndWhereItStopped)
+{
+    // 60 ends inside the capture; 62 and 64 (two channels) still sound when the request
+    // goes away: both end at the end of the last captured block (1024 samples = 10.24 ticks).
+    Fixture f;
+    f.block (512, { { 0, on (60) } }, true, 120.0, true);
+    f.block (512, { { 10, juce::MidiMessage::noteOff (1, 60) }, { 20, on (62) },
+                    { 30, juce::MidiMessage::noteOn (2, 64, (juce::uint8) 90) } }, true);
+    f.block (512, {}, false);
+    ASSERT_TRUE (f.waitForWriter());
+
+    auto track = f.readTrack();
+    track.updateMatchedPairs();
+    std::vector<std::tuple<int, int, double>> ends; // channel, note, tick
+    for (auto* holder : track)
+    {
+        if (! holder->message.isNoteOn())
+            continue;
+        ASSERT_NE (holder->noteOffObject, nullptr) << holder->message.getNoteNumber();
+        const auto& off = holder->noteOffObject->message;
+        ends.push_back ({ off.getChannel(), off.getNoteNumber(), off.getTimeStamp() });
+    }
+    EXPECT_EQ (ends, (std::vector<std::tuple<int, int, double>> { { 1, 60, 5.0 }, { 1, 62, 10.0 }, { 2, 64, 10.0 } }));
 }

@@ -39,6 +39,7 @@ namespace
 extern "C" __attribute__ ((noinline)) void tindralCountedAllocation() { asm volatile (""); }
 extern "C" __attribute__ ((noinline)) void tindralCountedLock() { asm volatile (""); }
 
+#if ! TINDRAL_UNDER_TSAN
 extern "C"
 {
     void* __libc_malloc (size_t);
@@ -119,6 +120,7 @@ extern "C"
         return realMutexLock (mutex);
     }
 }
+#endif
 
 namespace
 {
@@ -227,6 +229,7 @@ namespace
 
 TEST (Realtime, instrumentBlocksNeitherAllocateNorLock)
 {
+    TINDRAL_SKIP_WHERE_COUNTERS_STEP_ASIDE();
     Processor processor;
     processor.setHostType (1);
     const auto counts = busySession (processor, 20000);
@@ -238,6 +241,7 @@ TEST (Realtime, instrumentBlocksNeitherAllocateNorLock)
 
 TEST (Realtime, instrumentBlocksWithTheSamplerDoNotAllocate)
 {
+    TINDRAL_SKIP_WHERE_COUNTERS_STEP_ASIDE();
     // A short sine for the sampler to play across the keyboard.
     const auto file = TestHelpers::writeSineWav (24000);
     ASSERT_TRUE (file.existsAsFile());
@@ -257,6 +261,7 @@ TEST (Realtime, instrumentBlocksWithTheSamplerDoNotAllocate)
 
 TEST (Realtime, midiEffectBlocksNeitherAllocateNorLock)
 {
+    TINDRAL_SKIP_WHERE_COUNTERS_STEP_ASIDE();
     MfxProcessor processor;
     const auto counts = busySession (processor, 20000);
     EXPECT_EQ (counts.allocations, 0);
@@ -366,6 +371,7 @@ TEST (Realtime, everyKeyHeldPlaysWithoutAllocatingAndLeavesNoNoteSounding)
 
 TEST (Realtime, hostedPluginReportsOnTheAudioThreadNeitherAllocateNorLock)
 {
+    TINDRAL_SKIP_WHERE_COUNTERS_STEP_ASIDE();
     // A hosted instrument moving its parameters from the audio thread (a VST2's
     // automation): the reports are picked up by the message thread, which links the
     // learning slot or tells the host of a change.
@@ -420,6 +426,7 @@ TEST (Realtime, hostedPluginReportsOnTheAudioThreadNeitherAllocateNorLock)
 
 TEST (Realtime, theCountersSeeAllocationsAndLocks)
 {
+    TINDRAL_SKIP_WHERE_COUNTERS_STEP_ASIDE();
     allocations = 0;
     locks = 0;
     juce::CriticalSection section;

@@ -20,6 +20,8 @@ namespace
     inline void noteFree (void* p) { if (counting && p != nullptr) ++freeCount; }
 }
 
+// Under ThreadSanitizer the sanitizer owns the allocator: nothing is counted.
+#if ! TINDRAL_UNDER_TSAN
 extern "C"
 {
     void* malloc (size_t size) { noteAllocation(); return __libc_malloc (size); }
@@ -42,6 +44,8 @@ void operator delete (void* p, std::align_val_t) noexcept { operator delete (p);
 void operator delete[] (void* p, std::align_val_t) noexcept { operator delete (p); }
 void operator delete (void* p, size_t, std::align_val_t) noexcept { operator delete (p); }
 void operator delete[] (void* p, size_t, std::align_val_t) noexcept { operator delete (p); }
+
+#endif
 
 namespace AllocationCounter
 {

@@ -1,5 +1,6 @@
 #include "AllocationCounter.h"
 #include "SamplerTestKit.h"
+#include "support/TestHelpers.h"
 #include <atomic>
 #include <thread>
 
@@ -28,6 +29,7 @@ namespace
 
 TEST_F (Realtime, renderingNeverAllocatesOrFrees)
 {
+    TINDRAL_SKIP_WHERE_COUNTERS_STEP_ASIDE();
     loadConstant (24000);
     for (int blockSize : { 64, 512 })
     {
@@ -56,6 +58,7 @@ TEST_F (Realtime, renderingNeverAllocatesOrFrees)
 
 TEST_F (Realtime, replacingTheSampleWhileNotesSoundFreesNothingOnTheAudioThread)
 {
+    TINDRAL_SKIP_WHERE_COUNTERS_STEP_ASIDE();
     loadConstant (48000);
     std::atomic<bool> running { true };
     std::atomic<int> audioThreadAllocations { 0 }, audioThreadFrees { 0 }, blocksRendered { 0 };

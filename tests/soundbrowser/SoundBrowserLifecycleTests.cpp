@@ -43,7 +43,7 @@ TEST (SoundBrowserThread, DestroyingTheBrowserDuringAScanOrAListWaitReturnsPromp
 {
     ToneBrowserRig fixture;
     ASSERT_TRUE (fixture.tone.has_value());
-    auto& [tone, spy, rig] = fixture;
+    auto& tone = fixture.tone; auto& spy = fixture.spy; auto& rig = fixture.rig;
     FilledBank filled (rig, *tone, 3000);
 
     double longestMs = 0.0;
@@ -85,7 +85,7 @@ TEST (SoundBrowserThread, ARequestDuringAScanRestartsItWithoutASwap)
 {
     ToneBrowserRig fixture;
     ASSERT_TRUE (fixture.tone.has_value());
-    auto& [tone, spy, rig] = fixture;
+    auto& tone = fixture.tone; auto& spy = fixture.spy; auto& rig = fixture.rig;
     FilledBank filled (rig, *tone, 400);
     SoundPresetSelComp browser (rig.state);
     ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&]

@@ -116,7 +116,8 @@ namespace SoundBrowserTests
 
     /** What most browser tests start from: the tone fixture's description (empty when the
         fixture was not built), the dialog spy, and a rig whose scanner list holds the fixture.
-        Tests take the three apart: `auto& [tone, spy, rig] = fixture;`. */
+        Tests name the three (`auto& rig = fixture.rig;`): a structured binding could not be
+        captured by their lambdas with the clang this project also builds with. */
     struct ToneBrowserRig
     {
         std::optional<juce::PluginDescription> tone = SoundTests::toneFixtureDescription();

@@ -32,7 +32,7 @@ TEST (SoundMenu, EachChoiceSetsSourcePageNameAndPreset)
 {
     ToneBrowserRig fixture;
     ASSERT_TRUE (fixture.tone.has_value()) << "the tone fixture was not built";
-    auto& [tone, spy, rig] = fixture;
+    auto& tone = fixture.tone; auto& spy = fixture.spy; auto& rig = fixture.rig;
     const auto presetFile = rig.writePluginPreset (*tone, "Warm Pad");
 
     auto browser = std::make_unique<SoundPresetSelComp> (rig.state);
@@ -98,7 +98,7 @@ TEST (SoundMenu, AnInitEntryHostsItsOwnPluginAfterTheScannerRewroteTheList)
 {
     ToneBrowserRig fixture;
     ASSERT_TRUE (fixture.tone.has_value());
-    auto& [tone, spy, rig] = fixture;
+    auto& tone = fixture.tone; auto& spy = fixture.spy; auto& rig = fixture.rig;
     SoundPresetSelComp browser (rig.state);
     ASSERT_TRUE (rig.settle());
     const int initId = findItemId (*browser.getSoundMenu().getRootMenu(), "Init Preset");
@@ -242,7 +242,7 @@ TEST (SoundSourceSwitch, OpensAndClosesTheHostedWindowAndKeepsItWithShift)
 {
     ToneBrowserRig fixture;
     ASSERT_TRUE (fixture.tone.has_value());
-    auto& [tone, spy, rig] = fixture;
+    auto& tone = fixture.tone; auto& spy = fixture.spy; auto& rig = fixture.rig;
     SoundPresetSelComp browser (rig.state);
     browser.setSize (115, 24);
     ASSERT_TRUE (rig.settle());
@@ -316,7 +316,7 @@ TEST (SoundFiles, ImportNumbersNamesAndLeavesTheSamplerPage)
 {
     ToneBrowserRig fixture;
     ASSERT_TRUE (fixture.tone.has_value());
-    auto& [tone, spy, rig] = fixture;
+    auto& tone = fixture.tone; auto& spy = fixture.spy; auto& rig = fixture.rig;
 
     // Presets of the plug-in made elsewhere, with a dotted name and a name that is a path.
     const auto outside = TestHelpers::makeTempFolder ("downloads");
@@ -392,7 +392,7 @@ TEST (SoundFiles, SaveFallsBackToSaveAsAndSaveAsAddsTheExtension)
 {
     ToneBrowserRig fixture;
     ASSERT_TRUE (fixture.tone.has_value());
-    auto& [tone, spy, rig] = fixture;
+    auto& tone = fixture.tone; auto& spy = fixture.spy; auto& rig = fixture.rig;
     SoundPresetSelComp browser (rig.state);
     ASSERT_TRUE (rig.settle());
     browser.getSoundMenu().popupFinished (SoundPresetSelection::firstInitId);
@@ -433,7 +433,7 @@ TEST (SoundBrowser, TheSwitchIsLitWhileTheHostedWindowExistsAndTheThirdThemeHasI
 {
     ToneBrowserRig fixture;
     ASSERT_TRUE (fixture.tone.has_value());
-    auto& [tone, spy, rig] = fixture;
+    auto& tone = fixture.tone; auto& spy = fixture.spy; auto& rig = fixture.rig;
     SoundPresetSelComp browser (rig.state);
     browser.setSize (230, 48); // u = 2
     const juce::Colour body (0xffff0000), open (0xff00ff00), frame (0xff0000ff), text (0xffffffff);

@@ -1,4 +1,5 @@
 #include "EngineRig.h"
+#include "support/TestHelpers.h"
 #include <gtest/gtest.h>
 #include <atomic>
 #include <cstdlib>
@@ -20,6 +21,7 @@ namespace
     }
 }
 
+#if ! TINDRAL_UNDER_TSAN
 void* operator new (std::size_t size) { return allocate (size); }
 void* operator new[] (std::size_t size) { return allocate (size); }
 void* operator new (std::size_t size, const std::nothrow_t&) noexcept { try { return allocate (size); } catch (...) { return nullptr; } }
@@ -28,9 +30,11 @@ void operator delete (void* p) noexcept { std::free (p); }
 void operator delete[] (void* p) noexcept { std::free (p); }
 void operator delete (void* p, std::size_t) noexcept { std::free (p); }
 void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+#endif
 
 TEST (StepEngineAllocation, LongBusyRunNeverAllocates)
 {
+    TINDRAL_SKIP_WHERE_COUNTERS_STEP_ASIDE();
     counting = true; // the counter itself works (volatile: the compiler may not elide the pair)
     int* volatile probe = new int (3);
     delete probe;

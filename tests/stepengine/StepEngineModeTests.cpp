@@ -306,7 +306,7 @@ TEST (StepEngineModes, RandomStepsAreRedrawnAfterTheyPlayAndTheLastStepIsSelecte
 {
     EngineRig rig;
     std::vector<int> redrawn;
-    rig.engine.setRandomStepPlayed ([&] (int index) { redrawn.push_back (index); });
+    rig.engine.setRandomStepPlayed ([&] (SequenceState&, int index) { redrawn.push_back (index); });
     rig.editPattern ([] (SequenceState& p)
     {
         p.steps[1].isRandom = true;
@@ -317,8 +317,9 @@ TEST (StepEngineModes, RandomStepsAreRedrawnAfterTheyPlayAndTheLastStepIsSelecte
     // Steps 0 and 1 play (0..48000), the key goes up during step 2.
     rig.run ({ noteOn (0, 60), noteOff (50000, 60) }, 60000, 512);
     EXPECT_EQ (redrawn, std::vector<int> { 1 });
+    EXPECT_EQ (rig.model.channel.working.selectedStep, -1) << "the audio thread never writes the working pattern";
+    EXPECT_EQ (rig.model.channel.takePosted().selection, 2) << "it posts the step for the message thread";
     EXPECT_EQ (rig.model.channel.working.selectedStep, 2);
-    EXPECT_FALSE (rig.model.sequenceTabShown.load());
     EXPECT_EQ (rig.model.currentStep.load(), 0);
 }
 
@@ -351,4 +352,63 @@ TEST (StepEngineModes, DawKeepsTimeAcrossPressesForEveryBlockSize)
     const std::vector<NoteEvent> expected { { 250, 60, 75 }, { 24250, 60, 75 }, { 48250, 64, 75 },
                                             { 72250, 64, 75 }, { 96250, 64, 75 } };
     EXPECT_EQ (noteOns (out), expected);
+}
+
+TEST (StepEngineModes, BypassGoingOffWithKeysDownEndsTheirSoundAndPlaysThePatternForThem)
+{
+    // Keys pressed while bypassed go out as they came; when the bypass goes off (between
+    // blocks, as a host or the pedal sets it) the raw notes end at once and the keys drive
+    // the pattern as a fresh press. With the pedal toggling it in a block, the same.
+    for (bool byPedal : { false, true })
+    {
+        SCOPED_TRACE (byPedal ? "pedal" : "parameter");
+        EngineRig rig;
+        oneHitSteps (rig);
+        rig.editPattern ([] (SequenceState& p) { p.sustainPedalMode = 1; });
+        rig.model.parameters.sequencerBypass.set (true);
+        const auto raw = rig.run ({ noteOn (100, 60), noteOn (200, 64) }, 1024, 512);
+        ASSERT_EQ (noteOns (raw).size(), 2u) << "bypassed keys pass unchanged";
+
+        std::vector<TimedEvent> input;
+        if (byPedal)
+            input.push_back ({ 1024, juce::MidiMessage::controllerEvent (1, 64, 127) });
+        else
+            rig.model.parameters.sequencerBypass.set (false);
+        const auto out = rig.run (input, 48000, 512);
+
+        const auto offs = noteOffs (out);
+        for (int note : { 60, 64 })
+            EXPECT_TRUE (std::any_of (offs.begin(), offs.end(), [note] (const NoteEvent& e) { return e.time == 1024 && e.note == note; }))
+                << "raw note " << note << " should end at once";
+        EXPECT_EQ (timesOf (noteOns (out)), (std::vector<juce::int64> { 1024, 1024, 25024, 25024 }));
+        EXPECT_EQ (notesAt (noteOns (out)), (std::vector<int> { 60, 64, 60, 64 }));
+    }
+}
+
+TEST (StepEngineModes, ANewModeTakesTheKeysAsTheyArrivedAndTheTransportStillForgetsThem)
+{
+    // An out-of-range key and a driving one held through a mode change: both are taken as
+    // pressed again (the range key passes again, the other drives). A transport start
+    // switching to DAW itself forgets the keys, as before.
+    EngineRig rig;
+    oneHitSteps (rig);
+    rig.editPattern ([] (SequenceState& p) { p.lowKey = 48; p.highKey = 72; p.followTransport = true; });
+    rig.run ({ noteOn (0, 60), noteOn (10, 30) }, 1024, 512);
+
+    rig.model.parameters.mode.set (shapeHoldMode);
+    const auto out = rig.run ({}, 1024, 512);
+    auto notes = notesAt (noteOns (out));
+    std::sort (notes.begin(), notes.end());
+    EXPECT_EQ (notes, (std::vector<int> { 30, 60 })) << "the range key passes again; the other plays the hit";
+    EXPECT_EQ (rig.model.passThroughNotes.size(), 1);
+    EXPECT_EQ (rig.model.heldNotes.size(), 1);
+
+    rig.model.parameters.mode.set (performMode);
+    rig.run ({}, 1024, 512);
+    rig.playHead.info.setIsPlaying (true);
+    rig.run ({}, 1024, 512);
+    EXPECT_EQ (rig.model.parameters.mode->getIndex(), dawMode);
+    EXPECT_TRUE (rig.model.heldNotes.isEmpty());
+    const auto later = rig.run ({}, 48000, 512);
+    EXPECT_TRUE (noteOns (later).empty()) << "keys the transport forgot play only when pressed again";
 }

@@ -2,6 +2,14 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <functional>
 
+/** Tests that count allocations or locks by replacing the C library's functions step
+    aside under ThreadSanitizer, whose runtime replaces the same functions. */
+#if TINDRAL_UNDER_TSAN
+ #define TINDRAL_SKIP_WHERE_COUNTERS_STEP_ASIDE() GTEST_SKIP() << "allocation and lock counters are off under ThreadSanitizer"
+#else
+ #define TINDRAL_SKIP_WHERE_COUNTERS_STEP_ASIDE() (void) 0
+#endif
+
 namespace TestHelpers
 {
     /** The temporary folder that HOME and the XDG folders point at for this test run. */
