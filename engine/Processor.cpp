@@ -3,9 +3,10 @@
 #include "base/audio/NoDenormals.h"
 
 Processor::Processor (bool runsStandalone)
-    : SequencerProcessor (Edition::instrument, &hostManager, runsStandalone),
+    : SequencerProcessor (Edition::instrument, runsStandalone),
       hostManager (forwarder, sampler, *this, nullptr, nullptr)
 {
+    model.attachSoundSources (hostManager);
     model.soundPreset->setSampler (&sampler.getEngine());
 
     // The 32 forwarding parameters follow the model's parameters; the processor owns them.

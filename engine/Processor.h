@@ -25,8 +25,8 @@ public:
     int getHostType() const noexcept { return hostManager.getHostType(); }
     void setHostType (int newType) { hostManager.setHostType (newType); }
 
-    /** The shared sequencer's model keeps only this manager's address until it is
-        built; the manager keeps only the addresses of the sampler and the forwarder. */
+    /** Built after the shared sequencer; it keeps only the sampler's address until the
+        sampler is built. */
     HostManager hostManager;
     SamplerProcessor sampler;
 

@@ -6,21 +6,24 @@
 
 ProcessorModel::ProcessorModel (HostManager* hostManagerToUse, bool runsStandalone)
     : channel (SequenceState (runsStandalone)),
-      hostManager (hostManagerToUse),
       patternPreset (channel, parameters)
 {
-    if (hostManager != nullptr)
-    {
-        soundPreset = std::make_unique<SoundPreset> (*hostManager);
-        for (auto& selection : soundSelections)
-            selection = std::make_unique<SoundPresetSelection> (*soundPreset, hostManager->knownPlugins);
-    }
+    if (hostManagerToUse != nullptr)
+        attachSoundSources (*hostManagerToUse);
 
     // The preview's note-on and note-off are the only events ever queued here.
     pendingMidi.ensureSize (256);
 }
 
 ProcessorModel::~ProcessorModel() = default;
+
+void ProcessorModel::attachSoundSources (HostManager& manager)
+{
+    hostManager = &manager;
+    soundPreset = std::make_unique<SoundPreset> (manager);
+    for (auto& selection : soundSelections)
+        selection = std::make_unique<SoundPresetSelection> (*soundPreset, manager.knownPlugins);
+}
 
 bool ProcessorModel::getTimeSignature (int index, int& numerator, int& denominator) noexcept
 {

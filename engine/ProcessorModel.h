@@ -25,6 +25,10 @@ public:
     ProcessorModel (HostManager* hostManager, bool runsStandalone);
     ~ProcessorModel();
 
+    /** Gives the model its sound preset and selections once the host manager exists
+        (the instrument builds its manager after the model). */
+    void attachSoundSources (HostManager& manager);
+
     std::atomic<double> sampleRate { 0.0 };
     SequenceStateChannel channel;
     /** Beats per minute after the tempo multiplier; 120 until the engine's first block

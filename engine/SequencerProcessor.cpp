@@ -1,9 +1,9 @@
 #include "SequencerProcessor.h"
 #include "PluginState.h"
 
-SequencerProcessor::SequencerProcessor (Edition edition, HostManager* hostManager, bool runsStandalone)
+SequencerProcessor::SequencerProcessor (Edition edition, bool runsStandalone)
     : TypicalProcessor (edition),
-      model (hostManager, runsStandalone),
+      model (nullptr, runsStandalone),
       editorState (&model, model.channel, model.parameters, patternContext, runsStandalone),
       wrapperTypeName (juce::AudioProcessor::getWrapperTypeDescription (wrapperType)),
       capture (editorState.captureWrittenCounter),

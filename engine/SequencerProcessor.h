@@ -8,17 +8,14 @@
 #include "model/EditorState.h"
 #include "base/audio/ForwardingProcessor.h"
 
-class HostManager;
-
 /** What both editions' processors are made of: the model, the editor state and the
     step engine with its capture, and the saved state around the edition's own visitor.
     The instrument adds its sound sources, the MIDI-effect edition nothing. */
 class SequencerProcessor : public TypicalProcessor
 {
 public:
-    /** The host manager is the instrument's (null in the MIDI-effect edition); the model
-        only keeps its address until the derived processor has built it. */
-    SequencerProcessor (Edition edition, HostManager* hostManager, bool runsStandalone);
+    /** The model starts without sound sources; the instrument attaches its own. */
+    SequencerProcessor (Edition edition, bool runsStandalone);
     ~SequencerProcessor() override;
 
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;

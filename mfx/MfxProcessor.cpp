@@ -4,7 +4,7 @@
 #include "base/audio/NoDenormals.h"
 
 MfxProcessor::MfxProcessor (bool runsStandalone)
-    : SequencerProcessor (Edition::midiEffect, nullptr, runsStandalone)
+    : SequencerProcessor (Edition::midiEffect, runsStandalone)
 {
 }
 
