@@ -1,5 +1,5 @@
 #include "MfxProcessor.h"
-#include "editor/SarvoVarnelEditor.h"
+#include "editor/shell/SarvoVarnelEditor.h"
 #include "engine/PluginState.h"
 #include "base/audio/NoDenormals.h"
 

@@ -1,6 +1,6 @@
 #include "StandaloneFilterApp.h"
 #include "StandaloneSettingsFile.h"
-#include "editor/InstrumentEditor.h"
+#include "editor/shell/InstrumentEditor.h"
 #include "platform/QuitSignals.h"
 
 namespace QM

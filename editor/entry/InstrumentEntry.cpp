@@ -1,5 +1,5 @@
 // The framework's plug-in wrappers create the instrument through this call.
-#include "editor/InstrumentEditor.h"
+#include "editor/shell/InstrumentEditor.h"
 #include "engine/Processor.h"
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

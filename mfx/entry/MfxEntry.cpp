@@ -1,5 +1,5 @@
 // The framework's VST2 wrapper creates the MIDI-effect edition through this call.
-#include "editor/EditorWarmUp.h"
+#include "editor/shell/EditorWarmUp.h"
 #include "mfx/MfxProcessor.h"
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

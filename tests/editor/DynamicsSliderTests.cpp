@@ -1,5 +1,5 @@
 #include "EditorTestRig.h"
-#include "editor/DynamicsSlider.h"
+#include "editor/tabs/DynamicsSlider.h"
 
 namespace
 {

@@ -1,5 +1,5 @@
 #pragma once
-#include "editor/EditorContext.h"
+#include "editor/shell/EditorContext.h"
 #include "engine/Processor.h"
 #include "model/EditorState.h"
 #include "support/TestHelpers.h"

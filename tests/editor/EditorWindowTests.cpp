@@ -1,10 +1,10 @@
 #include "EditorTestRig.h"
-#include "editor/BackgroundImages.h"
-#include "editor/CreditsWindow.h"
-#include "editor/MainShapesWindow.h"
-#include "editor/MainWindow.h"
-#include "editor/PluginWindow.h"
-#include "editor/SarvoVarnelEditor.h"
+#include "editor/shell/BackgroundImages.h"
+#include "editor/pages/CreditsWindow.h"
+#include "editor/shell/MainShapesWindow.h"
+#include "editor/shell/MainWindow.h"
+#include "editor/shell/PluginWindow.h"
+#include "editor/shell/SarvoVarnelEditor.h"
 #include "base/ui/FontManager.h"
 
 namespace

@@ -2,7 +2,7 @@
 // manager's window seam: a stand-in window stands for the plug-in's own.
 #include "EditorTestRig.h"
 #include "../sound/SoundTestSupport.h"
-#include "editor/SarvoVarnelEditor.h"
+#include "editor/shell/SarvoVarnelEditor.h"
 
 namespace
 {

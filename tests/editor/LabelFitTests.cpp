@@ -3,9 +3,9 @@
 // elided, and never below a legible height.
 #include "EditorTestRig.h"
 #include "base/ui/Labels.h"
-#include "editor/MainWindow.h"
-#include "editor/MidiCaptureButton.h"
-#include "editor/SarvoVarnelEditor.h"
+#include "editor/shell/MainWindow.h"
+#include "editor/topbar/MidiCaptureButton.h"
+#include "editor/shell/SarvoVarnelEditor.h"
 #include <functional>
 
 namespace

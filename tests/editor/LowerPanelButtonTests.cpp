@@ -1,5 +1,5 @@
 #include "EditorTestRig.h"
-#include "editor/LowerPanelButtons.h"
+#include "editor/shell/LowerPanelButtons.h"
 #include "platform/AppDataFolder.h"
 
 TEST (BypassButton, EachClickIsOneGestureAndFlipsTheState)

@@ -1,4 +1,4 @@
-#include "editor/ScaledLayout.h"
+#include "editor/shell/ScaledLayout.h"
 #include <gtest/gtest.h>
 #include <cmath>
 

@@ -1,8 +1,8 @@
 #include "EditorTestRig.h"
-#include "editor/MainShapesWindow.h"
-#include "editor/SamplerMainGUI.h"
-#include "editor/SequenceSettingsTab.h"
-#include "editor/ShapeSettingsTab.h"
+#include "editor/shell/MainShapesWindow.h"
+#include "editor/soundpage/SamplerMainGUI.h"
+#include "editor/tabs/SequenceSettingsTab.h"
+#include "editor/tabs/ShapeSettingsTab.h"
 
 TEST (ShapesPage, ChoosesThePanelFromTheModel)
 {

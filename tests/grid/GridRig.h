@@ -1,9 +1,9 @@
 #pragma once
 #include "base/ui/PluginLnF.h"
-#include "editor/StepComp.h"
-#include "editor/PatternEdits.h"
-#include "editor/StepGridRules.h"
-#include "editor/StepsHolder.h"
+#include "editor/grid/StepComp.h"
+#include "editor/grid/PatternEdits.h"
+#include "editor/grid/StepGridRules.h"
+#include "editor/grid/StepsHolder.h"
 #include "engine/Processor.h"
 #include "support/TestHelpers.h"
 #include <gtest/gtest.h>

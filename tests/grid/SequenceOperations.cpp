@@ -2,8 +2,8 @@
 // sliders, the dynamics, the bar and time-signature selectors, and pattern presets saved and
 // loaded over the working pattern. A gesture is sometimes left to settle when its tab goes.
 #include "EditOperations.h"
-#include "editor/PatternLengthControls.h"
-#include "editor/SequenceSettingsTab.h"
+#include "editor/topbar/PatternLengthControls.h"
+#include "editor/tabs/SequenceSettingsTab.h"
 #include "support/TestHelpers.h"
 
 using namespace EditOperations;

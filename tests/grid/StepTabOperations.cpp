@@ -1,7 +1,7 @@
 // The selected step's tab among the random edit sequences: one edit of its bars, mute
 // and tie buttons, resets or delay slider on the step the grid selected.
 #include "EditOperations.h"
-#include "editor/ShapeSettingsTab.h"
+#include "editor/tabs/ShapeSettingsTab.h"
 
 using namespace EditOperations;
 

@@ -3,8 +3,8 @@
 // touches.
 #include "HelpBarRig.h"
 #include "editor/EditorTestRig.h"
-#include "editor/SequenceSettingsTab.h"
-#include "editor/ShapeSettingsTab.h"
+#include "editor/tabs/SequenceSettingsTab.h"
+#include "editor/tabs/ShapeSettingsTab.h"
 
 namespace
 {

@@ -1,5 +1,5 @@
 #pragma once
-#include "editor/HelpDisplay.h"
+#include "editor/helpbar/HelpDisplay.h"
 #include "engine/Processor.h"
 #include "support/TestHelpers.h"
 #include <gtest/gtest.h>

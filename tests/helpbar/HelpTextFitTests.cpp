@@ -1,10 +1,10 @@
 // Every help text of the editor fits the help bar whole at the design size, and the bar
 // keeps what it shows when the editor is resized.
 #include "HelpBarRig.h"
-#include "editor/EditorContext.h"
-#include "editor/MainWindow.h"
-#include "editor/SarvoVarnelEditor.h"
-#include "editor/SoundPresetSelComp.h"
+#include "editor/shell/EditorContext.h"
+#include "editor/shell/MainWindow.h"
+#include "editor/shell/SarvoVarnelEditor.h"
+#include "editor/browsers/SoundPresetSelComp.h"
 #include <functional>
 #include <set>
 

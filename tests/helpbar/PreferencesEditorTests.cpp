@@ -1,5 +1,5 @@
 #include "HelpBarRig.h"
-#include "editor/SarvoVarnelEditor.h"
+#include "editor/shell/SarvoVarnelEditor.h"
 #include "platform/AppDataFolder.h"
 
 // Every editor reads the shared preferences file as it opens: a damaged file must keep

@@ -3,10 +3,10 @@
 // control that goes before its gesture has settled) loses nothing.
 #include "HelpBarRig.h"
 #include "editor/EditorTestRig.h"
-#include "editor/HelpDisplay.h"
-#include "editor/PatternLengthControls.h"
-#include "editor/SequenceSettingsTab.h"
-#include "editor/ShapeSettingsTab.h"
+#include "editor/helpbar/HelpDisplay.h"
+#include "editor/topbar/PatternLengthControls.h"
+#include "editor/tabs/SequenceSettingsTab.h"
+#include "editor/tabs/ShapeSettingsTab.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #pragma once
 #include "base/ui/PluginLnF.h"
-#include "editor/VarnPresetSelComp.h"
+#include "editor/browsers/VarnPresetSelComp.h"
 #include "engine/Processor.h"
 #include "platform/PresetRoots.h"
 #include "presets/PresetTexts.h"

@@ -2,7 +2,7 @@
 // time signature with all its bars, and keeps its dynamics, whatever metre was in use before
 // (also while notes are held, when the engine takes no new pattern).
 #include "BrowserRig.h"
-#include "editor/PatternLengthControls.h"
+#include "editor/topbar/PatternLengthControls.h"
 
 using namespace BrowserTest;
 

@@ -2,9 +2,9 @@
 // the bypass, the edition's form, and the capture row's three states with the engine's
 // real write.
 #include "editor/EditorTestRig.h"
-#include "editor/MainShapesWindow.h"
-#include "editor/ScaledLayout.h"
-#include "editor/SequenceSettingsTab.h"
+#include "editor/shell/MainShapesWindow.h"
+#include "editor/shell/ScaledLayout.h"
+#include "editor/tabs/SequenceSettingsTab.h"
 #include "processor/HostingSupport.h"
 #include "platform/AppDataFolder.h"
 

@@ -1,8 +1,8 @@
 // The settings page's widgets: the steppers' parsing, zones and limits, the switch and
 // the choice buttons, and the page built with them.
 #include "editor/EditorTestRig.h"
-#include "editor/SettingsPageWidgets.h"
-#include "editor/SettingsWindow.h"
+#include "editor/pages/SettingsPageWidgets.h"
+#include "editor/pages/SettingsWindow.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 #include "../editor/EditorTestRig.h"
 #include "../sound/SoundTestSupport.h"
 #include "base/events/SharedTimer.h"
-#include "editor/SoundPresetSelComp.h"
+#include "editor/browsers/SoundPresetSelComp.h"
 #include "presets/PresetTexts.h"
 #include "presets/SoundPresetSelection.h"
 #include "sound/HostManager.h"

@@ -1,8 +1,8 @@
 // The sound selector's menu: what each choice makes the sound source, the page, the name
 // and the preset; the switch beside it; the file actions.
 #include "SoundBrowserRig.h"
-#include "editor/EditorParts.h"
-#include "editor/OpenHostWindowSwitch.h"
+#include "editor/shell/EditorParts.h"
+#include "editor/soundpage/OpenHostWindowSwitch.h"
 #include "presets/PresetFiles.h"
 
 using namespace SoundBrowserTests;

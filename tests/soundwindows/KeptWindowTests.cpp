@@ -1,9 +1,9 @@
 // A kept hosted window outlives the editor, stays one window when the editor opens
 // again, and goes with a switch to the sampler, whose page then shows.
 #include "WindowTestRig.h"
-#include "editor/PatternEdits.h"
-#include "editor/SamplerMainGUI.h"
-#include "editor/SarvoVarnelEditor.h"
+#include "editor/grid/PatternEdits.h"
+#include "editor/soundpage/SamplerMainGUI.h"
+#include "editor/shell/SarvoVarnelEditor.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 // knob texts and angles, line opacity, the folder list, choosers, drops, the
 // missing-sample question and the exchange of values with the engine.
 #include "WindowTestRig.h"
-#include "editor/SamplerMainGUI.h"
+#include "editor/soundpage/SamplerMainGUI.h"
 
 namespace
 {

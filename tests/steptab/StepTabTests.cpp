@@ -1,8 +1,8 @@
 // The selected step's tab: its bar editors, delay slider, mute and tie buttons, resets
 // and page switch, on a real processor's model.
 #include "editor/EditorTestRig.h"
-#include "editor/ShapeSettingsTab.h"
-#include "editor/MainShapesWindow.h"
+#include "editor/tabs/ShapeSettingsTab.h"
+#include "editor/shell/MainShapesWindow.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 // The settings page: which clicks write the preferences file, what each writes, when the
 // page closes, and the page's own publish on opening.
 #include "TopBarTestRig.h"
-#include "editor/SettingsWindow.h"
+#include "editor/pages/SettingsWindow.h"
 
 using namespace TopBarTest;
 

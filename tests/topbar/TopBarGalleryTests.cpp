@@ -4,11 +4,11 @@
 #include "TopBarTestRig.h"
 #include "base/ui/FloatBounds.h"
 #include "base/ui/InstantImage.h"
-#include "editor/MagicDice.h"
-#include "editor/ModeToggle.h"
-#include "editor/PatternLengthControls.h"
-#include "editor/SettingsWindow.h"
-#include "editor/TopBarButtons.h"
+#include "editor/topbar/MagicDice.h"
+#include "editor/topbar/ModeToggle.h"
+#include "editor/topbar/PatternLengthControls.h"
+#include "editor/pages/SettingsWindow.h"
+#include "editor/topbar/TopBarButtons.h"
 
 using namespace TopBarTest;
 

@@ -1,10 +1,10 @@
 // The top bar's mode, time-signature and bar selectors, the clear, arpeggiator and
 // settings buttons, the note-value row and the dice, on a real processor's state.
 #include "TopBarTestRig.h"
-#include "editor/MagicDice.h"
-#include "editor/ModeToggle.h"
-#include "editor/PatternLengthControls.h"
-#include "editor/TopBarButtons.h"
+#include "editor/topbar/MagicDice.h"
+#include "editor/topbar/ModeToggle.h"
+#include "editor/topbar/PatternLengthControls.h"
+#include "editor/topbar/TopBarButtons.h"
 
 using namespace TopBarTest;
 

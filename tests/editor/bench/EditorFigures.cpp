@@ -2,8 +2,8 @@
 // editor to its first painted frame on screen, the message-thread CPU of an open idle
 // editor, and the memory it adds. Run under Xvfb:
 //   xvfb-run -a build/tests/editor/bench/tindral_bench_editor
-#include "editor/InstrumentEditor.h"
-#include "editor/SarvoVarnelEditor.h"
+#include "editor/shell/InstrumentEditor.h"
+#include "editor/shell/SarvoVarnelEditor.h"
 #include "engine/Processor.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <cstdio>

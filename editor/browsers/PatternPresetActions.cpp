@@ -1,0 +1,337 @@
+// The pattern-preset browser's menus, the shown name, a chosen preset and the preset actions.
+#include "editor/browsers/VarnPresetSelComp.h"
+#include "engine/ProcessorModel.h"
+#include "platform/FileNames.h"
+#include "presets/Favourites.h"
+#include "presets/PresetFiles.h"
+#include "presets/PresetTexts.h"
+
+namespace
+{
+    juce::String presetPattern()
+    {
+        return juce::String ("*.") + VarnelPreset::extension;
+    }
+}
+
+void VarnPresetSelComp::runMenuAction (bool fromDropDown, std::function<void()> action)
+{
+    // Chosen entries run a moment after the menu closed; the browser may be gone by then.
+    juce::Component::SafePointer<VarnPresetSelComp> alive (this);
+    if (alive == nullptr)
+        return;
+    if (fromDropDown)
+        ignoreNextChange = true;
+    action();
+}
+
+void VarnPresetSelComp::addActionEntries (juce::PopupMenu& menu, bool fromDropDown)
+{
+    juce::Component::SafePointer<VarnPresetSelComp> alive (this);
+    auto entry = [alive, fromDropDown] (std::function<void (VarnPresetSelComp&)> work)
+    {
+        return [alive, fromDropDown, work]
+        {
+            if (auto* self = alive.getComponent())
+                self->runMenuAction (fromDropDown, [self, work] { work (*self); });
+        };
+    };
+
+    const int state = refreshState.load();
+    const bool refreshIdle = state == presetRefreshIdle || state == presetRefreshFinished;
+
+    menu.addSeparator();
+    BrowserMenus::addAction (menu, initText, true, entry ([] (VarnPresetSelComp& b)
+    {
+        b.editorState.beforePatternReplaced();
+        b.initPreset();
+        b.requestRefresh();
+        b.editorState.patternReplaced();
+    }));
+    menu.addSeparator();
+    BrowserMenus::addAction (menu, refreshIdle ? refreshText : BrowserDropDown::refreshingText, refreshIdle,
+                             entry ([] (VarnPresetSelComp& b) { b.requestRefresh(); }));
+    menu.addSeparator();
+    BrowserMenus::addAction (menu, openFolderText, true, entry ([] (VarnPresetSelComp& b)
+    {
+        b.ensureUserFolder();
+        if (b.showFolder)
+            b.showFolder (b.userFolder);
+    }));
+    BrowserMenus::addAction (menu, saveText, ! preset.isReadOnly(), entry ([] (VarnPresetSelComp& b)
+    {
+        b.savePreset();
+        b.updateMenu();
+    }));
+    BrowserMenus::addAction (menu, saveAsText, true, entry ([fromDropDown] (VarnPresetSelComp& b)
+    {
+        juce::Component::SafePointer<VarnPresetSelComp> still (&b);
+        b.saveAsNewPreset ([still, fromDropDown]
+        {
+            if (still == nullptr)
+                return;
+            still->requestRefresh();
+            if (fromDropDown)
+            {
+                still->syncFavouriteFlag();
+                still->repaint();
+            }
+        });
+    }));
+    BrowserMenus::addAction (menu, importText, true, entry ([] (VarnPresetSelComp& b)
+    {
+        juce::Component::SafePointer<VarnPresetSelComp> still (&b);
+        b.importPreset ([still] { if (still != nullptr) still->requestRefresh(); });
+    }));
+    menu.addSeparator();
+}
+
+void VarnPresetSelComp::buildActionsMenu()
+{
+    actionsMenu.clear();
+    addActionEntries (actionsMenu, false);
+    actionCount = BrowserMenus::countNonSeparators (actionsMenu);
+}
+
+void VarnPresetSelComp::rebuildMenu (PresetSelection& selection)
+{
+    using namespace ZB::Presets;
+
+    buildActionsMenu();
+    presetMenu.clear (juce::dontSendNotification);
+    auto& root = *presetMenu.getRootMenu();
+
+    for (juce::PopupMenu::MenuItemIterator it (selection.menu, false); it.next();)
+    {
+        const auto& item = it.getItem();
+        if (item.text == Texts::factoryLabel)
+        {
+            // The factory presets and their folders appear at the top level.
+            if (item.subMenu != nullptr)
+                for (juce::PopupMenu::MenuItemIterator sub (*item.subMenu, false); sub.next();)
+                    root.addItem (juce::PopupMenu::Item (sub.getItem()));
+        }
+        else if (item.text == Texts::userLabel)
+        {
+            root.addSeparator();
+            root.addItem (juce::PopupMenu::Item (item));
+        }
+        else
+        {
+            root.addItem (juce::PopupMenu::Item (item));
+        }
+    }
+
+    addActionEntries (root, true);
+    updateDisplayedName();
+    presetMenu.repaint();
+    repaint();
+}
+
+void VarnPresetSelComp::updateDisplayedName()
+{
+    const juce::String defaultName (ZB::Presets::Texts::defaultName);
+    auto text = preset.getName();
+    if (preset.isModified() && ! text.endsWithChar ('*'))
+        text << "*";
+
+    if (shownId == -4)
+    {
+        if (text != defaultName && text != defaultName + "*")
+            text = "!" + text;
+        presetMenu.setText (text, juce::dontSendNotification);
+    }
+    else if (shownId == -5)
+    {
+        presetMenu.setText (text, juce::dontSendNotification);
+    }
+    else
+    {
+        presetMenu.setSelectedId (shownId, juce::dontSendNotification);
+    }
+    presetMenu.repaint();
+}
+
+void VarnPresetSelComp::applyLoadedPattern (bool dropSelection)
+{
+    // The loaded pattern keeps its dynamics: its velocities carry that amount, and the
+    // slider must be able to take it out again.
+    auto& model = *editorState.model;
+    if (dropSelection)
+    {
+        const SequenceStateChannel::ScopedWrite writing (model.channel.getWriterLock());
+        auto& pattern = *editorState.pattern;
+        if (pattern.selectedStep != -1)
+        {
+            pattern.selectedStep = -1;
+            model.sequenceTabShown.exchange (true);
+        }
+    }
+    editorState.patternReplaced();
+}
+
+void VarnPresetSelComp::selectChosenPreset()
+{
+    if (ignoreNextChange)
+    {
+        ignoreNextChange = false;
+    }
+    else
+    {
+        auto& shown = getShownSelection();
+        const int n = presetMenu.getSelectedId();
+        if (n >= 1 && n <= shown.nextId)
+        {
+            shown.selectedId = n;
+            editorState.beforePatternReplaced();
+            shown.selectPreset (n);
+            applyLoadedPattern (true);
+            syncFavouriteFlag();
+            repaint();
+        }
+    }
+
+    updateMenu();
+}
+
+void VarnPresetSelComp::initPreset()
+{
+    preset.setName (ZB::Presets::Texts::defaultName);
+    preset.setCurrentFile ({});
+    if (preset.isModified())
+        preset.setModified (false);
+    resetSequence();
+    inFavourites = false;
+    repaint();
+}
+
+void VarnPresetSelComp::resetSequence()
+{
+    auto& model = *editorState.model;
+    {
+        const SequenceStateChannel::ScopedWrite writing (model.channel.getWriterLock());
+        auto& pattern = *editorState.pattern;
+        for (auto& step : pattern.steps)
+            step.reset();
+        pattern.globalGate = 50;
+        pattern.globalSwing = 0;
+        pattern.selectedStep = -1;
+        pattern.noOfBarsIdx = 0;
+    }
+
+    // Through each parameter's range, host and listeners told, no gesture; only on a change.
+    auto& p = model.parameters;
+    if (juce::roundToInt ((float) p.globalTranspose->get()) != 0)
+        p.globalTranspose.set (0);
+    if (juce::roundToInt ((float) p.globalVelocity->get()) != 75)
+        p.globalVelocity.set (75);
+    model.sequenceTabShown.exchange (true);
+    if (p.arp->get())
+        p.arp.set (false);
+    if (p.mode->getIndex() != dawMode)
+        p.mode.set ((int) dawMode);
+}
+
+void VarnPresetSelComp::savePreset()
+{
+    const auto current = currentFileOrNone();
+    // A factory preset is never saved over, even when asked to without the menu.
+    if (preset.isReadOnly() || ! current.existsAsFile() || ZB::Presets::presetStem (current) != preset.getName())
+    {
+        saveAsNewPreset();
+        return;
+    }
+
+    const auto description = ZB::Presets::Description::fromFile (current);
+    if (! description || ! preset.accepts (*description))
+        return;
+
+    // A favourite is a copy: saving it saves the user preset it stands for, and the copy
+    // follows, so that removing the star later loses nothing.
+    writePreset (ZB::isInsideFolder (current, favouritesFolder) ? originalOf (current) : current);
+}
+
+bool VarnPresetSelComp::writePreset (const juce::File& file)
+{
+    if (! preset.saveAs (file))
+        return false;
+    ZB::Presets::Favourites::follow (file, favouritesFolder);
+    return true;
+}
+
+void VarnPresetSelComp::saveAsNewPreset (std::function<void()> afterwards)
+{
+    ensureUserFolder();
+
+    FileRequest request { saveAsText, userFolder, presetPattern(), true };
+    juce::Component::SafePointer<VarnPresetSelComp> alive (this);
+    chooseFile (request, [alive, afterwards = std::move (afterwards)] (const juce::File& chosen)
+    {
+        if (alive == nullptr)
+            return;
+        if (chosen == juce::File())
+        {
+            if (afterwards)
+                afterwards();
+            return;
+        }
+        alive->saveChosenFile (chosen, alive->userFolder, VarnelPreset::extension,
+                               [alive] (const juce::File& file) { return alive != nullptr && alive->writePreset (file); },
+                               [afterwards] (bool) { if (afterwards) afterwards(); });
+    });
+}
+
+void VarnPresetSelComp::importPreset (std::function<void()> afterwards)
+{
+    ensureUserFolder();
+
+    FileRequest request { importText, userFolder, presetPattern(), false };
+    juce::Component::SafePointer<VarnPresetSelComp> alive (this);
+    chooseFile (request, [alive, afterwards = std::move (afterwards)] (const juce::File& chosen)
+    {
+        if (alive == nullptr)
+            return;
+
+        // A missing, unreadable, foreign or too old file changes nothing, and says nothing.
+        const auto description = ZB::Presets::Description::fromFile (chosen);
+        if (description && alive->preset.accepts (*description))
+        {
+            alive->editorState.beforePatternReplaced();
+            if (alive->preset.loadPresetFile (chosen))
+            {
+                alive->saveIntoUserFolder();
+                alive->editorState.patternReplaced();
+            }
+        }
+
+        if (afterwards)
+            afterwards();
+    });
+}
+
+void VarnPresetSelComp::saveIntoUserFolder()
+{
+    // One legal file-name component, then "(k)" while taken, then the extension.
+    preset.saveIntoFolder (userFolder);
+}
+
+juce::File VarnPresetSelComp::getTargetFile() const
+{
+    if (userFolder == juce::File())
+        return {};
+    const auto name = ZB::safeFileName (preset.getName(), ZB::Presets::Texts::defaultName);
+    return ZB::Presets::presetTargetFile (userFolder, name, VarnelPreset::extension);
+}
+
+juce::File VarnPresetSelComp::findPresetFiles() const
+{
+    if (! factoryFolder.isDirectory())
+        return {};
+
+    // The exact file name, never a wildcard pattern made from the preset's name.
+    const auto wanted = preset.getName() + "." + VarnelPreset::extension;
+    for (const auto& entry : juce::RangedDirectoryIterator (factoryFolder, true, "*", juce::File::findFiles))
+        if (entry.getFile().getFileName() == wanted)
+            return entry.getFile();
+    return {};
+}

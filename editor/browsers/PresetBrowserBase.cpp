@@ -1,0 +1,312 @@
+#include "editor/browsers/PresetBrowserBase.h"
+#include "base/ui/AsyncCalls.h"
+#include "platform/ChildProcesses.h"
+#include "platform/FilePermissions.h"
+#include "presets/PresetFiles.h"
+
+//==============================================================================
+BrowserDropDown::BrowserDropDown (const juce::String& componentName, bool opens)
+    : juce::ComboBox (componentName), opensOnPress (opens)
+{
+    setWantsKeyboardFocus (false);
+    setTextWhenNoChoicesAvailable (refreshingText);
+}
+
+BrowserDropDown::~BrowserDropDown()
+{
+    if (isPopupActive())
+        hidePopup();
+}
+
+void BrowserDropDown::openPopup (const juce::MouseEvent& e)
+{
+    juce::ComboBox::mouseDown (e);
+}
+
+void BrowserDropDown::reshowPopupIfOpen()
+{
+    if (! isPopupActive())
+        return;
+
+    // The closed popup reports back through a posted call; the new one is posted after it.
+    hidePopup();
+    QM::callAsyncIfAlive (this, [this] { showPopup(); });
+}
+
+void BrowserDropDown::mouseDown (const juce::MouseEvent& e)
+{
+    if (opensOnPress)
+        juce::ComboBox::mouseDown (e);
+}
+
+//==============================================================================
+namespace BrowserMenus
+{
+    int countEntriesWithId (const juce::PopupMenu& menu)
+    {
+        int n = 0;
+        for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+            if (it.getItem().itemID != 0)
+                ++n;
+        return n;
+    }
+
+    void addAction (juce::PopupMenu& menu, const juce::String& text, bool enabled, std::function<void()> action)
+    {
+        menu.addItem (text, enabled, false, std::move (action));
+    }
+
+    int countNonSeparators (const juce::PopupMenu& menu)
+    {
+        int n = 0;
+        for (juce::PopupMenu::MenuItemIterator it (menu, false); it.next();)
+            if (! it.getItem().isSeparator)
+                ++n;
+        return n;
+    }
+}
+
+//==============================================================================
+PresetBrowserBase::PresetBrowserBase (EditorState& state)
+    : editorState (state)
+{
+    chooseFile = [this] (const FileRequest& request, std::function<void (const juce::File&)> onChosen)
+    {
+        chooseWithFileChooser (request, std::move (onChosen));
+    };
+    // xdg-open from an argument list, kept and reaped: the framework's revealToUser hands
+    // the path to a shell inside double quotes (a "$(...)" in a folder name would run) and
+    // never collects the child it forks.
+    showFolder = [] (const juce::File& folder)
+    {
+        if (folder.isDirectory())
+            ZB::ChildProcesses::getInstance().start ({ "xdg-open", folder.getFullPathName() });
+    };
+}
+
+PresetBrowserBase::~PresetBrowserBase()
+{
+    stopRefresher();
+    activeChooser.reset();
+    for (auto& box : openMessages)
+        delete box.getComponent();
+}
+
+void PresetBrowserBase::startRefresher (const juce::String& threadName, std::atomic<int>& refreshState,
+                                        std::atomic<bool>& firstSelectionShown, PresetRefresher::Hooks hooks)
+{
+    refresher = std::make_unique<PresetRefresher> (threadName, refreshState, firstSelectionShown, std::move (hooks));
+}
+
+void PresetBrowserBase::stopRefresher()
+{
+    // The refresher's destructor asks the thread to exit, wakes it and waits; the scan
+    // checks the request at every folder entry.
+    refresher.reset();
+}
+
+void PresetBrowserBase::paintFrameAndBody (juce::Graphics& g, float u, bool open)
+{
+    const auto bounds = getLocalBounds().toFloat();
+    auto inset = [&] (float by)
+    {
+        return juce::Rectangle<float> (bounds.getX() + by, bounds.getY() + by,
+                                       juce::jmax (0.0f, bounds.getWidth() - 2.0f * by),
+                                       juce::jmax (0.0f, bounds.getHeight() - 2.0f * by));
+    };
+
+    g.setColour (colourOf (frameColourId));
+    g.drawRoundedRectangle (inset (u), 6.0f * u, u);
+
+    g.setColour (colourOf (open ? openColourId : bodyColourId));
+    g.fillRoundedRectangle (inset (1.5f * u), 5.0f * u);
+}
+
+void PresetBrowserBase::paintDivider (juce::Graphics& g, juce::Rectangle<float> area)
+{
+    g.setColour (editorState.theme == 3 ? juce::Colour (0x33373f51) : colourOf (frameColourId));
+    g.fillRect (area);
+}
+
+void PresetBrowserBase::startPressAutoRepeat()
+{
+    juce::Desktop::getInstance().beginDragAutoRepeat (300);
+}
+
+void PresetBrowserBase::showActionsMenu()
+{
+    // Shown after the press that asks for it has been handled, as a combo box shows its list.
+    QM::callAsyncIfAlive (this, [this] { showActionsMenuNow(); });
+}
+
+void PresetBrowserBase::showActionsMenuNow()
+{
+    const auto options = juce::PopupMenu::Options()
+                             .withTargetComponent (this)
+                             .withItemThatMustBeVisible (0)
+                             .withInitiallySelectedItem (0)
+                             .withMinimumWidth (getWidth())
+                             .withMaximumNumColumns (1)
+                             .withStandardItemHeight ((int) (0.8 * getHeight()));
+    actionsMenu.showMenuAsync (options);
+}
+
+void PresetBrowserBase::lookAndFeelChanged()
+{
+    actionsMenu.setLookAndFeel (&getLookAndFeel());
+}
+
+bool PresetBrowserBase::ensureFolder (const juce::File& folder)
+{
+    if (folder == juce::File())
+        return false;
+
+    if (folder.isDirectory())
+    {
+        // Adds the owner's write bit to this folder when it lacks it (also when the process
+        // could write anyway); group, others and the folders around it stay as they are.
+        ZB::makeWritableByOwner (folder, false);
+        return true;
+    }
+
+    if (folder.existsAsFile())
+        folder.moveFileTo (folder.getNonexistentSibling (true));
+
+    return folder.createDirectory().wasOk() && folder.isDirectory();
+}
+
+void PresetBrowserBase::chooseWithFileChooser (const FileRequest& request, std::function<void (const juce::File&)> onChosen)
+{
+    activeChooser = std::make_unique<juce::FileChooser> (request.title, request.startFolder, request.pattern, true);
+
+    int flags = juce::FileBrowserComponent::canSelectFiles;
+    flags |= request.saving ? (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting)
+                            : juce::FileBrowserComponent::openMode;
+
+    juce::Component::SafePointer<PresetBrowserBase> alive (this);
+    auto* launched = activeChooser.get();
+    activeChooser->launchAsync (flags, [alive, launched, onChosen = std::move (onChosen)] (const juce::FileChooser& chooser)
+    {
+        if (alive == nullptr)
+            return;
+        const auto result = chooser.getResult();
+        // The chooser stays alive until its call back returns; let it go afterwards.
+        QM::callAsyncIfAlive (alive.getComponent(), [alive, launched]
+        {
+            if (alive->activeChooser.get() == launched)
+                alive->activeChooser.reset();
+        });
+        if (onChosen)
+            onChosen (result);
+    });
+}
+
+void PresetBrowserBase::showMessage (const Message& message, std::function<void (int)> onResult)
+{
+    juce::Component::SafePointer<PresetBrowserBase> alive (this);
+    auto guarded = [alive, onResult = std::move (onResult)] (int result)
+    {
+        if (alive != nullptr && onResult)
+            onResult (result);
+    };
+
+    if (presentMessage)
+    {
+        presentMessage (message, std::move (guarded));
+        return;
+    }
+
+    const auto buttons = message.buttons.isEmpty() ? juce::StringArray (TRANS ("OK")) : message.buttons;
+    // In the editor's look (its alert box keeps the icon clear of the text).
+    auto& look = message.associated != nullptr ? message.associated->getLookAndFeel() : juce::LookAndFeel::getDefaultLookAndFeel();
+    auto* box = look.createAlertWindow (
+        message.title, message.text, buttons[0], buttons[1], {}, message.icon, juce::jlimit (1, 2, buttons.size()), message.associated);
+    if (box == nullptr)
+        return;
+
+    juce::Component::SafePointer<juce::Component> safeBox (box);
+    for (auto* child : box->getChildren())
+        if (auto* button = dynamic_cast<juce::Button*> (child))
+        {
+            // Two buttons answer 1 (the first) and 0 (the second), as the framework's boxes do.
+            const int result = buttons.size() >= 2 && button->getButtonText() == buttons[0] ? 1 : 0;
+            button->onClick = [safeBox, guarded, result]
+            {
+                if (auto* shown = safeBox.getComponent())
+                {
+                    shown->setVisible (false);
+                    juce::MessageManager::callAsync ([safeBox] { delete safeBox.getComponent(); });
+                }
+                guarded (result);
+            };
+        }
+
+    openMessages.erase (std::remove (openMessages.begin(), openMessages.end(), nullptr), openMessages.end());
+    openMessages.push_back (safeBox);
+    // Inside the editor's own window, in front of it: a window of its own may open behind
+    // the host's window that holds the editor, where the musician never sees it.
+    juce::Component* top = message.associated;
+    while (top != nullptr && dynamic_cast<juce::AudioProcessorEditor*> (top) == nullptr && top->getParentComponent() != nullptr)
+        top = top->getParentComponent();
+    if (top != nullptr)
+    {
+        box->removeFromDesktop();
+        top->addChildComponent (box);
+        box->setCentrePosition (top->getLocalBounds().getCentre());
+    }
+    box->setVisible (true);
+    box->toFront (false);
+}
+
+void PresetBrowserBase::saveChosenFile (const juce::File& chosen, const juce::File& root, const juce::String& extension,
+                                        std::function<bool (const juce::File&)> write, std::function<void (bool)> done)
+{
+    auto finish = [done] (bool written) { if (done) done (written); };
+
+    // The chooser's own overwrite warning saw the name as typed, before the extension
+    // and the clean-up: the question is asked here about the file really written.
+    const auto target = ZB::Presets::saveAsTarget (chosen, root, extension);
+    if (! target)
+    {
+        Message notice;
+        notice.icon = juce::MessageBoxIconType::WarningIcon;
+        notice.title = TRANS (noNameTitle);
+        notice.text = TRANS ("A preset name needs at least one letter, digit or sign other than spaces and dots. Nothing was saved.");
+        showMessage (notice, {});
+        finish (false);
+        return;
+    }
+
+    auto writeNow = [this, target = *target, write, finish]
+    {
+        const bool written = write (target);
+        if (! written)
+        {
+            Message notice;
+            notice.icon = juce::MessageBoxIconType::WarningIcon;
+            notice.title = TRANS (notSavedTitle);
+            notice.text = TRANS ("The preset could not be written to") + "\n" + target.getFullPathName();
+            showMessage (notice, {});
+        }
+        finish (written);
+    };
+
+    if (! target->exists())
+    {
+        writeNow();
+        return;
+    }
+
+    Message question;
+    question.icon = juce::MessageBoxIconType::QuestionIcon;
+    question.title = TRANS (replaceTitle);
+    question.text = TRANS ("A preset named \"") + ZB::Presets::presetStem (*target) + TRANS ("\" already exists. Replace it?");
+    question.buttons = { TRANS ("Replace"), TRANS ("Cancel") };
+    showMessage (question, [writeNow, finish] (int answer)
+    {
+        if (answer == 1)
+            writeNow();
+        else
+            finish (false);
+    });
+}

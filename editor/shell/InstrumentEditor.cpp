@@ -1,0 +1,21 @@
+#include "editor/shell/InstrumentEditor.h"
+#include "editor/shell/EditorWarmUp.h"
+#include "editor/shell/SarvoVarnelEditor.h"
+#include "engine/Processor.h"
+#include "sound/ui/HostedPluginWindow.h"
+
+namespace InstrumentEditor
+{
+void install()
+{
+    // The hosted plug-in's own window, for every host manager of this program.
+    HostedPluginWindow::installAsDefault();
+    EditorWarmUp::schedule();
+    TypicalProcessor::editorMaker() = [] (TypicalProcessor& processor) -> juce::AudioProcessorEditor*
+    {
+        if (auto* instrument = dynamic_cast<Processor*> (&processor))
+            return new SarvoVarnelEditor (EditorContext::forInstrument (*instrument));
+        return new juce::GenericAudioProcessorEditor (processor);
+    };
+}
+}
