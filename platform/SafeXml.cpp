@@ -395,6 +395,13 @@ namespace ZB::SafeXml
             const auto* b = static_cast<const juce::uint8*> (block.getData());
             return block.getSize() >= 2 && ((b[0] == 0xff && b[1] == 0xfe) || (b[0] == 0xfe && b[1] == 0xff));
         }
+
+        /** The framework's parser reads a file's UTF-8 bytes as they are, so those are
+            measured; a UTF-16 file is measured once it has been converted. */
+        bool bytesAreAcceptable (const juce::MemoryBlock& block, const Limits& limits)
+        {
+            return startsWithUtf16Mark (block) || isAcceptable (static_cast<const char*> (block.getData()), block.getSize(), limits);
+        }
     }
 
     std::optional<juce::String> readTextFile (const juce::File& file, juce::int64 maxBytes)
@@ -410,9 +417,8 @@ namespace ZB::SafeXml
         if (! block)
             return nullptr;
 
-        // UTF-8 bytes are measured before they become a text, so a refused file is never
-        // copied; a UTF-16 file is measured once it has been converted.
-        if (! startsWithUtf16Mark (*block) && ! isAcceptable (static_cast<const char*> (block->getData()), block->getSize(), limits))
+        // Measured before they become a text, so a refused file is never copied.
+        if (! bytesAreAcceptable (*block, limits))
             return nullptr;
 
         return parse (juce::String::createStringFromData (block->getData(), (int) block->getSize()), limits);
@@ -471,8 +477,13 @@ namespace ZB::SafeXml
         if (! file.exists())
             return true;
 
-        const auto text = readTextFile (file, limits.maxBytes);
-        if (! text.has_value() || ! text->trimStart().startsWithChar ('<') || ! isAcceptable (*text, limits))
+        // Not the text made from the bytes: bytes that are not UTF-8 become a text in another
+        // code page, which would pass while the framework's reader walks past their end.
+        const auto block = readBytes (file, limits.maxBytes);
+        if (! block.has_value() || ! bytesAreAcceptable (*block, limits))
+            return false;
+        const auto text = juce::String::createStringFromData (block->getData(), (int) block->getSize());
+        if (! text.trimStart().startsWithChar ('<'))
             return false;
 
         // The framework's reader is more lenient than our parse (it takes a root closed by
@@ -480,7 +491,7 @@ namespace ZB::SafeXml
         // writer that breaks (it writes a missing line break) on text beside an element. Our
         // writers never produce either, so only a file that parses whole and keeps text and
         // elements apart is opened.
-        const auto xml = parse (*text, limits);
+        const auto xml = parse (text, limits);
         return xml != nullptr && ! mixesTextAndElements (*xml);
     }
 }

@@ -24,15 +24,25 @@ public:
 JUCE_IMPLEMENT_SINGLETON (Decoder)
 
 const juce::Identifier requestKey ("backgroundImageRequest");
+
+ResourceRegistry::Entry embedded (const juce::String& resourceName)
+{
+    return ResourceRegistry::getInstance().getResource (ResourceName (resourceName), ResourceNamespace::binaryData());
+}
+
+/** The image cache files a picture made from memory under its data address. */
+juce::int64 cacheKeyOf (const ResourceRegistry::Entry& entry)
+{
+    return (juce::int64) (juce::pointer_sized_int) entry.data;
+}
 }
 
 juce::Image findCached (const juce::String& resourceName)
 {
-    const auto entry = ResourceRegistry::getInstance().getResource (ResourceName (resourceName), ResourceNamespace::binaryData());
+    const auto entry = embedded (resourceName);
     if (entry.data == nullptr || entry.size <= 0)
         return {};
-    // The image cache files a picture made from memory under its data address.
-    return juce::ImageCache::getFromHashCode ((juce::int64) (juce::pointer_sized_int) entry.data);
+    return juce::ImageCache::getFromHashCode (cacheKeyOf (entry));
 }
 
 void show (QM::InstantImage& target, const juce::String& resourceName, juce::RectanglePlacement placement)
@@ -48,11 +58,17 @@ void show (QM::InstantImage& target, const juce::String& resourceName, juce::Rec
     auto* decoder = Decoder::getInstance();
     decoder->pending.fetch_add (1);
     juce::Component::SafePointer<QM::InstantImage> alive (&target);
-    decoder->pool.addJob ([alive, resourceName, placement, decoder]
+    decoder->pool.addJob ([alive, resourceName, placement, decoder, entry = embedded (resourceName)]
     {
-        auto image = QM::InstantImage::loadResourceImage (resourceName);
-        juce::MessageManager::callAsync ([alive, resourceName, placement, image, decoder]
+        // The decoding thread leaves the shared image cache alone: the framework deletes the
+        // cache at shutdown with nothing that orders it after this job. The message thread,
+        // where every other user of the cache is, files the picture.
+        const auto image = entry.data != nullptr && entry.size > 0 ? juce::ImageFileFormat::loadFrom (entry.data, (size_t) entry.size)
+                                                                   : juce::Image();
+        juce::MessageManager::callAsync ([alive, resourceName, placement, image, decoder, key = cacheKeyOf (entry)]
         {
+            if (image.isValid())
+                juce::ImageCache::addImageToCache (image, key);
             if (auto* component = alive.getComponent())
                 if (component->getProperties()[requestKey].toString() == resourceName)
                     component->setImage (image, placement);

@@ -3,6 +3,7 @@
 // elided, and never below a legible height.
 #include "EditorTestRig.h"
 #include "base/ui/Labels.h"
+#include "editor/shell/BackgroundImages.h"
 #include "editor/shell/MainWindow.h"
 #include "editor/topbar/MidiCaptureButton.h"
 #include "editor/shell/SarvoVarnelEditor.h"
@@ -190,7 +191,8 @@ TEST (LabelContrast, EveryCaptionReadsAgainstItsBackgroundInEveryTheme)
             if (juce::String (names[p]) == "credits")
                 editor.getMainWindow()->openCredits();
             TestHelpers::tickSharedTimer (3);
-            TestHelpers::runMessageLoop (600); // the pictures are decoded in the background
+            // The pictures are decoded in the background; until then the plain colour stands behind.
+            ASSERT_TRUE (BackgroundImages::waitUntilShown (10000));
             TestHelpers::tickSharedTimer (3);
 
             // The question about an empty instrument list (none are known here) is not the page.
