@@ -65,10 +65,16 @@ void show (QM::InstantImage& target, const juce::String& resourceName, juce::Rec
         // where every other user of the cache is, files the picture.
         const auto image = entry.data != nullptr && entry.size > 0 ? juce::ImageFileFormat::loadFrom (entry.data, (size_t) entry.size)
                                                                    : juce::Image();
-        juce::MessageManager::callAsync ([alive, resourceName, placement, image, decoder, key = cacheKeyOf (entry)]
+        juce::MessageManager::callAsync ([alive, resourceName, placement, decoded = image, decoder, key = cacheKeyOf (entry)]
         {
-            if (image.isValid())
+            // Another decode of the same picture may have been filed meanwhile: that one stays
+            // the picture's one copy.
+            auto image = juce::ImageCache::getFromHashCode (key);
+            if (! image.isValid() && decoded.isValid())
+            {
+                image = decoded;
                 juce::ImageCache::addImageToCache (image, key);
+            }
             if (auto* component = alive.getComponent())
                 if (component->getProperties()[requestKey].toString() == resourceName)
                     component->setImage (image, placement);

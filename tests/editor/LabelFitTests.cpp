@@ -191,8 +191,11 @@ TEST (LabelContrast, EveryCaptionReadsAgainstItsBackgroundInEveryTheme)
             if (juce::String (names[p]) == "credits")
                 editor.getMainWindow()->openCredits();
             TestHelpers::tickSharedTimer (3);
-            // The pictures are decoded in the background; until then the plain colour stands behind.
+            // The editor applies its theme and opens the credits page in posted calls, and the
+            // pictures are decoded in the background (the plain colour stands behind until then).
+            ASSERT_TRUE (TestHelpers::dispatchPostedMessages());
             ASSERT_TRUE (BackgroundImages::waitUntilShown (10000));
+            ASSERT_TRUE (TestHelpers::dispatchPostedMessages());
             TestHelpers::tickSharedTimer (3);
 
             // The question about an empty instrument list (none are known here) is not the page.

@@ -35,9 +35,15 @@ namespace
     /** One tree over a folder, as a selection would build it. */
     struct Scan
     {
-        explicit Scan (const juce::File& folder, TestPreset& p, ZB::Presets::StopFunction stop = {})
+        /** With filesRead, counts there each preset file read. */
+        explicit Scan (const juce::File& folder, TestPreset& p, ZB::Presets::StopFunction stop = {}, int* filesRead = nullptr)
             : preset (p),
-              reader ([this] (const juce::File& f) { return readPatternPresetDescription (f, preset); }),
+              reader ([this, filesRead] (const juce::File& f)
+                      {
+                          if (filesRead != nullptr)
+                              ++*filesRead;
+                          return readPatternPresetDescription (f, preset);
+                      }),
               tree (&preset.getInfo(), folder.getFullPathName(), &counter, &selectedId, &parent, &reader, stop)
         {
         }
@@ -321,8 +327,9 @@ TEST (PresetTree, aStopRequestEndsTheWalkButTheTreeStillJoinsItsParent)
         writeRawPreset (folder.getChildFile ("p" + juce::String (i) + ".SVNPreset"), "p" + juce::String (i));
 
     TestPreset preset;
-    int asked = 0;
-    Scan scan (folder, preset, [&] { return ++asked > 2; });
+    // The request comes once two presets have been read (the walk asks, too, as time passes).
+    int read = 0;
+    Scan scan (folder, preset, [&read] { return read >= 2; }, &read);
     EXPECT_EQ (scan.tree.descriptions.size(), 2u);
     const auto items = itemsOf (scan.parent);
     ASSERT_FALSE (items.empty());

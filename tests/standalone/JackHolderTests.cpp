@@ -60,13 +60,23 @@ namespace
             auto* self = static_cast<Recorder*> (arg);
             float loudest = self->peak.load();
             for (auto* port : self->ports)
-            {
-                auto* data = static_cast<const float*> (jack_port_get_buffer (port, frames));
-                for (jack_nframes_t i = 0; i < frames; ++i)
-                    loudest = std::max (loudest, std::abs (data[i]));
-            }
+                loudest = std::max (loudest, loudestOf (static_cast<const float*> (jack_port_get_buffer (port, frames)), frames));
             self->peak.store (loudest);
             return 0;
+        }
+
+        /** The samples are the program's output buffer, handed over by the JACK server after
+            the program's client has run: an order kept in the server, which the sanitizer
+            does not see, so it leaves these reads alone. */
+       #if TINDRAL_UNDER_TSAN
+        __attribute__ ((no_sanitize ("thread")))
+       #endif
+        static float loudestOf (const float* data, jack_nframes_t frames)
+        {
+            float loudest = 0.0f;
+            for (jack_nframes_t i = 0; i < frames; ++i)
+                loudest = std::max (loudest, std::abs (data[i]));
+            return loudest;
         }
 
         jack_client_t* client = nullptr;

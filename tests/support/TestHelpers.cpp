@@ -1,5 +1,7 @@
 #include "TestHelpers.h"
 #include "base/events/SharedTimer.h"
+#include <atomic>
+#include <memory>
 
 namespace TestHelpers
 {
@@ -36,6 +38,13 @@ namespace TestHelpers
             runMessageLoop (5);
         }
         return true;
+    }
+
+    bool dispatchPostedMessages (int timeoutMs)
+    {
+        auto reached = std::make_shared<std::atomic<bool>> (false);
+        juce::MessageManager::callAsync ([reached] { *reached = true; });
+        return runMessageLoopUntil ([reached] { return reached->load(); }, timeoutMs);
     }
 
     juce::File getBuildFile (const juce::String& relativePath)

@@ -27,6 +27,10 @@ namespace TestHelpers
     /** Runs the message loop until the condition holds or the time is up. */
     bool runMessageLoopUntil (std::function<bool()> condition, int timeoutMs = 5000);
 
+    /** Runs the message loop until every message posted before this call has been handled
+        (messages are handled in the order they were posted); false when the time is up. */
+    bool dispatchPostedMessages (int timeoutMs = 10000);
+
     /** Where the build put a plug-in or program (relative to the build folder). */
     juce::File getBuildFile (const juce::String& relativePath);
 
