@@ -164,7 +164,7 @@ TEST (StandaloneSettingsFile, EveryHostileFileIsRefusedOrReadWithinASecondAndThe
 
         const auto start = juce::Time::getMillisecondCounterHiRes();
         auto settings = QM::StandaloneSettingsFile::open (rig.file);
-        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1000.0) << c.name;
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1000.0 * TestHelpers::sanitizerSlowdown) << c.name;
         ASSERT_NE (settings, nullptr) << c.name;
 
         EXPECT_EQ (refusedCopy.existsAsFile(), c.refused) << c.name << ": a refused file is kept aside for the user";

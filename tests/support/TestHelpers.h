@@ -12,6 +12,14 @@
 
 namespace TestHelpers
 {
+    /** How many times slower code runs under ThreadSanitizer, for the few tests that bound a
+        time: the bound holds in the ordinary build and is stretched only there. */
+   #if TINDRAL_UNDER_TSAN
+    inline constexpr double sanitizerSlowdown = 10.0;
+   #else
+    inline constexpr double sanitizerSlowdown = 1.0;
+   #endif
+
     /** The temporary folder that HOME and the XDG folders point at for this test run. */
     juce::File getTestHome();
 
