@@ -18,6 +18,8 @@ bool QMSamplerVoice::canPlaySound (juce::SynthesiserSound* sound)
 
 void QMSamplerVoice::startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound* s, int)
 {
+    silentStretch.usable = false;
+
     auto* sound = dynamic_cast<QMSamplerSound*> (s);
     if (sound == nullptr)
         return;
@@ -51,9 +53,14 @@ void QMSamplerVoice::startNote (int midiNoteNumber, float velocity, juce::Synthe
 void QMSamplerVoice::stopNote (float, bool allowTailOff)
 {
     if (allowTailOff)
+    {
         adsr.noteOff();
+    }
     else
+    {
+        silentStretch.usable = false;
         clearCurrentNote();
+    }
 }
 
 void QMSamplerVoice::pitchWheelMoved (int) {}
@@ -93,41 +100,50 @@ void QMSamplerVoice::updateSpeedRatio (const QMSamplerSound& sound) noexcept
     speedRatio = std::exp2 (semitones / 12.0) * sourceRate / outputRate;
 }
 
+bool QMSamplerVoice::uniformStep (double position, double ratio, double& step, double& binadeEnd) noexcept
+{
+    // Between two powers of two, doubles lie one unit apart, so adding the ratio to a
+    // position there always rounds to the same step: a whole number of units, unless the
+    // ratio ends on exactly half a unit (a tie, rounded to even, depends on the position).
+    std::uint64_t bits;
+    std::memcpy (&bits, &position, sizeof (bits));
+    const auto exponent = (std::uint64_t) (bits >> 52) & 0x7ff;
+
+    if (! (ratio > 0.0 && ratio < position && exponent > 53 && exponent < 2046))
+        return false;
+
+    const auto fromExponent = [] (std::uint64_t e) { double d; const auto b = e << 52; std::memcpy (&d, &b, sizeof (d)); return d; };
+    const double unit = fromExponent (exponent - 52);
+    // Both quotients are below 2^53, so truncating them to whole numbers is exact.
+    const double units = ratio / unit;
+    const double whole = (double) (std::int64_t) units;
+
+    if (units - whole == 0.5)
+        return false;
+
+    step = (units - whole < 0.5 ? whole : whole + 1.0) * unit;
+    binadeEnd = fromExponent (exponent + 1);
+    return true;
+}
+
 double QMSamplerVoice::advancePosition (double position, double ratio, int steps) noexcept
 {
     while (steps > 0)
     {
-        // Between two powers of two, doubles lie one unit apart, so adding the ratio to a
-        // position there always rounds to the same step: a whole number of units, unless the
-        // ratio ends on exactly half a unit (a tie, rounded to even, depends on the position).
-        std::uint64_t bits;
-        std::memcpy (&bits, &position, sizeof (bits));
-        const auto exponent = (std::uint64_t) (bits >> 52) & 0x7ff;
-
-        if (ratio > 0.0 && ratio < position && exponent > 53 && exponent < 2046)
+        double step = 0.0, binadeEnd = 0.0;
+        if (uniformStep (position, ratio, step, binadeEnd))
         {
-            const auto fromExponent = [] (std::uint64_t e) { double d; const auto b = e << 52; std::memcpy (&d, &b, sizeof (d)); return d; };
-            const double unit = fromExponent (exponent - 52);
-            const double nextPower = fromExponent (exponent + 1);
-            // Both quotients are below 2^53, so truncating them to whole numbers is exact.
-            const double units = ratio / unit;
-            const double whole = (double) (std::int64_t) units;
+            if (step == 0.0)
+                return position; // too small a ratio to move the position at all
 
-            if (units - whole != 0.5)
+            // Whole steps that keep every sum below the next power of two.
+            const auto fits = (std::int64_t) ((binadeEnd - position) / step) - 1;
+            if (fits >= 1)
             {
-                const double step = (units - whole < 0.5 ? whole : whole + 1.0) * unit;
-                if (step == 0.0)
-                    return position; // too small a ratio to move the position at all
-
-                // Whole steps that keep every sum below the next power of two.
-                const auto fits = (std::int64_t) ((nextPower - position) / step) - 1;
-                if (fits >= 1)
-                {
-                    const int n = fits < steps ? (int) fits : steps;
-                    position += (double) n * step;
-                    steps -= n;
-                    continue;
-                }
+                const int n = fits < steps ? (int) fits : steps;
+                position += (double) n * step;
+                steps -= n;
+                continue;
             }
         }
 
@@ -136,6 +152,15 @@ double QMSamplerVoice::advancePosition (double position, double ratio, int steps
     }
 
     return position;
+}
+
+void QMSamplerVoice::startSilentStretch (const QMSamplerSound& sound) noexcept
+{
+    double step = 0.0, binadeEnd = 0.0;
+    if (uniformStep (sourceSamplePosition, speedRatio, step, binadeEnd))
+        silentStretch = { true, step, juce::jmin (binadeEnd, stopPosition), (double) sound.getLength() };
+    else
+        silentStretch.usable = false;
 }
 
 int QMSamplerVoice::stepsBeforeStop (double position, double stopAt, double ratio, int remaining) noexcept
@@ -334,4 +359,7 @@ void QMSamplerVoice::waitSilently (const QMSamplerSound& sound, int numSamples)
     sourceSamplePosition = position;
     playPosition.store ((float) (position / (double) sound.getLength()), std::memory_order_relaxed);
     envelopeLevel.store (0.0f, std::memory_order_relaxed);
+
+    // The blocks that follow, up to the end or the next power of two, take the short way.
+    startSilentStretch (sound);
 }
