@@ -204,6 +204,50 @@ TEST_F (Voice, aSilentReleasedNoteMovesOnAtItsSpeedAndEndsOnTheSampleItWould)
     EXPECT_EQ (last.getMagnitude (0, 64), 0.0f);
 }
 
+TEST_F (Voice, aSilentNoteTakesATransposeAtOnceAndEndsOnTheSampleItWould)
+{
+    flatEnvelope();
+    loadConstant (40000, 44100.0);
+    render (6144, { { 0, on (60) }, { 512, off (60) } });
+    auto* v = firstActiveVoice();
+    ASSERT_NE (v, nullptr);
+    ASSERT_EQ (v->getEnvelopeLevel(), 0.0f);
+
+    const auto sum = [] (double position, double ratio, int steps)
+    {
+        for (int i = 0; i < steps; ++i)
+            position += ratio;
+        return position;
+    };
+
+    const double before = v->getSpeedRatio();
+    render (4096);
+    double position = sum (0.0, before, 6144 + 4096);
+    EXPECT_EQ (v->getSourceSamplePosition(), position);
+
+    engine().setTranspose (5);
+    render (512);
+    const double after = v->getSpeedRatio();
+    EXPECT_NEAR (after, before * std::exp2 (5.0 / 12.0), 1e-12);
+    position = sum (position, after, 512);
+    EXPECT_EQ (v->getSourceSamplePosition(), position);
+    EXPECT_EQ (v->getPlayPosition(), (float) (position / 40000.0));
+
+    const double stopAt = std::nextafter (40000.0, 50000.0);
+    int samples = 0;
+    while (position + after < stopAt)
+    {
+        position += after;
+        ++samples;
+    }
+
+    render (samples);
+    EXPECT_TRUE (v->isVoiceActive());
+    EXPECT_EQ (v->getSourceSamplePosition(), position);
+    render (1);
+    EXPECT_FALSE (v->isVoiceActive());
+}
+
 TEST (VoicePosition, movingOnManyStepsAtOnceLandsWhereStepByStepSumsLand)
 {
     const auto stepByStep = [] (double position, double ratio, int steps)
