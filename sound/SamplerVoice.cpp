@@ -2,6 +2,9 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#if defined (__SSE2__)
+ #include <emmintrin.h>
+#endif
 
 QMSamplerVoice::QMSamplerVoice()
 {
@@ -257,6 +260,49 @@ void QMSamplerVoice::renderSpan (const QMSamplerSound& sound, juce::AudioBuffer<
         }
     };
 
+    // Four samples at once, each lane taking the operations mix takes, in its order.
+    const auto mixFour = [&] (int s, const double* positions, const float* levels)
+    {
+       #if defined (__SSE2__)
+        const __m128d p01 = _mm_load_pd (positions), p23 = _mm_load_pd (positions + 2);
+        const __m128i i01 = _mm_cvttpd_epi32 (p01), i23 = _mm_cvttpd_epi32 (p23);
+        const __m128 alpha = _mm_movelh_ps (_mm_cvtpd_ps (_mm_sub_pd (p01, _mm_cvtepi32_pd (i01))),
+                                            _mm_cvtpd_ps (_mm_sub_pd (p23, _mm_cvtepi32_pd (i23))));
+        const int index[4] = { _mm_cvtsi128_si32 (i01), _mm_cvtsi128_si32 (_mm_shuffle_epi32 (i01, 1)),
+                               _mm_cvtsi128_si32 (i23), _mm_cvtsi128_si32 (_mm_shuffle_epi32 (i23, 1)) };
+
+        // Each sample's two neighbours come in one load; the four pairs are then
+        // sorted into the samples at the indices and the ones after them.
+        const auto interpolate = [&] (const float* channel)
+        {
+            const auto pair = [&] (int k) { return _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (channel + index[k]))); };
+            const __m128 u01 = _mm_unpacklo_ps (pair (0), pair (1));
+            const __m128 u23 = _mm_unpacklo_ps (pair (2), pair (3));
+            const __m128 a = _mm_movelh_ps (u01, u23);
+            const __m128 b = _mm_movehl_ps (u23, u01);
+            return _mm_add_ps (a, _mm_mul_ps (alpha, _mm_sub_ps (b, a)));
+        };
+
+        const __m128 l = interpolate (left);
+        const __m128 r = stereoSource ? interpolate (right) : l;
+        const __m128 level = _mm_load_ps (levels);
+
+        if constexpr (stereoOutput)
+        {
+            _mm_storeu_ps (out0 + s, _mm_add_ps (_mm_loadu_ps (out0 + s), _mm_mul_ps (l, level)));
+            _mm_storeu_ps (out1 + s, _mm_add_ps (_mm_loadu_ps (out1 + s), _mm_mul_ps (r, level)));
+        }
+        else
+        {
+            const __m128 half = _mm_mul_ps (_mm_set1_ps (0.5f), level);
+            _mm_storeu_ps (out0 + s, _mm_add_ps (_mm_loadu_ps (out0 + s), _mm_mul_ps (_mm_add_ps (l, r), half)));
+        }
+       #else
+        for (int k = 0; k < 4; ++k)
+            mix (s + k, positions[k], levels[k]);
+       #endif
+    };
+
     int done = 0;
     while (done < numSamples)
     {
@@ -266,7 +312,23 @@ void QMSamplerVoice::renderSpan (const QMSamplerSound& sound, juce::AudioBuffer<
         {
             // The envelope steps once per sample, velocity included.
             float level = 0.0f;
-            for (int s = 0; s < safe; ++s)
+            int s = 0;
+            for (; s + 4 <= safe; s += 4)
+            {
+                alignas (16) double positions[4];
+                alignas (16) float levels[4];
+                for (int k = 0; k < 4; ++k)
+                {
+                    levels[k] = gain * adsr.getNextSample();
+                    positions[k] = position;
+                    position += ratio;
+                }
+
+                mixFour (done + s, positions, levels);
+                level = levels[3];
+            }
+
+            for (; s < safe; ++s)
             {
                 level = gain * adsr.getNextSample();
                 mix (done + s, position, level);
