@@ -1,9 +1,11 @@
 // A framework-only program (nothing of Tindral in it) that shows what an X server without a
 // window manager does to a JUCE window under a temporary window that closes while no input
-// arrives: is the window below repainted, and when. It runs by itself, prints its findings
-// and exits with 0 when the screen shows the window below again within a second.
+// arrives: is the window below repainted, and when. Then a pop-up menu whose entry is clicked
+// (MenuClickRound.h). It runs by itself, prints its findings and exits with 0 when the screen
+// shows the window below again within a second every time.
 //
 //   xvfb-run -a -s "-screen 0 1280x800x24" build/tests/x11probe/tindral_repaint_probe
+#include "MenuClickRound.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -92,5 +94,10 @@ int main()
                                        "an ordinary window (as a dialog)");
     const bool shadowed = closeOver (juce::ComponentPeer::windowIsTemporary | juce::ComponentPeer::windowHasDropShadow,
                                      "a temporary window with a drop shadow");
-    return menuLike && dialogLike && shadowed ? 0 : 1;
+    const auto clicked = MenuClickRound::run (false);
+    MenuClickRound::print ("a pop-up menu, one entry clicked", clicked);
+    const auto clickedAndRead = MenuClickRound::run (true);
+    MenuClickRound::print ("a pop-up menu, one entry clicked while the program asks where the pointer is", clickedAndRead);
+    const bool menusClosed = clicked.screenShowsWindowBelow && clickedAndRead.screenShowsWindowBelow;
+    return menuLike && dialogLike && shadowed && menusClosed ? 0 : 1;
 }

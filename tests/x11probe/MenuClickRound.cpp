@@ -1,0 +1,145 @@
+#include "MenuClickRound.h"
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <cstdio>
+
+namespace MenuClickRound
+{
+namespace
+{
+const juce::Colour below = juce::Colours::blue;
+
+struct OpaqueWindow : juce::Component
+{
+    OpaqueWindow() { setOpaque (true); }
+    void paint (juce::Graphics& g) override { g.fillAll (below); }
+};
+
+/** The colour the X server shows at a point of the screen. */
+juce::Colour screenColour (Display* display, juce::Point<int> p)
+{
+    juce::Colour colour;
+    if (auto* image = XGetImage (display, DefaultRootWindow (display), p.x, p.y, 1, 1, AllPlanes, ZPixmap))
+    {
+        const auto pixel = XGetPixel (image, 0, 0);
+        colour = juce::Colour ((juce::uint8) ((pixel >> 16) & 0xff), (juce::uint8) ((pixel >> 8) & 0xff), (juce::uint8) (pixel & 0xff));
+        XDestroyImage (image);
+    }
+    return colour;
+}
+
+void pump (int ms)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
+    while (juce::Time::getMillisecondCounter() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+}
+
+juce::Component* menuWindow (const juce::Component& other)
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* c = desktop.getComponent (i); c != &other && c->isShowing())
+            return c;
+    return nullptr;
+}
+
+/** Pumps the message loop up to ms, noting when the menu's result arrives. */
+int waitForResult (const int& chosen, int ms)
+{
+    for (int t = 0; t < ms; t += 20)
+    {
+        if (chosen != 0)
+            return t;
+        pump (20);
+    }
+    return chosen != 0 ? ms : -1;
+}
+}
+
+Result run (bool readAfterClick)
+{
+    Result result;
+    auto* input = XOpenDisplay (nullptr);
+    if (input == nullptr)
+        return result;
+
+    OpaqueWindow window;
+    window.setBounds (100, 100, 400, 300);
+    window.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+    window.setVisible (true);
+    pump (500);
+    // A click into the window makes this process the foreground one: a menu of a process in the
+    // background closes itself.
+    XTestFakeMotionEvent (input, -1, 120, 120, CurrentTime);
+    XTestFakeButtonEvent (input, 1, True, CurrentTime);
+    XTestFakeButtonEvent (input, 1, False, CurrentTime);
+    XSync (input, False);
+    pump (300);
+
+    int chosen = 0;
+    juce::PopupMenu menu;
+    menu.addItem (1, "First entry");
+    menu.addItem (2, "Second entry");
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ 200, 150, 1, 1 }),
+                        [&chosen] (int r) { chosen = r; });
+    pump (500);
+
+    if (auto* shown = menuWindow (window))
+    {
+        const auto bounds = shown->getScreenBounds();
+        const juce::Point<int> entry (bounds.getCentreX(), bounds.getY() + bounds.getHeight() * 3 / 4);
+        const juce::Point<int> probePoint (bounds.getCentreX(), bounds.getY() + bounds.getHeight() / 4);
+
+        XTestFakeMotionEvent (input, -1, entry.x, entry.y, CurrentTime);
+        XSync (input, False);
+        pump (300);
+
+        XTestFakeButtonEvent (input, 1, True, CurrentTime);
+        XTestFakeButtonEvent (input, 1, False, CurrentTime);
+        XSync (input, False);
+        if (readAfterClick)
+            juce::ignoreUnused (juce::Desktop::getMousePosition());
+
+        // Nothing more arrives from the user.
+        result.resultAfterMs = waitForResult (chosen, 1000);
+        result.menuWindowGone = menuWindow (window) == nullptr;
+        result.screenShowsWindowBelow = screenColour (input, probePoint) == below;
+
+        if (auto* peer = window.getPeer())
+        {
+            const auto property = XInternAtom (input, "_TINDRAL_PROBE_NUDGE", False);
+            const unsigned char value = 1;
+            XChangeProperty (input, (::Window) (juce::pointer_sized_uint) peer->getNativeHandle(), property, XA_INTEGER, 8,
+                             PropModeReplace, &value, 1);
+            XSync (input, False);
+        }
+        const int before = chosen;
+        result.resultAfterNudge = before != 0 ? 0 : waitForResult (chosen, 300);
+        pump (300);
+        result.screenShowsWindowBelowAfterNudge = screenColour (input, probePoint) == below;
+    }
+
+    // Whatever is left (a menu still open) goes before the next round.
+    juce::PopupMenu::dismissAllActiveMenus();
+    pump (200);
+    XCloseDisplay (input);
+    return result;
+}
+
+void print (const char* heading, const Result& r)
+{
+    std::printf ("-- %s\n", heading);
+    if (r.resultAfterMs >= 0)
+        std::printf ("the menu's result arrived %d ms after the click\n", r.resultAfterMs);
+    else
+        std::printf ("the menu's result had not arrived 1 s after the click\n");
+    std::printf ("1 s after the click: the menu's window is %s; the screen shows %s where the menu was\n",
+                 r.menuWindowGone ? "gone" : "still there", r.screenShowsWindowBelow ? "the window below" : "the menu still");
+    std::printf ("after one property event (no input): result %s, the screen shows %s\n",
+                 r.resultAfterNudge >= 0 ? "arrived" : "still missing",
+                 r.screenShowsWindowBelowAfterNudge ? "the window below" : "the menu still");
+}
+}
