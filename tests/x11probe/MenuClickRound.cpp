@@ -17,9 +17,12 @@ struct OpaqueWindow : juce::Component
     void paint (juce::Graphics& g) override { g.fillAll (below); }
 };
 
-/** The colour the X server shows at a point of the screen. */
+/** The colour the X server shows at a point of the screen. The server brings the screen up to
+    date from windows it keeps off screen when it goes idle; a first request after a quiet spell
+    can read the screen before that, so a round trip comes first. */
 juce::Colour screenColour (Display* display, juce::Point<int> p)
 {
+    XSync (display, False);
     juce::Colour colour;
     if (auto* image = XGetImage (display, DefaultRootWindow (display), p.x, p.y, 1, 1, AllPlanes, ZPixmap))
     {
@@ -46,7 +49,7 @@ juce::Component* menuWindow (const juce::Component& other)
     return nullptr;
 }
 
-/** Pumps the message loop up to ms, noting when the menu's result arrives. */
+/** Pumps the message loop until the menu's result arrives or ms pass; the time it took, or -1. */
 int waitForResult (const int& chosen, int ms)
 {
     for (int t = 0; t < ms; t += 20)
@@ -56,6 +59,20 @@ int waitForResult (const int& chosen, int ms)
         pump (20);
     }
     return chosen != 0 ? ms : -1;
+}
+
+/** Pumps the message loop until the screen shows the window below at a point, or until the
+    given time (the server may bring the screen up to date a little after the last request). */
+bool waitForWindowBelow (Display* display, juce::Point<int> p, juce::uint32 until)
+{
+    for (;;)
+    {
+        if (screenColour (display, p) == below)
+            return true;
+        if (juce::Time::getMillisecondCounter() >= until)
+            return false;
+        pump (20);
+    }
 }
 }
 
@@ -100,13 +117,14 @@ Result run (bool readAfterClick)
         XTestFakeButtonEvent (input, 1, True, CurrentTime);
         XTestFakeButtonEvent (input, 1, False, CurrentTime);
         XSync (input, False);
+        const auto clicked = juce::Time::getMillisecondCounter();
         if (readAfterClick)
             juce::ignoreUnused (juce::Desktop::getMousePosition());
 
         // Nothing more arrives from the user.
         result.resultAfterMs = waitForResult (chosen, 1000);
+        result.screenShowsWindowBelow = waitForWindowBelow (input, probePoint, clicked + 1000);
         result.menuWindowGone = menuWindow (window) == nullptr;
-        result.screenShowsWindowBelow = screenColour (input, probePoint) == below;
 
         if (auto* peer = window.getPeer())
         {
@@ -116,10 +134,9 @@ Result run (bool readAfterClick)
                              PropModeReplace, &value, 1);
             XSync (input, False);
         }
-        const int before = chosen;
-        result.resultAfterNudge = before != 0 ? 0 : waitForResult (chosen, 300);
-        pump (300);
-        result.screenShowsWindowBelowAfterNudge = screenColour (input, probePoint) == below;
+        const auto nudged = juce::Time::getMillisecondCounter();
+        result.resultAfterNudge = waitForResult (chosen, 300);
+        result.screenShowsWindowBelowAfterNudge = waitForWindowBelow (input, probePoint, nudged + 600);
     }
 
     // Whatever is left (a menu still open) goes before the next round.
@@ -136,10 +153,11 @@ void print (const char* heading, const Result& r)
         std::printf ("the menu's result arrived %d ms after the click\n", r.resultAfterMs);
     else
         std::printf ("the menu's result had not arrived 1 s after the click\n");
-    std::printf ("1 s after the click: the menu's window is %s; the screen shows %s where the menu was\n",
-                 r.menuWindowGone ? "gone" : "still there", r.screenShowsWindowBelow ? "the window below" : "the menu still");
-    std::printf ("after one property event (no input): result %s, the screen shows %s\n",
-                 r.resultAfterNudge >= 0 ? "arrived" : "still missing",
-                 r.screenShowsWindowBelowAfterNudge ? "the window below" : "the menu still");
+    std::printf ("where the menu was, the screen %s; its window is %s\n",
+                 r.screenShowsWindowBelow ? "showed the window below within 1 s" : "still showed the menu 1 s after the click",
+                 r.menuWindowGone ? "gone" : "still there");
+    std::printf ("after one property event (no input): the result %s, the screen %s\n",
+                 r.resultAfterNudge >= 0 ? "has arrived" : "is still missing",
+                 r.screenShowsWindowBelowAfterNudge ? "shows the window below" : "still shows the menu");
 }
 }

@@ -9,9 +9,9 @@ namespace MenuClickRound
 {
     struct Result
     {
-        int resultAfterMs = -1;   // -1: the menu's result never arrived
+        int resultAfterMs = -1;   // -1: the menu's result had not arrived a second after the click
+        bool screenShowsWindowBelow = false; // within a second of the click, where the menu was
         bool menuWindowGone = false;
-        bool screenShowsWindowBelow = false;
         // The same after one property change on the window below, from another connection: the
         // server sends the framework one event that needs no work, and no input arrives.
         int resultAfterNudge = -1;
