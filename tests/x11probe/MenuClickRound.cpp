@@ -17,29 +17,6 @@ struct OpaqueWindow : juce::Component
     void paint (juce::Graphics& g) override { g.fillAll (below); }
 };
 
-/** The colour the X server shows at a point of the screen. The server brings the screen up to
-    date from windows it keeps off screen when it goes idle; a first request after a quiet spell
-    can read the screen before that, so a round trip comes first. */
-juce::Colour screenColour (Display* display, juce::Point<int> p)
-{
-    XSync (display, False);
-    juce::Colour colour;
-    if (auto* image = XGetImage (display, DefaultRootWindow (display), p.x, p.y, 1, 1, AllPlanes, ZPixmap))
-    {
-        const auto pixel = XGetPixel (image, 0, 0);
-        colour = juce::Colour ((juce::uint8) ((pixel >> 16) & 0xff), (juce::uint8) ((pixel >> 8) & 0xff), (juce::uint8) (pixel & 0xff));
-        XDestroyImage (image);
-    }
-    return colour;
-}
-
-void pump (int ms)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
-    while (juce::Time::getMillisecondCounter() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-}
-
 juce::Component* menuWindow (const juce::Component& other)
 {
     auto& desktop = juce::Desktop::getInstance();
@@ -144,6 +121,28 @@ Result run (bool readAfterClick)
     pump (200);
     XCloseDisplay (input);
     return result;
+}
+
+// The server brings the screen up to date from windows it keeps off screen when it goes idle;
+// a first request after a quiet spell can read the screen before that: a round trip comes first.
+juce::Colour screenColour (Display* display, juce::Point<int> p)
+{
+    XSync (display, False);
+    juce::Colour colour;
+    if (auto* image = XGetImage (display, DefaultRootWindow (display), p.x, p.y, 1, 1, AllPlanes, ZPixmap))
+    {
+        const auto pixel = XGetPixel (image, 0, 0);
+        colour = juce::Colour ((juce::uint8) ((pixel >> 16) & 0xff), (juce::uint8) ((pixel >> 8) & 0xff), (juce::uint8) (pixel & 0xff));
+        XDestroyImage (image);
+    }
+    return colour;
+}
+
+void pump (int ms)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
+    while (juce::Time::getMillisecondCounter() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
 }
 
 void print (const char* heading, const Result& r)

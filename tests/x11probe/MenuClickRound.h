@@ -1,5 +1,6 @@
 #pragma once
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <X11/Xlib.h>
 
 /** One round of framework code only: a pop-up menu over an opaque window, one of its entries
     clicked through the X server's test extension from a connection of its own, then no input
@@ -25,4 +26,10 @@ namespace MenuClickRound
 
     /** Prints a round's findings under a heading. */
     void print (const char* heading, const Result&);
+
+    /** Runs the message loop for ms milliseconds. */
+    void pump (int ms);
+
+    /** The colour the X server shows at a point of the screen, asked through this connection. */
+    juce::Colour screenColour (Display*, juce::Point<int>);
 }

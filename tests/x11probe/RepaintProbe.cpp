@@ -8,7 +8,6 @@
 #include "MenuClickRound.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <cstdio>
 
 namespace
@@ -30,24 +29,13 @@ juce::Colour screenColour (juce::Point<int> p)
     auto* display = XOpenDisplay (nullptr);
     if (display == nullptr)
         return {};
-    juce::Colour colour;
-    if (auto* image = XGetImage (display, DefaultRootWindow (display), p.x, p.y, 1, 1, AllPlanes, ZPixmap))
-    {
-        const auto pixel = XGetPixel (image, 0, 0);
-        colour = juce::Colour ((juce::uint8) ((pixel >> 16) & 0xff), (juce::uint8) ((pixel >> 8) & 0xff), (juce::uint8) (pixel & 0xff));
-        XDestroyImage (image);
-    }
+    const auto colour = MenuClickRound::screenColour (display, p);
     XCloseDisplay (display);
     return colour;
 }
+}
 
-void pump (int ms)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
-    while (juce::Time::getMillisecondCounter() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-}
-}
+using MenuClickRound::pump;
 
 /** One round: a window of these flags over the lower window, closed with no input. */
 bool closeOver (int flags, const char* kind)
