@@ -456,25 +456,45 @@ namespace ZB::SafeXml
         return std::nullopt;
     }
 
+    namespace
+    {
+        /** A file's bytes as the framework's readers take them: a UTF-16 file is measured
+            once it has been converted; UTF-8 bytes (after their byte-order mark, if any)
+            before they become a text, so that bytes which are not UTF-8 are refused rather
+            than read as another code page. With tagFirst, a text that does not start with
+            '<' after white space is refused too. */
+        std::unique_ptr<juce::XmlElement> parseBlock (const juce::MemoryBlock& block, const Limits& limits, bool tagFirst)
+        {
+            if (startsWithUtf16Mark (block))
+            {
+                const auto text = juce::String::createStringFromData (block.getData(), (int) block.getSize());
+                return ! tagFirst || text.trimStart().startsWithChar ('<') ? parse (text, limits) : nullptr;
+            }
+
+            const auto* bytes = static_cast<const char*> (block.getData());
+            auto size = block.getSize();
+            if (size >= 3 && std::memcmp (bytes, "\xef\xbb\xbf", 3) == 0)
+            {
+                bytes += 3;
+                size -= 3;
+            }
+
+            auto xml = parseBytes (bytes, size, limits);
+            if (xml == nullptr || ! tagFirst)
+                return xml;
+
+            // Accepted bytes are well-formed UTF-8 up to a zero byte, which ends the parse.
+            auto first = juce::CharPointer_UTF8 (bytes);
+            while (first.isWhitespace())
+                ++first;
+            return *first == '<' ? std::move (xml) : nullptr;
+        }
+    }
+
     std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file, const Limits& limits)
     {
-        auto block = readBytes (file, limits.maxBytes, limits.maxElements);
-        if (! block)
-            return nullptr;
-
-        // A UTF-16 file is measured once it has been converted; UTF-8 bytes (after their
-        // byte-order mark, if any) before they become a text.
-        if (startsWithUtf16Mark (*block))
-            return parse (juce::String::createStringFromData (block->getData(), (int) block->getSize()), limits);
-
-        const auto* bytes = static_cast<const char*> (block->getData());
-        auto size = block->getSize();
-        if (size >= 3 && std::memcmp (bytes, "\xef\xbb\xbf", 3) == 0)
-        {
-            bytes += 3;
-            size -= 3;
-        }
-        return parseBytes (bytes, size, limits);
+        const auto block = readBytes (file, limits.maxBytes, limits.maxElements);
+        return block ? parseBlock (*block, limits, false) : nullptr;
     }
 
     std::unique_ptr<juce::XmlElement> parseBinaryBlock (const void* data, size_t sizeInBytes, const Limits& limits)
@@ -526,16 +546,13 @@ namespace ZB::SafeXml
         if (! file.exists())
             return true;
 
-        const auto text = readTextFile (file, limits.maxBytes);
-        if (! text.has_value() || ! text->trimStart().startsWithChar ('<'))
-            return false;
-
         // The framework's reader is more lenient than our parse (it takes a root closed by
         // another name), and it turns each XML value back into one line of text with a
         // writer that breaks (it writes a missing line break) on text beside an element. Our
         // writers never produce either, so only a file that parses whole and keeps text and
-        // elements apart is opened.
-        const auto xml = parse (*text, limits);
+        // elements apart is opened. Its binary and compressed forms never parse.
+        const auto block = readBytes (file, limits.maxBytes);
+        const auto xml = block ? parseBlock (*block, limits, true) : nullptr;
         return xml != nullptr && ! mixesTextAndElements (*xml);
     }
 }

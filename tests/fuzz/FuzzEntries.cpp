@@ -140,14 +140,16 @@ namespace FuzzEntries
 
         if (! writeInput (r.patternFile, data, size))
             return;
-        r.changed = true;
 
         // As a preset refresh thread lists it, then as a user loads it (a pattern and a sound).
+        // A load that fails changes nothing: then there is nothing new to play.
         auto& model = r.processor.model;
         juce::ignoreUnused (readPatternPresetDescription (r.patternFile, model.patternPreset));
-        model.patternPreset.loadPresetFile (r.patternFile);
-        if (model.soundPreset != nullptr)
-            model.soundPreset->loadPresetFile (r.soundFile);
+        const bool pattern = model.patternPreset.loadPresetFile (r.patternFile);
+        const bool sound = model.soundPreset != nullptr && model.soundPreset->loadPresetFile (r.soundFile);
+        if (! pattern && ! sound)
+            return;
+        r.changed = true;
 
         {
             const SequenceStateChannel::ScopedWrite write (model.channel.getWriterLock());
