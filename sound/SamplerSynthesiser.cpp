@@ -24,6 +24,13 @@ void SamplerSynthesiser::renderVoices (juce::AudioBuffer<float>& buffer, int sta
         {
             shown = nullptr;
             allShown = false;
+
+            auto& slot = samplerSlots[(size_t) i];
+            if (slot.voice != voice)
+                slot = { voice, dynamic_cast<QMSamplerVoice*> (voice) };
+
+            if (slot.sampler != nullptr && slot.sampler->passSilently (numSamples))
+                continue;
         }
         else if (shown == voice)
         {

@@ -1,5 +1,6 @@
 #pragma once
 #include "SamplerSound.h"
+#include "SamplerVoice.h"
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <array>
 #include <atomic>
@@ -36,8 +37,9 @@ public:
     }
 
 protected:
-    /** Renders the voices that hold a note. A voice without one is called once after its
-        note ends (it then shows the waveform view that it is idle) and skipped from then
+    /** Renders the voices that hold a note; a sampler voice waiting silently for its sample's
+        end is moved on directly when it can be. A voice without a note is called once after
+        its note ends (it then shows the waveform view that it is idle) and skipped from then
         on, until it starts a note again: that call would only repeat what it showed. */
     void renderVoices (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) override;
     using juce::Synthesiser::renderVoices;
@@ -55,5 +57,9 @@ private:
     // (only touched while rendering, with the lock held). Keyed by the voice itself, so a
     // changed voice list never skips a voice that has not shown itself idle.
     std::array<const juce::SynthesiserVoice*, maxStealableVoices> shownIdle {};
+
+    // Per voice slot: the voice as a sampler voice (or none), looked up once per voice.
+    struct SamplerSlot { const juce::SynthesiserVoice* voice = nullptr; QMSamplerVoice* sampler = nullptr; };
+    std::array<SamplerSlot, maxStealableVoices> samplerSlots {};
     std::atomic<bool> quiet { false };
 };

@@ -2,6 +2,9 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#if defined (__SSE2__)
+ #include <emmintrin.h>
+#endif
 
 QMSamplerVoice::QMSamplerVoice()
 {
@@ -18,6 +21,8 @@ bool QMSamplerVoice::canPlaySound (juce::SynthesiserSound* sound)
 
 void QMSamplerVoice::startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound* s, int)
 {
+    silentStretch.usable = false;
+
     auto* sound = dynamic_cast<QMSamplerSound*> (s);
     if (sound == nullptr)
         return;
@@ -51,9 +56,14 @@ void QMSamplerVoice::startNote (int midiNoteNumber, float velocity, juce::Synthe
 void QMSamplerVoice::stopNote (float, bool allowTailOff)
 {
     if (allowTailOff)
+    {
         adsr.noteOff();
+    }
     else
+    {
+        silentStretch.usable = false;
         clearCurrentNote();
+    }
 }
 
 void QMSamplerVoice::pitchWheelMoved (int) {}
@@ -93,41 +103,50 @@ void QMSamplerVoice::updateSpeedRatio (const QMSamplerSound& sound) noexcept
     speedRatio = std::exp2 (semitones / 12.0) * sourceRate / outputRate;
 }
 
+bool QMSamplerVoice::uniformStep (double position, double ratio, double& step, double& binadeEnd) noexcept
+{
+    // Between two powers of two, doubles lie one unit apart, so adding the ratio to a
+    // position there always rounds to the same step: a whole number of units, unless the
+    // ratio ends on exactly half a unit (a tie, rounded to even, depends on the position).
+    std::uint64_t bits;
+    std::memcpy (&bits, &position, sizeof (bits));
+    const auto exponent = (std::uint64_t) (bits >> 52) & 0x7ff;
+
+    if (! (ratio > 0.0 && ratio < position && exponent > 53 && exponent < 2046))
+        return false;
+
+    const auto fromExponent = [] (std::uint64_t e) { double d; const auto b = e << 52; std::memcpy (&d, &b, sizeof (d)); return d; };
+    const double unit = fromExponent (exponent - 52);
+    // Both quotients are below 2^53, so truncating them to whole numbers is exact.
+    const double units = ratio / unit;
+    const double whole = (double) (std::int64_t) units;
+
+    if (units - whole == 0.5)
+        return false;
+
+    step = (units - whole < 0.5 ? whole : whole + 1.0) * unit;
+    binadeEnd = fromExponent (exponent + 1);
+    return true;
+}
+
 double QMSamplerVoice::advancePosition (double position, double ratio, int steps) noexcept
 {
     while (steps > 0)
     {
-        // Between two powers of two, doubles lie one unit apart, so adding the ratio to a
-        // position there always rounds to the same step: a whole number of units, unless the
-        // ratio ends on exactly half a unit (a tie, rounded to even, depends on the position).
-        std::uint64_t bits;
-        std::memcpy (&bits, &position, sizeof (bits));
-        const auto exponent = (std::uint64_t) (bits >> 52) & 0x7ff;
-
-        if (ratio > 0.0 && ratio < position && exponent > 53 && exponent < 2046)
+        double step = 0.0, binadeEnd = 0.0;
+        if (uniformStep (position, ratio, step, binadeEnd))
         {
-            const auto fromExponent = [] (std::uint64_t e) { double d; const auto b = e << 52; std::memcpy (&d, &b, sizeof (d)); return d; };
-            const double unit = fromExponent (exponent - 52);
-            const double nextPower = fromExponent (exponent + 1);
-            // Both quotients are below 2^53, so truncating them to whole numbers is exact.
-            const double units = ratio / unit;
-            const double whole = (double) (std::int64_t) units;
+            if (step == 0.0)
+                return position; // too small a ratio to move the position at all
 
-            if (units - whole != 0.5)
+            // Whole steps that keep every sum below the next power of two.
+            const auto fits = (std::int64_t) ((binadeEnd - position) / step) - 1;
+            if (fits >= 1)
             {
-                const double step = (units - whole < 0.5 ? whole : whole + 1.0) * unit;
-                if (step == 0.0)
-                    return position; // too small a ratio to move the position at all
-
-                // Whole steps that keep every sum below the next power of two.
-                const auto fits = (std::int64_t) ((nextPower - position) / step) - 1;
-                if (fits >= 1)
-                {
-                    const int n = fits < steps ? (int) fits : steps;
-                    position += (double) n * step;
-                    steps -= n;
-                    continue;
-                }
+                const int n = fits < steps ? (int) fits : steps;
+                position += (double) n * step;
+                steps -= n;
+                continue;
             }
         }
 
@@ -136,6 +155,15 @@ double QMSamplerVoice::advancePosition (double position, double ratio, int steps
     }
 
     return position;
+}
+
+void QMSamplerVoice::startSilentStretch (const QMSamplerSound& sound) noexcept
+{
+    double step = 0.0, binadeEnd = 0.0;
+    if (uniformStep (sourceSamplePosition, speedRatio, step, binadeEnd))
+        silentStretch = { true, step, juce::jmin (binadeEnd, stopPosition), (double) sound.getLength() };
+    else
+        silentStretch.usable = false;
 }
 
 int QMSamplerVoice::stepsBeforeStop (double position, double stopAt, double ratio, int remaining) noexcept
@@ -232,6 +260,49 @@ void QMSamplerVoice::renderSpan (const QMSamplerSound& sound, juce::AudioBuffer<
         }
     };
 
+    // Four samples at once, each lane taking the operations mix takes, in its order.
+    const auto mixFour = [&] (int s, const double* positions, const float* levels)
+    {
+       #if defined (__SSE2__)
+        const __m128d p01 = _mm_load_pd (positions), p23 = _mm_load_pd (positions + 2);
+        const __m128i i01 = _mm_cvttpd_epi32 (p01), i23 = _mm_cvttpd_epi32 (p23);
+        const __m128 alpha = _mm_movelh_ps (_mm_cvtpd_ps (_mm_sub_pd (p01, _mm_cvtepi32_pd (i01))),
+                                            _mm_cvtpd_ps (_mm_sub_pd (p23, _mm_cvtepi32_pd (i23))));
+        const int index[4] = { _mm_cvtsi128_si32 (i01), _mm_cvtsi128_si32 (_mm_shuffle_epi32 (i01, 1)),
+                               _mm_cvtsi128_si32 (i23), _mm_cvtsi128_si32 (_mm_shuffle_epi32 (i23, 1)) };
+
+        // Each sample's two neighbours come in one load; the four pairs are then
+        // sorted into the samples at the indices and the ones after them.
+        const auto interpolate = [&] (const float* channel)
+        {
+            const auto pair = [&] (int k) { return _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (channel + index[k]))); };
+            const __m128 u01 = _mm_unpacklo_ps (pair (0), pair (1));
+            const __m128 u23 = _mm_unpacklo_ps (pair (2), pair (3));
+            const __m128 a = _mm_movelh_ps (u01, u23);
+            const __m128 b = _mm_movehl_ps (u23, u01);
+            return _mm_add_ps (a, _mm_mul_ps (alpha, _mm_sub_ps (b, a)));
+        };
+
+        const __m128 l = interpolate (left);
+        const __m128 r = stereoSource ? interpolate (right) : l;
+        const __m128 level = _mm_load_ps (levels);
+
+        if constexpr (stereoOutput)
+        {
+            _mm_storeu_ps (out0 + s, _mm_add_ps (_mm_loadu_ps (out0 + s), _mm_mul_ps (l, level)));
+            _mm_storeu_ps (out1 + s, _mm_add_ps (_mm_loadu_ps (out1 + s), _mm_mul_ps (r, level)));
+        }
+        else
+        {
+            const __m128 half = _mm_mul_ps (_mm_set1_ps (0.5f), level);
+            _mm_storeu_ps (out0 + s, _mm_add_ps (_mm_loadu_ps (out0 + s), _mm_mul_ps (_mm_add_ps (l, r), half)));
+        }
+       #else
+        for (int k = 0; k < 4; ++k)
+            mix (s + k, positions[k], levels[k]);
+       #endif
+    };
+
     int done = 0;
     while (done < numSamples)
     {
@@ -241,7 +312,23 @@ void QMSamplerVoice::renderSpan (const QMSamplerSound& sound, juce::AudioBuffer<
         {
             // The envelope steps once per sample, velocity included.
             float level = 0.0f;
-            for (int s = 0; s < safe; ++s)
+            int s = 0;
+            for (; s + 4 <= safe; s += 4)
+            {
+                alignas (16) double positions[4];
+                alignas (16) float levels[4];
+                for (int k = 0; k < 4; ++k)
+                {
+                    levels[k] = gain * adsr.getNextSample();
+                    positions[k] = position;
+                    position += ratio;
+                }
+
+                mixFour (done + s, positions, levels);
+                level = levels[3];
+            }
+
+            for (; s < safe; ++s)
             {
                 level = gain * adsr.getNextSample();
                 mix (done + s, position, level);
@@ -334,4 +421,7 @@ void QMSamplerVoice::waitSilently (const QMSamplerSound& sound, int numSamples)
     sourceSamplePosition = position;
     playPosition.store ((float) (position / (double) sound.getLength()), std::memory_order_relaxed);
     envelopeLevel.store (0.0f, std::memory_order_relaxed);
+
+    // The blocks that follow, up to the end or the next power of two, take the short way.
+    startSilentStretch (sound);
 }

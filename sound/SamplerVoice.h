@@ -40,6 +40,26 @@ public:
         in double precision, worked out without taking every step. */
     static double advancePosition (double position, double ratio, int steps) noexcept;
 
+    /** A released note whose envelope has ended, moved on by numSamples without rendering,
+        when the whole stretch surely stays short of the sample's end and its speed has not
+        changed; false (nothing done) when renderNextBlock must take the stretch. Lets the
+        synthesiser pass over such a note for the price of a few additions. */
+    bool passSilently (int numSamples) noexcept
+    {
+        if (! silentStretch.usable || ! ratioHolds (*startedSound))
+            return false;
+
+        // Inside the stretch every addition of the ratio rounds by the same step, so the
+        // running sum over numSamples is the one multiplication, exactly.
+        const double next = sourceSamplePosition + (double) numSamples * silentStretch.step;
+        if (! (next < silentStretch.limit))
+            return false;
+
+        sourceSamplePosition = next;
+        playPosition.store ((float) (next / silentStretch.length), std::memory_order_relaxed);
+        return true;
+    }
+
 private:
     template <bool stereoSource, bool stereoOutput>
     void renderSpan (const QMSamplerSound&, juce::AudioBuffer<float>&, int startSample, int numSamples);
@@ -48,6 +68,21 @@ private:
     void waitSilently (const QMSamplerSound&, int numSamples);
 
     void updateSpeedRatio (const QMSamplerSound&) noexcept;
+
+    /** True when the speed ratio last computed still holds for the sound (the note and the
+        file's rate do not change while a note plays). */
+    bool ratioHolds (const QMSamplerSound& sound) const noexcept
+    {
+        return ratioWheel == sound.getWheelValue() && ratioTranspose == sound.getTranspose()
+            && ratioOutputRate == getSampleRate();
+    }
+
+    /** The step by which every addition of ratio to a position from here up to binadeEnd
+        rounds; false when the additions there must be taken one at a time. */
+    static bool uniformStep (double position, double ratio, double& step, double& binadeEnd) noexcept;
+
+    /** Sets the silent stretch up from the current read position, or leaves it unusable. */
+    void startSilentStretch (const QMSamplerSound&) noexcept;
 
     // Samples worked out in one go; the end of the sample is tested once per stretch.
     static constexpr int stretchLength = 64;
@@ -74,6 +109,15 @@ private:
     const QMSamplerSound* startedSound = nullptr;
     double stopPosition = 0.0;      // a read position at or past this ends (or loops) the note
     double restartPosition = 0.0;   // where a looping note goes on
+
+    // A silent note's read position moves on by a fixed step while it stays below limit
+    // (the sample's end or the next power of two, whichever comes first).
+    struct SilentStretch
+    {
+        bool usable = false;
+        double step = 0.0, limit = 0.0, length = 1.0;
+    };
+    SilentStretch silentStretch;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QMSamplerVoice)
 };

@@ -128,6 +128,72 @@ TEST_F (Voice, readsTheFileWithLinearInterpolation)
     }
 }
 
+TEST_F (Voice, everyLayoutRendersTheInterpolatedSampleTimesTheEnvelopeToTheBit)
+{
+    // A 44.1 kHz file played a fifth up at 48 kHz, through attack, sustain and release:
+    // each output sample is what the interpolation and the envelope give for it, exactly.
+    constexpr int frames = 6000, length = 4000, offAt = 2500;
+    juce::AudioBuffer<float> audio (2, frames);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < frames; ++i)
+            audio.setSample (c, i, (float) (0.7 * std::sin (i * (0.37 + 0.11 * c) + c)));
+
+    engine().setAttack (0.004f);
+    engine().setRelease (0.01f);
+    const auto noteOn = on (67, 0.8f);
+
+    struct Case { int fileChannels, outputChannels; };
+    for (auto c : { Case { 1, 1 }, Case { 1, 2 }, Case { 2, 1 }, Case { 2, 2 } })
+    {
+        SCOPED_TRACE ("file channels " + std::to_string (c.fileChannels) + ", output channels " + std::to_string (c.outputChannels));
+        juce::AudioBuffer<float> fileAudio (c.fileChannels, frames);
+        for (int ch = 0; ch < c.fileChannels; ++ch)
+            fileAudio.copyFrom (ch, 0, audio, ch, 0, frames);
+        engine().loadSample (file ("layout" + juce::String (c.fileChannels) + ".wav", fileAudio, 44100.0));
+
+        const auto out = render (length, { { 0, noteOn }, { offAt, off (67) } }, 512, c.outputChannels);
+        auto* v = voice (0);
+        ASSERT_NE (v, nullptr);
+
+        const auto* sound = dynamic_cast<QMSamplerSound*> (engine().getSynthesiser().getSound (0).get());
+        ASSERT_NE (sound, nullptr);
+        const float* left = sound->getAudioData()->getReadPointer (0);
+        const float* right = sound->getAudioData()->getReadPointer (c.fileChannels - 1);
+
+        juce::ADSR envelope;
+        envelope.setSampleRate (44100.0);
+        envelope.setParameters (v->getEnvelopeParameters());
+        envelope.noteOn();
+        const float velocity = noteOn.getFloatVelocity();
+        const double ratio = v->getSpeedRatio();
+        ASSERT_NEAR (ratio, std::exp2 (7.0 / 12.0) * 44100.0 / 48000.0, 1e-12);
+
+        double position = 0.0;
+        for (int k = 0; k < length; ++k)
+        {
+            if (k == offAt)
+                envelope.noteOff();
+            const float level = velocity * envelope.getNextSample();
+            const int i = (int) position;
+            const float alpha = (float) (position - (double) i);
+            const float l = left[i] + alpha * (left[i + 1] - left[i]);
+            const float r = right[i] + alpha * (right[i + 1] - right[i]);
+            position += ratio;
+
+            if (c.outputChannels == 2)
+            {
+                ASSERT_EQ (out.getSample (0, k), l * level) << "sample " << k;
+                ASSERT_EQ (out.getSample (1, k), r * level) << "sample " << k;
+            }
+            else
+            {
+                ASSERT_EQ (out.getSample (0, k), (l + r) * (0.5f * level)) << "sample " << k;
+            }
+        }
+        engine().getSynthesiser().allNotesOff (0, false);
+    }
+}
+
 TEST_F (Voice, velocityScalesTheOutput)
 {
     flatEnvelope();
@@ -202,6 +268,50 @@ TEST_F (Voice, aSilentReleasedNoteMovesOnAtItsSpeedAndEndsOnTheSampleItWould)
     const auto last = render (64);
     EXPECT_FALSE (v->isVoiceActive());
     EXPECT_EQ (last.getMagnitude (0, 64), 0.0f);
+}
+
+TEST_F (Voice, aSilentNoteTakesATransposeAtOnceAndEndsOnTheSampleItWould)
+{
+    flatEnvelope();
+    loadConstant (40000, 44100.0);
+    render (6144, { { 0, on (60) }, { 512, off (60) } });
+    auto* v = firstActiveVoice();
+    ASSERT_NE (v, nullptr);
+    ASSERT_EQ (v->getEnvelopeLevel(), 0.0f);
+
+    const auto sum = [] (double position, double ratio, int steps)
+    {
+        for (int i = 0; i < steps; ++i)
+            position += ratio;
+        return position;
+    };
+
+    const double before = v->getSpeedRatio();
+    render (4096);
+    double position = sum (0.0, before, 6144 + 4096);
+    EXPECT_EQ (v->getSourceSamplePosition(), position);
+
+    engine().setTranspose (5);
+    render (512);
+    const double after = v->getSpeedRatio();
+    EXPECT_NEAR (after, before * std::exp2 (5.0 / 12.0), 1e-12);
+    position = sum (position, after, 512);
+    EXPECT_EQ (v->getSourceSamplePosition(), position);
+    EXPECT_EQ (v->getPlayPosition(), (float) (position / 40000.0));
+
+    const double stopAt = std::nextafter (40000.0, 50000.0);
+    int samples = 0;
+    while (position + after < stopAt)
+    {
+        position += after;
+        ++samples;
+    }
+
+    render (samples);
+    EXPECT_TRUE (v->isVoiceActive());
+    EXPECT_EQ (v->getSourceSamplePosition(), position);
+    render (1);
+    EXPECT_FALSE (v->isVoiceActive());
 }
 
 TEST (VoicePosition, movingOnManyStepsAtOnceLandsWhereStepByStepSumsLand)
