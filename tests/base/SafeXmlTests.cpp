@@ -224,6 +224,46 @@ TEST (SafeXml, aSettingsFileWithTextBesideAnElementIsRefused)
     EXPECT_FALSE (ZB::SafeXml::isAcceptableSettingsFile (file));
 }
 
+// The framework's properties reader parses a file's bytes as they are stored (UTF-8 unless
+// marked UTF-16) and walks past the end of bytes that are not UTF-8, while a text made from
+// such bytes is read in another code page and is well-formed. The bytes are what is measured.
+TEST (SafeXml, aSettingsFileIsMeasuredByTheBytesTheFrameworksReaderParses)
+{
+    const auto file = TestHelpers::makeTempFolder ("safexml").getChildFile ("Plugin Scanner.settings");
+    const auto settings = [] (const char* value)
+    {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE name=\"name\" val=\""
+               + std::string (value) + "\"/>\n</PROPERTIES>\n";
+    };
+    const auto write = [&file] (const void* data, size_t size) { return file.replaceWithData (data, size); };
+
+    const struct
+    {
+        const char* value;
+        bool accepted;
+    } cases[] = {
+        { "caf\xc3\xa9", true },   // UTF-8
+        { "caf\xe9", false },       // another code page
+        { "caf\xe2", false },       // a lead byte with nothing after it
+        { "caf\xe2\x82", false },  // a sequence cut short
+        { "\xff\xfe", false },     // bytes that never start a character
+    };
+    for (const auto& c : cases)
+    {
+        const auto text = settings (c.value);
+        ASSERT_TRUE (write (text.data(), text.size()));
+        EXPECT_EQ (ZB::SafeXml::isAcceptableSettingsFile (file), c.accepted) << juce::String::toHexString (c.value, (int) std::strlen (c.value));
+    }
+
+    // A text marked as UTF-16 is read as such by both.
+    const auto wide = juce::String::fromUTF8 (settings ("caf\xc3\xa9").c_str());
+    juce::MemoryOutputStream utf16;
+    utf16.writeText (wide, true, true, nullptr);
+    ASSERT_TRUE (write (utf16.getData(), utf16.getDataSize()));
+    EXPECT_TRUE (ZB::SafeXml::isAcceptableSettingsFile (file));
+    EXPECT_EQ (juce::PropertiesFile (file, {}).getValue ("name"), juce::String::fromUTF8 ("caf\xc3\xa9"));
+}
+
 TEST (SafeXml, onlyRegularFilesAreReadNeverPipesOrDevices)
 {
     const auto folder = TestHelpers::makeTempFolder ("safexml-special");
