@@ -350,16 +350,27 @@ void StepEngine::runStopCountdown (int mode) noexcept
     if (! ((limitReached || stopRequested) && ! noteHeld))
         return;
 
-    blockStart = nextHitOn = nextHitOff = stepEnd = 0.0;
-    currentHit = -1;
-    stepAdvancePending = startRunPending = runUnderWay = stopRequested = false;
+    runUnderWay = stopRequested = false;
     stopCountdown = -1;
     countdownOverran = false;
-    offPending = stepAdvancedEarly = timelineMoved = false;
+    forgetRunTiming();
 
     if (! wasPlaying && mode != shapeHoldMode && playingState->followTransport)
         setMode (performMode);
 
+    rewindToFirstStep();
+}
+
+void StepEngine::forgetRunTiming() noexcept
+{
+    blockStart = nextHitOn = nextHitOff = stepEnd = 0.0;
+    currentHit = -1;
+    stepAdvancePending = startRunPending = false;
+    offPending = stepAdvancedEarly = timelineMoved = false;
+}
+
+void StepEngine::rewindToFirstStep() noexcept
+{
     if (juce::isPositiveAndBelow (step, cycleLength) && shapeOf (stepAt (step)) > 0
         && ! playingState->captureToMidiFile && playingState->selectLastPlayedStep)
         selectStepInEditor (step);

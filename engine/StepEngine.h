@@ -86,6 +86,11 @@ private:
     void transportChanged (bool playing) noexcept;
     void handleSustainPedal (const juce::MidiBuffer& midi) noexcept;
     void runStopCountdown (int mode) noexcept;
+    /** Drops the hit and step times of the run that ended (no hit pending, no block start). */
+    void forgetRunTiming() noexcept;
+    /** Back to step 0 with its settings loaded and the next hit found; the step the run
+        ended on is selected in the editor first when the user asks for that. */
+    void rewindToFirstStep() noexcept;
     void finishBlock (juce::MidiBuffer& midi, int numSamples) noexcept;
     void finishInactiveBlock (juce::MidiBuffer& midi, int numSamples) noexcept;
     void passThroughWithEngineEvents (juce::MidiBuffer& midi) noexcept;

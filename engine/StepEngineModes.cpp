@@ -213,19 +213,8 @@ void StepEngine::startRun (Branch branch, int pos) noexcept
 
 void StepEngine::releasePerform() noexcept
 {
-    blockStart = nextHitOn = nextHitOff = stepEnd = 0.0;
-    currentHit = -1;
-    stepAdvancePending = startRunPending = false;
-    offPending = stepAdvancedEarly = timelineMoved = false;
-
-    if (juce::isPositiveAndBelow (step, cycleLength) && shapeOf (stepAt (step)) > 0
-        && ! playingState->captureToMidiFile && playingState->selectLastPlayedStep)
-        selectStepInEditor (step);
-
-    setCurrentStep (0);
-    arpIndex = 0;
-    loadStep (0, true);
-    findNextStep();
+    forgetRunTiming();
+    rewindToFirstStep();
 }
 
 void StepEngine::releaseShapeHold() noexcept

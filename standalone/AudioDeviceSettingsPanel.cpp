@@ -232,43 +232,10 @@ namespace QM
 
         if (auto* device = setup.manager->getCurrentAudioDevice())
         {
-            if (setup.maxNumOutputChannels > 0 && setup.minNumOutputChannels < device->getOutputChannelNames().size())
-            {
-                if (outputChanList == nullptr)
-                {
-                    outputChanList = std::make_unique<ChannelSelectorListBox> (setup, ChannelSelectorListBox::audioOutputType,
-                                                                               TRANS ("(no audio output channels found)"));
-                    addAndMakeVisible (*outputChanList);
-                    outputChanLabel = std::make_unique<juce::Label> (juce::String(), TRANS ("Active output channels:"));
-                    outputChanLabel->setJustificationType (juce::Justification::topRight);
-                    outputChanLabel->attachToComponent (outputChanList.get(), true);
-                }
-                outputChanList->refresh();
-            }
-            else
-            {
-                outputChanLabel.reset();
-                outputChanList.reset();
-            }
-
-            if (setup.maxNumInputChannels > 0 && setup.minNumInputChannels < device->getInputChannelNames().size())
-            {
-                if (inputChanList == nullptr)
-                {
-                    inputChanList = std::make_unique<ChannelSelectorListBox> (setup, ChannelSelectorListBox::audioInputType,
-                                                                              TRANS ("(no audio input channels found)"));
-                    addAndMakeVisible (*inputChanList);
-                    inputChanLabel = std::make_unique<juce::Label> (juce::String(), TRANS ("Active input channels:"));
-                    inputChanLabel->setJustificationType (juce::Justification::centredRight);
-                    inputChanLabel->attachToComponent (inputChanList.get(), true);
-                }
-                inputChanList->refresh();
-            }
-            else
-            {
-                inputChanLabel.reset();
-                inputChanList.reset();
-            }
+            updateChannelList (false, setup.maxNumOutputChannels > 0
+                                          && setup.minNumOutputChannels < device->getOutputChannelNames().size());
+            updateChannelList (true, setup.maxNumInputChannels > 0
+                                         && setup.minNumInputChannels < device->getInputChannelNames().size());
 
             updateSampleRateComboBox (*device);
             updateBufferSizeComboBox (*device);
@@ -292,6 +259,32 @@ namespace QM
 
         sendLookAndFeelChange();
         resized();
+    }
+
+    void AudioDeviceSettingsPanel::updateChannelList (bool isInput, bool shown)
+    {
+        auto& list = isInput ? inputChanList : outputChanList;
+        auto& label = isInput ? inputChanLabel : outputChanLabel;
+        if (! shown)
+        {
+            label.reset();
+            list.reset();
+            return;
+        }
+
+        if (list == nullptr)
+        {
+            list = std::make_unique<ChannelSelectorListBox> (setup, isInput ? ChannelSelectorListBox::audioInputType
+                                                                            : ChannelSelectorListBox::audioOutputType,
+                                                             isInput ? TRANS ("(no audio input channels found)")
+                                                                     : TRANS ("(no audio output channels found)"));
+            addAndMakeVisible (*list);
+            label = std::make_unique<juce::Label> (juce::String(), isInput ? TRANS ("Active input channels:")
+                                                                           : TRANS ("Active output channels:"));
+            label->setJustificationType (isInput ? juce::Justification::centredRight : juce::Justification::topRight);
+            label->attachToComponent (list.get(), true);
+        }
+        list->refresh();
     }
 
     void AudioDeviceSettingsPanel::updateConfig (bool updateOutputDevice, bool updateInputDevice,

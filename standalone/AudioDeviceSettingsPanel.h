@@ -69,6 +69,9 @@ namespace QM
     private:
         void changeListenerCallback (juce::ChangeBroadcaster*) override { updateAllControls(); }
         void updateDeviceChooser (bool isInput);
+        /** Shows one direction's channel list with its label while the device has channels to
+            choose among (made once, refreshed every time), else removes both. */
+        void updateChannelList (bool isInput, bool shown);
         void updateControlPanelButton();
         void updateResetButton();
         void updateSampleRateComboBox (juce::AudioIODevice& device);

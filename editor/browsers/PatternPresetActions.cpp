@@ -14,59 +14,38 @@ namespace
     }
 }
 
-void VarnPresetSelComp::runMenuAction (bool fromDropDown, std::function<void()> action)
-{
-    // Chosen entries run a moment after the menu closed; the browser may be gone by then.
-    juce::Component::SafePointer<VarnPresetSelComp> alive (this);
-    if (alive == nullptr)
-        return;
-    if (fromDropDown)
-        ignoreNextChange = true;
-    action();
-}
-
 void VarnPresetSelComp::addActionEntries (juce::PopupMenu& menu, bool fromDropDown)
 {
-    juce::Component::SafePointer<VarnPresetSelComp> alive (this);
-    auto entry = [alive, fromDropDown] (std::function<void (VarnPresetSelComp&)> work)
-    {
-        return [alive, fromDropDown, work]
-        {
-            if (auto* self = alive.getComponent())
-                self->runMenuAction (fromDropDown, [self, work] { work (*self); });
-        };
-    };
-
-    const int state = refreshState.load();
-    const bool refreshIdle = state == presetRefreshIdle || state == presetRefreshFinished;
+    // An action runs only while the browser exists (addMenuAction), so it may use `this`.
+    const bool refreshIdle = isRefreshIdle();
 
     menu.addSeparator();
-    BrowserMenus::addAction (menu, initText, true, entry ([] (VarnPresetSelComp& b)
+    addMenuAction (menu, initText, true, fromDropDown, [this]
     {
-        b.editorState.beforePatternReplaced();
-        b.initPreset();
-        b.requestRefresh();
-        b.editorState.patternReplaced();
-    }));
+        editorState.beforePatternReplaced();
+        initPreset();
+        requestRefresh();
+        editorState.patternReplaced();
+    });
     menu.addSeparator();
-    BrowserMenus::addAction (menu, refreshIdle ? refreshText : BrowserDropDown::refreshingText, refreshIdle,
-                             entry ([] (VarnPresetSelComp& b) { b.requestRefresh(); }));
+    addMenuAction (menu, refreshIdle ? refreshText : BrowserDropDown::refreshingText, refreshIdle, fromDropDown,
+                   [this] { requestRefresh(); });
     menu.addSeparator();
-    BrowserMenus::addAction (menu, openFolderText, true, entry ([] (VarnPresetSelComp& b)
+    addMenuAction (menu, openFolderText, true, fromDropDown, [this]
     {
-        b.ensureUserFolder();
-        if (b.showFolder)
-            b.showFolder (b.userFolder);
-    }));
-    BrowserMenus::addAction (menu, saveText, ! preset.isReadOnly(), entry ([] (VarnPresetSelComp& b)
+        ensureUserFolder();
+        if (showFolder)
+            showFolder (userFolder);
+    });
+    addMenuAction (menu, saveText, ! preset.isReadOnly(), fromDropDown, [this]
     {
-        b.savePreset();
-        b.updateMenu();
-    }));
-    BrowserMenus::addAction (menu, saveAsText, true, entry ([fromDropDown] (VarnPresetSelComp& b)
+        savePreset();
+        updateMenu();
+    });
+    addMenuAction (menu, saveAsText, true, fromDropDown, [this, fromDropDown]
     {
-        juce::Component::SafePointer<VarnPresetSelComp> still (&b);
-        b.saveAsNewPreset ([still, fromDropDown]
+        juce::Component::SafePointer<VarnPresetSelComp> still (this);
+        saveAsNewPreset ([still, fromDropDown]
         {
             if (still == nullptr)
                 return;
@@ -77,12 +56,12 @@ void VarnPresetSelComp::addActionEntries (juce::PopupMenu& menu, bool fromDropDo
                 still->repaint();
             }
         });
-    }));
-    BrowserMenus::addAction (menu, importText, true, entry ([] (VarnPresetSelComp& b)
+    });
+    addMenuAction (menu, importText, true, fromDropDown, [this]
     {
-        juce::Component::SafePointer<VarnPresetSelComp> still (&b);
-        b.importPreset ([still] { if (still != nullptr) still->requestRefresh(); });
-    }));
+        juce::Component::SafePointer<VarnPresetSelComp> still (this);
+        importPreset ([still] { if (still != nullptr) still->requestRefresh(); });
+    });
     menu.addSeparator();
 }
 
@@ -263,21 +242,18 @@ void VarnPresetSelComp::saveAsNewPreset (std::function<void()> afterwards)
 {
     ensureUserFolder();
 
-    FileRequest request { saveAsText, userFolder, presetPattern(), true };
-    juce::Component::SafePointer<VarnPresetSelComp> alive (this);
-    chooseFile (request, [alive, afterwards = std::move (afterwards)] (const juce::File& chosen)
+    askForFile ({ saveAsText, userFolder, presetPattern(), true }, [this, afterwards = std::move (afterwards)] (const juce::File& chosen)
     {
-        if (alive == nullptr)
-            return;
         if (chosen == juce::File())
         {
             if (afterwards)
                 afterwards();
             return;
         }
-        alive->saveChosenFile (chosen, alive->userFolder, VarnelPreset::extension,
-                               [alive] (const juce::File& file) { return alive != nullptr && alive->writePreset (file); },
-                               [afterwards] (bool) { if (afterwards) afterwards(); });
+        juce::Component::SafePointer<VarnPresetSelComp> alive (this);
+        saveChosenFile (chosen, userFolder, VarnelPreset::extension,
+                        [alive] (const juce::File& file) { return alive != nullptr && alive->writePreset (file); },
+                        [afterwards] (bool) { if (afterwards) afterwards(); });
     });
 }
 
@@ -285,22 +261,17 @@ void VarnPresetSelComp::importPreset (std::function<void()> afterwards)
 {
     ensureUserFolder();
 
-    FileRequest request { importText, userFolder, presetPattern(), false };
-    juce::Component::SafePointer<VarnPresetSelComp> alive (this);
-    chooseFile (request, [alive, afterwards = std::move (afterwards)] (const juce::File& chosen)
+    askForFile ({ importText, userFolder, presetPattern(), false }, [this, afterwards = std::move (afterwards)] (const juce::File& chosen)
     {
-        if (alive == nullptr)
-            return;
-
         // A missing, unreadable, foreign or too old file changes nothing, and says nothing.
         const auto description = ZB::Presets::Description::fromFile (chosen);
-        if (description && alive->preset.accepts (*description))
+        if (description && preset.accepts (*description))
         {
-            alive->editorState.beforePatternReplaced();
-            if (alive->preset.loadPresetFile (chosen))
+            editorState.beforePatternReplaced();
+            if (preset.loadPresetFile (chosen))
             {
-                alive->saveIntoUserFolder();
-                alive->editorState.patternReplaced();
+                saveIntoUserFolder();
+                editorState.patternReplaced();
             }
         }
 

@@ -67,8 +67,8 @@ namespace BrowserMenus
 }
 
 //==============================================================================
-PresetBrowserBase::PresetBrowserBase (EditorState& state)
-    : editorState (state)
+PresetBrowserBase::PresetBrowserBase (EditorState& state, std::atomic<int>& refresh, std::atomic<bool>& firstShown)
+    : editorState (state), refreshState (refresh), firstSelectionShown (firstShown)
 {
     chooseFile = [this] (const FileRequest& request, std::function<void (const juce::File&)> onChosen)
     {
@@ -92,10 +92,31 @@ PresetBrowserBase::~PresetBrowserBase()
         delete box.getComponent();
 }
 
-void PresetBrowserBase::startRefresher (const juce::String& threadName, std::atomic<int>& refreshState,
-                                        std::atomic<bool>& firstSelectionShown, PresetRefresher::Hooks hooks)
+void PresetBrowserBase::startRefresher (const juce::String& threadName, PresetRefresher::Hooks hooks)
 {
     refresher = std::make_unique<PresetRefresher> (threadName, refreshState, firstSelectionShown, std::move (hooks));
+}
+
+void PresetBrowserBase::requestRefresh()
+{
+    refreshState.exchange (presetRefreshRequested);
+    updateDisplayedName();
+    if (refresher != nullptr)
+        refresher->requestRefresh();
+}
+
+void PresetBrowserBase::showMenuOrRefresh()
+{
+    if (refreshState.load() == presetRefreshIdle)
+        updateMenu();
+    else
+        requestRefresh();
+}
+
+bool PresetBrowserBase::isRefreshIdle() const
+{
+    const int state = refreshState.load();
+    return state == presetRefreshIdle || state == presetRefreshFinished;
 }
 
 void PresetBrowserBase::stopRefresher()
@@ -137,6 +158,21 @@ void PresetBrowserBase::showActionsMenu()
 {
     // Shown after the press that asks for it has been handled, as a combo box shows its list.
     QM::callAsyncIfAlive (this, [this] { showActionsMenuNow(); });
+}
+
+void PresetBrowserBase::addMenuAction (juce::PopupMenu& menu, const juce::String& text, bool enabled, bool fromDropDown,
+                                       std::function<void()> action)
+{
+    // Chosen entries run a moment after the menu closed; the browser may be gone by then.
+    juce::Component::SafePointer<PresetBrowserBase> alive (this);
+    BrowserMenus::addAction (menu, text, enabled, [alive, fromDropDown, action = std::move (action)]
+    {
+        if (alive == nullptr)
+            return;
+        if (fromDropDown)
+            alive->ignoreNextChange = true;
+        action();
+    });
 }
 
 void PresetBrowserBase::showActionsMenuNow()
@@ -256,6 +292,16 @@ void PresetBrowserBase::showMessage (const Message& message, std::function<void 
     }
     box->setVisible (true);
     box->toFront (false);
+}
+
+void PresetBrowserBase::askForFile (const FileRequest& request, std::function<void (const juce::File&)> onChosen)
+{
+    juce::Component::SafePointer<PresetBrowserBase> alive (this);
+    chooseFile (request, [alive, onChosen = std::move (onChosen)] (const juce::File& file)
+    {
+        if (alive != nullptr)
+            onChosen (file);
+    });
 }
 
 void PresetBrowserBase::saveChosenFile (const juce::File& chosen, const juce::File& root, const juce::String& extension,

@@ -46,9 +46,11 @@ namespace BrowserMenus
 
 /** What the two preset browsers of the top bar share: the borrowed editor state, the
     refresh thread (a PresetRefresher that asks its thread to stop, wakes it and waits, and
-    never kills it), the actions menu of a right click, the frame, body and divider they
-    draw, the drag auto-repeat every press starts, the folder a file action needs, and the
-    two ways out of the program (a file chooser and the file browser), which tests replace. */
+    never kills it) with the model's refresh state and shown-selection flag, the actions
+    menu of a right click and the entries that run an action, the frame, body and divider
+    they draw, the drag auto-repeat every press starts, the folder a file action needs, and
+    the two ways out of the program (a file chooser and the file browser), which tests
+    replace. */
 class PresetBrowserBase : public juce::Component
 {
 public:
@@ -92,6 +94,15 @@ public:
     static constexpr const char* noNameTitle = "No preset name";
     static constexpr const char* notSavedTitle = "Preset not saved";
 
+    /** Marks a refresh as asked for, shows so in the name and wakes the refresh thread. */
+    void requestRefresh();
+
+    /** Shows the selection the refresh thread finished last: the menu, the name, the entry. */
+    virtual void updateMenu() = 0;
+
+    /** Shows the current preset's name (or the entry that stands for it) in the drop-down. */
+    virtual void updateDisplayedName() = 0;
+
     const juce::PopupMenu& getActionsMenu() const noexcept { return actionsMenu; }
     int getShownId() const noexcept { return shownId; }
     bool isRefreshThreadRunning() const { return refresher != nullptr && refresher->isThreadRunning(); }
@@ -106,18 +117,22 @@ public:
     enum { textColourId = 100, bodyColourId = 101, openColourId = 102, frameColourId = 103 };
 
 protected:
-    explicit PresetBrowserBase (EditorState& editorState);
+    /** The model's refresh state and shown-selection flag of this kind of preset. */
+    PresetBrowserBase (EditorState& editorState, std::atomic<int>& refreshState, std::atomic<bool>& firstSelectionShown);
 
     /** Makes the refresh thread's driver (not started: the first asynchronous update that
         finds a refresh requested starts it). */
-    void startRefresher (const juce::String& threadName, std::atomic<int>& refreshState,
-                         std::atomic<bool>& firstSelectionShown, PresetRefresher::Hooks hooks);
+    void startRefresher (const juce::String& threadName, PresetRefresher::Hooks hooks);
+
+    /** A new browser shows the menu when no refresh is pending, else asks for one. */
+    void showMenuOrRefresh();
+
+    /** No refresh asked for or under way (the refresh entry is offered). */
+    bool isRefreshIdle() const;
 
     /** Asks the refresh thread to stop, wakes it and waits for it. A derived browser calls
         it first in its destructor, before its own members go. */
     void stopRefresher();
-
-    PresetRefresher* getRefresher() noexcept { return refresher.get(); }
 
     /** Frame (inset u, corner 6u, line u) and body (inset 1.5u, corner 5u, lit while open). */
     void paintFrameAndBody (juce::Graphics& g, float u, bool open);
@@ -127,6 +142,10 @@ protected:
 
     /** Shows the message (see presentMessage); the answer is dropped once the browser is gone. */
     void showMessage (const Message& message, std::function<void (int)> onResult);
+
+    /** Asks for a file through chooseFile; the answer (an empty file when cancelled) reaches
+        onChosen only while the browser still exists. */
+    void askForFile (const FileRequest& request, std::function<void (const juce::File&)> onChosen);
 
     /** Finishes a save-as with the file the chooser gave. The file written is the one the
         name really becomes (saveAsTarget: safe name, extension, inside root); a name with
@@ -142,6 +161,11 @@ protected:
         0.8 times its height; every item carries its own action. */
     void showActionsMenu();
 
+    /** An entry that runs its action once the menu closed, while the browser still exists;
+        one in the drop-down marks the change its choice causes there as only a refresh. */
+    void addMenuAction (juce::PopupMenu& menu, const juce::String& text, bool enabled, bool fromDropDown,
+                        std::function<void()> action);
+
     /** The actions menu takes the browser's look. */
     void lookAndFeelChanged() override;
 
@@ -149,6 +173,8 @@ protected:
     juce::Colour colourOf (int id) const { return findColour (id, true); }
 
     EditorState& editorState;
+    std::atomic<int>& refreshState;
+    std::atomic<bool>& firstSelectionShown;
     juce::PopupMenu actionsMenu;
     /** -5 nothing shown yet; -4 the current preset is no entry; otherwise what the kind shows. */
     int shownId = -5;

@@ -112,15 +112,13 @@ SoundPresetSelComp::Dialogs& SoundPresetSelComp::dialogs()
 }
 
 SoundPresetSelComp::SoundPresetSelComp (EditorState& state)
-    : PresetBrowserBase (state),
+    : PresetBrowserBase (state, state.model->soundRefreshState, state.model->soundSelectionActive),
       lookAndFeel (&state.theme),
       model (*state.model),
       hostManager (*state.model->hostManager),
       soundPreset (*state.model->soundPreset),
       firstSelection (*state.model->soundSelections[0]),
       secondSelection (*state.model->soundSelections[1]),
-      refreshState (state.model->soundRefreshState),
-      firstSelectionShown (state.model->soundSelectionActive),
       soundMenu ([this] { itemChosen(); }),
       hostWindowSwitch ([this] { toggleHostWindow (false); }, [this] { toggleHostWindow (true); },
                         &state.model->hostManager->savedPluginWindowPosX, state)
@@ -134,7 +132,7 @@ SoundPresetSelComp::SoundPresetSelComp (EditorState& state)
         updateMenu();
         askForScan();
     };
-    startRefresher (Texts::threadName, refreshState, firstSelectionShown, std::move (hooks));
+    startRefresher (Texts::threadName, std::move (hooks));
     if (dialogs().chooseFile)
         chooseFile = dialogs().chooseFile;
     if (dialogs().openFolder)
@@ -178,11 +176,7 @@ SoundPresetSelComp::SoundPresetSelComp (EditorState& state)
     if (&soundMenu.getLookAndFeel() != &lookAndFeel)
         soundMenu.setLookAndFeel (&lookAndFeel);
 
-    if (refreshState.load() == presetRefreshIdle)
-        updateMenu();
-    else
-        requestRefresh();
-
+    showMenuOrRefresh();
     showPendingNotice();
 }
 
@@ -218,13 +212,6 @@ bool SoundPresetSelComp::waitForKnownPlugins (const ZB::Presets::StopFunction& s
             if (stop())
                 return false;
     }
-}
-
-void SoundPresetSelComp::requestRefresh()
-{
-    refreshState.exchange (presetRefreshRequested);
-    updateDisplayedName();
-    getRefresher()->requestRefresh();
 }
 
 void SoundPresetSelComp::updateMenu()
@@ -264,33 +251,25 @@ void SoundPresetSelComp::updateHelpTexts()
 //==============================================================================
 void SoundPresetSelComp::addActions (juce::PopupMenu& menu, bool fromDropDown)
 {
-    juce::Component::SafePointer<SoundPresetSelComp> alive (this);
-    auto add = [&menu, alive, fromDropDown] (const char* text, bool enabled, std::function<void (SoundPresetSelComp&)> action)
+    // An action runs only while the browser exists (addMenuAction), so it may use `this`.
+    auto add = [this, &menu, fromDropDown] (const char* text, bool enabled, std::function<void()> action)
     {
-        BrowserMenus::addAction (menu, text, enabled, [alive, fromDropDown, action]
-        {
-            if (alive == nullptr)
-                return;
-            if (fromDropDown)
-                alive->ignoreNextChange = true;
-            action (*alive);
-        });
+        addMenuAction (menu, text, enabled, fromDropDown, std::move (action));
     };
 
-    add (Texts::scanAction, true, [] (SoundPresetSelComp& b) { b.launchPluginScanner(); });
+    add (Texts::scanAction, true, [this] { launchPluginScanner(); });
     menu.addSeparator();
-    add (Texts::openFolderAction, true, [] (SoundPresetSelComp& b) { b.revealTargetFolder(); });
-    add (Texts::saveAction, ! soundPreset.isReadOnly() && ! soundPreset.isPluginInit.load(), [] (SoundPresetSelComp& b)
+    add (Texts::openFolderAction, true, [this] { revealTargetFolder(); });
+    add (Texts::saveAction, ! soundPreset.isReadOnly() && ! soundPreset.isPluginInit.load(), [this]
     {
-        b.savePreset();
-        b.updateMenu();
+        savePreset();
+        updateMenu();
     });
-    add (Texts::saveAsAction, true, [] (SoundPresetSelComp& b) { b.saveAsNewPreset(); });
-    add (Texts::importAction, true, [] (SoundPresetSelComp& b) { b.importPreset(); });
+    add (Texts::saveAsAction, true, [this] { saveAsNewPreset(); });
+    add (Texts::importAction, true, [this] { importPreset(); });
 
-    const int state = refreshState.load();
-    const bool idle = state == presetRefreshIdle || state == presetRefreshFinished;
-    add (idle ? Texts::refreshAction : Texts::busyAction, idle, [] (SoundPresetSelComp& b) { b.requestRefresh(); });
+    const bool idle = isRefreshIdle();
+    add (idle ? Texts::refreshAction : Texts::busyAction, idle, [this] { requestRefresh(); });
 }
 
 void SoundPresetSelComp::buildActionsMenu()
@@ -493,17 +472,6 @@ void SoundPresetSelComp::savePreset()
         saveAsNewPreset();
 }
 
-void SoundPresetSelComp::askForFile (const FileRequest& request, std::function<void (const juce::File&)> onChosen)
-{
-    juce::Component::SafePointer<SoundPresetSelComp> alive (this);
-    chooseFile (request, [alive, onChosen = std::move (onChosen)] (const juce::File& file)
-    {
-        // An answer that comes after the browser has gone is dropped; so is a cancel.
-        if (alive != nullptr && file != juce::File())
-            onChosen (file);
-    });
-}
-
 void SoundPresetSelComp::saveAsNewPreset()
 {
     ensureFolders();
@@ -511,6 +479,8 @@ void SoundPresetSelComp::saveAsNewPreset()
     FileRequest request { TRANS ("Save Sound Preset"), targetFolder, "*." + extension, true };
     askForFile (request, [this, extension] (const juce::File& chosen)
     {
+        if (chosen == juce::File())
+            return;
         // Inside the sound presets' user folder, where the browser lists it.
         saveChosenFile (chosen, userFolder, extension, [this] (const juce::File& file)
         {
@@ -529,7 +499,9 @@ void SoundPresetSelComp::importPreset()
     FileRequest request { TRANS ("Import Sound Preset"), userFolder, "*." + soundPreset.getFileExtension(), false };
     askForFile (request, [this] (const juce::File& file)
     {
-        // A missing, unreadable, foreign or too old file changes nothing.
+        // A cancel, or a missing, unreadable, foreign or too old file, changes nothing.
+        if (file == juce::File())
+            return;
         const auto description = ZB::Presets::Description::fromFile (file);
         if (! description || ! soundPreset.accepts (*description))
             return;

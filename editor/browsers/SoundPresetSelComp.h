@@ -89,12 +89,11 @@ public:
     static Dialogs& dialogs();
 
     //==============================================================================
-    void requestRefresh();
-    void updateMenu();
+    void updateMenu() override;
     void updateHelpTexts();
     void rebuildMenu (SoundPresetSelection& selection);
     void buildActionsMenu();
-    void updateDisplayedName();
+    void updateDisplayedName() override;
     void itemChosen();
 
     void savePreset();
@@ -142,7 +141,6 @@ private:
     /** The plug-in whose "Init Preset" entry carries this id in the shown menu. */
     std::optional<juce::PluginDescription> findInitPlugin (int id) const;
     void openWindowIfClosed();
-    void askForFile (const FileRequest& request, std::function<void (const juce::File&)> onChosen);
     void addActions (juce::PopupMenu& menu, bool fromDropDown);
 
     QM::SoundSelComboBoxLnF lookAndFeel;
@@ -151,8 +149,6 @@ private:
     SoundPreset& soundPreset;
     SoundPresetSelection& firstSelection;
     SoundPresetSelection& secondSelection;
-    std::atomic<int>& refreshState;
-    std::atomic<bool>& firstSelectionShown;
     SoundMenu soundMenu;
     OpenHostWindowSwitch hostWindowSwitch;
     bool askOnEmptyList = true;

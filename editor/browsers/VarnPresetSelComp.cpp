@@ -63,13 +63,11 @@ void PresetMenu::paint (juce::Graphics& g)
 
 //==============================================================================
 VarnPresetSelComp::VarnPresetSelComp (EditorState& state, const PresetSelectorMeasures& m)
-    : PresetBrowserBase (state),
+    : PresetBrowserBase (state, state.model->patternRefreshState, state.model->patternSelectionActive),
       measures (m),
       preset (state.model->patternPreset),
       firstSelection (state.model->patternSelections[0]),
       secondSelection (state.model->patternSelections[1]),
-      refreshState (state.model->patternRefreshState),
-      firstSelectionShown (state.model->patternSelectionActive),
       presetMenu (&actionCount, m),
       previousIcon (parsed (previousPathData)),
       nextIcon (parsed (nextPathData)),
@@ -90,7 +88,7 @@ VarnPresetSelComp::VarnPresetSelComp (EditorState& state, const PresetSelectorMe
         getShownSelection().markCurrentFile();
         updateMenu();
     };
-    startRefresher (threadName, refreshState, firstSelectionShown, std::move (hooks));
+    startRefresher (threadName, std::move (hooks));
 
     setName (browserName);
     setHelpText (helpText);
@@ -98,11 +96,7 @@ VarnPresetSelComp::VarnPresetSelComp (EditorState& state, const PresetSelectorMe
     addAndMakeVisible (presetMenu);
     presetMenu.addMouseListener (this, false);
 
-    if (refreshState.load() == presetRefreshIdle)
-        updateMenu();
-    else
-        requestRefresh();
-
+    showMenuOrRefresh();
     syncFavouriteFlag();
 }
 
@@ -117,14 +111,6 @@ VarnPresetSelComp::~VarnPresetSelComp()
 PresetSelection& VarnPresetSelComp::getShownSelection() noexcept
 {
     return firstSelectionShown.load() ? firstSelection : secondSelection;
-}
-
-void VarnPresetSelComp::requestRefresh()
-{
-    refreshState.exchange (presetRefreshRequested);
-    updateDisplayedName();
-    if (auto* refresher = getRefresher())
-        refresher->requestRefresh();
 }
 
 void VarnPresetSelComp::updateMenu()

@@ -48,8 +48,7 @@ public:
     static constexpr const char* plainRollCategory = "Synth";
 
     // -- Browsing -----------------------------------------------------------------
-    void requestRefresh();
-    void updateMenu();
+    void updateMenu() override;
     void syncFavouriteFlag();
     bool ensureFavouritesFolder();
     bool ensureUserFolder();
@@ -60,7 +59,7 @@ public:
     // -- Menu and actions ---------------------------------------------------------
     void rebuildMenu (PresetSelection& selection);
     void buildActionsMenu();
-    void updateDisplayedName();
+    void updateDisplayedName() override;
     void selectChosenPreset();
     void initPreset();
     void resetSequence();
@@ -99,7 +98,6 @@ private:
 
     void stepPreset (bool forward);
     void finishFavouriteToggle();
-    void runMenuAction (bool fromDropDown, std::function<void()> action);
     void addActionEntries (juce::PopupMenu& menu, bool fromDropDown);
     bool pickFrom (const juce::PopupMenu& menu, const juce::File& folder, FileRule rule, int replaceAbove);
     void randomiseFrom (int menuId, bool stepsOnly);
@@ -116,8 +114,6 @@ private:
     VarnelPreset& preset;
     PresetSelection& firstSelection;
     PresetSelection& secondSelection;
-    std::atomic<int>& refreshState;
-    std::atomic<bool>& firstSelectionShown;
 
     int actionCount = 0;
     PresetMenu presetMenu;

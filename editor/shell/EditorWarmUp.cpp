@@ -1,5 +1,6 @@
 #include "editor/shell/EditorWarmUp.h"
 #include "base/ui/FontManager.h"
+#include "platform/XEventQueueWatch.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <atomic>
 
@@ -35,8 +36,13 @@ void schedule()
     }
 
     // The framework's desktop is made on first use; on Linux making it asks a child process
-    // (gsettings) for the desktop theme and waits for its answer.
-    juce::MessageManager::callAsync ([] { juce::ignoreUnused (juce::Desktop::getInstance().getDefaultLookAndFeel()); });
+    // (gsettings) for the desktop theme and waits for its answer. Its X connection is open
+    // then, and the watch of that connection's event queue starts.
+    juce::MessageManager::callAsync ([]
+    {
+        juce::ignoreUnused (juce::Desktop::getInstance().getDefaultLookAndFeel());
+        ZB::XEventQueueWatch::start();
+    });
 
     // One message per font, so that no single message holds the message thread for long.
     for (const auto* name : { "NimbusSanL-Regu.ttf", "NimbusSanL-Bold.ttf", "Roboto-Regular.ttf" })

@@ -166,14 +166,18 @@ void SamplerMainGUI::resized()
     page.setBoundsScaled (internalButton, 147, 9, 24, 24);
     page.setBoundsScaled (waveformCaption, 20, 38, 50, 12);
     page.setBoundsScaled (waveform, 20, 56, 140, 62);
-    // Four columns over the page's whole inner width: "ATTACK" needs every unit of its column.
+    // Four columns over the page's whole inner width: "ATTACK" needs every unit of its column
+    // and "DECAY" nearly all of its own. To keep the two apart as words, "ATTACK" and "PITCH"
+    // sit a little left of their knobs, in the room the short "GAIN" leaves, and "DECAY" a
+    // little right, in the page's margin.
     SamplerSlider* knobs[] = { &gainKnob, &transposeKnob, &attackKnob, &decayKnob };
     QM::LockedLabel* captions[] = { &gainCaption, &transposeCaption, &attackCaption, &decayCaption };
+    const float captionShift[] = { 0.0f, -3.0f, -1.5f, 2.0f };
     for (int i = 0; i < 4; ++i)
     {
         const float column = 12.0f + 39.0f * (float) i;
         page.setBoundsScaled (knobs[i], column + 2.5f, 124, 34, 37);
-        page.setBoundsScaled (captions[i], column, 165, 39, 12);
+        page.setBoundsScaled (captions[i], column + captionShift[i], 165, 39, 12);
     }
 }
 

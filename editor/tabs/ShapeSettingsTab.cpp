@@ -39,31 +39,38 @@ void afterHitButtonEdit (EditorState& state, juce::Component& button)
 }
 
 //==============================================================================
-MuteButton::MuteButton (EditorState& state, int hitToUse) : editorState (state), stepIndex (selectedStepOf (state)), hit (hitToUse)
+HitButton::HitButton (EditorState& state, int indexToUse, const juce::String& kind, const char* helpText, bool EditorState::* mark)
+    : editorState (state), stepIndex (selectedStepOf (state)), index (indexToUse), hoverMark (mark)
 {
-    setName ("MuteButton " + juce::String (hit + 1));
-    setHelpText ("MUTE: click to silence this hit or to let it sound again.");
+    setName (kind + " " + juce::String (index + 1));
+    setHelpText (helpText);
 }
 
-void MuteButton::mouseEnter (const juce::MouseEvent&)
+void HitButton::mouseEnter (const juce::MouseEvent&)
 {
-    editorState.muteHovered = true;
+    editorState.*hoverMark = true;
     ++editorState.hintCounter;
 }
 
-void MuteButton::mouseExit (const juce::MouseEvent&)
+void HitButton::mouseExit (const juce::MouseEvent&)
 {
-    editorState.muteHovered = false;
+    editorState.*hoverMark = false;
     ++editorState.hintCounter;
+}
+
+//==============================================================================
+MuteButton::MuteButton (EditorState& state, int hit)
+    : HitButton (state, hit, "MuteButton", "MUTE: click to silence this hit or to let it sound again.", &EditorState::muteHovered)
+{
 }
 
 void MuteButton::mouseDown (const juce::MouseEvent&)
 {
-    if (stepIndex < 0 || ! juce::isPositiveAndBelow (hit, StepSettings::maxHits))
+    if (stepIndex < 0 || ! juce::isPositiveAndBelow (index, StepSettings::maxHits))
         return;
     PatternEdits::editStep (editorState, stepIndex, [this] (StepSettings& s)
     {
-        auto& length = s.lengthVec[(size_t) hit];
+        auto& length = s.lengthVec[(size_t) index];
         length = length == 0 ? 1 : 0;
     });
     afterHitButtonEdit (editorState, *this);
@@ -71,46 +78,34 @@ void MuteButton::mouseDown (const juce::MouseEvent&)
 
 void MuteButton::paint (juce::Graphics& g)
 {
-    if (stepIndex < 0 || ! juce::isPositiveAndBelow (hit, StepSettings::maxHits))
+    if (stepIndex < 0 || ! juce::isPositiveAndBelow (index, StepSettings::maxHits))
         return;
     const float w = (float) getWidth(), h = (float) getHeight();
     setByTheme (g, editorState.theme, 0xff2c5474, 0xff8b92ae, 0xffff9e6a);
-    if (editorState.pattern->steps[(size_t) stepIndex].lengthVec[(size_t) hit] != 0)
+    if (editorState.pattern->steps[(size_t) stepIndex].lengthVec[(size_t) index] != 0)
         g.fillRoundedRectangle (0.05f * h, 0.35f * h, juce::jmax (0.0f, w - 0.1f * h), 0.5f * h, h / 8.0f);
     else
         g.drawRoundedRectangle (0.1f * h, 0.4f * h, juce::jmax (0.0f, w - 0.2f * h), 0.4f * h, h / 8.0f, 0.1f * h);
 }
 
 //==============================================================================
-TieButton::TieButton (EditorState& state, int tieToUse) : editorState (state), stepIndex (selectedStepOf (state)), tie (tieToUse)
+TieButton::TieButton (EditorState& state, int tie)
+    : HitButton (state, tie, "TieButton", "TIE: click to join this hit to the next one (one longer note), or to part them again.",
+                 &EditorState::tieHovered)
 {
-    setName ("TieButton " + juce::String (tie + 1));
-    setHelpText ("TIE: click to join this hit to the next one (one longer note), or to part them again.");
-}
-
-void TieButton::mouseEnter (const juce::MouseEvent&)
-{
-    editorState.tieHovered = true;
-    ++editorState.hintCounter;
-}
-
-void TieButton::mouseExit (const juce::MouseEvent&)
-{
-    editorState.tieHovered = false;
-    ++editorState.hintCounter;
 }
 
 void TieButton::mouseDown (const juce::MouseEvent&)
 {
-    if (stepIndex < 0 || ! juce::isPositiveAndBelow (tie, (int) StepSettings::TieList().size()))
+    if (stepIndex < 0 || ! juce::isPositiveAndBelow (index, (int) StepSettings::TieList().size()))
         return;
     PatternEdits::editStep (editorState, stepIndex, [this] (StepSettings& s)
     {
         // A tie always joins two sounding hits.
-        for (const int hit : { tie, tie + 1 })
+        for (const int hit : { index, index + 1 })
             if (s.lengthVec[(size_t) hit] == 0)
                 s.lengthVec[(size_t) hit] = 1;
-        auto& tied = s.tieVec[(size_t) tie];
+        auto& tied = s.tieVec[(size_t) index];
         tied = tied == 0 ? 1 : 0;
     });
     afterHitButtonEdit (editorState, *this);
@@ -118,10 +113,10 @@ void TieButton::mouseDown (const juce::MouseEvent&)
 
 void TieButton::paint (juce::Graphics& g)
 {
-    if (stepIndex < 0 || ! juce::isPositiveAndBelow (tie, (int) StepSettings::TieList().size()))
+    if (stepIndex < 0 || ! juce::isPositiveAndBelow (index, (int) StepSettings::TieList().size()))
         return;
     const float w = (float) getWidth(), h = (float) getHeight();
-    const bool tied = editorState.pattern->steps[(size_t) stepIndex].tieVec[(size_t) tie] == 1;
+    const bool tied = editorState.pattern->steps[(size_t) stepIndex].tieVec[(size_t) index] == 1;
     if (tied)
         setByTheme (g, editorState.theme, 0xff2c5474, 0xffb7c1eb, 0xffff9e6a);
     else

@@ -11,43 +11,49 @@
 
 class EditorState;
 
+/** What the mute and tie buttons of the selected step share: the step they act on (-1
+    when none is selected), their index, their name ("<kind> <index + 1>") and help, and
+    the hover mark the help bar reads while the pointer is over them. */
+class HitButton : public juce::Component
+{
+public:
+    void mouseEnter (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+
+protected:
+    HitButton (EditorState& editorState, int index, const juce::String& kind, const char* helpText, bool EditorState::* hoverMark);
+
+    EditorState& editorState;
+    const int stepIndex;
+    const int index;
+
+private:
+    bool EditorState::* const hoverMark;
+};
+
 /** Mutes or unmutes one hit of the selected step (drawn above its velocity bar). */
-class MuteButton : public juce::Component
+class MuteButton : public HitButton
 {
 public:
     MuteButton (EditorState& editorState, int hit);
 
-    int getHit() const noexcept { return hit; }
+    int getHit() const noexcept { return index; }
 
-    void mouseEnter (const juce::MouseEvent&) override;
-    void mouseExit (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
-
-private:
-    EditorState& editorState;
-    const int stepIndex;
-    const int hit;
 };
 
 /** Ties hit i to hit i + 1 of the selected step, or unties them; a tie always joins two
     sounding hits. */
-class TieButton : public juce::Component
+class TieButton : public HitButton
 {
 public:
     TieButton (EditorState& editorState, int tie);
 
-    int getTie() const noexcept { return tie; }
+    int getTie() const noexcept { return index; }
 
-    void mouseEnter (const juce::MouseEvent&) override;
-    void mouseExit (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
-
-private:
-    EditorState& editorState;
-    const int stepIndex;
-    const int tie;
 };
 
 /** The lower panel's page for the one selected step: its velocity bars with a reset,

@@ -28,20 +28,33 @@ namespace
 }
 
 //==============================================================================
-TimeSigSelComp::TimeSigSelComp (EditorState& state)
-    : editorState (state),
-      patternReplacedWatcher (state.patternReplacedCounter, [this] (const auto&) { refreshItems(); repaint(); }),
-      timeSigWatcher (state.timeSigCounter, [this] (const auto&) { refreshItems(); repaint(); })
+PatternLengthBox::PatternLengthBox (EditorState& state, const char* helpText, float width)
+    : editorState (state), designWidth (width)
 {
     setWantsKeyboardFocus (false);
-    refreshItems();
     onChange = [this] { applySelection(); };
-    setHelpText (timeSigHelp);
+    setHelpText (helpText);
 }
 
-TimeSigSelComp::~TimeSigSelComp()
+PatternLengthBox::~PatternLengthBox()
 {
     onChange = nullptr;
+}
+
+void PatternLengthBox::paint (juce::Graphics& g)
+{
+    const float u = (float) getWidth() / designWidth;
+    SelectorLook::paintFrameAndBody (g, *this, u, 2.0f);
+    SelectorLook::paintText (g, *this, 12.0f * u);
+}
+
+//==============================================================================
+TimeSigSelComp::TimeSigSelComp (EditorState& state)
+    : PatternLengthBox (state, timeSigHelp, 46.0f),
+      patternReplacedWatcher (state.patternReplacedCounter, refreshOnChange()),
+      timeSigWatcher (state.timeSigCounter, refreshOnChange())
+{
+    refreshItems();
 }
 
 void TimeSigSelComp::refreshItems()
@@ -89,29 +102,14 @@ void TimeSigSelComp::applySelection()
         editorState.recordEdit();
 }
 
-void TimeSigSelComp::paint (juce::Graphics& g)
-{
-    const float u = (float) getWidth() / 46.0f;
-    SelectorLook::paintFrameAndBody (g, *this, u, 2.0f);
-    SelectorLook::paintText (g, *this, 12.0f * u);
-}
-
 //==============================================================================
 BarSelComp::BarSelComp (EditorState& state)
-    : editorState (state),
-      numeratorWatcher (state.model->timeSigNumerator, [this] (const auto&) { refreshItems(); repaint(); }),
-      barsWatcher (state.barsCounter, [this] (const auto&) { refreshItems(); repaint(); }),
-      patternReplacedWatcher (state.patternReplacedCounter, [this] (const auto&) { refreshItems(); repaint(); })
+    : PatternLengthBox (state, barsHelp, 40.0f),
+      numeratorWatcher (state.model->timeSigNumerator, refreshOnChange()),
+      barsWatcher (state.barsCounter, refreshOnChange()),
+      patternReplacedWatcher (state.patternReplacedCounter, refreshOnChange())
 {
-    setWantsKeyboardFocus (false);
     refreshItems();
-    onChange = [this] { applySelection(); };
-    setHelpText (barsHelp);
-}
-
-BarSelComp::~BarSelComp()
-{
-    onChange = nullptr;
 }
 
 void BarSelComp::refreshItems()
@@ -141,13 +139,6 @@ void BarSelComp::applySelection()
     PatternEdits::markPatternModified (editorState);
     PatternEdits::editAndPublish (editorState, [&] (SequenceState& pattern) { pattern.noOfBarsIdx = selected; });
     editorState.recordEdit();
-}
-
-void BarSelComp::paint (juce::Graphics& g)
-{
-    const float u = (float) getWidth() / 40.0f;
-    SelectorLook::paintFrameAndBody (g, *this, u, 2.0f);
-    SelectorLook::paintText (g, *this, 12.0f * u);
 }
 
 //==============================================================================

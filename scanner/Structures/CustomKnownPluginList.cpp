@@ -329,21 +329,21 @@ namespace PluginScanner
 
     void CustomKnownPluginList::addToBlacklistFile (const juce::String& line) const
     {
-        const juce::ScopedLock sl (blacklistFileLock);
-        if (blacklistFile.getSize() > ZB::SafeXml::maxTextFileBytes)
-            return; // a refused file is left as it is
-        auto lines = readBlacklistFile();
-        lines.add (line);
-        writeBlacklistFile (lines);
+        editBlacklistFile ([&] (juce::StringArray& lines) { lines.add (line); });
     }
 
     void CustomKnownPluginList::removeFromBlacklistFile (const juce::String& line) const
+    {
+        editBlacklistFile ([&] (juce::StringArray& lines) { lines.removeString (line); });
+    }
+
+    void CustomKnownPluginList::editBlacklistFile (const std::function<void (juce::StringArray&)>& edit) const
     {
         const juce::ScopedLock sl (blacklistFileLock);
         if (blacklistFile.getSize() > ZB::SafeXml::maxTextFileBytes)
             return; // a refused file is left as it is
         auto lines = readBlacklistFile();
-        lines.removeString (line);
+        edit (lines);
         writeBlacklistFile (lines);
     }
 

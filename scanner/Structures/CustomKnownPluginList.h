@@ -101,6 +101,10 @@ namespace PluginScanner
         juce::File blacklistFile;
         juce::StringArray defaultBlacklist;
 
+        /** Reads the blacklist file, lets `edit` change its lines and writes it back, under
+            the file's lock; a file over the size limit is left as it is. */
+        void editBlacklistFile (const std::function<void (juce::StringArray&)>& edit) const;
+
         JUCE_DECLARE_NON_COPYABLE (CustomKnownPluginList)
     };
 }

@@ -69,8 +69,8 @@ namespace PluginScanner
     private:
         friend class Scanner;
 
-        ScanButton scanButton;
-        CustomScanButton customScanButton;
+        ScanButton scanButton { "Scan", juce::Colour (0xff000000) };
+        ScanButton customScanButton { "Add Custom Plugin Locations", juce::Colour (0xffffffff) };
         bool showPathChooser = false;
         juce::AudioPluginFormatManager* formatManager;
         CustomKnownPluginList& list;

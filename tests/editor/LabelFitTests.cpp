@@ -1,6 +1,6 @@
 // Every caption of the editor, on every page and in both editions, shows its text whole at
 // every size the editor can take: no letter cut at its box's edges, nothing squashed or
-// elided, and never below a legible height.
+// elided, never below a legible height, and never touching a caption beside it.
 #include "EditorTestRig.h"
 #include "base/ui/Labels.h"
 #include "editor/shell/MainWindow.h"
@@ -93,14 +93,26 @@ void checkPage (const Page& page)
         {
             if (label->getText().trim().isEmpty() || label->getWidth() <= 0)
                 continue;
-            const auto ink = editor.getLocalArea (label, inkOf (*label));
-            for (const auto& [other, otherInk] : inks)
-                EXPECT_FALSE (ink.intersects (otherInk)) << page.name << " at " << size.x << " x " << size.y << ": \""
-                                                         << label->getText() << "\" runs into \"" << other->getText() << "\"";
-            inks.emplace_back (label, ink);
             // The label's pixels on the screen per unit of its own coordinates.
             const auto onScreen = editor.getLocalArea (label, label->getLocalBounds().toFloat());
             const float toScreen = onScreen.getHeight() / juce::jmax (1.0f, (float) label->getHeight());
+            const auto ink = editor.getLocalArea (label, inkOf (*label));
+            // Side by side, two words keep a quarter of their font's height between them (each
+            // claims an eighth on either side), or they read as one; a separator ("|") between
+            // words only must not touch them.
+            const auto isWord = [] (const QM::LockedLabel& l) { return l.getText().containsAnyOf ("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"); };
+            const auto spaced = [&] (const QM::LockedLabel& l, juce::Rectangle<float> r)
+            {
+                return r.expanded (0.125f * l.getFont().getHeight() * toScreen, 0.0f);
+            };
+            for (const auto& [other, otherInk] : inks)
+            {
+                const bool words = isWord (*label) && isWord (*other);
+                EXPECT_FALSE (words ? spaced (*label, ink).intersects (spaced (*other, otherInk)) : ink.intersects (otherInk))
+                    << page.name << " at " << size.x << " x " << size.y << ": \"" << label->getText() << "\" runs into \""
+                    << other->getText() << "\"";
+            }
+            inks.emplace_back (label, ink);
             const auto fault = faultOf (*label, toScreen);
             EXPECT_TRUE (fault.isEmpty()) << page.name << " at " << size.x << " x " << size.y << ": \""
                                           << label->getText() << "\" " << fault;

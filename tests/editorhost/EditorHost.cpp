@@ -41,8 +41,11 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include "platform/ForegroundWindow.h"
 #include "platform/PluginXml.h"
 #include "platform/SettingsFiles.h"
+#include "support/PluginStateXml.h"
+#include "support/ProcessFigures.h"
 #include <sys/resource.h>
 #include <sys/times.h>
 #include <unistd.h>
@@ -358,19 +361,6 @@ public:
         XFlush (display);
     }
 
-    void rightClick (juce::Point<int> screen)
-    {
-        if (display == nullptr)
-            return;
-        moveTo (screen);
-        pump (60);
-        XTestFakeButtonEvent (display, 3, True, CurrentTime);
-        XFlush (display);
-        pump (40);
-        XTestFakeButtonEvent (display, 3, False, CurrentTime);
-        XFlush (display);
-    }
-
     /** True once something other than the host window's black shows in the middle of it. */
     bool hasDrawn (juce::Component& window)
     {
@@ -393,21 +383,22 @@ public:
         XFlush (display);
     }
 
-    void press (juce::Point<int> screen)
+    /** Moves there and holds a mouse button down (1 left, 3 right). */
+    void press (juce::Point<int> screen, unsigned int button = 1)
     {
         if (display == nullptr)
             return;
         moveTo (screen);
         pump (60);
-        XTestFakeButtonEvent (display, 1, True, CurrentTime);
+        XTestFakeButtonEvent (display, button, True, CurrentTime);
         XFlush (display);
     }
 
-    void release()
+    void release (unsigned int button = 1)
     {
         if (display == nullptr)
             return;
-        XTestFakeButtonEvent (display, 1, False, CurrentTime);
+        XTestFakeButtonEvent (display, button, False, CurrentTime);
         XFlush (display);
     }
 
@@ -426,13 +417,9 @@ public:
     {
         if (display == nullptr)
             return;
-        moveTo (screen);
-        pump (60);
-        XTestFakeButtonEvent (display, button, True, CurrentTime);
-        XFlush (display);
+        press (screen, button);
         pump (40);
-        XTestFakeButtonEvent (display, button, False, CurrentTime);
-        XFlush (display);
+        release (button);
     }
 
     /** One wheel notch: X button 4 is up, 5 is down. */
@@ -552,17 +539,7 @@ void setPreference (const juce::String& key, int value)
     file.replaceWithText (lines.joinIntoString ("\r\n") + "\r\n");
 }
 
-long residentKilobytes()
-{
-    long pages = 0, resident = 0;
-    if (auto* f = std::fopen ("/proc/self/statm", "r"))
-    {
-        if (std::fscanf (f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose (f);
-    }
-    return resident * (sysconf (_SC_PAGESIZE) / 1024);
-}
+using ProcessFigures::residentKilobytes;
 
 double processCpuSeconds()
 {
@@ -575,9 +552,7 @@ double processCpuSeconds()
 /** CPU time the calling thread has used, in milliseconds. */
 double threadCpuMs()
 {
-    timespec t {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-    return (double) t.tv_sec * 1000.0 + (double) t.tv_nsec * 1e-6;
+    return ProcessFigures::threadCpuSeconds() * 1000.0;
 }
 
 //==============================================================================
@@ -962,15 +937,18 @@ std::unique_ptr<juce::XmlElement> savedPattern (juce::AudioPluginInstance& plugi
     juce::MemoryBlock chunk;
     if (juce::VSTPluginFormat::getChunkData (&plugin, chunk, false) && chunk.getSize() > 0)
         return juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
+    return innerVst3State (plugin);
+}
 
-    juce::MemoryBlock outer;
-    plugin.getStateInformation (outer);
-    auto envelope = juce::AudioProcessor::getXmlFromBinary (outer.getData(), (int) outer.getSize());
-    if (envelope == nullptr || envelope->getChildByName ("IComponent") == nullptr)
-        return {};
-    juce::MemoryBlock inner;
-    inner.fromBase64Encoding (envelope->getChildByName ("IComponent")->getAllSubText());
-    return juce::AudioProcessor::getXmlFromBinary (inner.getData(), (int) inner.getSize());
+/** The first element (depth first) that has this attribute, or null. */
+const juce::XmlElement* withAttribute (const juce::XmlElement* root, const juce::String& name)
+{
+    if (root == nullptr || root->hasAttribute (name))
+        return root;
+    for (auto* child : root->getChildIterator())
+        if (auto* found = withAttribute (child, name))
+            return found;
+    return nullptr;
 }
 
 /** Step `index`'s saved element (below "stepVec"), or null. */
@@ -1181,7 +1159,7 @@ void soundMenuShots (Session& session, XServer& x, juce::AudioPluginFormatManage
     x.key (XK_Escape);
     pump (300);
 
-    x.rightClick (selector);
+    x.click (selector, 3);
     wide ("sound-menu-actions");
     x.key (XK_Escape);
     pump (300);
@@ -1250,43 +1228,9 @@ public:
 /** The plug-in's saved pattern field (an attribute somewhere in its state), or nothing. */
 juce::String savedPatternValue (juce::AudioPluginInstance& plugin, const juce::String& attribute)
 {
-    juce::MemoryBlock block;
-    if (plugin.getPluginDescription().pluginFormatName == "VST")
-    {
-        juce::VSTPluginFormat::getChunkData (&plugin, block, false);
-    }
-    else
-    {
-        // The framework's VST3 hosting wraps the plug-in's own block in base64.
-        plugin.getStateInformation (block);
-        const auto wrapper = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
-        block.reset();
-        if (wrapper != nullptr)
-            if (auto* component = wrapper->getChildByName ("IComponent"))
-                block.fromBase64Encoding (component->getAllSubText().trim());
-    }
-    // The plug-in's block starts at its magic.
-    const auto* bytes = static_cast<const char*> (block.getData());
-    int start = -1;
-    for (int i = 0; i + 4 <= (int) block.getSize(); ++i)
-        if (std::memcmp (bytes + i, "VC2!", 4) == 0)
-        {
-            start = i;
-            break;
-        }
-    if (start < 0)
-        return {};
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (bytes + start, (int) block.getSize() - start);
-    std::function<juce::String (const juce::XmlElement&)> find = [&] (const juce::XmlElement& e) -> juce::String
-    {
-        if (e.hasAttribute (attribute))
-            return e.getStringAttribute (attribute);
-        for (auto* child : e.getChildIterator())
-            if (auto found = find (*child); found.isNotEmpty())
-                return found;
-        return {};
-    };
-    return xml != nullptr ? find (*xml) : juce::String();
+    const auto root = savedPattern (plugin);
+    const auto* element = withAttribute (root.get(), attribute);
+    return element != nullptr ? element->getStringAttribute (attribute) : juce::String();
 }
 
 /** The capture files in the plug-in's data folder. */

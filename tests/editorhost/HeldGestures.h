@@ -17,17 +17,6 @@ void check (bool condition, const juce::String& what)
         fail ("held: " + what);
 }
 
-/** The first element (depth first) that has this attribute, or null. */
-const juce::XmlElement* withAttribute (const juce::XmlElement* root, const juce::String& name)
-{
-    if (root == nullptr || root->hasAttribute (name))
-        return root;
-    for (auto* child : root->getChildIterator())
-        if (auto* found = withAttribute (child, name))
-            return found;
-    return nullptr;
-}
-
 /** The saved state's number at this attribute of the first element carrying it. */
 double savedNumber (juce::AudioPluginInstance& plugin, const juce::String& attribute, double otherwise)
 {
@@ -94,20 +83,9 @@ int stackPosition (Display* display, ::Window window)
 }
 
 /** The top-level X window that holds a window of ours. */
-::Window topLevelOf (Display* display, ::Window window)
+::Window topLevelOf (::Window window)
 {
-    for (;;)
-    {
-        ::Window rootReturn, parent = 0, *children = nullptr;
-        unsigned int count = 0;
-        if (! XQueryTree (display, window, &rootReturn, &parent, &children, &count))
-            return 0;
-        if (children != nullptr)
-            XFree (children);
-        if (parent == rootReturn || parent == 0)
-            return window;
-        window = parent;
-    }
+    return (::Window) ZB::Foreground::x11Query().topLevelOf (window);
 }
 
 void run (Session& session, juce::AudioPluginInstance& plugin, const juce::File& out, const juce::String& prefix)
@@ -179,7 +157,7 @@ void clickBringsHostedWindowForward (Session& session, XServer& x, ::Window plug
     const auto root = DefaultRootWindow (display);
     const auto activeWindow = XInternAtom (display, "_NET_ACTIVE_WINDOW", False);
     XSelectInput (display, root, SubstructureNotifyMask);
-    const auto hostWindow = topLevelOf (display, (::Window) session.window->getPeer()->getNativeHandle());
+    const auto hostWindow = topLevelOf ((::Window) session.window->getPeer()->getNativeHandle());
     XLowerWindow (display, pluginWindow);
     XSync (display, False);
     pump (300);
@@ -196,7 +174,7 @@ void clickBringsHostedWindowForward (Session& session, XServer& x, ::Window plug
             XEvent event;
             XNextEvent (display, &event);
             if (event.type == ClientMessage && event.xclient.message_type == activeWindow
-                && topLevelOf (display, event.xclient.window) == pluginWindow)
+                && topLevelOf (event.xclient.window) == pluginWindow)
             {
                 asked = true;
                 XRaiseWindow (display, pluginWindow);

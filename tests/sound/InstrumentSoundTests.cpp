@@ -2,6 +2,7 @@
 // the built VST3 restoring a hosted Debian synth, teardown order and the block
 // counter's page mirror.
 #include "../processor/HostingSupport.h"
+#include "support/PluginStateXml.h"
 #include "support/TestHelpers.h"
 #include "SoundTestSupport.h"
 #include "engine/Processor.h"
@@ -35,14 +36,7 @@ namespace
     /** The processor's own state block out of the framework's VST3 envelope. */
     juce::String innerStateText (juce::AudioPluginInstance& plugin)
     {
-        juce::MemoryBlock outer;
-        plugin.getStateInformation (outer);
-        auto envelope = juce::AudioProcessor::getXmlFromBinary (outer.getData(), (int) outer.getSize());
-        if (envelope == nullptr || envelope->getChildByName ("IComponent") == nullptr)
-            return {};
-        juce::MemoryBlock inner;
-        inner.fromBase64Encoding (envelope->getChildByName ("IComponent")->getAllSubText());
-        auto xml = juce::AudioProcessor::getXmlFromBinary (inner.getData(), (int) inner.getSize());
+        const auto xml = innerVst3State (plugin);
         return xml != nullptr ? xml->toString() : juce::String();
     }
 }

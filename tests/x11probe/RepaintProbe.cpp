@@ -1,12 +1,13 @@
 // A framework-only program (nothing of Tindral in it) that shows what an X server without a
 // window manager does to a JUCE window under a temporary window that closes while no input
-// arrives: is the window below repainted, and when. It runs by itself, prints its findings
-// and exits with 0 when the screen shows the window below again within a second.
+// arrives: is the window below repainted, and when. Then a pop-up menu whose entry is clicked
+// (MenuClickRound.h). It runs by itself, prints its findings and exits with 0 when the screen
+// shows the window below again within a second every time.
 //
 //   xvfb-run -a -s "-screen 0 1280x800x24" build/tests/x11probe/tindral_repaint_probe
+#include "MenuClickRound.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <cstdio>
 
 namespace
@@ -28,24 +29,13 @@ juce::Colour screenColour (juce::Point<int> p)
     auto* display = XOpenDisplay (nullptr);
     if (display == nullptr)
         return {};
-    juce::Colour colour;
-    if (auto* image = XGetImage (display, DefaultRootWindow (display), p.x, p.y, 1, 1, AllPlanes, ZPixmap))
-    {
-        const auto pixel = XGetPixel (image, 0, 0);
-        colour = juce::Colour ((juce::uint8) ((pixel >> 16) & 0xff), (juce::uint8) ((pixel >> 8) & 0xff), (juce::uint8) (pixel & 0xff));
-        XDestroyImage (image);
-    }
+    const auto colour = MenuClickRound::screenColour (display, p);
     XCloseDisplay (display);
     return colour;
 }
+}
 
-void pump (int ms)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
-    while (juce::Time::getMillisecondCounter() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-}
-}
+using MenuClickRound::pump;
 
 /** One round: a window of these flags over the lower window, closed with no input. */
 bool closeOver (int flags, const char* kind)
@@ -92,5 +82,10 @@ int main()
                                        "an ordinary window (as a dialog)");
     const bool shadowed = closeOver (juce::ComponentPeer::windowIsTemporary | juce::ComponentPeer::windowHasDropShadow,
                                      "a temporary window with a drop shadow");
-    return menuLike && dialogLike && shadowed ? 0 : 1;
+    const auto clicked = MenuClickRound::run (false);
+    MenuClickRound::print ("a pop-up menu, one entry clicked", clicked);
+    const auto clickedAndRead = MenuClickRound::run (true);
+    MenuClickRound::print ("a pop-up menu, one entry clicked while the program asks where the pointer is", clickedAndRead);
+    const bool menusClosed = clicked.screenShowsWindowBelow && clickedAndRead.screenShowsWindowBelow;
+    return menuLike && dialogLike && shadowed && menusClosed ? 0 : 1;
 }

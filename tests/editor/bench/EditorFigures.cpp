@@ -5,6 +5,7 @@
 #include "editor/shell/InstrumentEditor.h"
 #include "editor/shell/SarvoVarnelEditor.h"
 #include "engine/Processor.h"
+#include "tests/support/ProcessFigures.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <cstdio>
 #include <ctime>
@@ -18,24 +19,8 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 
 namespace
 {
-double threadCpuSeconds()
-{
-    timespec t {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-    return (double) t.tv_sec + (double) t.tv_nsec * 1e-9;
-}
-
-long residentKilobytes()
-{
-    long pages = 0, resident = 0;
-    if (auto* f = std::fopen ("/proc/self/statm", "r"))
-    {
-        if (std::fscanf (f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose (f);
-    }
-    return resident * (sysconf (_SC_PAGESIZE) / 1024);
-}
+using ProcessFigures::threadCpuSeconds;
+using ProcessFigures::residentKilobytes;
 
 void pump (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
 
