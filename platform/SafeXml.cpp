@@ -21,6 +21,18 @@ namespace ZB::SafeXml
 
             while (p < last)
             {
+                // Eight plain ASCII bytes at a time: most of our texts are nothing else.
+                if (last - p >= 8)
+                {
+                    juce::uint64 eight;
+                    std::memcpy (&eight, p, 8);
+                    if ((eight & 0x8080808080808080ull) == 0)
+                    {
+                        p += 8;
+                        continue;
+                    }
+                }
+
                 const auto lead = *p;
                 if (lead < 0x80)
                 {
@@ -222,28 +234,32 @@ namespace ZB::SafeXml
                 return true;
             }
 
+            /** The first c in [from, to), or to. */
+            static const char* find (const char* from, const char* to, char c)
+            {
+                const auto* found = static_cast<const char*> (std::memchr (from, c, (size_t) (to - from)));
+                return found != nullptr ? found : to;
+            }
+
             /** Text up to the stop character (or the end), with well-formed entities; a '<'
-                inside an attribute value (stop is its quote) is refused. */
+                inside an attribute value (stop is its quote) is refused. It jumps from one
+                byte that matters to the next: an entity never reaches past a '<' or a quote,
+                so the run's end and its first '<' are found once. */
             bool skipCharacterData (char stop)
             {
-                while (p < end && *p != stop)
+                const auto* runEnd = find (p, end, stop);
+                const auto* less = stop == '<' ? runEnd : find (p, runEnd, '<');
+
+                for (;;)
                 {
-                    if (*p == '&')
-                    {
-                        if (! skipEntity())
-                            return false;
-                        ++entitiesInRun;
-                    }
-                    else if (*p == '<')
-                    {
+                    p = find (p, less, '&');
+                    if (p == less)
+                        return less == runEnd;
+
+                    if (! skipEntity())
                         return false;
-                    }
-                    else
-                    {
-                        ++p;
-                    }
+                    ++entitiesInRun;
                 }
-                return true;
             }
 
             /** A start tag after its '<': name, quoted attributes, then '>' or "/>". */
@@ -303,9 +319,43 @@ namespace ZB::SafeXml
         bool closesItsRoot (const juce::String& text, const juce::XmlElement& root)
         {
             // The framework's parser reads a cut-off text as far as it goes and calls that
-            // a document; only a text that closes its root element is whole.
-            const auto ending = text.trimEnd();
-            return ending.endsWith ("</" + root.getTagName() + ">") || ending.endsWith ("/>");
+            // a document; only a text that closes its root element is whole. The text's end
+            // is found in place: a copy of a large text for its last few bytes costs time.
+            const auto start = text.getCharPointer();
+            auto last = start.findTerminatingNull();
+            while (last != start && (last - 1).isWhitespace())
+                --last;
+
+            const auto endsWith = [&] (const juce::String& ending)
+            {
+                const auto* tail = ending.toRawUTF8();
+                const auto length = std::strlen (tail);
+                const auto* textEnd = last.getAddress();
+                return (size_t) (textEnd - start.getAddress()) >= length && std::memcmp (textEnd - length, tail, length) == 0;
+            };
+            return endsWith ("</" + root.getTagName() + ">") || endsWith ("/>");
+        }
+
+        /** The document element of a text the guard has accepted. */
+        std::unique_ptr<juce::XmlElement> parseAccepted (const juce::String& text)
+        {
+            juce::XmlDocument document (text);
+            auto xml = document.getDocumentElement();
+            if (xml == nullptr || document.getLastParseError().isNotEmpty() || ! closesItsRoot (text, *xml))
+                return nullptr;
+            return xml;
+        }
+
+        /** UTF-8 bytes measured where they lie and only then made into a text, from exactly
+            the bytes measured (up to the first zero byte, where the scan stops), so that one
+            scan suffices and a refused text is never copied. */
+        std::unique_ptr<juce::XmlElement> parseBytes (const char* utf8, size_t numBytes, const Limits& limits)
+        {
+            if (const auto* zero = static_cast<const char*> (std::memchr (utf8, 0, numBytes)))
+                numBytes = (size_t) (zero - utf8);
+            if (numBytes == 0 || ! isAcceptable (utf8, numBytes, limits))
+                return nullptr;
+            return parseAccepted (juce::String::fromUTF8 (utf8, (int) numBytes));
         }
     }
 
@@ -330,12 +380,7 @@ namespace ZB::SafeXml
     {
         if (text.isEmpty() || ! isAcceptable (text, limits))
             return nullptr;
-
-        juce::XmlDocument document (text);
-        auto xml = document.getDocumentElement();
-        if (xml == nullptr || document.getLastParseError().isNotEmpty() || ! closesItsRoot (text, *xml))
-            return nullptr;
-        return xml;
+        return parseAccepted (text);
     }
 
     namespace
@@ -377,10 +422,17 @@ namespace ZB::SafeXml
                 if (maxElements >= 0)
                 {
                     const auto* bytes = static_cast<const char*> (block.getData());
-                    for (; counted + 1 < size; ++counted)
+                    while (counted + 1 < size)
                     {
-                        const auto next = bytes[counted + 1];
-                        if (bytes[counted] == '<' && next != '/' && next != '!' && next != '?' && ++starts > maxElements)
+                        const auto* less = static_cast<const char*> (std::memchr (bytes + counted, '<', size - 1 - counted));
+                        if (less == nullptr)
+                        {
+                            counted = size - 1;
+                            break;
+                        }
+                        counted = (size_t) (less - bytes) + 1;
+                        const auto next = bytes[counted];
+                        if (next != '/' && next != '!' && next != '?' && ++starts > maxElements)
                             return std::nullopt;
                     }
                 }
@@ -395,13 +447,6 @@ namespace ZB::SafeXml
             const auto* b = static_cast<const juce::uint8*> (block.getData());
             return block.getSize() >= 2 && ((b[0] == 0xff && b[1] == 0xfe) || (b[0] == 0xfe && b[1] == 0xff));
         }
-
-        /** The framework's parser reads a file's UTF-8 bytes as they are, so those are
-            measured; a UTF-16 file is measured once it has been converted. */
-        bool bytesAreAcceptable (const juce::MemoryBlock& block, const Limits& limits)
-        {
-            return startsWithUtf16Mark (block) || isAcceptable (static_cast<const char*> (block.getData()), block.getSize(), limits);
-        }
     }
 
     std::optional<juce::String> readTextFile (const juce::File& file, juce::int64 maxBytes)
@@ -411,17 +456,45 @@ namespace ZB::SafeXml
         return std::nullopt;
     }
 
+    namespace
+    {
+        /** A file's bytes as the framework's readers take them: a UTF-16 file is measured
+            once it has been converted; UTF-8 bytes (after their byte-order mark, if any)
+            before they become a text, so that bytes which are not UTF-8 are refused rather
+            than read as another code page. With tagFirst, a text that does not start with
+            '<' after white space is refused too. */
+        std::unique_ptr<juce::XmlElement> parseBlock (const juce::MemoryBlock& block, const Limits& limits, bool tagFirst)
+        {
+            if (startsWithUtf16Mark (block))
+            {
+                const auto text = juce::String::createStringFromData (block.getData(), (int) block.getSize());
+                return ! tagFirst || text.trimStart().startsWithChar ('<') ? parse (text, limits) : nullptr;
+            }
+
+            const auto* bytes = static_cast<const char*> (block.getData());
+            auto size = block.getSize();
+            if (size >= 3 && std::memcmp (bytes, "\xef\xbb\xbf", 3) == 0)
+            {
+                bytes += 3;
+                size -= 3;
+            }
+
+            auto xml = parseBytes (bytes, size, limits);
+            if (xml == nullptr || ! tagFirst)
+                return xml;
+
+            // Accepted bytes are well-formed UTF-8 up to a zero byte, which ends the parse.
+            auto first = juce::CharPointer_UTF8 (bytes);
+            while (first.isWhitespace())
+                ++first;
+            return *first == '<' ? std::move (xml) : nullptr;
+        }
+    }
+
     std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file, const Limits& limits)
     {
-        auto block = readBytes (file, limits.maxBytes, limits.maxElements);
-        if (! block)
-            return nullptr;
-
-        // Measured before they become a text, so a refused file is never copied.
-        if (! bytesAreAcceptable (*block, limits))
-            return nullptr;
-
-        return parse (juce::String::createStringFromData (block->getData(), (int) block->getSize()), limits);
+        const auto block = readBytes (file, limits.maxBytes, limits.maxElements);
+        return block ? parseBlock (*block, limits, false) : nullptr;
     }
 
     std::unique_ptr<juce::XmlElement> parseBinaryBlock (const void* data, size_t sizeInBytes, const Limits& limits)
@@ -441,11 +514,7 @@ namespace ZB::SafeXml
         const auto textLength = juce::jmin ((size_t) length, sizeInBytes - headerSize);
         const auto* text = reinterpret_cast<const char*> (bytes + headerSize);
 
-        // Checked on the raw bytes first, so a refused block is never copied.
-        if (! isAcceptable (text, textLength, limits))
-            return nullptr;
-
-        return parse (juce::String::fromUTF8 (text, (int) textLength), limits);
+        return parseBytes (text, textLength, limits);
     }
 
     namespace
@@ -477,21 +546,13 @@ namespace ZB::SafeXml
         if (! file.exists())
             return true;
 
-        // Not the text made from the bytes: bytes that are not UTF-8 become a text in another
-        // code page, which would pass while the framework's reader walks past their end.
-        const auto block = readBytes (file, limits.maxBytes);
-        if (! block.has_value() || ! bytesAreAcceptable (*block, limits))
-            return false;
-        const auto text = juce::String::createStringFromData (block->getData(), (int) block->getSize());
-        if (! text.trimStart().startsWithChar ('<'))
-            return false;
-
         // The framework's reader is more lenient than our parse (it takes a root closed by
         // another name), and it turns each XML value back into one line of text with a
         // writer that breaks (it writes a missing line break) on text beside an element. Our
         // writers never produce either, so only a file that parses whole and keeps text and
-        // elements apart is opened.
-        const auto xml = parse (text, limits);
+        // elements apart is opened. Its binary and compressed forms never parse.
+        const auto block = readBytes (file, limits.maxBytes);
+        const auto xml = block ? parseBlock (*block, limits, true) : nullptr;
         return xml != nullptr && ! mixesTextAndElements (*xml);
     }
 }

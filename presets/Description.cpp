@@ -62,8 +62,12 @@ namespace ZB::Presets
         auto xml = ZB::SafeXml::parseFile (file);
         if (xml == nullptr)
             return std::nullopt;
+        return fromXml (*xml, file);
+    }
 
-        auto* info = xml->getChildByName (Texts::headerChild);
+    std::optional<Description> Description::fromXml (const juce::XmlElement& xml, const juce::File& file)
+    {
+        auto* info = xml.getChildByName (Texts::headerChild);
         if (info == nullptr)
             return std::nullopt;
 

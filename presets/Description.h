@@ -45,6 +45,9 @@ namespace ZB::Presets
         static std::optional<Description> fromFile (const juce::File& file);
         static std::optional<Description> fromFile (const juce::String& path);
 
+        /** The same for the file's parsed document element. */
+        static std::optional<Description> fromXml (const juce::XmlElement& xml, const juce::File& file);
+
     private:
         struct BareTag {};
         explicit Description (BareTag) {}

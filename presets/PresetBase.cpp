@@ -124,10 +124,12 @@ namespace ZB::Presets
             return false;
 
         auto xml = ZB::SafeXml::parseFile (file);
-        if (xml == nullptr)
-            return false;
+        return xml != nullptr && loadFromXml (*xml);
+    }
 
-        Serializing::TreeLoader loader (juce::ValueTree::fromXml (*xml));
+    bool Base::loadFromXml (const juce::XmlElement& xml)
+    {
+        Serializing::TreeLoader loader (juce::ValueTree::fromXml (xml));
         return load (loader, true);
     }
 
@@ -156,10 +158,13 @@ namespace ZB::Presets
 
     bool Base::loadPresetFile (const juce::File& file)
     {
-        const auto description = Description::fromFile (file);
-        if (! description || ! description->isComplete())
+        // Read and parsed once, for its header and then for the whole preset.
+        const auto xml = ZB::SafeXml::parseFile (file);
+        if (xml == nullptr)
             return false;
-        if (! loadFromFile (file))
+
+        const auto description = Description::fromXml (*xml, file);
+        if (! description || ! description->isComplete() || ! loadFromXml (*xml))
             return false;
         setModified (false);
         return true;

@@ -41,6 +41,9 @@ namespace ZB::Presets
             too old (then nothing changes). */
         bool loadFromFile (const juce::File& file);
 
+        /** The same for a preset file's parsed document element. */
+        bool loadFromXml (const juce::XmlElement& xml);
+
         /** Names the preset after the file and writes it there; keeps the file as current file
             only when it lies in the user folder. A failed write changes nothing. */
         bool saveAs (const juce::File& file);

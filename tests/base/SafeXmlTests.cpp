@@ -158,6 +158,46 @@ TEST (SafeXml, filesAreMeasuredBeforeTheyAreRead)
     EXPECT_FALSE (ZB::SafeXml::isAcceptableSettingsFile (file));
 }
 
+// A file is measured and parsed from the same bytes, whatever mark it starts with; the scan
+// and the parser both stop at a zero byte.
+TEST (SafeXml, filesAreReadWhateverTheirByteOrderMark)
+{
+    const auto folder = TestHelpers::makeTempFolder ("safexml-marks");
+    const auto file = folder.getChildFile ("marked.xml");
+    const auto utf16 = [] (const char* ascii, bool littleEndian)
+    {
+        std::string bytes = littleEndian ? "\xff\xfe" : "\xfe\xff";
+        for (const auto* c = ascii; *c != 0; ++c)
+            bytes += littleEndian ? std::string { *c, '\0' } : std::string { '\0', *c };
+        return bytes;
+    };
+
+    struct Case { const char* name; std::string bytes; bool read; };
+    const Case cases[] = {
+        { "no mark", "<a x=\"\xc3\xa9\"><b/></a>", true },
+        { "a UTF-8 mark", "\xef\xbb\xbf<a x=\"\xc3\xa9\"><b/></a>", true },
+        { "a UTF-8 mark and nothing else", "\xef\xbb\xbf", false },
+        { "a UTF-8 mark before a text the guard refuses", "\xef\xbb\xbf<a><b x=\"<\"/></a>", false },
+        { "a UTF-8 mark before bytes that are not UTF-8", "\xef\xbb\xbf<a><b/></a\xff>", false },
+        { "UTF-16, little-endian", utf16 ("<a x=\"1\"><b/></a>", true), true },
+        { "UTF-16, big-endian", utf16 ("<a x=\"1\"><b/></a>", false), true },
+        { "a zero byte after the root", std::string ("<a x=\"1\"><b/></a>\0<<c", 21), true },
+        { "a zero byte inside the root", std::string ("<a x=\"1\"><b/>\0</a>", 18), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (file.replaceWithData (c.bytes.data(), c.bytes.size())) << c.name;
+        const auto xml = ZB::SafeXml::parseFile (file);
+        ASSERT_EQ (xml != nullptr, c.read) << c.name;
+        if (xml != nullptr)
+        {
+            EXPECT_EQ (xml->getTagName(), "a") << c.name;
+            EXPECT_NE (xml->getChildByName ("b"), nullptr) << c.name;
+        }
+    }
+}
+
 // The framework's properties reader writes an XML value back as one line of text, and that
 // writer crashed (it wrote a missing line break) on text beside an element with long
 // attributes, as in a scanner settings file the fuzzer changed by one character.

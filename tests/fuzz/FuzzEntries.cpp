@@ -9,6 +9,7 @@
 #include "standalone/StandalonePluginHolder.h"
 #include "standalone/StandaloneSettingsFile.h"
 #include <climits>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace FuzzEntries
@@ -38,15 +39,23 @@ namespace FuzzEntries
             PlayHead playHead;
             juce::MemoryBlock defaultState;
             juce::ValueTree defaultTree;
-            bool changed = false; // the processor may differ from its default state
+            bool changed = false; // an input loaded something: the processor may differ from its default state
+            juce::MemoryBlock defaultPreferences;
             juce::AudioBuffer<float> buffer { 2, blockSize };
             juce::MidiBuffer midi;
             juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
                                     .getChildFile ("tindral-fuzz-" + juce::String ((int) getpid()));
+            juce::File patternFile = folder.getChildFile ("Input.SVNPreset");
+            juce::File soundFile; // a link to the pattern file: the same bytes as a sound preset
 
             Rig()
             {
                 folder.createDirectory();
+                if (processor.model.soundPreset != nullptr)
+                {
+                    soundFile = folder.getChildFile ("Input" + processor.model.soundPreset->getFileExtension());
+                    juce::ignoreUnused (symlink (patternFile.getFileName().toRawUTF8(), soundFile.getFullPathName().toRawUTF8()));
+                }
                 // Nobody answers a question here: a missing instrument asks none.
                 processor.hostManager.alertPresenter = [] (HostManager::Alert) {};
                 processor.setPlayHead (&playHead);
@@ -55,6 +64,8 @@ namespace FuzzEntries
                 if (auto xml = PluginState::parse (defaultState.getData(), (int) defaultState.getSize()))
                     defaultTree = juce::ValueTree::fromXml (*xml);
                 midi.ensureSize (4096);
+                processor.editorState.saveToFile();
+                processor.editorState.preferencesFile.loadFileAsData (defaultPreferences);
             }
 
             ~Rig()
@@ -78,7 +89,6 @@ namespace FuzzEntries
             /** A key held for a few blocks, then released. */
             void play()
             {
-                changed = true;
                 for (int block = 0; block < 12; ++block)
                 {
                     midi.clear();
@@ -115,6 +125,7 @@ namespace FuzzEntries
         // A refused state changes nothing: there is nothing new to play.
         if (size > (std::size_t) INT_MAX || ! r.processor.restoreState (data, (int) size))
             return;
+        r.changed = true;
         r.play();
     }
 
@@ -127,21 +138,18 @@ namespace FuzzEntries
         auto& r = rig();
         r.reset();
 
-        const auto pattern = r.folder.getChildFile ("Input.SVNPreset");
-        if (! pattern.replaceWithData (data, size))
+        if (! writeInput (r.patternFile, data, size))
             return;
 
+        // As a preset refresh thread lists it, then as a user loads it (a pattern and a sound).
+        // A load that fails changes nothing: then there is nothing new to play.
         auto& model = r.processor.model;
-        juce::ignoreUnused (ZB::Presets::Description::fromFile (pattern),
-                            readPatternPresetDescription (pattern, model.patternPreset));
-        model.patternPreset.loadPresetFile (pattern);
-
-        if (model.soundPreset != nullptr)
-        {
-            const auto sound = r.folder.getChildFile ("Input" + model.soundPreset->getFileExtension());
-            if (pattern.copyFileTo (sound))
-                model.soundPreset->loadPresetFile (sound);
-        }
+        juce::ignoreUnused (readPatternPresetDescription (r.patternFile, model.patternPreset));
+        const bool pattern = model.patternPreset.loadPresetFile (r.patternFile);
+        const bool sound = model.soundPreset != nullptr && model.soundPreset->loadPresetFile (r.soundFile);
+        if (! pattern && ! sound)
+            return;
+        r.changed = true;
 
         {
             const SequenceStateChannel::ScopedWrite write (model.channel.getWriterLock());
@@ -156,13 +164,19 @@ namespace FuzzEntries
         auto& r = rig();
         r.reset();
         auto& editorState = r.processor.editorState;
-        if (! editorState.preferencesFile.getParentDirectory().createDirectory()
-            || ! editorState.preferencesFile.replaceWithData (data, size))
+        if (! writeInput (editorState.preferencesFile, data, size))
             return;
 
         editorState.loadFromFile();
         r.play();
         editorState.saveToFile();
+
+        // Back to the default preferences, which is all a preferences file can change: far
+        // cheaper than restoring the whole default state.
+        if (writeInput (editorState.preferencesFile, r.defaultPreferences.getData(), r.defaultPreferences.getSize()))
+            editorState.loadFromFile();
+        else
+            r.changed = true;
     }
 
     void readStandaloneSettings (const std::uint8_t* data, std::size_t size)
@@ -172,7 +186,7 @@ namespace FuzzEntries
         r.reset();
 
         const auto file = ZB::getSettingsFile ("Tindral");
-        if (! file.getParentDirectory().createDirectory() || ! file.replaceWithData (data, size))
+        if (! writeInput (file, data, size))
             return;
 
         // As the program opens it at start (a refused file is moved aside), then what it reads there.
@@ -188,7 +202,10 @@ namespace FuzzEntries
         juce::MemoryBlock state;
         if (state.fromBase64Encoding (settings.getValue (Keys::processorState)) && state.getSize() <= (size_t) INT_MAX
             && r.processor.restoreState (state.getData(), (int) state.getSize()))
+        {
+            r.changed = true;
             r.play();
+        }
     }
 
     // The scanner's entries keep their own rig (ScannerFileEntries.cpp).
@@ -218,6 +235,26 @@ namespace FuzzEntries
         }
         root.getChildFile ("presetname/default").replaceWithText ("~/../My Bass.SVNPreset ");
         writeScannerSeeds (root);
+    }
+
+    bool writeInput (const juce::File& file, const void* data, std::size_t size)
+    {
+        const auto path = file.getFullPathName();
+        auto handle = ::open (path.toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (handle < 0 && file.getParentDirectory().createDirectory())
+            handle = ::open (path.toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (handle < 0)
+            return false;
+
+        const auto* bytes = static_cast<const char*> (data);
+        bool written = true;
+        for (std::size_t done = 0; written && done < size;)
+        {
+            const auto got = ::write (handle, bytes + done, size - done);
+            written = got > 0;
+            done += written ? (std::size_t) got : 0;
+        }
+        return ::close (handle) == 0 && written;
     }
 
     void prepare()

@@ -2,6 +2,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace juce { class File; }
+
 /** The entries the fuzzers drive and the corpus replay test runs: every input is data
     from anywhere, and each call must return without a crash, a hang or undefined behaviour.
     They need the framework's message thread (the calling thread) to exist, but never wait
@@ -60,6 +62,10 @@ namespace FuzzEntries
     /** Writes one real input per entry ("<entry folder>/default") below the folder: the
         seeds of the corpus. */
     void writeSeeds (const char* folder);
+
+    /** Writes the bytes over the file in place (its folder made if needed): no temporary
+        file and no rename per input. False when it cannot be written. */
+    bool writeInput (const juce::File& file, const void* data, std::size_t size);
 
     /** Makes what the entries share, if it is not there yet. */
     void prepare();

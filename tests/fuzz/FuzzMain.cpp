@@ -3,6 +3,14 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <cstdlib>
 
+// Where each block was allocated is kept five calls deep (the default is thirty): unwinding
+// for every allocation took a fifth of the time of the entries that build trees. A run may
+// ask for more with ASAN_OPTIONS=malloc_context_size=30.
+extern "C" const char* __asan_default_options()
+{
+    return "malloc_context_size=5";
+}
+
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     // The processor reads and writes its settings below HOME: keep them out of the real one.

@@ -23,7 +23,7 @@ namespace FuzzEntries
             bool writeSettingsFile (const void* data, std::size_t size)
             {
                 const auto file = ZB::getScannerSettingsFile();
-                if (! file.getParentDirectory().createDirectory() || ! file.replaceWithData (data, size))
+                if (! writeInput (file, data, size))
                     return false;
                 file.setLastModificationTime (juce::Time (++stamp * 1000));
                 return true;
@@ -115,7 +115,7 @@ namespace FuzzEntries
     {
         auto& list = rig().scannerList;
         const auto file = list.getBlacklistFile();
-        if (! file.getParentDirectory().createDirectory() || ! file.replaceWithData (data, size))
+        if (! writeInput (file, data, size))
             return;
 
         // A scan reads the file at its start, checks a plug-in against it, and takes one line off.
