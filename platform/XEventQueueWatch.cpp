@@ -25,9 +25,14 @@ public:
     {
         current = this;
         // The core events; an extension's events (the shared-memory paint completions) each
-        // wake the loop anyway when they arrive.
-        for (int type = firstCoreEvent; type < GenericEvent; ++type)
-            previous[(size_t) type] = XESetWireToEvent (display, type, noteQueued);
+        // wake the loop anyway when they arrive. The display stays locked until the table of
+        // previous converters is whole: another thread reading events runs the hook (with the
+        // display locked) as soon as it is set, and the hook calls on through that table.
+        {
+            const juce::XWindowSystemUtilities::ScopedXLock lock;
+            for (int type = firstCoreEvent; type < GenericEvent; ++type)
+                previous[(size_t) type] = XESetWireToEvent (display, type, noteQueued);
+        }
         juce::LinuxEventLoop::registerFdCallback (wakeFd, [this] (int) { handOver(); });
     }
 
