@@ -37,20 +37,25 @@ namespace HostingSupport
             processor.processBlock (block, midi);
             loudest = std::max (loudest, TestHelpers::peak (block));
 
-            for (const auto meta : midi)
-            {
-                const auto m = meta.getMessage();
-                if (m.isNoteOn())
-                    played.push_back ({ position + meta.samplePosition, m.getNoteNumber(), true, m.getVelocity() });
-                else if (m.isNoteOff())
-                    played.push_back ({ position + meta.samplePosition, m.getNoteNumber(), false, 0 });
-            }
+            collectNotes (midi, position, played);
             position += size;
         }
 
         processor.releaseResources();
         processor.setPlayHead (nullptr);
         return played;
+    }
+
+    void collectNotes (const juce::MidiBuffer& midi, juce::int64 blockStart, std::vector<Played>& played)
+    {
+        for (const auto meta : midi)
+        {
+            const auto m = meta.getMessage();
+            if (m.isNoteOn())
+                played.push_back ({ blockStart + meta.samplePosition, m.getNoteNumber(), true, m.getVelocity() });
+            else if (m.isNoteOff())
+                played.push_back ({ blockStart + meta.samplePosition, m.getNoteNumber(), false, 0 });
+        }
     }
 
     std::vector<juce::int64> noteOnPositions (const std::vector<Played>& played)

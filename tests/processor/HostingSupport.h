@@ -51,6 +51,9 @@ namespace HostingSupport
         std::vector<Played> play (juce::AudioProcessor& processor);
     };
 
+    /** Adds the note-ons and note-offs of a processed block, placed at the block's start. */
+    void collectNotes (const juce::MidiBuffer& midi, juce::int64 blockStart, std::vector<Played>& played);
+
     std::vector<juce::int64> noteOnPositions (const std::vector<Played>& played);
     std::vector<juce::int64> noteOffPositions (const std::vector<Played>& played, int note);
 

@@ -61,14 +61,7 @@ namespace
             playHead.samples = position;
             processor.processBlock (buffer, midi);
 
-            for (const auto meta : midi)
-            {
-                const auto m = meta.getMessage();
-                if (m.isNoteOn())
-                    played.push_back ({ position + meta.samplePosition, m.getNoteNumber(), true, m.getVelocity() });
-                else if (m.isNoteOff())
-                    played.push_back ({ position + meta.samplePosition, m.getNoteNumber(), false, 0 });
-            }
+            HostingSupport::collectNotes (midi, position, played);
             position += blockSize;
         }
 
