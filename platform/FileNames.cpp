@@ -98,6 +98,9 @@ namespace ZB
                 written = out.getStatus().wasOk();
             }
         }
+        // The stream reports no short write of its buffer (a full disk, a file size limit):
+        // only a file of the whole length may replace the target.
+        written = written && temporary.getSize() == (juce::int64) size;
         if (! written || std::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
         {
             temporary.deleteFile();

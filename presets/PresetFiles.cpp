@@ -7,11 +7,20 @@
 
 namespace ZB::Presets
 {
+    juce::String withoutPresetExtension (const juce::String& name)
+    {
+        for (const juce::String extension : { Texts::patternExtension, Texts::soundExtension, Texts::baseExtension })
+        {
+            const auto suffix = "." + extension;
+            if (name.endsWith (suffix) && name.length() > suffix.length())
+                return name.dropLastCharacters (suffix.length());
+        }
+        return name;
+    }
+
     juce::String presetStem (const juce::File& file)
     {
-        const auto name = file.getFileName();
-        const auto dot = name.lastIndexOfChar ('.');
-        return dot > 0 ? name.substring (0, dot) : name;
+        return withoutPresetExtension (file.getFileName());
     }
 
     juce::File presetFileIn (const juce::File& folder, const juce::String& name, const juce::String& extension)
@@ -21,10 +30,8 @@ namespace ZB::Presets
 
     juce::File presetTargetFile (const juce::File& folder, const juce::String& name, const juce::String& extension)
     {
-        const auto dot = name.lastIndexOfChar ('.');
-        if (dot > 0 && ! name.substring (0, dot).containsOnly ("."))
-            return presetFileIn (folder, ZB::safeFileName (name.substring (0, dot), name), extension);
-        return presetFileIn (folder, name, extension);
+        const auto stem = withoutPresetExtension (name);
+        return presetFileIn (folder, stem == name ? name : ZB::safeFileName (stem, name), extension);
     }
 
     std::optional<juce::File> saveAsTarget (const juce::File& chosen, const juce::File& root, const juce::String& extension)

@@ -5,15 +5,20 @@
 // File-name and file-content helpers shared by the preset objects and the tree scans.
 namespace ZB::Presets
 {
-    /** The file's name without folder and extension; a leading dot is part of the name. */
+    /** The name without a preset kind's own extension at its end (".SVNPreset",
+        ".TindralSound", ".TindralPreset"); any other dot is part of the name, and so is a
+        leading one. */
+    juce::String withoutPresetExtension (const juce::String& name);
+
+    /** The file's name without folder and preset extension (withoutPresetExtension). */
     juce::String presetStem (const juce::File& file);
 
     /** The file name + "." + extension in the folder; the name keeps any dots it has. */
     juce::File presetFileIn (const juce::File& folder, const juce::String& name, const juce::String& extension);
 
-    /** The file a name is first saved as: the name's own extension (after its last dot)
-        replaced by the extension, as a file chooser does, or the extension appended when the
-        name has no dot or nothing but dots before its last one ("..x" keeps its whole name). */
+    /** The file a name is first saved as: the name without a preset extension at its end
+        (withoutPresetExtension), made one safe name again, + "." + extension. Other dots
+        stay: "Groove 1.5" is saved as "Groove 1.5." + extension. */
     juce::File presetTargetFile (const juce::File& folder, const juce::String& name, const juce::String& extension);
 
     /** The file a save-as writes for the file a chooser gave: the chosen name without the

@@ -31,6 +31,12 @@ namespace ZB::Presets::Texts
     inline constexpr const char* defaultName = "Default";
     inline constexpr const char* baseExtension = "TindralPreset";
 
+    /** The file extensions of the two preset kinds (without the dot). With baseExtension
+        these are the only extensions a preset name ever loses: a dot inside a name is
+        part of it ("Groove 1.5", "Mr. Bass"). */
+    inline constexpr const char* patternExtension = "SVNPreset";
+    inline constexpr const char* soundExtension = "TindralSound";
+
     /** Root-folder labels shared by every preset kind and browser. */
     inline constexpr const char* factoryLabel = "Factory";
     inline constexpr const char* userLabel = "User";

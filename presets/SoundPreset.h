@@ -1,5 +1,6 @@
 #pragma once
 #include "PresetBase.h"
+#include "PresetTexts.h"
 #include <atomic>
 
 class HostManager;
@@ -10,7 +11,7 @@ class SamplerEngine;
 class SoundPreset : public ZB::Presets::Base
 {
 public:
-    static constexpr const char* fileExtension = "TindralSound";
+    static constexpr const char* fileExtension = ZB::Presets::Texts::soundExtension;
     static constexpr const char* bodyChild = "hostManager";
     static constexpr const char* pluginInitKey = "isPluginInit";
     /** The child of a sound file of the internal sampler: its sample, envelope, gain and transpose. */

@@ -1,5 +1,6 @@
 #pragma once
 #include "PresetBase.h"
+#include "PresetTexts.h"
 #include "model/Parameters.h"
 #include "model/SequenceStateChannel.h"
 
@@ -20,7 +21,7 @@ public:
     ZB::Presets::RootFolders getRootFolders() const override;
     void reflectBody (ZB::Reflector& reflector, bool asFile) override;
 
-    static constexpr const char* extension = "SVNPreset";
+    static constexpr const char* extension = ZB::Presets::Texts::patternExtension;
     static constexpr const char* sequenceKey = "sequenceState";
 
 private:

@@ -399,9 +399,10 @@ TEST (PatternBrowser, importNumbersNamesAndRefusesBadFilesQuietly)
     const Case cases[] = {
         { "free name", {}, "Bass", "Bass.SVNPreset" },
         { "numbered", { "Bass", "Bass(1)" }, "Bass", "Bass(2).SVNPreset" },
-        { "dotted", {}, "Bass v1.2", "Bass v1.SVNPreset" },
-        { "dotted and taken", { "Bass v1" }, "Bass v1.2", "Bass v1.2(1).SVNPreset" },
-        { "dotted twice taken", { "Bass v1", "Bass v1.2(1)" }, "Bass v1.2", "Bass v1.2(2).SVNPreset" },
+        { "dotted", {}, "Bass v1.2", "Bass v1.2.SVNPreset" },
+        { "dotted, alike up to the dot", { "Bass v1.1" }, "Bass v1.2", "Bass v1.2.SVNPreset" },
+        { "dotted and taken", { "Bass v1.2" }, "Bass v1.2", "Bass v1.2(1).SVNPreset" },
+        { "dotted twice taken", { "Bass v1.2", "Bass v1.2(1)" }, "Bass v1.2", "Bass v1.2(2).SVNPreset" },
         { "no path", {}, "../x", "_x.SVNPreset" },
         { "missing", {}, "Bass", nullptr, "missing" },
         { "corrupt", {}, "Bass", nullptr, "corrupt" },
@@ -463,7 +464,9 @@ TEST (PatternBrowser, saveIntoUserFolderAndTargetFileKeepOneComponent)
 {
     struct Case { const char* name; const char* target; const char* saved; };
     const Case cases[] = {
-        { "My.Pattern", "My.SVNPreset", "My.SVNPreset" },
+        { "My.Pattern", "My.Pattern.SVNPreset", "My.Pattern.SVNPreset" },
+        { "Groove 1.5", "Groove 1.5.SVNPreset", "Groove 1.5.SVNPreset" },
+        { "Bass.SVNPreset", "Bass.SVNPreset", "Bass.SVNPreset" },
         { "Plain", "Plain.SVNPreset", "Plain.SVNPreset" },
         { "a/b", "a_b.SVNPreset", "a_b.SVNPreset" },
         { "..", "Default.SVNPreset", "Default.SVNPreset" },

@@ -17,6 +17,8 @@ namespace
     {
         const char* label;
         juce::String name;
+        /** A readable name the file and the preset keep exactly as it is. */
+        bool kept = false;
     };
 
     std::vector<NameCase> hostileNames()
@@ -38,6 +40,12 @@ namespace
             { "non-ASCII", juce::String (juce::CharPointer_UTF8 ("Gr\xc3\xbc\xc3\x9f\x65 \xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x8e\xb9")) },
             { "empty", "" },
             { "only spaces", "   " },
+            // A dot inside a name is part of it; only a preset kind's own extension is not.
+            { "a version number", "Groove 1.5", true },
+            { "an abbreviation", "Mr. Bass", true },
+            { "two names alike up to their dot, first", "Verse 1.1", true },
+            { "two names alike up to their dot, second", "Verse 1.2", true },
+            { "a dot and a word", "Intro.Fill", true },
         };
     }
 
@@ -116,6 +124,11 @@ TEST_F (PresetNames, everyNameFromOutsideIsSavedInsideItsFolderReadableAndFoundA
         EXPECT_EQ (file->getParentDirectory(), user) << c.label;
         EXPECT_TRUE (file->existsAsFile()) << c.label;
         expectReadable (presetStem (*file), c.label);
+        if (c.kept)
+        {
+            EXPECT_EQ (file->getFileName(), c.name + ".SVNPreset") << c.label;
+            EXPECT_EQ (preset.getName(), c.name) << c.label;
+        }
         written.emplace_back (c.label, *file);
     }
     EXPECT_TRUE (watched.untouched());
@@ -179,6 +192,11 @@ TEST_F (PresetNames, anImportedHeaderNameLandsInTheUserFolder)
         const juce::File current (preset.getCurrentFile());
         EXPECT_EQ (current.getParentDirectory(), user) << c.label;
         EXPECT_TRUE (current.existsAsFile()) << c.label;
+        if (c.kept)
+        {
+            EXPECT_EQ (current.getFileName(), c.name + ".SVNPreset") << c.label;
+            EXPECT_EQ (preset.getName(), c.name) << c.label;
+        }
     }
     EXPECT_EQ (scanned (preset).size(), imported);
     EXPECT_TRUE (watched.untouched());

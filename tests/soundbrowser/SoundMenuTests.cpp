@@ -337,13 +337,12 @@ TEST (SoundFiles, ImportNumbersNamesAndLeavesTheSamplerPage)
     ASSERT_TRUE (rig.settle());
     const auto bank = browser.getUserFolder().getChildFile (getBankFolderName (*tone));
 
-    // The first try takes the name as a file name (its last dot starts the extension that is
-    // replaced); the numbered tries keep the whole name and append "(k)" and the extension.
-    // A name that is a path stays one file name inside the folder.
+    // A dot inside the name is part of it: the first try appends the extension, the numbered
+    // tries "(k)" and the extension. A name that is a path stays one file name inside the folder.
     const auto presetsBefore = bank.findChildFiles (juce::File::findFiles, false, "*.TindralSound").size();
     struct Case { juce::File source; const char* fileName; const char* name; };
     const Case cases[] = {
-        { bass, "Bass v1.TindralSound", "Bass v1" },
+        { bass, "Bass v1.2.TindralSound", "Bass v1.2" },
         { bass, "Bass v1.2(1).TindralSound", "Bass v1.2(1)" },
         { bass, "Bass v1.2(2).TindralSound", "Bass v1.2(2)" },
         { escape, nullptr, nullptr },
