@@ -7,6 +7,13 @@ namespace ZB::Presets::Favourites
 {
     namespace
     {
+        constexpr const char* recordTag = "FavouriteOrigins";
+        constexpr const char* entryTag = "Copy";
+        constexpr const char* copyKey = "file";
+        constexpr const char* originKey = "origin";
+        /** Far more than anyone stars; a larger record is not ours. */
+        constexpr ZB::SafeXml::Limits recordLimits { 4 * 1024 * 1024, 4, 50000 };
+
         bool sameBytes (const juce::File& a, const juce::File& b)
         {
             return a.existsAsFile() && b.existsAsFile() && a.getSize() == b.getSize()
@@ -17,7 +24,7 @@ namespace ZB::Presets::Favourites
         {
             auto target = ZB::childOf (folder, fileName);
             const auto stem = presetStem (target);
-            const auto extension = target.getFileExtension();
+            const auto extension = fileName.substring (stem.length());
             for (int k = 1; target.exists(); ++k)
                 target = ZB::childOf (folder, stem + "(" + juce::String (k) + ")" + extension);
             return target;
@@ -36,11 +43,76 @@ namespace ZB::Presets::Favourites
                 return {};
             return ZB::copyRegularFile (copy, target, maxCopyBytes()) ? target : juce::File();
         }
+
+        // -- The record: copy file name -> absolute path of the file it was starred from.
+
+        std::map<juce::String, juce::String> readOrigins (const juce::File& favouritesFolder)
+        {
+            std::map<juce::String, juce::String> origins;
+            const auto xml = ZB::SafeXml::parseFile (originsFile (favouritesFolder), recordLimits);
+            if (xml == nullptr || ! xml->hasTagName (recordTag))
+                return origins;
+            for (auto* entry : xml->getChildWithTagNameIterator (entryTag))
+            {
+                const auto copy = entry->getStringAttribute (copyKey);
+                const auto origin = entry->getStringAttribute (originKey);
+                // Only a plain file name and an absolute path are taken from the record.
+                if (copy.isNotEmpty() && ! copy.containsAnyOf ("/\\") && copy != "." && copy != ".."
+                    && origin.startsWithChar ('/'))
+                    origins[copy] = origin;
+            }
+            return origins;
+        }
+
+        void writeOrigins (const juce::File& favouritesFolder, const std::map<juce::String, juce::String>& origins)
+        {
+            const auto file = originsFile (favouritesFolder);
+            if (file == juce::File())
+                return;
+            if (origins.empty())
+            {
+                file.deleteFile();
+                return;
+            }
+            juce::XmlElement xml (recordTag);
+            for (const auto& [copy, origin] : origins)
+            {
+                auto* entry = xml.createNewChildElement (entryTag);
+                entry->setAttribute (copyKey, copy);
+                entry->setAttribute (originKey, origin);
+            }
+            writePresetXml (xml, file);
+        }
+
+        void setOrigin (const juce::File& copy, const juce::File& origin)
+        {
+            const auto folder = copy.getParentDirectory();
+            auto origins = readOrigins (folder);
+            if (origin == juce::File())
+                origins.erase (copy.getFileName());
+            else
+                origins[copy.getFileName()] = origin.getFullPathName();
+            writeOrigins (folder, origins);
+        }
+
+        juce::File recordedOrigin (const juce::File& copy)
+        {
+            const auto origins = readOrigins (copy.getParentDirectory());
+            const auto found = origins.find (copy.getFileName());
+            return found != origins.end() ? juce::File (found->second) : juce::File();
+        }
     }
 
     juce::int64 maxCopyBytes()
     {
         return ZB::SafeXml::defaultLimits.maxBytes;
+    }
+
+    juce::File originsFile (const juce::File& favouritesFolder)
+    {
+        if (favouritesFolder == juce::File())
+            return {};
+        return ZB::childOf (favouritesFolder.getParentDirectory(), "." + favouritesFolder.getFileName() + ".origins.xml");
     }
 
     bool add (const juce::File& preset, const juce::File& favouritesFolder, const juce::File& userFolder)
@@ -53,10 +125,13 @@ namespace ZB::Presets::Favourites
             return preset.existsAsFile();
 
         if (target.existsAsFile() && ! sameBytes (target, preset)
-            && keepOutside (target, findNamed (userFolder, target.getFileName()), userFolder) == juce::File())
+            && keepOutside (target, originOf (target, userFolder), userFolder) == juce::File())
             return false;
 
-        return ZB::copyRegularFile (preset, target, maxCopyBytes());
+        if (! ZB::copyRegularFile (preset, target, maxCopyBytes()))
+            return false;
+        setOrigin (target, preset);
+        return true;
     }
 
     juce::File remove (const juce::File& copy, const juce::File& original, const juce::File& userFolder)
@@ -68,30 +143,49 @@ namespace ZB::Presets::Favourites
         if (kept == juce::File())
             return copy;   // nowhere else to keep it: the copy stays
         copy.deleteFile();
+        setOrigin (copy, {});
         return kept;
     }
 
-    void follow (const juce::File& saved, const juce::File& favouritesFolder)
+    void follow (const juce::File& saved, const juce::File& favouritesFolder, const juce::File& userFolder)
     {
         const auto copy = ZB::childOf (favouritesFolder, saved.getFileName());
-        if (copy != saved && copy.existsAsFile())
+        if (copy != saved && copy.existsAsFile() && originOf (copy, userFolder) == saved)
             ZB::copyRegularFile (saved, copy, maxCopyBytes());
     }
 
-    juce::File findNamed (const juce::File& folder, const juce::String& fileName)
+    juce::File originOf (const juce::File& copy, const juce::File& userFolder)
     {
-        if (fileName.isEmpty() || ! folder.isDirectory())
+        if (copy == juce::File())
             return {};
+        if (const auto recorded = recordedOrigin (copy); recorded != juce::File())
+            return recorded;
 
-        const auto direct = ZB::childOf (folder, fileName);
-        if (direct.existsAsFile())
-            return direct;
+        const auto named = findNamed (userFolder, copy.getFileName());
+        return named.size() == 1 ? named.getFirst() : juce::File();
+    }
 
+    bool isStarred (const juce::File& preset, const juce::File& favouritesFolder)
+    {
+        if (preset == juce::File() || favouritesFolder == juce::File())
+            return false;
+        const auto copy = ZB::childOf (favouritesFolder, preset.getFileName());
+        if (! copy.existsAsFile())
+            return false;
+        const auto recorded = recordedOrigin (copy);
+        return preset == copy || recorded == juce::File() || recorded == preset;
+    }
+
+    juce::Array<juce::File> findNamed (const juce::File& folder, const juce::String& fileName)
+    {
         juce::Array<juce::File> found;
+        if (fileName.isEmpty() || ! folder.isDirectory())
+            return found;
+
         for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles))
             if (entry.getFile().getFileName() == fileName)
                 found.add (entry.getFile());
         found.sort();
-        return found.isEmpty() ? juce::File() : found.getFirst();
+        return found;
     }
 }

@@ -4,15 +4,23 @@
 // A favourite is a copy of a preset file in the favourites folder, under the file's own
 // name. A copy may hold the only saved form of some work (a favourite loaded, edited and
 // saved), so none of these ever deletes a copy whose bytes are nowhere else.
+//
+// Presets of the same file name may lie in different folders ("Song A/Groove" and
+// "Song B/Groove"), so a copy's name does not tell which one it stands for: a small record
+// beside the favourites folder keeps the file each copy was starred from.
 namespace ZB::Presets::Favourites
 {
     /** The largest file a star copies: what the input guard would read as a preset. */
     juce::int64 maxCopyBytes();
 
-    /** Stars a preset file: copies it into the favourites folder under its own name. Only a
-        regular file of at most maxCopyBytes is copied (a device, a pipe or a huge file is
-        refused, false, without reading it). A different favourite of that name is first
-        kept in the user folder. True also when the file is already that favourite. */
+    /** The record of origins: a hidden file beside the favourites folder, named after it. */
+    juce::File originsFile (const juce::File& favouritesFolder);
+
+    /** Stars a preset file: copies it into the favourites folder under its own name and
+        records where it came from. Only a regular file of at most maxCopyBytes is copied (a
+        device, a pipe or a huge file is refused, false, without reading it). A different
+        favourite of that name is first kept in the user folder. True also when the file is
+        already that favourite. */
     bool add (const juce::File& preset, const juce::File& favouritesFolder, const juce::File& userFolder);
 
     /** Un-stars: the copy goes from the favourites folder. When `original` (the preset the
@@ -22,9 +30,20 @@ namespace ZB::Presets::Favourites
         `original`, the moved copy, or an empty file when there was no copy. */
     juce::File remove (const juce::File& copy, const juce::File& original, const juce::File& userFolder);
 
-    /** After a preset file was saved: a favourite of the same name becomes the same file. */
-    void follow (const juce::File& saved, const juce::File& favouritesFolder);
+    /** After a preset file was saved: the favourite that stands for it becomes the same file. */
+    void follow (const juce::File& saved, const juce::File& favouritesFolder, const juce::File& userFolder);
 
-    /** The first file of exactly that name in the folder or below it (path order), or none. */
-    juce::File findNamed (const juce::File& folder, const juce::String& fileName);
+    /** The file a copy stands for: the one recorded when it was starred; for a copy without
+        a record (starred before records were kept, or renamed since), the only file of its
+        name in the user folder or below. None when there is no such file or several: then
+        nobody can tell which one it is. */
+    juce::File originOf (const juce::File& copy, const juce::File& userFolder);
+
+    /** Whether the favourites folder holds a copy under the preset file's name that stands
+        for it: the file is that copy, or the copy was starred from it, or the copy has no
+        record (then its name is all there is to go by). */
+    bool isStarred (const juce::File& preset, const juce::File& favouritesFolder);
+
+    /** The files of exactly that name in the folder or below it, in path order. */
+    juce::Array<juce::File> findNamed (const juce::File& folder, const juce::String& fileName);
 }

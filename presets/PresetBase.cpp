@@ -4,6 +4,7 @@
 #include "PresetTexts.h"
 #include "platform/FileNames.h"
 #include "platform/SafeXml.h"
+#include <filesystem>
 
 namespace ZB::Presets
 {
@@ -133,8 +134,35 @@ namespace ZB::Presets
         return load (loader, true);
     }
 
+    bool Base::isInFactoryFolder (const juce::File& file) const
+    {
+        const auto factory = getRootFolder (Texts::factoryLabel);
+        const auto path = file.getFullPathName();
+        if (factory == juce::File() || ! path.startsWithChar ('/'))
+            return false;
+
+        // Resolved, so that neither a link nor a ".." leads past the test.
+        std::error_code error;
+        const auto root = std::filesystem::weakly_canonical (factory.getFullPathName().toStdString(), error);
+        if (error)
+            return file.isAChildOf (factory);
+        const auto resolved = std::filesystem::weakly_canonical (path.toStdString(), error);
+        if (error)
+            return true;   // unreadable path: not written
+        const auto relative = resolved.lexically_relative (root);
+        return ! relative.empty() && *relative.begin() != ".." && relative != ".";
+    }
+
+    bool Base::isWriteProtected() const
+    {
+        return isReadOnly() || isInFactoryFolder (juce::File (getCurrentFile().startsWithChar ('/') ? getCurrentFile() : juce::String()));
+    }
+
     bool Base::saveAs (const juce::File& file)
     {
+        if (isInFactoryFolder (file))
+            return false;
+
         PresetInfo snapshot;
         snapshot.setFolders (getRootFolders(), getFileExtension());
         snapshot.restoreFrom (info);

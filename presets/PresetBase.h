@@ -45,7 +45,8 @@ namespace ZB::Presets
         bool loadFromXml (const juce::XmlElement& xml);
 
         /** Names the preset after the file and writes it there; keeps the file as current file
-            only when it lies in the user folder. A failed write changes nothing. */
+            only when it lies in the user folder. A failed write changes nothing; a file in the
+            factory folder is never written (false). */
         bool saveAs (const juce::File& file);
 
         /** Loads a file whose header is complete and clears the modified flag; false otherwise. */
@@ -67,6 +68,14 @@ namespace ZB::Presets
         juce::String getName() const { return info.getName(); }
         void setName (const juce::String& name) { info.setName (name); }
         bool isReadOnly() const { return info.isReadOnly(); }
+
+        /** Whether the file lies in this kind's factory folder or below it, links and ".."
+            resolved. Factory content is never written, whatever a header or a state says. */
+        bool isInFactoryFolder (const juce::File& file) const;
+
+        /** Read-only by its header, or its current file lies in the factory folder: a save
+            must not write over the current file. */
+        bool isWriteProtected() const;
         bool isModified() const { return info.isModified(); }
         Header getHeader() const { return info.getHeader(); }
         /** Makes the browsers refresh (a restored plug-in state calls it). */

@@ -22,8 +22,9 @@ config="${XDG_CONFIG_HOME:-$HOME/.config}/Quellmark/Tindral"
 mkdir -p "$content" "$config"
 python3 scripts/make-factory-samples.py "$content"
 # The factory pattern presets and sampler sounds come from our generator, which writes them
-# through the program's own preset objects; an older set is replaced whole. The files are
-# made read-only: nothing should write over factory content.
+# through the program's own preset objects; an older set is replaced whole. The files and
+# their folders are made read-only: nothing should write over factory content, and a save
+# replaces a file by renaming a new one over it, which only the folder's mode stops.
 generator=$(find "$build" -type f -name 'TindralFactoryContent' -perm -u+x -not -path '*/tests/*' | head -n 1)
 if [ -z "$generator" ]; then
     echo "The factory content generator was not built" >&2
@@ -38,6 +39,7 @@ for folder in "${factory_folders[@]}"; do
 done
 "$generator" "$content"
 find "${factory_folders[@]}" -type f -exec chmod a-w {} +
+find "${factory_folders[@]}" -type d -exec chmod a-w {} +
 printf '%s\n' "$content" > "$config/InstallLocation"
 echo "Factory content installed into $content"
 # The plug-in scanner goes beside the content; the scanner-location file tells the

@@ -37,7 +37,7 @@ void VarnPresetSelComp::addActionEntries (juce::PopupMenu& menu, bool fromDropDo
         if (showFolder)
             showFolder (userFolder);
     });
-    addMenuAction (menu, saveText, ! preset.isReadOnly(), fromDropDown, [this]
+    addMenuAction (menu, saveText, ! preset.isWriteProtected(), fromDropDown, [this]
     {
         savePreset();
         updateMenu();
@@ -215,7 +215,7 @@ void VarnPresetSelComp::savePreset()
 {
     const auto current = currentFileOrNone();
     // A factory preset is never saved over, even when asked to without the menu.
-    if (preset.isReadOnly() || ! current.existsAsFile() || ZB::Presets::presetStem (current) != preset.getName())
+    if (preset.isWriteProtected() || ! current.existsAsFile() || ZB::Presets::presetStem (current) != preset.getName())
     {
         saveAsNewPreset();
         return;
@@ -225,16 +225,25 @@ void VarnPresetSelComp::savePreset()
     if (! description || ! preset.accepts (*description))
         return;
 
-    // A favourite is a copy: saving it saves the user preset it stands for, and the copy
-    // follows, so that removing the star later loses nothing.
-    writePreset (ZB::isInsideFolder (current, favouritesFolder) ? originalOf (current) : current);
+    // A favourite is a copy: saving it saves the preset it was starred from, and the copy
+    // follows, so that removing the star later loses nothing. When that preset cannot be
+    // told (or is factory content), the musician is asked where to save.
+    const auto target = ZB::isInsideFolder (current, favouritesFolder) ? originalOf (current) : current;
+    if (target == juce::File() || preset.isInFactoryFolder (target))
+    {
+        saveAsNewPreset();
+        return;
+    }
+
+    if (! writePreset (target))
+        reportNotSaved (target);
 }
 
 bool VarnPresetSelComp::writePreset (const juce::File& file)
 {
     if (! preset.saveAs (file))
         return false;
-    ZB::Presets::Favourites::follow (file, favouritesFolder);
+    ZB::Presets::Favourites::follow (file, favouritesFolder, userFolder);
     return true;
 }
 

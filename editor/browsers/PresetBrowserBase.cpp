@@ -304,6 +304,15 @@ void PresetBrowserBase::askForFile (const FileRequest& request, std::function<vo
     });
 }
 
+void PresetBrowserBase::reportNotSaved (const juce::File& target)
+{
+    Message notice;
+    notice.icon = juce::MessageBoxIconType::WarningIcon;
+    notice.title = TRANS (notSavedTitle);
+    notice.text = TRANS ("The preset could not be written to") + "\n" + target.getFullPathName();
+    showMessage (notice, {});
+}
+
 void PresetBrowserBase::saveChosenFile (const juce::File& chosen, const juce::File& root, const juce::String& extension,
                                         std::function<bool (const juce::File&)> write, std::function<void (bool)> done)
 {
@@ -327,13 +336,7 @@ void PresetBrowserBase::saveChosenFile (const juce::File& chosen, const juce::Fi
     {
         const bool written = write (target);
         if (! written)
-        {
-            Message notice;
-            notice.icon = juce::MessageBoxIconType::WarningIcon;
-            notice.title = TRANS (notSavedTitle);
-            notice.text = TRANS ("The preset could not be written to") + "\n" + target.getFullPathName();
-            showMessage (notice, {});
-        }
+            reportNotSaved (target);
         finish (written);
     };
 

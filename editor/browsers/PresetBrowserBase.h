@@ -154,6 +154,10 @@ protected:
     void saveChosenFile (const juce::File& chosen, const juce::File& root, const juce::String& extension,
                          std::function<bool (const juce::File&)> write, std::function<void (bool written)> done);
 
+    /** Tells the musician that a preset could not be written to the file (as a save-as
+        that fails does). */
+    void reportNotSaved (const juce::File& target);
+
     /** Every press starts the desktop's drag auto-repeat at 300 ms. */
     static void startPressAutoRepeat();
 

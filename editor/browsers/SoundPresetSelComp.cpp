@@ -260,7 +260,7 @@ void SoundPresetSelComp::addActions (juce::PopupMenu& menu, bool fromDropDown)
     add (Texts::scanAction, true, [this] { launchPluginScanner(); });
     menu.addSeparator();
     add (Texts::openFolderAction, true, [this] { revealTargetFolder(); });
-    add (Texts::saveAction, ! soundPreset.isReadOnly() && ! soundPreset.isPluginInit.load(), [this]
+    add (Texts::saveAction, ! soundPreset.isWriteProtected() && ! soundPreset.isPluginInit.load(), [this]
     {
         savePreset();
         updateMenu();
@@ -458,7 +458,7 @@ void SoundPresetSelComp::savePreset()
 {
     const juce::File current (juce::File::isAbsolutePath (soundPreset.getCurrentFile()) ? soundPreset.getCurrentFile() : juce::String());
     // A factory sound is never saved over, even when asked to without the menu.
-    if (soundPreset.isReadOnly() || current == juce::File() || ! current.existsAsFile()
+    if (soundPreset.isWriteProtected() || current == juce::File() || ! current.existsAsFile()
         || ZB::Presets::presetStem (current) != soundPreset.getName())
     {
         saveAsNewPreset();
@@ -466,10 +466,10 @@ void SoundPresetSelComp::savePreset()
     }
 
     const auto description = ZB::Presets::Description::fromFile (current);
-    if (description && soundPreset.accepts (*description))
-        soundPreset.saveAs (current);
-    else
+    if (! description || ! soundPreset.accepts (*description))
         saveAsNewPreset();
+    else if (! soundPreset.saveAs (current))
+        reportNotSaved (current);
 }
 
 void SoundPresetSelComp::saveAsNewPreset()

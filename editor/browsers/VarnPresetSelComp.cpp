@@ -141,7 +141,9 @@ void VarnPresetSelComp::syncFavouriteFlag()
             if (file.getFileName() == name)   // the name itself, never a wildcard pattern
                 found = true;
 
-    inFavourites = found;
+    // A copy of that name may stand for another preset of the same file name.
+    const auto current = currentFileOrNone();
+    inFavourites = found && (current == juce::File() || ZB::Presets::Favourites::isStarred (current, favouritesFolder));
 }
 
 bool VarnPresetSelComp::ensureFavouritesFolder()
@@ -184,10 +186,16 @@ juce::File VarnPresetSelComp::currentFileOrNone() const
 
 juce::File VarnPresetSelComp::originalOf (const juce::File& favourite) const
 {
-    // The user's file of that name wherever it lies in the user folder, else where a save
-    // would put it.
-    const auto found = ZB::Presets::Favourites::findNamed (userFolder, favourite.getFileName());
-    return found != juce::File() ? found : ZB::childOf (userFolder, favourite.getFileName());
+    namespace Favourites = ZB::Presets::Favourites;
+    // The file it was starred from; for a copy without a record, the only user file of
+    // its name. When several have that name nobody can tell which one it was: none.
+    if (const auto origin = Favourites::originOf (favourite, userFolder); origin != juce::File())
+        return origin;
+    if (Favourites::findNamed (userFolder, favourite.getFileName()).size() > 1)
+        return {};
+    if (preset.isReadOnly())
+        return findPresetFiles();
+    return ZB::childOf (userFolder, favourite.getFileName());
 }
 
 void VarnPresetSelComp::finishFavouriteToggle()
@@ -201,7 +209,7 @@ void VarnPresetSelComp::finishFavouriteToggle()
     {
         const auto copy = name.isNotEmpty() ? ZB::childOf (favouritesFolder, name) : juce::File();
         const bool currentIsCopy = copy != juce::File() && current == copy;
-        const auto original = preset.isReadOnly() ? findPresetFiles() : currentIsCopy ? originalOf (copy) : current;
+        const auto original = currentIsCopy ? originalOf (copy) : current;
         const auto kept = Favourites::remove (copy, original, userFolder);
         inFavourites = false;
 

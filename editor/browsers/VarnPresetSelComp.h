@@ -104,9 +104,9 @@ private:
     juce::String currentFileName() const;
     /** The current file when it is an absolute path, else none. */
     juce::File currentFileOrNone() const;
-    /** The user preset a favourite copy stands for. */
+    /** The preset a favourite copy stands for; none when that cannot be told. */
     juce::File originalOf (const juce::File& favourite) const;
-    /** Writes the preset to the file; a favourite of that name follows. */
+    /** Writes the preset to the file; the favourite that stands for the file follows. */
     bool writePreset (const juce::File& file);
     void applyLoadedPattern (bool dropSelection);
 

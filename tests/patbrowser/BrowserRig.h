@@ -39,6 +39,23 @@ namespace BrowserTest
 
     inline juce::String presetFile (const juce::String& name) { return name + "." + VarnelPreset::extension; }
 
+    /** The pattern's gate a preset file holds; -1 when it holds none. */
+    inline int gateIn (const juce::File& file)
+    {
+        auto xml = juce::XmlDocument::parse (file);
+        auto* sequence = xml != nullptr ? xml->getChildByName (VarnelPreset::sequenceKey) : nullptr;
+        return sequence != nullptr ? sequence->getIntAttribute ("globalGate", -1) : -1;
+    }
+
+    /** The entry of a menu (sub-menus included) with this text, or null. */
+    inline const juce::PopupMenu::Item* findEntry (const juce::PopupMenu& menu, const juce::String& text)
+    {
+        for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+            if (it.getItem().text == text)
+                return &it.getItem();
+        return nullptr;
+    }
+
     /** Temporary preset roots (set before the processor exists, which reads them), a
         processor, and a browser on screen-less bounds with the editor's look. */
     struct Rig

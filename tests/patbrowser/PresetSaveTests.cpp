@@ -1,8 +1,10 @@
 // Saving from the pattern browser never loses work: save-as asks before replacing the file
 // it will really write, refuses or reports what it cannot write, stays in the user folder;
-// favourites stand for their presets and a star copies only preset files.
+// SAVE reports what it cannot write and never writes factory content; favourites stand for
+// the presets they were starred from and a star copies only preset files.
 #include "BrowserRig.h"
 #include "platform/FileNames.h"
+#include "support/FileSizeLimit.h"
 #include "presets/PresetFiles.h"
 #include <sys/stat.h>
 
@@ -33,13 +35,6 @@ namespace
             return t;
         }
     };
-
-    int gateIn (const juce::File& file)
-    {
-        auto xml = juce::XmlDocument::parse (file);
-        auto* sequence = xml != nullptr ? xml->getChildByName (VarnelPreset::sequenceKey) : nullptr;
-        return sequence != nullptr ? sequence->getIntAttribute ("globalGate", -1) : -1;
-    }
 
     /** The id of an entry of the drop-down's favourites sub-menu. */
     int favouriteEntryId (VarnPresetSelComp& browser, const juce::String& text)
@@ -201,4 +196,132 @@ TEST (PresetSave, theStarCopiesOnlyAPresetFileWhateverTheStateNames)
         EXPECT_FALSE (b.isInFavourites());
         EXPECT_EQ (rig.fileNamesIn (rig.favourites).size(), 0);
     }
+}
+
+TEST (PresetSave, aFavouriteSavesTheFileItWasStarredFromAndNoOtherOfItsName)
+{
+    Rig rig;
+    auto& b = rig.openScanned();
+    const auto songA = rig.user.getChildFile ("Song A").getChildFile (presetFile ("Groove"));
+    const auto songB = rig.user.getChildFile ("Song B").getChildFile (presetFile ("Groove"));
+    const auto copy = rig.favourites.getChildFile (presetFile ("Groove"));
+
+    for (auto [folder, gate] : { std::pair ("Song A", 11), std::pair ("Song B", 22) })
+    {
+        rig.pattern.globalGate = gate;
+        rig.preset.setModified (true);
+        rig.nextChoice = rig.user.getChildFile (folder).getChildFile ("Groove");
+        b.saveAsNewPreset();
+    }
+    ASSERT_EQ (gateIn (songA), 11);
+    ASSERT_EQ (gateIn (songB), 22);
+    ASSERT_EQ (juce::File (rig.preset.getCurrentFile()), songB);
+    b.toggleFavourite();
+    ASSERT_TRUE (b.isInFavourites());
+    ASSERT_TRUE (rig.rescan());
+
+    const int id = favouriteEntryId (b, "Groove");
+    ASSERT_NE (id, 0);
+    b.getPresetMenu().setSelectedId (id, juce::sendNotificationSync);
+    ASSERT_EQ (juce::File (rig.preset.getCurrentFile()), copy);
+
+    const int choosers = rig.chooserCalls;
+    rig.pattern.globalGate = 77;
+    rig.preset.setModified (true);
+    b.savePreset();
+    EXPECT_EQ (rig.chooserCalls, choosers);
+    EXPECT_EQ (gateIn (songA), 11) << "the other Groove keeps its work";
+    EXPECT_EQ (gateIn (songB), 77);
+    EXPECT_EQ (gateIn (copy), 77);
+
+    // Saving the other Groove leaves the favourite, which stands for B, as it is.
+    ASSERT_TRUE (rig.preset.loadPresetFile (songA));
+    rig.preset.setCurrentFile (songA.getFullPathName());
+    b.syncFavouriteFlag();
+    EXPECT_FALSE (b.isInFavourites());
+    rig.pattern.globalGate = 33;
+    rig.preset.setModified (true);
+    b.savePreset();
+    EXPECT_EQ (gateIn (songA), 33);
+    EXPECT_EQ (gateIn (copy), 77);
+
+    // Without the record of where it came from (hidden beside the favourites folder), two
+    // files of its name leave nobody able to tell: SAVE asks instead of guessing.
+    for (auto& f : rig.favourites.getParentDirectory().findChildFiles (juce::File::findFiles, false, ".*"))
+        f.deleteFile();
+    ASSERT_TRUE (rig.preset.loadPresetFile (copy));
+    rig.preset.setCurrentFile (copy.getFullPathName());
+    rig.pattern.globalGate = 55;
+    rig.preset.setModified (true);
+    rig.nextChoice = juce::File();
+    b.savePreset();
+    EXPECT_EQ (rig.chooserCalls, choosers + 1);
+    EXPECT_EQ (gateIn (songA), 33);
+    EXPECT_EQ (gateIn (songB), 77);
+    EXPECT_EQ (gateIn (copy), 77);
+}
+
+TEST (PresetSave, aFactoryPresetIsNeverWrittenWhateverTheStateSays)
+{
+    Rig rig;
+    const auto glass = rig.factory.getChildFile ("Keys").getChildFile (presetFile ("Glass"));
+    writePreset (glass, "Glass", true, {}, "1.0.0", 40);
+    // As the run command leaves factory content: the file read-only, its folder writable
+    // (a save renames a new file over the old one, which the file's own mode does not stop).
+    ASSERT_EQ (chmod (glass.getFullPathName().toRawUTF8(), 0444), 0);
+    const auto before = glass.loadFileAsString();
+    const auto link = rig.user.getChildFile ("Factory link");
+    rig.user.createDirectory();
+    ASSERT_TRUE (rig.factory.createSymbolicLink (link, true));
+    auto& b = rig.openScanned();
+
+    for (const auto& path : { glass.getFullPathName(), link.getFullPathName() + "/Keys/" + presetFile ("Glass") })
+    {
+        SCOPED_TRACE (path);
+        // What a project state may hold: the factory file named, the header's flag off.
+        rig.preset.setName ("Glass");
+        rig.preset.setCurrentFile (path);
+        rig.preset.getInfo().setReadOnly (false);
+        rig.pattern.globalGate = 90;
+        rig.preset.setModified (true);
+        ASSERT_TRUE (rig.rescan());
+
+        for (const auto* menu : { &b.getActionsMenu(), static_cast<const juce::PopupMenu*> (b.getPresetMenu().getRootMenu()) })
+        {
+            const auto* save = findEntry (*menu, VarnPresetSelComp::saveText);
+            ASSERT_NE (save, nullptr);
+            EXPECT_FALSE (save->isEnabled);
+        }
+
+        const int choosers = rig.chooserCalls;
+        rig.nextChoice = juce::File();
+        b.savePreset();
+        EXPECT_EQ (rig.chooserCalls, choosers + 1) << "asked for a new file instead";
+        EXPECT_EQ (glass.loadFileAsString(), before);
+        EXPECT_TRUE (rig.preset.isModified());
+    }
+}
+
+TEST (PresetSave, aSaveThatCannotWriteSaysSoAndKeepsTheFile)
+{
+    Rig rig;
+    const auto bass = rig.user.getChildFile (presetFile ("Bass"));
+    writePreset (bass, "Bass", false, {}, "1.0.0", 50);
+    const auto before = bass.loadFileAsString();
+    auto& b = rig.openScanned();
+    Messages messages;
+    messages.attach (b);
+    rig.choose ("Bass");
+
+    rig.pattern.globalGate = 80;
+    rig.preset.setModified (true);
+    {
+        // A full disk: no file may grow past a few bytes.
+        const TestHelpers::ScopedFileSizeLimit limit (16);
+        b.savePreset();
+    }
+    EXPECT_EQ (messages.titles().joinIntoString ("|"), juce::String (PresetBrowserBase::notSavedTitle));
+    EXPECT_EQ (bass.loadFileAsString(), before);
+    EXPECT_TRUE (rig.preset.isModified());
+    EXPECT_EQ (rig.fileNamesIn (rig.user), juce::StringArray (presetFile ("Bass")));
 }

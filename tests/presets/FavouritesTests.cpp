@@ -3,6 +3,7 @@
 #include "PresetTestSupport.h"
 #include "platform/FileNames.h"
 #include "presets/Favourites.h"
+#include "support/FileSizeLimit.h"
 #include <sys/stat.h>
 
 using namespace PresetTests;
@@ -118,8 +119,62 @@ TEST (Favourites, aSavedPresetsFavouriteFollowsIt)
     const auto copy = folders.write (folders.favourites, "Lead.SVNPreset", "old");
     const auto other = folders.write (folders.user, "Pad.SVNPreset", "pad");
 
-    Favourites::follow (saved, folders.favourites);
-    Favourites::follow (other, folders.favourites);
+    Favourites::follow (saved, folders.favourites, folders.user);
+    Favourites::follow (other, folders.favourites, folders.user);
     EXPECT_EQ (copy.loadFileAsString(), "new");
     EXPECT_FALSE (folders.favourites.getChildFile ("Pad.SVNPreset").exists());
+}
+
+TEST (Favourites, aCopyStandsForTheFileItWasStarredFromAmongFilesOfItsName)
+{
+    Folders folders;
+    const auto songA = folders.write (folders.user.getChildFile ("Song A"), "Groove.SVNPreset", "a");
+    const auto songB = folders.write (folders.user.getChildFile ("Song B"), "Groove.SVNPreset", "b");
+    const auto copy = folders.favourites.getChildFile ("Groove.SVNPreset");
+
+    ASSERT_TRUE (Favourites::add (songB, folders.favourites, folders.user));
+    EXPECT_EQ (Favourites::originOf (copy, folders.user), songB);
+    EXPECT_TRUE (Favourites::isStarred (songB, folders.favourites));
+    EXPECT_TRUE (Favourites::isStarred (copy, folders.favourites));
+    EXPECT_FALSE (Favourites::isStarred (songA, folders.favourites));
+
+    // Only the file it stands for is followed.
+    songA.replaceWithText ("a, edited");
+    Favourites::follow (songA, folders.favourites, folders.user);
+    EXPECT_EQ (copy.loadFileAsString(), "b");
+    songB.replaceWithText ("b, edited");
+    Favourites::follow (songB, folders.favourites, folders.user);
+    EXPECT_EQ (copy.loadFileAsString(), "b, edited");
+
+    // Without its record the name is all there is: two files of it tell nothing.
+    ASSERT_TRUE (Favourites::originsFile (folders.favourites).deleteFile());
+    EXPECT_EQ (Favourites::originOf (copy, folders.user), juce::File());
+    songB.deleteFile();
+    EXPECT_EQ (Favourites::originOf (copy, folders.user), songA);
+
+    // Removing the star forgets the record with the copy.
+    ASSERT_TRUE (Favourites::add (songA, folders.favourites, folders.user));
+    Favourites::remove (copy, songA, folders.user);
+    EXPECT_FALSE (copy.exists());
+    EXPECT_FALSE (Favourites::originsFile (folders.favourites).exists());
+}
+
+TEST (Favourites, aStarThatCannotBeWrittenLeavesNoPartOfACopy)
+{
+    Folders folders;
+    const auto lead = folders.write (folders.user, "Lead.SVNPreset", juce::String::repeatedString ("lead ", 40));
+    const auto pad = folders.write (folders.user, "Pad.SVNPreset", "pad");
+    ASSERT_TRUE (Favourites::add (pad, folders.favourites, folders.user));
+    const auto padCopy = folders.favourites.getChildFile ("Pad.SVNPreset");
+    pad.replaceWithText (juce::String::repeatedString ("pad, edited ", 20));
+
+    {
+        // A full disk: no file may grow past a few bytes.
+        const TestHelpers::ScopedFileSizeLimit limit (16);
+        EXPECT_FALSE (Favourites::add (lead, folders.favourites, folders.user));
+        Favourites::follow (pad, folders.favourites, folders.user);
+    }
+    EXPECT_FALSE (folders.favourites.getChildFile ("Lead.SVNPreset").exists());
+    EXPECT_EQ (padCopy.loadFileAsString(), "pad");
+    EXPECT_EQ (fileNamesIn (folders.favourites), juce::StringArray ("Pad.SVNPreset"));
 }

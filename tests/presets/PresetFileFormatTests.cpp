@@ -272,7 +272,8 @@ TEST (PresetFileFormat, saveAsNamesThePresetAfterTheFile)
     struct Case { const char* fileName; const char* name; };
     const Case cases[] = {
         { "My Preset.SVNPreset", "My Preset" },
-        { "archive.old", "archive" },
+        { "archive.old", "archive.old" },
+        { "Sound.TindralSound", "Sound" },
         { "NoDot", "NoDot" },
         { ".hidden", ".hidden" },
         { "My.Pattern.SVNPreset", "My.Pattern" },
@@ -317,6 +318,48 @@ TEST (PresetFileFormat, saveAsOutsideTheUserFolderOrFailingLeavesThePresetAsItWa
     }
 }
 
+TEST (PresetFileFormat, nothingBelowTheFactoryFolderIsWrittenWhateverTheHeaderOrStateSays)
+{
+    TempRoots temp;
+    TestPreset probe;
+    const auto factory = probe.getRootFolder (Texts::factoryLabel);
+    const auto user = probe.getRootFolder (Texts::userLabel);
+    const auto factoryFile = factory.getChildFile ("Keys").getChildFile ("Glass.SVNPreset");
+    writeRawPreset (factoryFile, "Glass");
+    const auto before = factoryFile.loadFileAsString();
+    user.createDirectory();
+    const auto link = user.getChildFile ("link");
+    ASSERT_TRUE (factory.createSymbolicLink (link, true));
+
+    struct Case { const char* label; juce::String path; };
+    const Case cases[] = {
+        { "the file itself", factoryFile.getFullPathName() },
+        { "a new file there", factory.getFullPathName() + "/Keys/New.SVNPreset" },
+        { "through ..", user.getFullPathName() + "/../../../factory/Presets/Factory/Keys/Glass.SVNPreset" },
+        { "through a link", link.getFullPathName() + "/Keys/Glass.SVNPreset" },
+    };
+    for (const auto& c : cases)
+    {
+        TestPreset preset;
+        preset.setName ("Glass");
+        preset.setCurrentFile (c.path);
+        preset.setModified (true);
+        EXPECT_FALSE (preset.isReadOnly()) << c.label;
+        EXPECT_TRUE (preset.isWriteProtected()) << c.label;
+        EXPECT_FALSE (preset.saveAs (juce::File (c.path))) << c.label;
+        EXPECT_EQ (factoryFile.loadFileAsString(), before) << c.label;
+        EXPECT_FALSE (factory.getChildFile ("Keys/New.SVNPreset").exists()) << c.label;
+        EXPECT_TRUE (preset.isModified()) << c.label;
+        EXPECT_EQ (preset.getCurrentFile(), c.path) << c.label;
+    }
+
+    // A user file beside it is written as ever.
+    TestPreset mine;
+    mine.setCurrentFile (user.getChildFile ("Mine.SVNPreset").getFullPathName());
+    EXPECT_FALSE (mine.isWriteProtected());
+    EXPECT_TRUE (mine.saveAs (user.getChildFile ("Mine.SVNPreset")));
+}
+
 TEST (PresetFileFormat, importNumbersNamesAndAlwaysTerminates)
 {
     TempRoots temp;
@@ -334,11 +377,12 @@ TEST (PresetFileFormat, importNumbersNamesAndAlwaysTerminates)
     EXPECT_EQ (preset.value, 7);
     EXPECT_EQ (preset.getCurrentFile(), user.getChildFile ("Bass(2).SVNPreset").getFullPathName());
 
-    // A name with a dot: the first try replaces its extension, numbered tries append one.
+    // A dot inside a name is part of it: the extension is appended, numbered tries too.
     TestPreset dotted;
     dotted.setName ("My.Pattern");
     ASSERT_TRUE (dotted.saveIntoFolder (user).has_value());
-    EXPECT_TRUE (user.getChildFile ("My.SVNPreset").existsAsFile());
+    EXPECT_TRUE (user.getChildFile ("My.Pattern.SVNPreset").existsAsFile());
+    EXPECT_EQ (dotted.getName(), "My.Pattern");
     dotted.setName ("My.Pattern");
     const auto second = dotted.saveIntoFolder (user);
     ASSERT_TRUE (second.has_value());
@@ -352,7 +396,7 @@ TEST (PresetFileFormat, importedHeaderNamesBecomeOneLegalFileName)
     const auto user = ZB::getUserPresetsFolder();
     struct Case { const char* headerName; const char* fileName; };
     const Case cases[] = {
-        { "../../escape", "_.SVNPreset" },
+        { "../../escape", "_.._escape.SVNPreset" },
         { "a/b\\c", "a_b_c.SVNPreset" },
         { "..", "Default.SVNPreset" },
     };

@@ -1,6 +1,10 @@
 // Save-as in the sound browser asks before replacing the file it will really write and
-// keeps the file inside the sound presets' user folder.
+// keeps the file inside the sound presets' user folder; SAVE reports what it cannot write
+// and never writes factory content; an import keeps the dots inside a name.
 #include "SoundBrowserRig.h"
+#include "platform/PresetRoots.h"
+#include "support/FileSizeLimit.h"
+#include <sys/stat.h>
 
 using namespace SoundBrowserTests;
 
@@ -67,4 +71,85 @@ TEST_F (SoundPresetSave, saveAsStaysInsideTheUserFolder)
     browser.saveAsNewPreset();
     spy.chooseFile (user.getChildFile ("   "));
     EXPECT_EQ (spy.countTitled (PresetBrowserBase::noNameTitle), 1);
+}
+
+TEST_F (SoundPresetSave, aFactorySoundIsNeverWrittenWhateverTheStateSays)
+{
+    auto& browser = *this->browser;
+    auto& preset = rig.preset();
+    const auto factoryRoot = TestHelpers::makeTempFolder ("soundfactory");
+    const ZB::ScopedPresetRoots roots (factoryRoot, ZB::getUserRootFolder());
+    const auto glass = preset.getRootFolder (ZB::Presets::Texts::factoryLabel)
+                           .getChildFile ("Keys").getChildFile ("Glass." + juce::String (SoundPreset::fileExtension));
+    ASSERT_TRUE (glass.getParentDirectory().createDirectory().wasOk());
+    preset.setName ("Glass");
+    ASSERT_TRUE (preset.saveToFile (glass, ZB::Presets::Texts::rootType));
+    // As the run command leaves factory content: the file read-only, its folder writable.
+    ASSERT_EQ (chmod (glass.getFullPathName().toRawUTF8(), 0444), 0);
+    const auto before = glass.loadFileAsString();
+
+    // What a project state may hold: the factory file named, the header's flag off.
+    preset.setCurrentFile (glass.getFullPathName());
+    preset.getInfo().setReadOnly (false);
+    preset.setModified (true);
+    browser.updateMenu();
+
+    for (const auto* menu : { &browser.getActionsMenu(), static_cast<const juce::PopupMenu*> (browser.getSoundMenu().getRootMenu()) })
+    {
+        bool found = false;
+        for (juce::PopupMenu::MenuItemIterator it (*menu, true); it.next();)
+            if (it.getItem().text == SoundBrowserTexts::saveAction)
+            {
+                found = true;
+                EXPECT_FALSE (it.getItem().isEnabled);
+            }
+        EXPECT_TRUE (found);
+    }
+
+    browser.savePreset();
+    ASSERT_EQ (spy.fileRequests.size(), 1u) << "asked for a new file instead";
+    spy.chooseFile ({});
+    EXPECT_EQ (glass.loadFileAsString(), before);
+    EXPECT_TRUE (preset.isModified());
+}
+
+TEST_F (SoundPresetSave, aSaveThatCannotWriteSaysSoAndKeepsTheFile)
+{
+    auto& browser = *this->browser;
+    auto& preset = rig.preset();
+    const auto kit = browser.getUserFolder().getChildFile ("Kit." + juce::String (SoundPreset::fileExtension));
+    ASSERT_TRUE (preset.saveAs (kit));
+    ASSERT_EQ (preset.getCurrentFile(), kit.getFullPathName());
+    const auto before = kit.loadFileAsString();
+
+    preset.setModified (true);
+    {
+        // A full disk: no file may grow past a few bytes.
+        const TestHelpers::ScopedFileSizeLimit limit (16);
+        browser.savePreset();
+    }
+    EXPECT_EQ (spy.countTitled (PresetBrowserBase::notSavedTitle), 1);
+    EXPECT_TRUE (spy.fileRequests.empty());
+    EXPECT_EQ (kit.loadFileAsString(), before);
+    EXPECT_TRUE (preset.isModified());
+}
+
+TEST_F (SoundPresetSave, anImportedNameKeepsItsInnerDots)
+{
+    auto& browser = *this->browser;
+    auto& preset = rig.preset();
+    const auto outside = TestHelpers::makeTempFolder ("soundimport").getChildFile ("import." + juce::String (SoundPreset::fileExtension));
+
+    for (const juce::String name : { "Mr. Bass", "Verse 1.1", "Verse 1.2", "Groove 1.5" })
+    {
+        SCOPED_TRACE (name);
+        preset.setName (name);
+        ASSERT_TRUE (preset.saveToFile (outside, ZB::Presets::Texts::rootType));
+        preset.setName ("Other");
+
+        browser.importPreset();
+        spy.chooseFile (outside);
+        EXPECT_EQ (preset.getName(), name);
+        EXPECT_EQ (juce::File (preset.getCurrentFile()).getFileName(), name + "." + SoundPreset::fileExtension);
+    }
 }
