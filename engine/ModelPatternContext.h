@@ -21,6 +21,8 @@ public:
     void showSequenceSettings() override { model.sequenceTabShown.exchange (true); }
     void showStepSettings() override { model.sequenceTabShown.exchange (false); }
     void markPatternModified() override { model.patternPreset.setModified (true); }
+    PresetMark getPresetMark() const override;
+    void restorePresetMark (const PresetMark& mark) override;
 
 private:
     ProcessorModel& model;

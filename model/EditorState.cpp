@@ -300,6 +300,7 @@ void EditorState::makeSnapshot (PatternSnapshot& snapshot) const
     snapshot.timeSigIdx = pattern->timeSigIdx;
     snapshot.noOfBarsIdx = pattern->noOfBarsIdx;
     snapshot.dynamics = pattern->dynamics;
+    snapshot.preset = context.getPresetMark();
 }
 
 bool EditorState::takeSnapshot()
@@ -438,7 +439,7 @@ bool EditorState::undo()
 
     --historyPosition;
     restoreSnapshot (historyPosition);
-    context.markPatternModified();
+    context.restorePresetMark (undoHistory[(size_t) historyPosition].preset);
     ++historyCounter;
     return true;
 }
@@ -451,7 +452,7 @@ bool EditorState::redo()
 
     ++historyPosition;
     restoreSnapshot (historyPosition);
-    context.markPatternModified();
+    context.restorePresetMark (undoHistory[(size_t) historyPosition].preset);
     ++historyCounter;
     return true;
 }

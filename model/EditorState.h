@@ -161,9 +161,9 @@ public:
         settings; returns true then. */
     bool restoreSnapshot (int index);
 
-    /** One entry back (or forward), after recording what waits: restores it, marks the
-        pattern preset modified and bumps historyCounter. Returns false, changing
-        nothing, at either end. */
+    /** One entry back (or forward), after recording what waits: restores it, brings back
+        the pattern preset it belonged to (PatternContext::restorePresetMark) and bumps
+        historyCounter. Returns false, changing nothing, at either end. */
     bool undo();
     bool redo();
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "PatternSnapshot.h"
 
 /** What the editor state and the randomisers need of the processor's model beside
     the pattern itself: the time signature in use, whether notes are held, which step
@@ -22,4 +23,9 @@ public:
     virtual void showStepSettings() = 0;
     /** The pattern preset now differs from its file. */
     virtual void markPatternModified() = 0;
+    /** The pattern preset's name, file and flags now; an undo entry keeps them. */
+    virtual PresetMark getPresetMark() const { return {}; }
+    /** Undo or redo has brought back a pattern that belonged to `mark`: the preset becomes
+        that one again. Without a preset of its own the pattern is only marked modified. */
+    virtual void restorePresetMark (const PresetMark&) { markPatternModified(); }
 };

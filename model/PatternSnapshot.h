@@ -1,9 +1,24 @@
 #pragma once
 #include "SequenceState.h"
 
+/** Which pattern preset a pattern belonged to when an undo entry was taken (its name and
+    file), and how that preset stood then. Undo and redo across a preset load bring it back
+    with the pattern, so that the name shown and the file SAVE writes belong to the steps. */
+struct PresetMark
+{
+    juce::String name, file;
+    bool modified = false;
+    bool readOnly = false;
+    /** The file's modification time then, in ms (0 without a file): a file written since
+        no longer holds that pattern. */
+    juce::int64 fileTime = 0;
+
+    bool isSamePreset (const PresetMark& other) const { return name == other.name && file == other.file; }
+};
+
 /** One entry of the editor's undo history: the steps and the few pattern values
-    and parameters that undo and redo bring back. The dynamics amount travels with the
-    steps, whose velocities carry it. */
+    and parameters that undo and redo bring back, and the preset they belonged to. The
+    dynamics amount travels with the steps, whose velocities carry it. */
 struct PatternSnapshot
 {
     SequenceState::StepList steps;
@@ -14,6 +29,14 @@ struct PatternSnapshot
     int timeSigIdx = 0;
     int noOfBarsIdx = 0;
     int dynamics = 0;
+    PresetMark preset;
 
-    bool operator== (const PatternSnapshot&) const = default;
+    /** The same pattern of the same preset; how the preset stood (modified, its file's time)
+        is not compared: an edit taken back leaves the pattern as it was. */
+    bool operator== (const PatternSnapshot& other) const
+    {
+        return steps == other.steps && globalGate == other.globalGate && globalSwing == other.globalSwing
+            && transpose == other.transpose && velocity == other.velocity && timeSigIdx == other.timeSigIdx
+            && noOfBarsIdx == other.noOfBarsIdx && dynamics == other.dynamics && preset.isSamePreset (other.preset);
+    }
 };

@@ -153,10 +153,12 @@ void VarnPresetSelComp::randomiseFrom (int menuId, bool stepsOnly)
     }
 
     // The name and file from before the roll come back afterwards (the shown text would
-    // carry the "!" and "*" marks into the name).
+    // carry the "!" and "*" marks into the name), and so does the read-only flag: the
+    // factory preset rolled from must not make the musician's own preset unsaveable.
     savedCurrentFile = juce::File (juce::File::isAbsolutePath (preset.getCurrentFile()) ? preset.getCurrentFile() : juce::String());
     const auto savedPath = preset.getCurrentFile();
     const auto savedName = preset.getName();
+    const bool savedReadOnly = preset.isReadOnly();
 
     editorState.beforePatternReplaced();
     getShownSelection().selectPreset (menuId);
@@ -168,6 +170,7 @@ void VarnPresetSelComp::randomiseFrom (int menuId, bool stepsOnly)
 
     preset.setName (savedName);
     preset.setCurrentFile (savedPath);
+    preset.getInfo().setReadOnly (savedReadOnly);
     preset.setModified (true);
     refreshState.exchange (presetRefreshRequested);
 

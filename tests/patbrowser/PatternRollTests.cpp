@@ -136,6 +136,7 @@ TEST (PatternRolls, aRollKeepsTheNameFromBeforeIt)
         TestHelpers::tickSharedTimer();   // the change watcher asks for a rescan
         ASSERT_TRUE (rig.waitForIdle());
         EXPECT_EQ (rig.preset.getName(), "Mine");
+        EXPECT_FALSE (rig.preset.isReadOnly()) << "the factory preset rolled from leaves Mine saveable";
         EXPECT_EQ (b.getPresetMenu().getText(), "Mine*") << "the rescan marks the restored file's entry";
     }
 
