@@ -37,8 +37,8 @@ MidiCapture::MidiCapture (std::atomic<int>& counter)
 
 MidiCapture::~MidiCapture()
 {
-    // It always ends (asked and woken above); it is never killed after a bound, which on a
-    // slow enough machine would cut the last capture file short or crash the process.
+    // Once asked and woken the writer always ends: it is waited for, never killed after a
+    // bound, which on a slow enough machine would cut the last capture file short or crash.
     writer->signalThreadShouldExit();
     wake.signal();
     writer->stopThread (-1);
