@@ -48,6 +48,26 @@ function(tindral_use_test_pch name)
     target_precompile_headers(${name} REUSE_FROM tindral_test_pch)
 endfunction()
 
+# Test time limits guard against a hang; under ThreadSanitizer every program runs several
+# times slower, and each limit stretches by this factor.
+if(TINDRAL_TSAN)
+    set(TINDRAL_TEST_TIMEOUT_FACTOR 10)
+else()
+    set(TINDRAL_TEST_TIMEOUT_FACTOR 1)
+endif()
+
+# Stretches the time limit of every test the calling directory has added so far by that factor.
+function(tindral_stretch_test_timeouts)
+    get_directory_property(tests TESTS)
+    foreach(test IN LISTS tests)
+        get_test_property(${test} TIMEOUT limit)
+        if(limit)
+            math(EXPR limit "${limit} * ${TINDRAL_TEST_TIMEOUT_FACTOR}")
+            set_tests_properties(${test} PROPERTIES TIMEOUT ${limit})
+        endif()
+    endforeach()
+endfunction()
+
 # A test program of one area, registered with CTest.
 function(tindral_add_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
@@ -55,5 +75,6 @@ function(tindral_add_test name)
     target_link_libraries(${name} PRIVATE ${ARG_LINKS} tindral_test_support)
     tindral_use_test_pch(${name})
     add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES TIMEOUT 900)
+    math(EXPR limit "900 * ${TINDRAL_TEST_TIMEOUT_FACTOR}")
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${limit})
 endfunction()

@@ -37,9 +37,11 @@ MidiCapture::MidiCapture (std::atomic<int>& counter)
 
 MidiCapture::~MidiCapture()
 {
+    // Once asked and woken the writer always ends: it is waited for, never killed after a
+    // bound, which on a slow enough machine would cut the last capture file short or crash.
     writer->signalThreadShouldExit();
     wake.signal();
-    writer->stopThread (5000);
+    writer->stopThread (-1);
 }
 
 void MidiCapture::setTargetFile (const juce::File& file)

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs everything the build and the tests need on Debian 12 (uses sudo when not root).
+# Packages named as arguments are installed too (scripts/tsan.sh adds its compiler).
 set -euo pipefail
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
@@ -14,6 +15,7 @@ packages=(
     fonts-roboto-unhinted fonts-lato fonts-noto-core fonts-urw-base35 fonts-jetbrains-mono
     xvfb xauth imagemagick xdotool
     dpf-plugins-vst jackd2 ardour valgrind
+    "$@"
 )
 
 missing=()

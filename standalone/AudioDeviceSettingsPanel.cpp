@@ -6,8 +6,8 @@ namespace QM
 {
     // ---- level meter -----------------------------------------------------------------
 
-    SimpleDeviceManagerInputLevelMeter::SimpleDeviceManagerInputLevelMeter (juce::AudioDeviceManager& managerToUse)
-        : manager (managerToUse), levelGetter (managerToUse.getInputLevelGetter())
+    SimpleDeviceManagerInputLevelMeter::SimpleDeviceManagerInputLevelMeter (juce::AudioDeviceManager& manager)
+        : levelGetter (manager.getInputLevelGetter())
     {
         startTimer (50);
     }

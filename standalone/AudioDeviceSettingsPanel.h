@@ -25,7 +25,6 @@ namespace QM
     private:
         void timerCallback() override;
 
-        juce::AudioDeviceManager& manager;
         juce::AudioDeviceManager::LevelMeter::Ptr levelGetter;
         float level = 0;
     };

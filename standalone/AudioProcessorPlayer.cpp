@@ -34,23 +34,24 @@ namespace QM
 
     void AudioProcessorPlayer::setProcessor (juce::AudioProcessor* processorToPlay)
     {
+        // Wholly under the lock: the device's rate and size change under it (a device
+        // restarting on another thread waits until this processor is installed, and then
+        // prepares it afresh), and no block runs a processor half prepared.
+        const juce::ScopedLock sl (lock);
         if (processor == processorToPlay)
             return;
 
-        if (processorToPlay != nullptr && sampleRate > 0 && blockSize > 0)
+        const bool deviceRuns = sampleRate > 0 && blockSize > 0;
+        if (processorToPlay != nullptr && deviceRuns)
         {
             prepareProcessor (*processorToPlay);
             if (processorToPlay->getPlayHead() == nullptr)
                 processorToPlay->setPlayHead (&playHead);
         }
 
-        juce::AudioProcessor* old = nullptr;
-        {
-            const juce::ScopedLock sl (lock);
-            old = std::exchange (processor, processorToPlay);
-            isPrepared = (processor != nullptr && sampleRate > 0 && blockSize > 0);
-            playHead.sampleCount = 0;
-        }
+        auto* old = std::exchange (processor, processorToPlay);
+        isPrepared = processor != nullptr && deviceRuns;
+        playHead.sampleCount = 0;
 
         if (old != nullptr)
         {
@@ -128,8 +129,10 @@ namespace QM
         const auto ins = device->getActiveInputChannels().countNumberOfSetBits();
         const auto outs = device->getActiveOutputChannels().countNumberOfSetBits();
 
+        juce::AudioProcessor* current = nullptr;
         {
             const juce::ScopedLock sl (lock);
+            current = processor;
             sampleRate = newRate;
             blockSize = newSize;
             deviceInputs = ins;
@@ -141,7 +144,7 @@ namespace QM
         }
 
         // Prepared afresh for the new rate and size.
-        if (auto* current = processor)
+        if (current != nullptr)
         {
             setProcessor (nullptr);
             setProcessor (current);

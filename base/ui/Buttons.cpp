@@ -46,10 +46,10 @@ void CustomButton::resized()
 
 CustomToggleButton::CustomToggleButton (const juce::String& text, std::function<bool (bool)> toggle, float scale, bool,
                                         const juce::Font& font, juce::Colour onText, juce::Colour offText,
-                                        juce::Colour onBack, juce::Colour offBack, float corner, float hover, float press)
+                                        juce::Colour onBack, juce::Colour offBack, float corner, float, float)
     : label (text, scale, juce::Justification::centred, offText, font), onToggle (std::move (toggle)),
       onTextColour (onText), offTextColour (offText), onBackground (onBack), offBackground (offBack),
-      cornerRatio (corner), hoverAlpha (hover), pressedAlpha (press)
+      cornerRatio (corner)
 {
     addAndMakeVisible (label);
 }

@@ -35,7 +35,8 @@ private:
     bool hovered = false, pressed = false;
 };
 
-// An on/off button of the same make; its callback decides the state it takes.
+// An on/off button of the same make; its callback decides the state it takes. It draws no
+// overlay: the hover flag and the two alphas are taken for the same call as the push button's.
 class CustomToggleButton : public juce::Component
 {
 public:
@@ -61,9 +62,8 @@ public:
 private:
     LockedLabel label;
     std::function<bool (bool)> onToggle;
-    bool highlightOnHover = false;
     juce::Colour onTextColour, offTextColour, onBackground, offBackground;
-    float cornerRatio, hoverAlpha, pressedAlpha;
+    float cornerRatio;
     float cornerSize = 1.0f;
     bool hovered = false, pressed = false;
     bool state = false;

@@ -11,7 +11,9 @@ class Decoder : public juce::DeletedAtShutdown
 public:
     ~Decoder() override
     {
-        pool.removeAllJobs (true, 5000);
+        // A decode that has begun runs to its end, however slow the machine: the pool would
+        // otherwise kill its thread in the middle of it.
+        pool.removeAllJobs (true, -1);
         clearSingletonInstance();
     }
 

@@ -33,7 +33,8 @@ TEST (ChildProcesses, aStartedProgramKeepsNoFileOfThisProcessOpen)
     const auto listing = TestHelpers::makeTempFolder ("children").getChildFile ("fds.txt");
     ASSERT_TRUE (ZB::ChildProcesses::getInstance().start (
         { "/bin/sh", "-c", "exec ls -1 /proc/self/fd > '" + listing.getFullPathName() + "'" }));
-    EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([] { return ZB::ChildProcesses::getInstance().reapAndCountRunning() == 0; }, 5000));
+    EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([] { return ZB::ChildProcesses::getInstance().reapAndCountRunning() == 0; },
+                                                   (int) (5000 * TestHelpers::sanitizerSlowdown)));
     ::close (leaked);
 
     auto open = juce::StringArray::fromLines (listing.loadFileAsString().trim());

@@ -46,6 +46,7 @@
 #include "platform/SettingsFiles.h"
 #include "support/PluginStateXml.h"
 #include "support/ProcessFigures.h"
+#include "support/TestHelpers.h"
 #include <sys/resource.h>
 #include <sys/times.h>
 #include <unistd.h>
@@ -768,10 +769,17 @@ bool giveStateFile (juce::AudioPluginInstance& plugin, const juce::File& file, b
     return ok;
 }
 
+/** A wait's bound, stretched under ThreadSanitizer (the host and the plug-in run several
+    times slower there). */
+juce::uint32 stretched (int milliseconds)
+{
+    return (juce::uint32) (milliseconds * TestHelpers::sanitizerSlowdown);
+}
+
 /** Waits for a window of this process whose name contains the text. */
 ::Window waitForWindow (XServer& x, const juce::String& part, int timeoutMs)
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    const auto end = juce::Time::getMillisecondCounter() + stretched (timeoutMs);
     while (juce::Time::getMillisecondCounter() < end)
     {
         if (auto w = x.findWindowNamed (part))
@@ -785,7 +793,7 @@ bool giveStateFile (juce::AudioPluginInstance& plugin, const juce::File& file, b
 /** True once no window of ours has this part in its title (false if one is still there after the time). */
 bool waitForWindowGone (XServer& x, const juce::String& part, int timeoutMs)
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    const auto end = juce::Time::getMillisecondCounter() + stretched (timeoutMs);
     while (x.findWindowNamed (part) != 0)
     {
         if (juce::Time::getMillisecondCounter() >= end)
@@ -1122,7 +1130,7 @@ void soundMenuShots (Session& session, XServer& x, juce::AudioPluginFormatManage
     auto expectWindow = [&] (bool shown, const juce::String& when)
     {
         pump (300);
-        for (int waited = 0; waited < 8000 && hostedWindowShown() != shown; waited += 100)
+        for (juce::uint32 waited = 0; waited < stretched (8000) && hostedWindowShown() != shown; waited += 100)
             pump (100);
         if (hostedWindowShown() != shown)
             fail (juce::String ("the hosted window is ") + (shown ? "missing " : "still there ") + when);
@@ -1249,7 +1257,7 @@ bool runXdotool (const juce::StringArray& arguments)
     if (! tool.start (command))
         return false;
     const auto start = juce::Time::getMillisecondCounter();
-    while (tool.isRunning() && juce::Time::getMillisecondCounter() - start < 20000)
+    while (tool.isRunning() && juce::Time::getMillisecondCounter() - start < stretched (20000))
         pump (20);
     return ! tool.isRunning() && tool.getExitCode() == 0;
 }
@@ -1306,7 +1314,7 @@ void sequenceTabShots (Session& session, XServer& x, const juce::File& outFolder
         session.shot (outFolder, name + "-capturing");
         x.click (capturePoint);
         const auto stopped = juce::Time::getMillisecondCounter();
-        while (captureFiles().isEmpty() && juce::Time::getMillisecondCounter() - stopped < 15000)
+        while (captureFiles().isEmpty() && juce::Time::getMillisecondCounter() - stopped < stretched (15000))
             pump (20);
         if (captureFiles().isEmpty())
             fail ("no capture file 15 s after the stop click");

@@ -120,6 +120,9 @@ namespace GridTest
         QM::PluginLnF look { &processor.editorState.theme };
         PlayHead playHead;
         juce::AudioBuffer<float> buffer { 2, 256 };
+        // One MIDI buffer for every block, as a host keeps one: the processor grows it to
+        // its full capacity once, not in every block.
+        juce::MidiBuffer midi;
         std::vector<Heard> heard;
         bool notesDown = false;
 
@@ -145,7 +148,7 @@ namespace GridTest
         /** One block; note-ons are recorded with the step the engine plays after it. */
         void block (bool press = false, bool release = false)
         {
-            juce::MidiBuffer midi;
+            midi.clear();
             if (press)
                 midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
             if (release)

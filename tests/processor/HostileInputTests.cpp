@@ -195,8 +195,9 @@ namespace
         return juce::Time::getMillisecondCounterHiRes() - start;
     }
 
-    // Measured well under 1 s each on a quiet machine; the bound is generous for a loaded one.
-    constexpr double slowestAllowedMs = 5000.0;
+    // Measured well under 1 s each on a quiet machine; the bound is generous for a loaded one
+    // (and stretched under the sanitizer).
+    constexpr double slowestAllowedMs = 5000.0 * TestHelpers::sanitizerSlowdown;
 }
 
 TEST (HostileInput, everyVariantOfASavedStateRestoresQuicklyAndLeavesAPatternThatPlays)

@@ -146,7 +146,8 @@ TEST (ScannerLaunch, AProgramThatEndsByItselfIsReapedWithoutAsking)
     ASSERT_TRUE (children.start ({ "/bin/true" }));
     // The keeper's own timer reaps them while the message loop runs. Any child counts: until
     // it has started its program a child still carries this test program's name.
-    EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return childProcessesOfThisProgram (false, {}).isEmpty(); }, 5000))
+    EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return childProcessesOfThisProgram (false, {}).isEmpty(); },
+                                                   (int) (5000 * TestHelpers::sanitizerSlowdown)))
         << childProcessesOfThisProgram (false, {}).joinIntoString (", ");
     EXPECT_EQ (children.reapAndCountRunning(), 0);
 }

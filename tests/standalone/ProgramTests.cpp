@@ -372,8 +372,9 @@ TEST (StandaloneProgram, StartsWithAHangingSettingsFileAndEndsOnSigtermWithItsSe
     ASSERT_TRUE (program.settingsFile().replaceWithText (hanging));
 
     program.start();
-    EXPECT_TRUE (waitFor ([&] { return findWindows (program.getPid(), "Tindral").size() == 1; }, 10000))
-        << "the window shows within 10 s";
+    EXPECT_TRUE (waitFor ([&] { return findWindows (program.getPid(), "Tindral").size() == 1; },
+                          (int) (10000 * TestHelpers::sanitizerSlowdown)))
+        << "the window shows within 10 s (longer under the sanitizer)";
     juce::Thread::sleep (500);
     screenshot ("after-hanging-settings");
 

@@ -7,6 +7,7 @@
 #include "support/FakePluginInstance.h"
 #include "support/TestHelpers.h"
 #include <gtest/gtest.h>
+#include <thread>
 
 using Holder = QM::StandalonePluginHolder;
 
@@ -261,12 +262,14 @@ namespace
         bool isPlaying() override { return true; }
         juce::String getLastError() override { return {}; }
         int getCurrentBufferSizeSamples() override { return 256; }
-        double getCurrentSampleRate() override { return 48000.0; }
+        double getCurrentSampleRate() override { return rate.load(); }
         int getCurrentBitDepth() override { return 32; }
         juce::BigInteger getActiveOutputChannels() const override { return 3; }
         juce::BigInteger getActiveInputChannels() const override { return 0; }
         int getOutputLatencyInSamples() override { return 0; }
         int getInputLatencyInSamples() override { return 0; }
+
+        std::atomic<double> rate { 48000.0 };
     };
 
     /** Sends a note and a 12-byte system-exclusive message every block. */
@@ -418,6 +421,51 @@ TEST (AudioProcessorPlayer, SystemExclusiveUpToTheBuffersLimitReachesThePortWhol
             EXPECT_TRUE (sent.empty()) << length;
         }
     }
+}
+
+TEST (AudioProcessorPlayer, AProcessorSetWhileTheDeviceRestartsIsPreparedForTheDevicesNewRate)
+{
+    // The first preparation holds until the test lets it go, while another thread restarts
+    // the device at a new rate (as JACK's device does when its ports change).
+    struct HeldFirstPreparation : FakePluginInstance
+    {
+        std::atomic<bool> entered { false }, mayFinish { false };
+        void prepareToPlay (double rate, int block) override
+        {
+            if (! entered.exchange (true))
+                while (! mayFinish.load())
+                    std::this_thread::yield();
+            FakePluginInstance::prepareToPlay (rate, block);
+        }
+    };
+
+    VirtualMidiOutput output { std::make_unique<RecordingPortBackend> (std::make_shared<RecordingPortBackend::Shared>()) };
+    QM::AudioProcessorPlayer player (&output);
+    FakeDevice device;
+    player.audioDeviceAboutToStart (&device);
+
+    HeldFirstPreparation processor;
+    std::thread setting ([&] { player.setProcessor (&processor); });
+    while (! processor.entered.load())
+        std::this_thread::yield();
+
+    device.rate = 96000.0;
+    std::atomic<bool> restarted { false };
+    std::thread restarting ([&]
+    {
+        player.audioDeviceStopped();
+        player.audioDeviceAboutToStart (&device);
+        restarted = true;
+    });
+    // The restart gets its chance to overtake the preparation (it must wait for it instead).
+    for (int i = 0; i < 300 && ! restarted.load(); ++i)
+        juce::Thread::sleep (1);
+    processor.mayFinish = true;
+    setting.join();
+    restarting.join();
+
+    EXPECT_EQ (processor.preparedRate, 96000.0) << "the processor plays at the rate it was prepared for";
+    player.setProcessor (nullptr);
 }
 
 TEST (DeviceSelector, MidiOutputChooserIdsAndChoices)
