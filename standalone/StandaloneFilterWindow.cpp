@@ -2,6 +2,27 @@
 
 namespace QM
 {
+    namespace
+    {
+        struct Limits { int minWidth, minHeight, maxWidth, maxHeight; };
+
+        /** The editor's limits as it can take them: with a fixed shape its smallest width asks
+            for more than its smallest height (700 wide is 304 high), and a window limited by
+            the smaller figure would cut the editor's bottom off. */
+        Limits reachableLimits (const juce::ComponentBoundsConstrainer& c)
+        {
+            Limits l { c.getMinimumWidth(), c.getMinimumHeight(), c.getMaximumWidth(), c.getMaximumHeight() };
+            if (const auto ratio = c.getFixedAspectRatio(); ratio > 0.0)
+            {
+                l.minWidth = juce::jmax (l.minWidth, juce::roundToInt (l.minHeight * ratio));
+                l.minHeight = juce::jmax (l.minHeight, juce::roundToInt (l.minWidth / ratio));
+                l.maxWidth = juce::jmin (l.maxWidth, juce::roundToInt (l.maxHeight * ratio));
+                l.maxHeight = juce::jmin (l.maxHeight, juce::roundToInt (l.maxWidth / ratio));
+            }
+            return l;
+        }
+    }
+
     StandaloneFilterWindow::StandaloneFilterWindow (const juce::String& title, VirtualMidiOutput* virtualMidiOutput,
                                                     juce::Colour backgroundColour, juce::PropertySet* settingsToUse,
                                                     const juce::String& preferredDefaultDeviceName,
@@ -156,22 +177,40 @@ namespace QM
                            fit (window.getY(), window.getHeight(), area.getBottom(), editorSize.y));
     }
 
+    juce::BorderSize<int> StandaloneFilterWindow::getFrameAroundEditor()
+    {
+        // The window's own border and title bar, and the system's frame around it when there is one.
+        auto around = getContentComponentBorder();
+        if (auto* peer = getPeer())
+            if (auto frame = peer->getFrameSizeIfPresent())
+                around = { around.getTop() + frame->getTop(), around.getLeft() + frame->getLeft(),
+                           around.getBottom() + frame->getBottom(), around.getRight() + frame->getRight() };
+        return around;
+    }
+
     void StandaloneFilterWindow::keepOnScreen()
     {
         auto* content = getMainContent();
         auto* editor = content != nullptr ? content->getEditor() : nullptr;
-        if (editor == nullptr || ! isOnDesktop())
+        if (editor == nullptr || ! isOnDesktop() || keepingOnScreen)
             return;
-        const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getScreenBounds());
-        if (display == nullptr)
+        const juce::ScopedValueSetter<bool> once (keepingOnScreen, true);
+
+        // Measured from the editor as it is now, with the parts around it at their fixed size:
+        // the window's reported size may still be an earlier one, and what is shrunk away once
+        // must not be taken again.
+        const auto shown = editor->getScreenBounds();
+        const auto window = getFrameAroundEditor().addedTo (shown);
+        const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (window);
+        if (display == nullptr || shown.isEmpty())
             return;
 
-        const auto shown = content->getSizeToContainEditor();
-        const auto scale = editorScaleToFit (getScreenBounds(), { shown.getWidth(), shown.getHeight() }, display->userArea);
+        const auto scale = editorScaleToFit (window, { shown.getWidth(), shown.getHeight() }, display->userArea);
         if (scale >= 1.0)
             return;
-        // The editor's own limits still hold (its smallest size may not fit a tiny display).
-        const auto width = juce::roundToInt (editor->getWidth() * scale), height = juce::roundToInt (editor->getHeight() * scale);
+        // Only the overshoot goes (the editor's own limits still hold: its smallest size may
+        // not fit a tiny display).
+        const auto width = (int) std::floor (editor->getWidth() * scale), height = (int) std::floor (editor->getHeight() * scale);
         if (auto* constrainer = editor->getConstrainer())
             constrainer->setBoundsForComponent (editor, editor->getBounds().withSize (width, height), false, false, true, true);
         else
@@ -283,10 +322,9 @@ namespace QM
 
                 const auto horizontal = border.getLeftAndRight() + frame.getLeftAndRight();
                 const auto vertical = border.getTopAndBottom() + frame.getTopAndBottom() + strip;
-                owner.setResizeLimits (juce::jmax (10, constrainer->getMinimumWidth() + horizontal),
-                                       juce::jmax (10, constrainer->getMinimumHeight() + vertical),
-                                       constrainer->getMaximumWidth() + horizontal,
-                                       constrainer->getMaximumHeight() + vertical);
+                const auto limits = reachableLimits (*constrainer);
+                owner.setResizeLimits (juce::jmax (10, limits.minWidth + horizontal), juce::jmax (10, limits.minHeight + vertical),
+                                       limits.maxWidth + horizontal, limits.maxHeight + vertical);
             }
 
             setSize (rect.getWidth(), rect.getHeight() + strip);

@@ -49,6 +49,9 @@ namespace QM
         /** A resize that took the window past its display's right or bottom edge (the editor
             keeps its proportions, so its height follows the width) shrinks the editor back. */
         void keepOnScreen();
+        /** Everything of the window around its content: border, title bar and the system's frame. */
+        juce::BorderSize<int> getFrameAroundEditor();
+        bool keepingOnScreen = false;
 
         juce::PropertySet* settings;
         std::unique_ptr<StandalonePluginHolder> pluginHolder;

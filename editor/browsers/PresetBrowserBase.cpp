@@ -1,4 +1,5 @@
 #include "editor/browsers/PresetBrowserBase.h"
+#include "editor/browsers/MessagePlacement.h"
 #include "base/ui/AsyncCalls.h"
 #include "platform/ChildProcesses.h"
 #include "platform/FilePermissions.h"
@@ -288,7 +289,7 @@ void PresetBrowserBase::showMessage (const Message& message, std::function<void 
     {
         box->removeFromDesktop();
         top->addChildComponent (box);
-        box->setCentrePosition (top->getLocalBounds().getCentre());
+        MessagePlacement::followEditor (*box, *top);
     }
     box->setVisible (true);
     box->toFront (false);

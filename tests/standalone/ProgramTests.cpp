@@ -3,6 +3,7 @@
 // next start's session, window position, size and device, a damaged settings file,
 // a second instance, and a start without an X server.
 #include "JackServer.h"
+#include "WindowPixels.h"
 #include "engine/Processor.h"
 #include "standalone/StandalonePluginHolder.h"
 #include "support/TestHelpers.h"
@@ -428,5 +429,139 @@ TEST (StandaloneProgram, WithoutAnXDisplayItSaysSoAndFails)
         EXPECT_NE (child.getExitCode(), 0u) << display;
         EXPECT_TRUE (output.startsWith ("no X display: ")) << output;
         EXPECT_EQ (juce::StringArray::fromLines (output.trim()).size(), 1) << output;
+    }
+}
+
+//==============================================================================
+// The window's size by hand: its smallest size and a resize drag past the screen's edge,
+// read from screenshots of the X server.
+namespace
+{
+    juce::Image grabScreen (const juce::String& name)
+    {
+        const auto file = screenshotFolder().getChildFile (name + ".png");
+        file.deleteFile();
+        run ({ "import", "-window", "root", file.getFullPathName() });
+        return juce::ImageFileFormat::loadFrom (file);
+    }
+
+    /** The window once two reads in a row agree (the program has handled the last move). */
+    Window settledWindow (pid_t pid)
+    {
+        Window last;
+        for (int i = 0; i < 50; ++i)
+        {
+            const auto windows = findWindows (pid, "Tindral");
+            if (windows.size() == 1)
+            {
+                const auto& w = windows.front();
+                if (w.width == last.width && w.height == last.height && w.x == last.x && w.y == last.y)
+                    return w;
+                last = w;
+            }
+            juce::Thread::sleep (100);
+        }
+        return last;
+    }
+
+}
+
+TEST (StandaloneProgram, AtItsSmallestSizeTheWindowShowsTheWholeEditor)
+{
+    ProgramRig rig;
+    if (! rig.ready())
+        GTEST_SKIP() << "needs jackd, xdotool and the built program";
+
+    Program program (rig.home, false);
+    program.prepareSettings ([] (juce::PropertiesFile& settings)
+    {
+        settings.setValue (QM::StandalonePluginHolder::Keys::windowX, 300);
+        settings.setValue (QM::StandalonePluginHolder::Keys::windowY, 200);
+    });
+    program.start();
+    ASSERT_TRUE (waitFor ([&] { return findWindows (program.getPid(), "Tindral").size() == 1; }));
+    juce::Thread::sleep (1500); // the strip shows: no MIDI input on this machine
+    const auto start = settledWindow (program.getPid());
+    screenshot ("smallest-before");
+
+    // The window's own resize corner, dragged far up and left.
+    run ({ "xdotool", "windowraise", start.id });
+    run ({ "xdotool", "mousemove", juce::String (start.x + start.width - 2), juce::String (start.y + start.height - 2), "mousedown", "1" });
+    for (int step = 1; step <= 10; ++step)
+        run ({ "xdotool", "mousemove", juce::String (start.x + start.width - 2 - step * 60), juce::String (start.y + start.height - 2 - step * 30) });
+    run ({ "xdotool", "mouseup", "1" });
+    const auto smallest = settledWindow (program.getPid());
+    const auto screen = grabScreen ("smallest-with-notice");
+    ASSERT_TRUE (screen.isValid());
+    EXPECT_LT (smallest.width, start.width) << "the window shrank";
+
+    // The editor keeps its shape: the help bar is a tenth of its height.
+    EXPECT_GE (WindowPixels::helpBarRowsAtTheBottom (screen, { smallest.x, smallest.y, smallest.width, smallest.height }),
+               juce::roundToInt (WindowPixels::helpBarRowsFor (smallest.width - 8) * 0.5))
+        << "the help bar at the bottom of a " << smallest.width << " x " << smallest.height << " window";
+
+    program.signal (SIGTERM);
+    EXPECT_EQ (program.waitForExit(), 0);
+}
+
+TEST (StandaloneProgram, AResizeDragPastTheScreensEdgeStopsTheWindowAtTheEdge)
+{
+    ProgramRig rig;
+    if (! rig.ready())
+        GTEST_SKIP() << "needs jackd, xdotool and the built program";
+    const auto screenSize = juce::StringArray::fromTokens (run ({ "xdotool", "getdisplaygeometry" }).trim(), " ", "");
+    const int screenWidth = screenSize[0].getIntValue(), screenHeight = screenSize[1].getIntValue();
+    ASSERT_GT (screenWidth, 1300);
+
+    // Grabbed at the window's resize border or at the editor's corner mark (inside it), and
+    // dragged right or down in steps of 8 pixels until the pointer stops at the screen's edge.
+    struct Case { const char* name; int grabInset; juce::Point<int> step; };
+    const Case cases[] = {
+        { "border-right", 2, { 8, 0 } },
+        { "mark-right", 10, { 8, 0 } },
+        { "mark-down", 10, { 0, 8 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const bool right = c.step.x > 0;
+        Program program (rig.home, false);
+        program.prepareSettings ([&] (juce::PropertiesFile& settings)
+        {
+            settings.setValue (QM::StandalonePluginHolder::Keys::windowX, right ? screenWidth - 1170 - 40 : 100);
+            settings.setValue (QM::StandalonePluginHolder::Keys::windowY, right ? 100 : screenHeight - 577 - 40);
+            settings.setValue (QM::StandalonePluginHolder::Keys::windowWidth, 1170);
+            settings.setValue (QM::StandalonePluginHolder::Keys::windowHeight, 577);
+        });
+        program.start();
+        ASSERT_TRUE (waitFor ([&] { return findWindows (program.getPid(), "Tindral").size() == 1; }));
+        juce::Thread::sleep (1500);
+        const auto start = settledWindow (program.getPid());
+        screenshot (juce::String ("drag-before-") + c.name);
+
+        juce::Point<int> pointer (start.x + start.width - c.grabInset, start.y + start.height - c.grabInset);
+        const auto grab = pointer;
+        run ({ "xdotool", "windowraise", start.id });
+        run ({ "xdotool", "mousemove", juce::String (pointer.x), juce::String (pointer.y), "mousedown", "1" });
+        for (int i = 0; i < 12; ++i)
+        {
+            pointer = { juce::jmin (screenWidth - 1, pointer.x + c.step.x), juce::jmin (screenHeight - 1, pointer.y + c.step.y) };
+            run ({ "xdotool", "mousemove", juce::String (pointer.x), juce::String (pointer.y) });
+            const auto now = settledWindow (program.getPid());
+            // Where the corner would be if it followed the pointer, kept on the screen.
+            const auto wantedRight = juce::jmin (screenWidth, start.x + start.width + pointer.x - grab.x);
+            const auto wantedBottom = juce::jmin (screenHeight, start.y + start.height + pointer.y - grab.y);
+            if (right)
+                EXPECT_NEAR (now.x + now.width, wantedRight, 8) << "pointer at " << pointer.toString() << ", window " << now.width << " x " << now.height;
+            else
+                EXPECT_NEAR (now.y + now.height, wantedBottom, 8) << "pointer at " << pointer.toString() << ", window " << now.width << " x " << now.height;
+            EXPECT_LE (now.x + now.width, screenWidth);
+            EXPECT_LE (now.y + now.height, screenHeight);
+        }
+        screenshot (juce::String ("drag-at-edge-") + c.name);
+        run ({ "xdotool", "mouseup", "1" });
+
+        program.signal (SIGTERM);
+        EXPECT_EQ (program.waitForExit(), 0);
     }
 }

@@ -1,6 +1,8 @@
 // The standalone program's own layer: MIDI-device watcher, notice strip, size
 // enforcer, player, device selector and MIDI input list.
 #include "StandaloneFakes.h"
+#include "WindowPixels.h"
+#include "editor/shell/InstrumentEditor.h"
 #include "standalone/AudioDeviceSelectorComponent.h"
 #include "standalone/AudioDeviceSettingsPanel.h"
 #include "standalone/StandaloneFilterWindow.h"
@@ -627,4 +629,45 @@ TEST (StandaloneWindow, AWindowPastTheScreensEdgeShrinksItsEditorToFit)
     const auto scale = W::editorScaleToFit (window, { 989, 430 }, screen);
     EXPECT_LE (window.getX() + (1020 - 989) + 989.0 * scale, 1920.0 + 1e-9);
     EXPECT_LE (window.getY() + (498 - 430) + 430.0 * scale, 1080.0 + 1e-9);
+}
+
+TEST (StandaloneWindow, AtItsSmallestSizeTheWindowShowsTheWholeEditorWithTheNoticeStripAndWithout)
+{
+    InstrumentEditor::install();
+    for (const bool inputEnabled : { true, false })
+    {
+        const juce::String label (inputEnabled ? "without-notice" : "with-notice");
+        SCOPED_TRACE (label.toStdString());
+        FakeMidiLister lister;
+        lister.inputs = { device ("Keys A", "20-0") };
+        FakeMidiSwitches switches;
+        switches.enabled["20-0"] = inputEnabled;
+        VirtualMidiOutput virtualOutput { std::make_unique<RecordingPortBackend> (std::make_shared<RecordingPortBackend::Shared>()) };
+        QM::StandaloneFilterWindow window ("Tindral", &virtualOutput, juce::Colours::black, nullptr, {}, nullptr, {},
+                                           Holder::DeviceSeams { &lister, &switches });
+        window.setVisible (true);
+        window.getPluginHolder()->runMidiDeviceWatcher();
+        TestHelpers::tickSharedTimer (2);
+        ASSERT_EQ (window.getMainContent()->isNotificationShown(), ! inputEnabled);
+
+        // The window's resize border dragged far up and left, as the border asks its constrainer.
+        ASSERT_NE (window.getConstrainer(), nullptr);
+        window.getConstrainer()->setBoundsForComponent (&window, window.getBounds().withSize (50, 50), false, false, true, true);
+        TestHelpers::runMessageLoop (100);
+
+        const auto picture = window.createComponentSnapshot (window.getLocalBounds());
+        juce::PNGImageFormat png;
+        const auto file = juce::File (TINDRAL_BUILD_DIR).getChildFile ("screenshots/standalone/smallest-in-process-" + label + ".png");
+        file.getParentDirectory().createDirectory();
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        png.writeImageToStream (picture, out);
+
+        auto* editor = window.getMainContent()->getEditor();
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (editor->getWidth(), 700) << "the editor's smallest width";
+        EXPECT_GE (WindowPixels::helpBarRowsAtTheBottom (picture, window.getLocalBounds()),
+                   juce::roundToInt (WindowPixels::helpBarRowsFor (editor->getWidth()) * 0.5))
+            << "the help bar at the bottom of a " << window.getWidth() << " x " << window.getHeight() << " window";
+    }
 }
