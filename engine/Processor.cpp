@@ -45,27 +45,8 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
     hostManager.renderBlock (buffer, midi);
 }
 
-juce::AudioProcessorEditor* Processor::createEditor()
+void Processor::reflectEditionState (ZB::Reflector& reflector)
 {
-    // The instrument's editor, when the deliverable brings one (see TypicalProcessor::editorMaker).
-    return TypicalProcessor::createEditor();
-}
-
-void Processor::reflectState (ZB::Reflector& reflector)
-{
-    if (auto modelChild = reflector.getChild (PluginState::modelKey))
-        model.reflect (*modelChild);
-    else if (reflector.isLoading())
-        model.restoreParameterDefaults();
-
-    reflector.getChild (PluginState::spareKey);
-
-    if (auto editorChild = reflector.getChild (PluginState::editorKey))
-        editorState.reflect (*editorChild);
-
     if (auto soundChild = reflector.getChild (PluginState::soundKey))
         sampler.reflect (*soundChild);
-
-    if (reflector.isLoading())
-        patternRestored();
 }

@@ -17,8 +17,6 @@ public:
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using SequencerProcessor::processBlock;
-    juce::AudioProcessorEditor* createEditor() override;
-    void reflectState (ZB::Reflector& reflector) override;
 
     /** The sound source that renders: 1 none, 2 the sampler, 3 the hosted plug-in;
         anything else is silence. */
@@ -29,6 +27,10 @@ public:
         sampler is built. */
     HostManager hostManager;
     SamplerProcessor sampler;
+
+protected:
+    /** The sampler's own child: the sample and its settings. */
+    void reflectEditionState (ZB::Reflector& reflector) override;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Processor)

@@ -68,8 +68,8 @@ void ProcessorModel::reflect (ZB::Reflector& reflector)
         parameters.restore (nullptr);
     }
 
-    if (auto child = reflector.getChild (PluginState::soundPresetKey))
-        if (soundPreset != nullptr)
+    if (soundPreset != nullptr)
+        if (auto child = reflector.getChild (PluginState::soundPresetKey))
             soundPreset->reflect (*child);
 
     if (auto child = reflector.getChild (PluginState::patternPresetKey))

@@ -66,6 +66,24 @@ bool SequencerProcessor::restoreState (const void* data, int sizeInBytes)
     return restored;
 }
 
+void SequencerProcessor::reflectState (ZB::Reflector& reflector)
+{
+    if (auto modelChild = reflector.getChild (PluginState::modelKey))
+        model.reflect (*modelChild);
+    else if (reflector.isLoading())
+        model.restoreParameterDefaults();
+
+    reflector.getChild (PluginState::spareKey);
+
+    if (auto editorChild = reflector.getChild (PluginState::editorKey))
+        editorState.reflect (*editorChild);
+
+    reflectEditionState (reflector);
+
+    if (reflector.isLoading())
+        patternRestored();
+}
+
 void SequencerProcessor::patternRestored()
 {
     model.patternPreset.bumpChangeCounter();

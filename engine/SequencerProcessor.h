@@ -27,8 +27,9 @@ public:
     /** Restores from a state block; a refused block changes nothing and gives false. */
     bool restoreState (const void* data, int sizeInBytes);
 
-    /** The edition's one visitor of the saved state, for both directions. */
-    virtual void reflectState (ZB::Reflector& reflector) = 0;
+    /** The one visitor of the saved state, for both directions: the model, the editor
+        state, then what only the edition keeps (`reflectEditionState`). */
+    void reflectState (ZB::Reflector& reflector);
 
     /** The step engine's block: replaces the block's MIDI with what the pattern plays. */
     void runSequencer (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
@@ -38,7 +39,6 @@ public:
     void patternRestored();
 
     ProcessorModel model;
-    ProcessorModel* processorModel = &model;
     ModelPatternContext patternContext { model };
     EditorState editorState;
     const juce::String wrapperTypeName;
@@ -50,6 +50,9 @@ public:
     BlockMidi blockMidi;
 
 protected:
+    /** The edition's own children of the saved state, visited after the shared ones. */
+    virtual void reflectEditionState (ZB::Reflector&) {}
+
     /** The sequencer's share of a block: silence, room for the MIDI, then the engine. */
     void sequenceBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
 

@@ -3,7 +3,8 @@
 
 /** The processor of the MIDI-effect edition: the shared sequencer without any sound
     source, sound preset or forwarding parameter, and no audio buses. Its state is the
-    instrument's without the sound parts. */
+    instrument's without the sound parts: the instrument's sampler child, when a state
+    carries one, is left alone. */
 class MfxProcessor : public SequencerProcessor
 {
 public:
@@ -13,7 +14,6 @@ public:
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using SequencerProcessor::processBlock;
     juce::AudioProcessorEditor* createEditor() override;
-    void reflectState (ZB::Reflector& reflector) override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MfxProcessor)
 };

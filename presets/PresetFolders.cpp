@@ -16,6 +16,18 @@ namespace ZB
                                   .getChildFile (Presets::Texts::userFolder);
     }
 
+    Presets::RootFolders kindRootFolders (const char* kindFolder)
+    {
+        using namespace Presets;
+        const auto under = [kindFolder] (const juce::File& root, const char* last)
+        {
+            return root.getChildFile (Texts::presetsFolder).getChildFile (kindFolder).getChildFile (last).getFullPathName();
+        };
+        return { { Texts::factoryLabel, under (getFactoryRootFolder(), Texts::factoryFolder) },
+                 { Texts::userLabel, under (getUserRootFolder(), Texts::userFolder) },
+                 { Texts::favouritesLabel, under (getUserRootFolder(), Texts::favouritesFolder) } };
+    }
+
     bool ensurePresetFolder (const juce::File& folder)
     {
         if (folder == juce::File())

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/PresetRoots.h"
+#include "presets/Description.h"
 
 // The preset folders every preset kind composes its own folders from. Nothing here is
 // created or tested for existence except by ensurePresetFolder.
@@ -10,6 +11,10 @@ namespace ZB
 
     /** User root + "Presets" + "User". */
     juce::File getUserPresetsFolder();
+
+    /** A preset kind's three root folders, factory, user and favourites, each under its
+        label: root + "Presets" + the kind's folder + "Factory", "User" or "Favourites". */
+    Presets::RootFolders kindRootFolders (const char* kindFolder);
 
     /** Makes sure a folder below the user root exists: when it is not writable, the owner's
         write bit is added to the user root and everything below it; a file in the folder's

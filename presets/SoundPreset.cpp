@@ -1,16 +1,7 @@
 #include "SoundPreset.h"
 #include "PresetFolders.h"
-#include "PresetTexts.h"
 #include "sound/HostManager.h"
 #include "sound/SamplerEngine.h"
-
-namespace
-{
-    juce::File soundFolder (const juce::File& root, const char* last)
-    {
-        return root.getChildFile (ZB::Presets::Texts::presetsFolder).getChildFile ("Sounds").getChildFile (last);
-    }
-}
 
 SoundPreset::SoundPreset (HostManager& manager)
     : hostManager (&manager)
@@ -26,12 +17,7 @@ juce::String SoundPreset::getFileExtension() const
 
 ZB::Presets::RootFolders SoundPreset::getRootFolders() const
 {
-    using namespace ZB::Presets;
-    RootFolders folders;
-    folders.push_back ({ Texts::factoryLabel, soundFolder (ZB::getFactoryRootFolder(), Texts::factoryFolder).getFullPathName() });
-    folders.push_back ({ Texts::userLabel, soundFolder (ZB::getUserRootFolder(), Texts::userFolder).getFullPathName() });
-    folders.push_back ({ Texts::favouritesLabel, soundFolder (ZB::getUserRootFolder(), Texts::favouritesFolder).getFullPathName() });
-    return folders;
+    return ZB::kindRootFolders ("Sounds");
 }
 
 void SoundPreset::reflectBody (ZB::Reflector& reflector, bool asFile)

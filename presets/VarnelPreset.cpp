@@ -4,13 +4,6 @@
 
 namespace
 {
-    constexpr const char* patternsFolder = "Patterns";
-
-    juce::File patternFolder (const juce::File& root, const char* last)
-    {
-        return root.getChildFile (ZB::Presets::Texts::presetsFolder).getChildFile (patternsFolder).getChildFile (last);
-    }
-
     struct Values
     {
         bool arp;
@@ -43,12 +36,7 @@ juce::String VarnelPreset::getFileExtension() const
 
 ZB::Presets::RootFolders VarnelPreset::getRootFolders() const
 {
-    using namespace ZB::Presets;
-    RootFolders folders;
-    folders.push_back ({ Texts::factoryLabel, patternFolder (ZB::getFactoryRootFolder(), Texts::factoryFolder).getFullPathName() });
-    folders.push_back ({ Texts::userLabel, patternFolder (ZB::getUserRootFolder(), Texts::userFolder).getFullPathName() });
-    folders.push_back ({ Texts::favouritesLabel, patternFolder (ZB::getUserRootFolder(), Texts::favouritesFolder).getFullPathName() });
-    return folders;
+    return ZB::kindRootFolders ("Patterns");
 }
 
 void VarnelPreset::reflectBody (ZB::Reflector& reflector, bool)

@@ -197,37 +197,21 @@ void SamplerEngine::releaseRetiredSounds()
 }
 
 //==============================================================================
-void SamplerEngine::setAttack (float seconds)
+void SamplerEngine::setAttack (float seconds)  { setEnvelopeTime (attack, seconds, nullptr); }
+void SamplerEngine::setRelease (float seconds) { setEnvelopeTime (release, seconds, nullptr); }
+
+// The decay control sets the release to the same time.
+void SamplerEngine::setDecay (float seconds)   { setEnvelopeTime (decay, seconds, &release); }
+
+void SamplerEngine::setEnvelopeTime (float& time, float seconds, float* sameTime)
 {
-    if (settingsEqual (seconds, attack))
+    if (settingsEqual (seconds, time))
         return;
 
     const juce::ScopedLock sl (lock);
-    attack = seconds;
-    applyEnvelopeToVoices();
-    notify (Notice::envelopeChanged);
-}
-
-void SamplerEngine::setRelease (float seconds)
-{
-    if (settingsEqual (seconds, release))
-        return;
-
-    const juce::ScopedLock sl (lock);
-    release = seconds;
-    applyEnvelopeToVoices();
-    notify (Notice::envelopeChanged);
-}
-
-void SamplerEngine::setDecay (float seconds)
-{
-    if (settingsEqual (seconds, decay))
-        return;
-
-    const juce::ScopedLock sl (lock);
-    decay = seconds;
-    // The decay control sets the release to the same time.
-    setRelease (seconds);
+    time = seconds;
+    if (sameTime != nullptr)
+        *sameTime = seconds;
     applyEnvelopeToVoices();
     notify (Notice::envelopeChanged);
 }

@@ -89,6 +89,9 @@ private:
     /** Decodes and installs the file; `onlyPlayable` refuses a file without audio before
         anything changes. Returns whether the file's sound was installed. */
     bool load (const juce::File& file, bool onlyPlayable);
+    /** Sets one envelope time (and `sameTime`, when given, to the same value); the voices
+        and listeners hear of it once. A time equal to the current one changes nothing. */
+    void setEnvelopeTime (float& time, float seconds, float* sameTime);
     void notify (Notice notice);
     void deliver (Notice notice);
     void postToMessageThread (std::function<void (SamplerEngine&)> call);

@@ -5,6 +5,7 @@
 #include "platform/FileNames.h"
 #include "presets/Favourites.h"
 #include "presets/PresetTexts.h"
+#include "base/ui/PathStretch.h"
 
 namespace
 {
@@ -21,15 +22,6 @@ namespace
     juce::Path parsed (const char* data)
     {
         return juce::Drawable::parseSVGPath (data);
-    }
-
-    juce::AffineTransform mapOnto (const juce::Path& path, juce::Rectangle<float> box)
-    {
-        const auto b = path.getBounds();
-        if (b.isEmpty() || box.isEmpty())
-            return {};
-        return juce::AffineTransform::fromTargetPoints (b.getTopLeft(), box.getTopLeft(), b.getTopRight(), box.getTopRight(),
-                                                        b.getBottomLeft(), box.getBottomLeft());
     }
 
     juce::File rootFolder (const ZB::Presets::Base& preset, const char* label)
@@ -300,7 +292,7 @@ void VarnPresetSelComp::paint (juce::Graphics& g)
     {
         if (path.isEmpty() || g.getClipBounds().isEmpty())
             return;
-        g.fillPath (path, mapOnto (path, box));
+        g.fillPath (path, QM::stretchOnto (path, box));
     };
 
     const float arrow = measures.arrowWidth * w;
@@ -314,7 +306,7 @@ void VarnPresetSelComp::paint (juce::Graphics& g)
 
     const int theme = editorState.theme;
     auto icon = favouriteIcon;
-    icon.applyTransform (mapOnto (favouriteIcon, { measures.fileIconX * w, 8.0f * u,
+    icon.applyTransform (QM::stretchOnto (favouriteIcon, { measures.fileIconX * w, 8.0f * u,
                                                    measures.fileIconWidth * w, measures.fileIconHeight * w }));
     const juce::PathStrokeType stroke (u, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
 

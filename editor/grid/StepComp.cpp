@@ -7,6 +7,7 @@
 #include "engine/ProcessorModel.h"
 #include "model/EditorState.h"
 #include "model/Randomisers.h"
+#include "base/ui/PathStretch.h"
 
 namespace
 {
@@ -578,9 +579,7 @@ void StepComp::paint (juce::Graphics& g)
                 if (box.isEmpty())
                     return;
                 auto shape = path;
-                shape.applyTransform (juce::AffineTransform::fromTargetPoints (box.getTopLeft(), target.getTopLeft(),
-                                                                               box.getTopRight(), target.getTopRight(),
-                                                                               box.getBottomLeft(), target.getBottomLeft()));
+                shape.applyTransform (QM::stretchOnto (box, target));
                 g.fillPath (shape);
             };
             if (stepIndex % n == 0)
@@ -604,8 +603,7 @@ void StepComp::paint (juce::Graphics& g)
         const auto box = shadowPath.getBounds();
         if (! box.isEmpty() && ! padArea.isEmpty())
         {
-            scratch = juce::AffineTransform::fromTargetPoints (box.getTopLeft(), padArea.getTopLeft(), box.getTopRight(), padArea.getTopRight(),
-                                                               box.getBottomLeft(), padArea.getBottomLeft());
+            scratch = QM::stretchOnto (box, padArea);
             shadowPath.applyTransform (scratch);
             shadow.radius = (int) (7.0f * w / 92.0f);
             shadow.drawForPath (g, shadowPath);

@@ -4,6 +4,7 @@
 #include "base/ui/FontManager.h"
 #include "base/ui/PluginLnF.h"
 #include <sstream>
+#include "base/ui/PathStretch.h"
 
 namespace
 {
@@ -22,14 +23,6 @@ juce::Colour stepperTextColour (int theme)
     }
 }
 
-juce::AffineTransform stretchOnto (const juce::Path& path, juce::Rectangle<float> area)
-{
-    const auto box = path.getBounds();
-    if (box.isEmpty() || area.isEmpty())
-        return {};
-    return juce::AffineTransform::fromTargetPoints (box.getTopLeft(), area.getTopLeft(), box.getTopRight(), area.getTopRight(),
-                                                    box.getBottomLeft(), area.getBottomLeft());
-}
 }
 
 //==============================================================================
@@ -166,8 +159,8 @@ void StepperBase::paint (juce::Graphics& g)
     g.setColour (findColour (QM::PluginLnF::toggleOnColourId));
     g.fillRoundedRectangle (unit (2, 2, 46, 12), 4.0f * sx);
     g.setColour (findColour (juce::TextEditor::textColourId));
-    g.fillPath (decreaseSymbol, stretchOnto (decreaseSymbol, unit (5, 7, 3, 1)));
-    g.fillPath (increaseSymbol, stretchOnto (increaseSymbol, unit (39, 5, 6, 6)));
+    g.fillPath (decreaseSymbol, QM::stretchOnto (decreaseSymbol, unit (5, 7, 3, 1)));
+    g.fillPath (increaseSymbol, QM::stretchOnto (increaseSymbol, unit (39, 5, 6, 6)));
 }
 
 //==============================================================================

@@ -56,12 +56,22 @@ const EditorEdition& EditorEdition::midiEffect()
     return edition;
 }
 
-EditorContext EditorContext::forInstrument (Processor& p)
+EditorContext EditorContext::forProcessor (SequencerProcessor& p)
 {
     EditorContext context { p, p.editorState, p.model };
-    context.hostManager = &p.hostManager;
-    context.sampler = &p.sampler;
     context.formatName = p.wrapperTypeName;
+
+    if (p.getEdition() == TypicalProcessor::Edition::midiEffect)
+    {
+        context.edition = &EditorEdition::midiEffect();
+        return context;
+    }
+
     context.edition = &EditorEdition::instrument();
+    if (auto* instrument = dynamic_cast<Processor*> (&p))
+    {
+        context.hostManager = &instrument->hostManager;
+        context.sampler = &instrument->sampler;
+    }
     return context;
 }

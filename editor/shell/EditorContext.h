@@ -6,7 +6,7 @@ class EditorState;
 class ProcessorModel;
 class HostManager;
 class SamplerProcessor;
-class Processor;
+class SequencerProcessor;
 
 /** The pattern-preset selector's press zones and drawing measures, and those of the
     drop-down it holds, as fractions of the selector's width. */
@@ -78,6 +78,7 @@ struct EditorContext
     juce::String formatName;
     const EditorEdition* edition = &EditorEdition::instrument();
 
-    /** The instrument's processor, with its sound parts. */
-    static EditorContext forInstrument (Processor& processor);
+    /** The one place an editor's context is made: the processor's edition, its
+        wrapper's name and, for the instrument, its sound parts. */
+    static EditorContext forProcessor (SequencerProcessor& processor);
 };

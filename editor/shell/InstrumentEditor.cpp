@@ -13,8 +13,8 @@ void install()
     EditorWarmUp::schedule();
     TypicalProcessor::editorMaker() = [] (TypicalProcessor& processor) -> juce::AudioProcessorEditor*
     {
-        if (auto* instrument = dynamic_cast<Processor*> (&processor))
-            return new SarvoVarnelEditor (EditorContext::forInstrument (*instrument));
+        if (auto* sequencer = dynamic_cast<SequencerProcessor*> (&processor))
+            return new SarvoVarnelEditor (EditorContext::forProcessor (*sequencer));
         return new juce::GenericAudioProcessorEditor (processor);
     };
 }

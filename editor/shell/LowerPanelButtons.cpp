@@ -3,6 +3,7 @@
 #include "engine/ProcessorModel.h"
 #include "model/EditorState.h"
 #include "platform/AppDataFolder.h"
+#include "base/ui/PathStretch.h"
 
 namespace
 {
@@ -17,18 +18,6 @@ const char* const resetIconData =
 juce::Path parse (const char* data) { return juce::Drawable::parseSVGPath (data); }
 
 bool isEnabledWithParents (const juce::Component& c) { return c.isEnabled(); } // isEnabled already asks the parents
-
-juce::AffineTransform stretch (const juce::Path& path, juce::Rectangle<float> area)
-{
-    area.setWidth (juce::jmax (0.0f, area.getWidth()));
-    area.setHeight (juce::jmax (0.0f, area.getHeight()));
-    const auto box = path.getBounds();
-    if (box.isEmpty())
-        return {};
-    return juce::AffineTransform::fromTargetPoints (box.getTopLeft(), area.getTopLeft(),
-                                                    box.getTopRight(), area.getTopRight(),
-                                                    box.getBottomLeft(), area.getBottomLeft());
-}
 
 juce::AudioProcessorParameter& bypassParameter (EditorState& s) { return *s.model->parameters.sequencerBypass.get(); }
 
@@ -66,8 +55,8 @@ void BypassButton::paint (juce::Graphics& g)
     const bool on = bypassParameter (editorState).getValue() >= 0.5f;
     g.setColour (iconColour (editorState.theme, on, isEnabledWithParents (*this)));
     g.strokePath (outline, juce::PathStrokeType (w / 6.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt),
-                  stretch (outline, { w / 8.0f, w / 8.0f, w - w / 4.0f, h - w / 4.0f }));
-    g.fillPath (symbol, stretch (symbol, { 0.4f * w, h / 3.0f, 0.2083333f * w, 0.375f * h }));
+                  QM::stretchOnto (outline, { w / 8.0f, w / 8.0f, w - w / 4.0f, h - w / 4.0f }));
+    g.fillPath (symbol, QM::stretchOnto (symbol, { 0.4f * w, h / 3.0f, 0.2083333f * w, 0.375f * h }));
 }
 
 void BypassButton::mouseDown (const juce::MouseEvent&)
@@ -122,7 +111,7 @@ void InternalButton::paint (juce::Graphics& g)
     }
     ThemeColours::setByTheme (g, theme, 0xff2c5474, 0xfffdff93, 0xfffdff93,
                               page == 0 || page == -1 ? std::optional<juce::uint8> (0x80) : std::nullopt);
-    g.fillPath (icon, stretch (icon, r));
+    g.fillPath (icon, QM::stretchOnto (icon, r));
     if (page == 1)
     {
         g.setColour (juce::Colour (theme == 3 ? 0xff220f06 : 0xff292f3e));
@@ -175,7 +164,7 @@ ResetButton::ResetButton (EditorState& state, std::function<void()> action)
 void ResetButton::paint (juce::Graphics& g)
 {
     ThemeColours::setByTheme (g, editorState.theme, 0xff2c5474, 0xff8b92ae, 0xffff9e6a);
-    g.fillPath (icon, stretch (icon, getLocalBounds().toFloat()));
+    g.fillPath (icon, QM::stretchOnto (icon, getLocalBounds().toFloat()));
 }
 
 void ResetButton::mouseDown (const juce::MouseEvent&)
@@ -223,7 +212,7 @@ void MidiRetryButton::paint (juce::Graphics& g)
     g.setColour (at (ThemeColours::byThemeOr (theme, 0xff233f56, 0xfffdff93, 0xffff9e6a)));
     g.fillRoundedRectangle (1.4f * u, 1.4f * u, w - 2.8f * u, h - 2.8f * u, 10.0f * u);
     g.setColour (at (ThemeColours::byThemeOr (theme, 0xff82c4fa, 0xff292f3e, 0xff54240d)));
-    g.fillPath (icon, stretch (icon, { 10 * u, 7.5f * u, 7 * u, 7 * u }));
+    g.fillPath (icon, QM::stretchOnto (icon, { 10 * u, 7.5f * u, 7 * u, 7 * u }));
 }
 
 bool MidiRetryButton::hitTest (int, int)

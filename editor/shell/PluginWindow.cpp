@@ -6,6 +6,7 @@
 #include "base/ui/FontManager.h"
 #include "engine/ProcessorModel.h"
 #include "model/EditorState.h"
+#include "base/ui/PathStretch.h"
 
 const char* const PluginWindow::categoryIconData =
     "M 0 2 L 6 2 L 7 0 L 15 0 L 15 12 L 0 12 Z M 2 4 L 2 10 L 13 10 L 13 4 Z";
@@ -185,10 +186,7 @@ void PluginWindow::paintOverChildren (juce::Graphics& g)
     ThemeColours::setByTheme (g, theme, 0xff98b8d4, 0xffa9b0ca, 0xfff7c9a6);
     if (g.getClipBounds().isEmpty() || categoryIcon.isEmpty())
         return;
-    const auto box = categoryIcon.getBounds();
-    g.fillPath (categoryIcon, juce::AffineTransform::translation (-box.getX(), -box.getY())
-                                  .scaled (15 * s / box.getWidth(), 12 * s / box.getHeight())
-                                  .translated (803 * s, 267 * s));
+    g.fillPath (categoryIcon, QM::stretchOnto (categoryIcon, { 803 * s, 267 * s, 15 * s, 12 * s }));
 }
 
 juce::Rectangle<float> PluginWindow::topBarFrame (const EditorEdition& edition, float panelWidth)

@@ -1,6 +1,7 @@
 #include "editor/shell/SelectorLook.h"
 #include "base/ui/FontManager.h"
 #include "base/ui/PluginLnF.h"
+#include "base/ui/PathStretch.h"
 
 namespace SelectorLook
 {
@@ -42,9 +43,7 @@ namespace SelectorLook
         const auto box = path.getBounds();
         if (box.isEmpty() || area.isEmpty())
             return;
-        g.fillPath (path, juce::AffineTransform::fromTargetPoints (box.getTopLeft(), area.getTopLeft(),
-                                                                   box.getTopRight(), area.getTopRight(),
-                                                                   box.getBottomLeft(), area.getBottomLeft()));
+        g.fillPath (path, QM::stretchOnto (box, area));
     }
 
     juce::Font regularFont (float height)

@@ -4,6 +4,7 @@
 #include "editor/shell/ScaledLayout.h"
 #include "model/EditorState.h"
 #include "sound/SamplerEngine.h"
+#include "base/ui/PathStretch.h"
 
 namespace
 {
@@ -14,10 +15,6 @@ namespace
     const char* const hoverBarPathData = "M 1 0 L 19 0 C 19.55 0 20 0.45 20 1 C 20 1.55 19.55 2 19 2 L 1 2 "
                                          "C 0.45 2 0 1.55 0 1 C 0 0.45 0.45 0 1 0 Z";
 
-    juce::AffineTransform mapOnto (const juce::Path& path, juce::Rectangle<float> box)
-    {
-        return path.getTransformToScaleToFit (box, false);
-    }
 
 }
 
@@ -146,12 +143,12 @@ void SamplerSlider::paint (juce::Graphics& g)
     g.drawEllipse (box (4 * w, w, 20 * w, 22 * h - 2 * w).transformedBy (knob), 1.5f * w);
 
     if (mouseOver && ! hoverBarOutline.isEmpty())
-        g.fillPath (hoverBarOutline, mapOnto (hoverBarOutline, box (4 * w, 19.7f * h, 19.8f * w, 1.7f * h).transformedBy (knob)));
+        g.fillPath (hoverBarOutline, QM::stretchOnto (hoverBarOutline, box (4 * w, 19.7f * h, 19.8f * w, 1.7f * h).transformedBy (knob)));
 
     if (! pointerOutline.isEmpty())
     {
         const auto angle = (float) pointerAngle (pointerProportion);
-        const auto placed = mapOnto (pointerOutline, box (13 * w, 11 * h, 2 * w, 7 * h));
+        const auto placed = QM::stretchOnto (pointerOutline, box (13 * w, 11 * h, 2 * w, 7 * h));
         g.fillPath (pointerOutline, placed.followedBy (juce::AffineTransform::rotation (angle, 14 * w, 11 * h)).followedBy (knob));
     }
 

@@ -5,6 +5,7 @@
 #include "base/ui/FontManager.h"
 #include "engine/ProcessorModel.h"
 #include "model/EditorState.h"
+#include "base/ui/PathStretch.h"
 
 namespace
 {
@@ -447,11 +448,7 @@ void ShapeSettingsTab::paint (juce::Graphics& g)
     {
         if (setByTheme (g, theme, 0xff024176, 0xff8b92ae, 0xffff9e6a, velocityActive ? 153 : 255))
         {
-            const auto box = delayMarkerPath.getBounds();
-            const auto target = area (87.5f, 131, 5, 50);
-            g.fillPath (delayMarkerPath, juce::AffineTransform::fromTargetPoints (box.getTopLeft(), target.getTopLeft(),
-                                                                                  box.getTopRight(), target.getTopRight(),
-                                                                                  box.getBottomLeft(), target.getBottomLeft()));
+            g.fillPath (delayMarkerPath, QM::stretchOnto (delayMarkerPath, area (87.5f, 131, 5, 50)));
         }
     }
 }

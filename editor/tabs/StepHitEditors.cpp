@@ -3,6 +3,7 @@
 #include "editor/grid/PatternEdits.h"
 #include "engine/ProcessorModel.h"
 #include "model/EditorState.h"
+#include "base/ui/PathStretch.h"
 
 namespace
 {
@@ -314,9 +315,7 @@ void HitBarEditor::paint (juce::Graphics& g)
 
         if (box.isEmpty() || area.getHeight() <= 0.0f)
             continue;
-        const auto placed = juce::AffineTransform::fromTargetPoints (box.getTopLeft(), area.getTopLeft(),
-                                                                     box.getTopRight(), area.getTopRight(),
-                                                                     box.getBottomLeft(), area.getBottomLeft());
+        const auto placed = QM::stretchOnto (box, area);
         if (s->lengthVec[(size_t) i] != 0)
         {
             if (! g.getClipBounds().isEmpty())

@@ -2,6 +2,7 @@
 #include "editor/grid/PatternEdits.h"
 #include "editor/shell/SelectorLook.h"
 #include "base/ui/InstantImage.h"
+#include "base/ui/PathStretch.h"
 
 namespace
 {
@@ -161,9 +162,7 @@ void MagicDice::paint (juce::Graphics& g)
 
     g.setColour (diceColour);
     g.strokePath (diceOutline, juce::PathStrokeType (2.0f * u, juce::PathStrokeType::mitered, juce::PathStrokeType::butt),
-                  juce::AffineTransform::fromTargetPoints (box.getTopLeft(), area.getTopLeft(),
-                                                           box.getTopRight(), area.getTopRight(),
-                                                           box.getBottomLeft(), area.getBottomLeft()));
+                  QM::stretchOnto (box, area));
 }
 
 void MagicDice::resized()

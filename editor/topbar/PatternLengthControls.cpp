@@ -3,6 +3,7 @@
 #include "editor/shell/SelectorLook.h"
 #include "editor/shell/EditorParts.h"
 #include "base/ui/FloatBounds.h"
+#include "base/ui/PathStretch.h"
 
 namespace
 {
@@ -212,9 +213,7 @@ void NoteValuesHolder::makeShadows (juce::Rectangle<int> surroundings)
         const juce::Rectangle<float> area ((14.0f + 98.0f * (float) i) / 788.0f * w, 11.0f / 104.0f * h,
                                            78.0f / 788.0f * w, 78.0f / 788.0f * w);
         auto shape = tileOutline;
-        shape.applyTransform (juce::AffineTransform::fromTargetPoints (box.getTopLeft(), area.getTopLeft(),
-                                                                       box.getTopRight(), area.getTopRight(),
-                                                                       box.getBottomLeft(), area.getBottomLeft()));
+        shape.applyTransform (QM::stretchOnto (box, area));
         const auto reach = shape.getBounds().getSmallestIntegerContainer().expanded (radius + 1)
                                .getIntersection (surroundings.expanded (radius + 1));
         if (reach.getWidth() <= 2 || reach.getHeight() <= 2)

@@ -14,7 +14,7 @@ struct EditorRig
     ProcessorModel& model = processor.model;
     SequenceState& pattern = processor.model.channel.working;
 
-    EditorContext context() { return EditorContext::forInstrument (processor); }
+    EditorContext context() { return EditorContext::forProcessor (processor); }
 
     EditorContext midiEffectContext()
     {

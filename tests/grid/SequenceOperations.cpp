@@ -24,7 +24,7 @@ namespace
 
     void withSequenceTab (World& w, const std::function<void (SequenceSettingsTab&)>& edit)
     {
-        SequenceSettingsTab tab (w.rig.state, EditorContext::forInstrument (w.rig.processor));
+        SequenceSettingsTab tab (w.rig.state, EditorContext::forProcessor (w.rig.processor));
         tab.setSize (179, 192);
         edit (tab);
     }

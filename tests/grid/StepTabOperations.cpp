@@ -15,7 +15,7 @@ namespace
             if (! juce::isPositiveAndBelow (selected, SequenceState::numSteps) || w.rig.pattern.steps[(size_t) selected].isRandom)
                 return;
             w.detail = " on step " + std::to_string (selected);
-            ShapeSettingsTab tab (w.rig.state, EditorContext::forInstrument (w.rig.processor));
+            ShapeSettingsTab tab (w.rig.state, EditorContext::forProcessor (w.rig.processor));
             tab.setSize (179, 192);
             edit (tab); // a gesture still settling asks for its undo step when the tab goes
         };

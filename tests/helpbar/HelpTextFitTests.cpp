@@ -36,7 +36,7 @@ std::set<juce::String> allHelpTexts()
         {
             ProcessorRig rig;
             page (rig);
-            auto context = EditorContext::forInstrument (rig.processor);
+            auto context = EditorContext::forProcessor (rig.processor);
             if (midiEffect)
             {
                 context.hostManager = nullptr;

@@ -34,7 +34,7 @@ TEST (EditorPreferences, ADamagedFileKeepsWhatItCannotGive)
         file.getParentDirectory().createDirectory();
         ASSERT_TRUE (file.replaceWithData (c.text, std::strlen (c.text)));
 
-        SarvoVarnelEditor editor (EditorContext::forInstrument (rig.processor));
+        SarvoVarnelEditor editor (EditorContext::forProcessor (rig.processor));
         EXPECT_EQ (rig.state.theme, c.theme) << c.text;
         EXPECT_EQ (rig.pattern().sustainPedalMode, c.sustainPedalMode) << c.text;
         EXPECT_EQ (rig.state.contextHelp, c.contextHelp) << c.text;

@@ -80,8 +80,8 @@ TEST_F (Engine, theDecayAlsoSetsTheRelease)
     struct Case { float releaseBefore; float decay; float decayAfter; float releaseAfter; int envelopeNotices; };
     const Case cases[] = {
         { 0.5f, 0.09f, 0.09f, 0.5f, 0 },  // equal decay: nothing, the release is not touched either
-        { 0.09f, 0.2f, 0.2f, 0.2f, 2 },   // release differed: its own notice, then the decay's
-        { 0.2f, 0.2f, 0.2f, 0.2f, 1 },    // release already there: only the decay's notice
+        { 0.09f, 0.2f, 0.2f, 0.2f, 1 },   // release differed: both move, one notice
+        { 0.2f, 0.2f, 0.2f, 0.2f, 1 },    // release already there: one notice
     };
 
     for (const auto& c : cases)
