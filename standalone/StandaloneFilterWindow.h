@@ -21,6 +21,10 @@ namespace QM
 
         virtual StandalonePluginHolder* getPluginHolder() { return pluginHolder.get(); }
 
+        /** Puts what the window and its holder keep (bounds, session, devices) into the
+            settings, as the window's end does; makes no call to the X server. */
+        void keepSession();
+
         void closeButtonPressed() override;
         void resized() override;
 
@@ -49,6 +53,7 @@ namespace QM
         /** A resize that took the window past its display's right or bottom edge (the editor
             keeps its proportions, so its height follows the width) shrinks the editor back. */
         void keepOnScreen();
+        void saveWindowBounds();
 
         juce::PropertySet* settings;
         std::unique_ptr<StandalonePluginHolder> pluginHolder;
