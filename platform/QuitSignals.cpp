@@ -12,6 +12,9 @@ namespace ZB
    #if JUCE_LINUX || JUCE_BSD
     namespace
     {
+        // SIGHUP is what a program started from a terminal or a desktop session gets when the
+        // session ends (the user logs out): as much a quit request as SIGTERM.
+        constexpr int quitSignals[] = { SIGTERM, SIGINT, SIGHUP };
         int pipeEnds[2] = { -1, -1 };
         std::function<void()> quitCallback;
 
@@ -51,16 +54,16 @@ namespace ZB
         action.sa_handler = writeQuitByte;
         sigemptyset (&action.sa_mask);
         action.sa_flags = SA_RESTART;
-        ::sigaction (SIGTERM, &action, nullptr);
-        ::sigaction (SIGINT, &action, nullptr);
+        for (auto sig : quitSignals)
+            ::sigaction (sig, &action, nullptr);
     }
 
     void removeQuitSignalHandler()
     {
         if (pipeEnds[0] < 0)
             return;
-        ::signal (SIGTERM, SIG_DFL);
-        ::signal (SIGINT, SIG_DFL);
+        for (auto sig : quitSignals)
+            ::signal (sig, SIG_DFL);
         juce::LinuxEventLoop::unregisterFdCallback (pipeEnds[0]);
         ::close (pipeEnds[0]);
         ::close (pipeEnds[1]);

@@ -3,7 +3,7 @@
 
 namespace ZB
 {
-    /** Turns SIGTERM and SIGINT into a call on the message thread: the signal
+    /** Turns SIGTERM, SIGINT and SIGHUP into a call on the message thread: the signal
         handler only writes to a pipe that the message loop watches. Install it
         once, from the message thread, after JUCE's message manager exists; the
         last installed callback is the one called. */

@@ -1,6 +1,7 @@
 #include "SafeXml.h"
 #include <sys/stat.h>
 #include <cstring>
+#include <vector>
 
 namespace ZB::SafeXml
 {
@@ -116,14 +117,13 @@ namespace ZB::SafeXml
                     }
                     else if (startsWith ("</"))
                     {
-                        depth = juce::jmax (0, depth - 1);
-                        if (! skipPast (2, ">"))
-                            return true;
+                        if (! scanCloseTag())
+                            return false;
                     }
                     else
                     {
                         ++p;
-                        if (++depth > limits.maxDepth || ++elements > limits.maxElements)
+                        if (depth >= limits.maxDepth || ++elements > limits.maxElements)
                             return false;
                         if (! scanTag())
                             return false;
@@ -136,6 +136,10 @@ namespace ZB::SafeXml
             const char* end;
             const Limits& limits;
             int depth = 0, elements = 0;
+
+            /** The names of the open elements, where they lie in the text (depth of them). */
+            struct Name { const char* start; size_t length; };
+            std::vector<Name> open;
             juce::int64 entitiesInRun = 0; // entities read since the attribute value began
 
             static bool isSpace (char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -262,12 +266,42 @@ namespace ZB::SafeXml
                 }
             }
 
+            /** A close tag: "</", the name of the element it closes, white space, '>'. The
+                framework's parser takes any close tag as the end of the open element and
+                reads on through whatever the tag holds, so a damaged text would be read as
+                far as it goes and the rest dropped; such a text is refused. A text cut off
+                inside the tag leaves the parser nothing more to read either. */
+            bool scanCloseTag()
+            {
+                p += 2;
+                const auto* nameStart = p;
+                skipName();
+                const auto length = (size_t) (p - nameStart);
+                if (p < end)
+                {
+                    if (open.empty() || open.back().length != length || std::memcmp (open.back().start, nameStart, length) != 0)
+                        return false;
+                    skipSpace();
+                    if (p >= end)
+                        return true;
+                    if (*p != '>')
+                        return false;
+                    ++p;
+                    open.pop_back();
+                    --depth;
+                }
+                return true;
+            }
+
             /** A start tag after its '<': name, quoted attributes, then '>' or "/>". */
             bool scanTag()
             {
                 skipSpace();
+                const auto* nameStart = p;
                 if (! skipName())
                     return false;
+                open.push_back ({ nameStart, (size_t) (p - nameStart) });
+                ++depth;
 
                 for (;;)
                 {
@@ -278,6 +312,7 @@ namespace ZB::SafeXml
                     if (startsWith ("/>"))
                     {
                         p += 2;
+                        open.pop_back();
                         --depth;
                         return true;
                     }
@@ -550,9 +585,10 @@ namespace ZB::SafeXml
         // another name), and it turns each XML value back into one line of text with a
         // writer that breaks (it writes a missing line break) on text beside an element. Our
         // writers never produce either, so only a file that parses whole and keeps text and
-        // elements apart is opened. Its binary and compressed forms never parse.
+        // elements apart is opened. Its binary and compressed forms never parse. A file with
+        // another root element reads as empty and would be overwritten at the next save.
         const auto block = readBytes (file, limits.maxBytes);
         const auto xml = block ? parseBlock (*block, limits, true) : nullptr;
-        return xml != nullptr && ! mixesTextAndElements (*xml);
+        return xml != nullptr && xml->hasTagName ("PROPERTIES") && ! mixesTextAndElements (*xml);
     }
 }

@@ -59,7 +59,8 @@ namespace ZB::SafeXml
     std::optional<juce::String> readTextFile (const juce::File& file, juce::int64 maxBytes);
 
     /** A settings file that the framework's properties reader may open: missing, or an XML
-        text the guard accepts (the reader's binary and compressed forms are refused) in
-        which no element holds text beside a child element. */
+        text the guard accepts (the reader's binary and compressed forms are refused) whose
+        root is the reader's "PROPERTIES" and in which no element holds text beside a child
+        element. */
     bool isAcceptableSettingsFile (const juce::File& file, const Limits& limits = defaultLimits);
 }

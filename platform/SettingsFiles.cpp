@@ -43,15 +43,51 @@ namespace ZB
         return (juce::int64) (stamp == 0 ? 1 : stamp);
     }
 
-    bool setAsideRefusedSettingsFile (const juce::File& file)
+    juce::File chooseRefusedCopyFile (const juce::File& file, const juce::String& kind)
+    {
+        // The first copy keeps the plain name; later ones are numbered. When every name is
+        // taken, the oldest copy makes room: a file refused again and again fills no disk.
+        // The framework's modification times are whole seconds: the nanoseconds tell copies
+        // made within one second apart.
+        const auto modified = [] (const juce::File& f)
+        {
+            struct stat info {};
+            if (::stat (f.getFullPathName().toRawUTF8(), &info) != 0)
+                return (juce::int64) 0;
+            return (juce::int64) info.st_mtim.tv_sec * 1000000000 + (juce::int64) info.st_mtim.tv_nsec;
+        };
+
+        juce::File oldest;
+        juce::int64 oldestTime = 0;
+        for (int number = 1; number <= maxRefusedCopies; ++number)
+        {
+            const auto name = file.getFileName() + "." + kind + (number == 1 ? juce::String() : "." + juce::String (number));
+            const auto candidate = file.getSiblingFile (name);
+            if (! candidate.exists())
+                return candidate;
+            if (const auto time = modified (candidate); oldest == juce::File() || time < oldestTime)
+            {
+                oldest = candidate;
+                oldestTime = time;
+            }
+        }
+        return oldest;
+    }
+
+    bool setAsideRefusedSettingsFile (const juce::File& file, juce::File* copy)
     {
         if (SafeXml::isAcceptableSettingsFile (file))
             return true;
 
-        const auto aside = file.getSiblingFile (file.getFileName() + ".refused");
+        auto aside = chooseRefusedCopyFile (file, "refused");
         aside.deleteFile();
         if (! file.moveFileTo (aside))
+        {
             file.deleteFile();
+            aside = juce::File();
+        }
+        if (copy != nullptr)
+            *copy = aside;
         return false;
     }
 }

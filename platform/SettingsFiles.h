@@ -25,9 +25,19 @@ namespace ZB
         that replaces the file changes it) and its size. */
     juce::int64 fileChangeStamp (const juce::File& file);
 
+    /** How many refused copies of one file are kept beside it. */
+    inline constexpr int maxRefusedCopies = 5;
+
+    /** Where the next refused copy of a file goes: "<name>.<kind>" first, then
+        "<name>.<kind>.2" and so on up to maxRefusedCopies names; when all of them are
+        taken, the oldest of those copies (which the new one replaces). */
+    juce::File chooseRefusedCopyFile (const juce::File& file, const juce::String& kind);
+
     /** Makes a settings file safe for the framework's properties reader, which parses the
-        file as it opens it: a file the input guard refuses is moved aside (beside it, with
-        ".refused" added to its name, replacing an older one) and kept for the user, so the
-        program starts from empty settings. False when the file was moved aside. */
-    bool setAsideRefusedSettingsFile (const juce::File& file);
+        file as it opens it: a file the input guard refuses is moved aside (beside it, named
+        by chooseRefusedCopyFile with the kind "refused") and kept for the user, so the
+        program starts from empty settings. False when the file was moved aside; then copy,
+        when given, is where it went (an empty file when it could not be moved and was
+        removed). */
+    bool setAsideRefusedSettingsFile (const juce::File& file, juce::File* copy = nullptr);
 }

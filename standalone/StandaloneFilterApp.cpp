@@ -2,6 +2,7 @@
 #include "StandaloneSettingsFile.h"
 #include "editor/shell/InstrumentEditor.h"
 #include "platform/QuitSignals.h"
+#include "platform/XConnectionLoss.h"
 
 namespace QM
 {
@@ -21,16 +22,33 @@ namespace QM
         // The processor's window is the instrument's own editor.
         InstrumentEditor::install();
 
-        // The system's quit request arrives as SIGTERM (or SIGINT) on Linux.
+        // The system's quit request arrives as SIGTERM (or SIGINT, or SIGHUP when the session
+        // that started the program ends) on Linux.
         ZB::installQuitSignalHandler ([]
         {
             if (auto* app = juce::JUCEApplicationBase::getInstance())
                 app->systemRequestedQuit();
         });
 
-        settings = StandaloneSettingsFile::open (StandaloneSettingsFile::options().getDefaultFile());
+        juce::File refusedCopy;
+        settings = StandaloneSettingsFile::open (StandaloneSettingsFile::options().getDefaultFile(), &refusedCopy);
         mainWindow.reset (createWindow());
+        if (refusedCopy != juce::File())
+            mainWindow->getPluginHolder()->addStartNotice ("The settings file could not be read; Tindral started with default settings. "
+                                                           "The file is kept as " + refusedCopy.getFullPathName() + ".");
         mainWindow->setVisible (true);
+
+        // The X server going away (the desktop session ends) ends the process from inside the
+        // X library: what a normal end writes is written there first.
+        ZB::XConnectionLoss::install ([this] { keepSessionNow(); });
+    }
+
+    void StandaloneFilterApp::keepSessionNow()
+    {
+        if (mainWindow != nullptr)
+            mainWindow->keepSession();
+        if (settings != nullptr)
+            settings->saveIfNeeded();
     }
 
     void StandaloneFilterApp::shutdown()

@@ -5,9 +5,11 @@
 namespace QM
 {
     /** The standalone program: its settings file, the window look, the virtual MIDI
-        port and the main window. Every normal end (the close button, SIGTERM, SIGINT, the
-        system's quit request) deletes the window, which keeps the session in the settings
-        file, and then writes the file. */
+        port and the main window. Every normal end (the close button, SIGTERM, SIGINT, SIGHUP,
+        the system's quit request) deletes the window, which keeps the session in the settings
+        file, and then writes the file; so does the loss of the X server, without deleting
+        anything. While the program runs the session reaches the file a few seconds after it
+        changed. */
     class StandaloneFilterApp : public juce::JUCEApplication
     {
     public:
@@ -22,6 +24,10 @@ namespace QM
         void systemRequestedQuit() override;
 
         virtual StandaloneFilterWindow* createWindow();
+
+        /** Writes the session, the window's bounds and the devices to the settings file now,
+            without a call to the X server (the connection to it was lost). */
+        void keepSessionNow();
 
         /** The program's settings file, read through the input guard when the program starts. */
         std::unique_ptr<juce::PropertiesFile> settings;

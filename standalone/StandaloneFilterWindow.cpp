@@ -73,16 +73,27 @@ namespace QM
 
     StandaloneFilterWindow::~StandaloneFilterWindow()
     {
-        if (settings != nullptr)
-        {
-            settings->setValue (StandalonePluginHolder::Keys::windowX, getX());
-            settings->setValue (StandalonePluginHolder::Keys::windowY, getY());
-            settings->setValue (StandalonePluginHolder::Keys::windowWidth, getWidth());
-            settings->setValue (StandalonePluginHolder::Keys::windowHeight, getHeight());
-        }
+        saveWindowBounds();
         pluginHolder->stopPlaying();
         clearContentComponent();
         pluginHolder = nullptr;
+    }
+
+    void StandaloneFilterWindow::saveWindowBounds()
+    {
+        if (settings == nullptr)
+            return;
+        settings->setValue (StandalonePluginHolder::Keys::windowX, getX());
+        settings->setValue (StandalonePluginHolder::Keys::windowY, getY());
+        settings->setValue (StandalonePluginHolder::Keys::windowWidth, getWidth());
+        settings->setValue (StandalonePluginHolder::Keys::windowHeight, getHeight());
+    }
+
+    void StandaloneFilterWindow::keepSession()
+    {
+        saveWindowBounds();
+        pluginHolder->savePluginState();
+        pluginHolder->saveAudioDeviceState();
     }
 
     juce::Point<int> StandaloneFilterWindow::choosePosition (juce::PropertySet* settings, int width, int height)
@@ -282,7 +293,7 @@ namespace QM
     {
         auto& holder = *owner.pluginHolder;
         const bool problem = holder.noMidiInput || holder.audioStopped;
-        const bool show = problem || holder.devicesChanged;
+        const bool show = problem || holder.devicesChanged || holder.startNotice.isNotEmpty();
 
         shouldShowNotification = show;
         notification.setVisible (show);
@@ -302,8 +313,11 @@ namespace QM
                     }
                 });
             }
-            notification.notification.setText (composeNotice (holder.noMidiInput, holder.audioStopped,
-                                                              holder.devicesChanged, holder.deviceNotice),
+            // What went wrong at start is told first, until it is clicked away.
+            notification.notification.setText (holder.startNotice.isNotEmpty()
+                                                   ? holder.startNotice + " Click here to close this notice."
+                                                   : composeNotice (holder.noMidiInput, holder.audioStopped,
+                                                                    holder.devicesChanged, holder.deviceNotice),
                                                juce::dontSendNotification);
         }
 
@@ -368,7 +382,10 @@ namespace QM
 
     void StandaloneFilterWindow::MainContentComponent::buttonClicked (juce::Button*)
     {
-        owner.pluginHolder->showAudioSettingsDialog();
+        if (owner.pluginHolder->startNotice.isNotEmpty())
+            owner.pluginHolder->dismissStartNotice();
+        else
+            owner.pluginHolder->showAudioSettingsDialog();
     }
 
     // ---- notice strip ----------------------------------------------------------------

@@ -21,6 +21,10 @@ namespace QM
 
         virtual StandalonePluginHolder* getPluginHolder() { return pluginHolder.get(); }
 
+        /** Puts what the window and its holder keep (bounds, session, devices) into the
+            settings, as the window's end does; makes no call to the X server. */
+        void keepSession();
+
         void closeButtonPressed() override;
         void resized() override;
 
@@ -52,6 +56,7 @@ namespace QM
         /** Everything of the window around its content: border, title bar and the system's frame. */
         juce::BorderSize<int> getFrameAroundEditor();
         bool keepingOnScreen = false;
+        void saveWindowBounds();
 
         juce::PropertySet* settings;
         std::unique_ptr<StandalonePluginHolder> pluginHolder;

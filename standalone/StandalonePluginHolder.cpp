@@ -1,7 +1,9 @@
 #include "StandalonePluginHolder.h"
 #include "AudioDeviceSelectorComponent.h"
 #include "engine/Processor.h"
+#include "StandaloneSession.h"
 #include "platform/SafeXml.h"
+#include "platform/SettingsFiles.h"
 
 namespace QM
 {
@@ -147,17 +149,49 @@ namespace QM
             return;
         juce::MemoryBlock data;
         processor->getStateInformation (data);
-        settings->setValue (Keys::processorState, data.toBase64Encoding());
+        const auto text = data.toBase64Encoding();
+        // The settings only change (and the file is only written) when the session did.
+        settings->setValue (Keys::processorState, text);
+        settings->setValue (Keys::processorStateCheck, StandaloneSession::checkOf (text));
     }
 
     void StandalonePluginHolder::restorePluginState()
     {
         if (settings == nullptr || processor == nullptr)
             return;
-        // The processor checks what it is given; a value that is no Base64 leaves the defaults.
-        juce::MemoryBlock data;
-        if (data.fromBase64Encoding (settings->getValue (Keys::processorState)) && data.getSize() > 0)
-            processor->setStateInformation (data.getData(), (int) data.getSize());
+        const auto stored = settings->getValue (Keys::processorState);
+        if (stored.isEmpty())
+            return;
+
+        auto* sequencer = dynamic_cast<SequencerProcessor*> (processor.get());
+        const auto block = StandaloneSession::readWhole (stored, settings->getValue (Keys::processorStateCheck));
+        if (block && sequencer != nullptr && sequencer->restoreState (block->getData(), (int) block->getSize()))
+            return;
+
+        // A session that cannot be read whole is not restored in part: the defaults stay,
+        // and the settings as they are on disk are kept beside them before the next save
+        // replaces the session.
+        juce::String where;
+        if (auto* file = dynamic_cast<juce::PropertiesFile*> (settings))
+        {
+            const auto copy = ZB::chooseRefusedCopyFile (file->getFile(), "session-refused");
+            copy.deleteFile();
+            if (file->getFile().copyFileTo (copy))
+                where = " A copy of it is kept in " + copy.getFullPathName() + ".";
+        }
+        addStartNotice ("The saved session could not be read whole; Tindral started with a new one." + where);
+    }
+
+    void StandalonePluginHolder::addStartNotice (const juce::String& text)
+    {
+        startNotice = (startNotice + " " + text).trim();
+        ++statusCounter;
+    }
+
+    void StandalonePluginHolder::dismissStartNotice()
+    {
+        startNotice.clear();
+        ++statusCounter;
     }
 
     void StandalonePluginHolder::closeOwnPortInput()
@@ -333,6 +367,14 @@ namespace QM
             if (switches->isInputEnabled (device.identifier))
                 return true;
         return false;
+    }
+
+    void StandalonePluginHolder::timerCallback()
+    {
+        runMidiDeviceWatcher();
+        // The session in the settings follows the musician's work a second at a time.
+        if (++ticks % 2 == 0)
+            savePluginState();
     }
 
     void StandalonePluginHolder::runMidiDeviceWatcher()

@@ -35,6 +35,7 @@ namespace QM
             static constexpr const char* muteInput = "shouldMuteInput";
             static constexpr const char* virtualMidiEnabled = "virtualMidiEnabled";
             static constexpr const char* processorState = "filterState";
+            static constexpr const char* processorStateCheck = "filterStateCheck";
             static constexpr const char* windowX = "windowX";
             static constexpr const char* windowY = "windowY";
             static constexpr const char* windowWidth = "windowWidth";
@@ -60,9 +61,18 @@ namespace QM
         void saveAudioDeviceState();
 
         /** The session: the processor's state, kept in the settings file from one run to the
-            next, restored before any editor exists and saved whenever the holder goes. */
+            next, restored before any editor exists, stored every second while it changes (the
+            settings file writes itself a few seconds after its last change) and whenever the
+            holder goes. A stored session that cannot be read whole leaves the defaults, a copy
+            of the settings file beside it and a start notice. */
         void savePluginState();
         void restorePluginState();
+
+        /** What the musician is told once, at start, in the main window's notice strip (a
+            refused session or settings file), until the strip is clicked. */
+        juce::String startNotice;
+        void addStartNotice (const juce::String& text);
+        void dismissStartNotice();
 
         /** Closes our own virtual port as an input: it would feed our MIDI straight back in. */
         void closeOwnPortInput();
@@ -160,7 +170,8 @@ namespace QM
 
     private:
         void init (bool enableAudioInput, const juce::String& preferredDefaultDeviceName);
-        void timerCallback() override { runMidiDeviceWatcher(); }
+        void timerCallback() override;
+        int ticks = 0;
         void valueChanged (juce::Value& value) override;
         void setAudioStopped (bool stopped);
 

@@ -12,10 +12,10 @@ namespace QM::StandaloneSettingsFile
         return result;
     }
 
-    std::unique_ptr<juce::PropertiesFile> open (const juce::File& file)
+    std::unique_ptr<juce::PropertiesFile> open (const juce::File& file, juce::File* refusedCopy)
     {
         // The framework's reader parses the file in its constructor, without limits.
-        ZB::setAsideRefusedSettingsFile (file);
+        ZB::setAsideRefusedSettingsFile (file, refusedCopy);
         return std::make_unique<juce::PropertiesFile> (file, options());
     }
 }

@@ -2,6 +2,7 @@
 #include "editor/shell/BackgroundImages.h"
 #include "editor/shell/ScaledLayout.h"
 #include "base/ui/FontManager.h"
+#include "platform/ChildProcesses.h"
 
 namespace
 {
@@ -38,9 +39,14 @@ std::function<void()> opener (const char* target)
 
 std::function<void (const juce::String&)>& CreditsWindow::linkLauncher()
 {
-    // xdg-open through the framework; mail links go the same way.
+    // The desktop's opener, started as a child that is reaped when it ends (the framework's
+    // URL launch leaves each shell it starts behind as a zombie); mail links go the same way.
     static std::function<void (const juce::String&)> launcher = [] (const juce::String& target)
-    { juce::URL (target).launchInDefaultBrowser(); };
+    {
+        auto& children = ZB::ChildProcesses::getInstance();
+        if (! children.start ({ "xdg-open", target }))
+            children.start ({ "x-www-browser", target });
+    };
     return launcher;
 }
 

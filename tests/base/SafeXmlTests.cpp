@@ -75,6 +75,31 @@ TEST (SafeXml, theScanAcceptsThePlainFormAndRefusesWhatItCannotMeasure)
     EXPECT_TRUE (ZB::SafeXml::isAcceptable (small, { (juce::int64) small.getNumBytesAsUTF8(), 64, 100 }));
 }
 
+// The framework's parser takes any close tag as the end of the element that is open and reads
+// on: a damaged text was read as far as it went and the rest of it silently dropped.
+TEST (SafeXml, aCloseTagMustCloseItsOwnElementAndHoldNothingElse)
+{
+    struct Case { const char* name; std::string text; bool accepted; };
+    const Case cases[] = {
+        { "close tags that match", "<r><v a=\"1\"><x/></v><y></y ></r>", true },
+        { "a close tag of another name", "<r><v><x/></w><y/></r>", false },
+        { "a close tag holding control bytes and junk", std::string ("<r><v a=\"1\"><x/></vQ\x10\x04 junk/><y/></r>", 37), false },
+        { "a close tag with a longer name", "<r><v></vv></r>", false },
+        { "a close tag with a shorter name", "<r><vv></v></r>", false },
+        { "a close tag with an attribute", "<r><v></v a=\"1\"></r>", false },
+        { "a close tag without an element open", "<r/></r>", false },
+        { "a close tag without a name", "<r><v></></r>", false },
+        { "the root closed by another name", "<PROPERTIES><VALUE name=\"x\" val=\"1\"/></PROPERTIE>", false },
+        { "an element closed twice", "<r><v></v></v></r>", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (ZB::SafeXml::isAcceptable (c.text.data(), c.text.size()), c.accepted) << c.name;
+        EXPECT_EQ (ZB::SafeXml::parse (juce::String::fromUTF8 (c.text.data(), (int) c.text.size())) != nullptr, c.accepted) << c.name;
+    }
+}
+
 // The parser trusts every UTF-8 lead byte: one that claims more bytes than follow made it read
 // past the end of the text (a state found by the fuzzer ended "</TindralS\xff\xff...tate>").
 TEST (SafeXml, textsThatAreNotUtf8AreRefusedBeforeTheParserReadsThem)
@@ -151,6 +176,8 @@ TEST (SafeXml, filesAreMeasuredBeforeTheyAreRead)
 
     // The framework's properties reader: missing or XML it may open; its binary forms never.
     EXPECT_TRUE (ZB::SafeXml::isAcceptableSettingsFile (folder.getChildFile ("none.settings")));
+    EXPECT_FALSE (ZB::SafeXml::isAcceptableSettingsFile (file)) << "another root: the reader would find nothing and overwrite it";
+    ASSERT_TRUE (file.replaceWithText ("<PROPERTIES><VALUE name=\"x\" val=\"1\"/></PROPERTIES>"));
     EXPECT_TRUE (ZB::SafeXml::isAcceptableSettingsFile (file));
     ASSERT_TRUE (file.replaceWithText ("PROP\x01\x02\x03"));
     EXPECT_FALSE (ZB::SafeXml::isAcceptableSettingsFile (file));

@@ -254,3 +254,55 @@ TEST (CreditsWindow, TheEditionWithoutSoundHasNoSamplerLineAndTheColumnsShareThe
         EXPECT_EQ (samplerLine, ! midiEffect);
     }
 }
+
+namespace
+{
+/** This process's children, running or ended and never reaped ("zombies" only). */
+int countChildren (bool zombiesOnly)
+{
+    int children = 0;
+    for (const auto& entry : juce::File ("/proc").findChildFiles (juce::File::findDirectories, false))
+    {
+        // "pid (name) state ppid ...": the name may hold spaces, so it is read from its last ')'.
+        const auto stat = entry.getChildFile ("stat").loadFileAsString();
+        const auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false).trim(), " ", "");
+        if (fields.size() > 1 && fields[1].getIntValue() == (int) ::getpid() && (! zombiesOnly || fields[0] == "Z"))
+            ++children;
+    }
+    return children;
+}
+}
+
+// The link opens its target with the desktop's opener, which ends at once (it hands the link
+// to the browser): every click left one ended shell behind in the program until it quit.
+TEST (CreditsWindow, ALinkClickLeavesNoEndedChildBehind)
+{
+    EditorRig rig; // first: it starts a home of its own
+    const auto folder = TestHelpers::makeTempFolder ("opener");
+    const auto opened = folder.getChildFile ("opened.txt");
+    const auto opener = folder.getChildFile ("xdg-open");
+    ASSERT_TRUE (opener.replaceWithText ("#!/bin/sh\necho \"$1\" >> '" + opened.getFullPathName() + "'\n", false, false, "\n"));
+    ASSERT_TRUE (opener.setExecutePermission (true));
+    const juce::String savedPath (getenv ("PATH"));
+    setenv ("PATH", (folder.getFullPathName() + ":" + savedPath).toRawUTF8(), 1);
+
+    SarvoVarnelEditor editor (rig.context());
+    editor.getMainWindow()->openCredits();
+    TestHelpers::runMessageLoopUntil ([&] { return dynamic_cast<CreditsWindow*> (editor.getMainWindow()->getContent()) != nullptr; });
+    auto* credits = dynamic_cast<CreditsWindow*> (editor.getMainWindow()->getContent());
+    ASSERT_NE (credits, nullptr);
+
+    const auto before = countChildren (false);
+    for (int click = 1; click <= 3; ++click)
+    {
+        credits->getWebLink().mouseDown (pressOn (credits->getWebLink()));
+        EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return juce::StringArray::fromLines (opened.loadFileAsString().trim()).size() == click; }))
+            << "the opener ran for click " << click;
+    }
+    // Each opener has ended (and so has whatever it started) once this process has no more
+    // children than before: an ended child that is never reaped stays a child for good.
+    EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return countChildren (false) <= before; }))
+        << countChildren (true) << " ended children left behind";
+    setenv ("PATH", savedPath.toRawUTF8(), 1);
+    EXPECT_EQ (opened.loadFileAsString().trim(), juce::StringArray ({ CreditsWindow::webTarget, CreditsWindow::webTarget, CreditsWindow::webTarget }).joinIntoString ("\n"));
+}

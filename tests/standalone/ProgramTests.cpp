@@ -4,6 +4,7 @@
 // a second instance, and a start without an X server.
 #include "JackServer.h"
 #include "WindowPixels.h"
+#include "XServer.h"
 #include "engine/Processor.h"
 #include "standalone/StandalonePluginHolder.h"
 #include "support/TestHelpers.h"
@@ -563,5 +564,103 @@ TEST (StandaloneProgram, AResizeDragPastTheScreensEdgeStopsTheWindowAtTheEdge)
 
         program.signal (SIGTERM);
         EXPECT_EQ (program.waitForExit(), 0);
+namespace
+{
+    /** The steps set in a stored session ("0 1"), "none" when no step is, or "no session". */
+    juce::String stepsSetIn (const juce::String& base64)
+    {
+        juce::MemoryBlock block;
+        if (base64.isEmpty() || ! block.fromBase64Encoding (base64))
+            return "no session";
+        Processor processor (true);
+        if (! processor.restoreState (block.getData(), (int) block.getSize()))
+            return "no session";
+        juce::StringArray set;
+        const auto& pattern = processor.model.getWorkingPattern();
+        for (size_t i = 0; i < pattern.steps.size(); ++i)
+            if (pattern.steps[i].shapeValue != 0)
+                set.add (juce::String ((int) i));
+        return set.isEmpty() ? "none" : set.joinIntoString (" ");
+    }
+
+    /** The pixels of a part of the screen, to see when a click has been drawn. */
+    juce::MemoryBlock screenPart (int x, int y, int width, int height)
+    {
+        const auto file = juce::File::createTempFile (".png");
+        run ({ "import", "-window", "root", "-crop", juce::String (width) + "x" + juce::String (height) + "+" + juce::String (x) + "+" + juce::String (y),
+               file.getFullPathName() });
+        juce::MemoryBlock bytes;
+        file.loadFileAsData (bytes);
+        file.deleteFile();
+        return bytes;
+    }
+
+    // The first bar's step cells and the scan offer's "Not now" in the window at its first size,
+    // from its left and bottom edges (the notice strip above the editor may show or not).
+    constexpr int stepCellLeft = 57, stepCellPitch = 99, stepCellFromBottom = 345;
+    constexpr int notNowLeft = 553, notNowFromBottom = 162;
+
+    juce::Point<int> stepCell (const Window& window, int index)
+    {
+        return { window.x + stepCellLeft + index * stepCellPitch, window.y + window.height - stepCellFromBottom };
+    }
+
+    /** A first start offers a scan for instruments in a dialog inside the editor. */
+    void declineScanOffer (const Window& window)
+    {
+        click (window.id, window.x + notNowLeft, window.y + window.height - notNowFromBottom);
+    }
+
+    /** Clicks an empty step cell, which sets the step, and waits until the program has drawn it:
+        from then on the edit is in the program's session. */
+    bool setStepInTheGui (const Window& window, int index)
+    {
+        const auto cell = stepCell (window, index);
+        const auto before = screenPart (cell.x - 6, cell.y - 6, 12, 12);
+        click (window.id, cell.x, cell.y);
+        return waitFor ([&] { return screenPart (cell.x - 6, cell.y - 6, 12, 12) != before; }, 10000);
+    }
+}
+
+// Logging out ends the program with SIGHUP, or takes its X server away: the session as the
+// musician left it is in the settings file, and while the program runs an edit reaches the
+// file a few seconds later without any quit.
+TEST (StandaloneProgram, AnEditReachesTheFileWhileItRunsAndSurvivesSighupAndTheLossOfTheXServer)
+{
+    ProgramRig rig;
+    if (! rig.ready() || ! haveTool ("import"))
+        GTEST_SKIP() << "needs jackd, xdotool, ImageMagick and the built program";
+
+    struct End { const char* name; std::function<void (Program&, XServer&)> end; int exitCode; };
+    const End ends[] = {
+        { "SIGHUP", [] (Program& p, XServer&) { p.signal (SIGHUP); }, 0 },
+        { "the X server going away", [] (Program&, XServer& x) { x.stop(); }, 1 },
+    };
+
+    for (const auto& end : ends)
+    {
+        XServer xserver;
+        ASSERT_TRUE (xserver.isRunning()) << end.name;
+        const XServer::ScopedDisplay display (xserver);
+
+        Program program (TestHelpers::makeTempFolder ("program-home"));
+        ASSERT_TRUE (waitFor ([&] { return findWindows (program.getPid(), "Tindral").size() == 1; })) << end.name;
+        juce::Thread::sleep (1000);
+        const auto window = findWindows (program.getPid(), "Tindral").front();
+        const auto stored = [&] { return stepsSetIn (program.settingValue (QM::StandalonePluginHolder::Keys::processorState)); };
+        declineScanOffer (window);
+
+        // The first pattern has steps 0 to 3; 4 and 5 are empty cells of the first row.
+        ASSERT_TRUE (setStepInTheGui (window, 4)) << end.name << ": the click sets a step";
+        EXPECT_TRUE (waitFor ([&] { return stored() == "0 1 2 3 4"; }, 20000))
+            << end.name << ": the edit reaches the file without a quit: " << stored();
+
+        ASSERT_TRUE (setStepInTheGui (window, 5)) << end.name;
+        screenshot (juce::String ("edited-before-") + end.name);
+        EXPECT_NE (stored(), "0 1 2 3 4 5") << end.name << ": the last edit is not written yet";
+        end.end (program, xserver);
+        EXPECT_EQ (program.waitForExit(), end.exitCode) << end.name;
+        EXPECT_EQ (stored(), "0 1 2 3 4 5") << end.name << ": the last edit is kept";
+        EXPECT_TRUE (program.settingValue (QM::StandalonePluginHolder::Keys::windowWidth).isNotEmpty()) << end.name;
     }
 }

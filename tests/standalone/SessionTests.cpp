@@ -6,9 +6,11 @@
 #include "platform/SafeXml.h"
 #include "standalone/StandaloneFilterWindow.h"
 #include "standalone/StandaloneSettingsFile.h"
+#include "platform/SettingsFiles.h"
 #include "support/TestHelpers.h"
 #include <gtest/gtest.h>
 #include <thread>
+#include <sys/stat.h>
 
 using Holder = QM::StandalonePluginHolder;
 
@@ -123,7 +125,7 @@ TEST (StandaloneSettingsFile, EveryHostileFileIsRefusedOrReadWithinASecondAndThe
     const FileCase cases[] = {
         { "missing", [] (const juce::File&) {}, false },
         { "a good file", text ("<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"windowX\" val=\"40\"/></PROPERTIES>"), false },
-        { "XML with another root", text ("<?xml version=\"1.0\"?><SOMETHING><VALUE name=\"x\" val=\"1\"/></SOMETHING>"), false },
+        { "XML with another root", text ("<?xml version=\"1.0\"?><SOMETHING><VALUE name=\"x\" val=\"1\"/></SOMETHING>"), true },
         { "a processing instruction inside an element",
           text ("<?xml version=\"1.0\"?><PROPERTIES><a><?x c ?>d</a></PROPERTIES>"), true },
         { "100,000 levels of nesting", text (nested (100000)), true },
@@ -176,6 +178,201 @@ TEST (StandaloneSettingsFile, EveryHostileFileIsRefusedOrReadWithinASecondAndThe
         ASSERT_TRUE (settings->saveIfNeeded()) << c.name;
         EXPECT_TRUE (QM::StandaloneSettingsFile::open (rig.file)->getValue (Holder::Keys::processorState).isNotEmpty()) << c.name;
     }
+}
+
+TEST (StandaloneSettingsFile, EachRefusedFileIsKeptAFewAtMostAndItsPlaceIsTold)
+{
+    SessionRig rig;
+    juce::StringArray refused;
+    for (int i = 0; i < ZB::maxRefusedCopies + 2; ++i)
+    {
+        // A foreign root as well: the framework's reader would read nothing and overwrite it.
+        const auto content = i % 2 == 0 ? "<?xml version=\"1.0\"?><SOMETHING n=\"" + juce::String (i) + "\"/>"
+                                        : "<PROPERTIES><VALUE name=\"x\" val=\"" + juce::String (i) + "\"/></PROPERTIE>";
+        ASSERT_TRUE (rig.file.replaceWithText (content));
+        juce::File copy;
+        auto settings = QM::StandaloneSettingsFile::open (rig.file, &copy);
+        EXPECT_EQ (copy.loadFileAsString(), content) << i;
+        refused.add (copy.getFileName());
+        EXPECT_FALSE (rig.file.existsAsFile()) << i;
+        juce::Thread::sleep (5); // the copies' times tell the oldest
+    }
+
+    EXPECT_EQ (refused[0], "Tindral.settings.refused");
+    EXPECT_EQ (refused[1], "Tindral.settings.refused.2");
+    EXPECT_EQ (refused[ZB::maxRefusedCopies - 1], "Tindral.settings.refused." + juce::String (ZB::maxRefusedCopies));
+    EXPECT_EQ (refused[ZB::maxRefusedCopies], refused[0]) << "the oldest copy makes room";
+    EXPECT_EQ (refused[ZB::maxRefusedCopies + 1], refused[1]);
+    EXPECT_EQ (rig.file.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.refused*").size(), ZB::maxRefusedCopies);
+
+    juce::File none;
+    QM::StandaloneSettingsFile::open (rig.file, &none);
+    EXPECT_EQ (none, juce::File()) << "a missing file is no refusal";
+}
+
+namespace
+{
+    /** A stored session with n characters from its middle on replaced: the Base64 text stays
+        valid and the same length, the block it decodes to is damaged. */
+    juce::String damaged (const juce::String& stored, int n)
+    {
+        const auto middle = stored.indexOfChar ('.') + (stored.length() - stored.indexOfChar ('.')) / 2;
+        return stored.substring (0, middle) + juce::String::repeatedString ("A", n) + stored.substring (middle + n);
+    }
+
+    juce::String editAndQuit (SessionRig& rig)
+    {
+        auto settings = QM::StandaloneSettingsFile::open (rig.file);
+        auto holder = rig.makeHolder (settings.get());
+        auto& processor = processorOf (*holder);
+        auto& pattern = processor.model.getWorkingPattern();
+        pattern.noOfBarsIdx = 1;
+        for (int step : { 3, 7, 11 })
+        {
+            pattern.steps[step].shapeValue = 2;
+            pattern.steps[step].applyShapeDefaults();
+        }
+        const auto edited = stateText (processor);
+        holder.reset();
+        settings->saveIfNeeded();
+        return edited;
+    }
+}
+
+TEST (Session, ASessionThatCannotBeReadWholeStartsOnDefaultsIsKeptAsACopyAndIsToldOnce)
+{
+    using Change = std::function<void (juce::PropertiesFile&)>;
+    struct Case { const char* name; Change change; };
+    const auto damage = [] (int n, bool keepCheck)
+    {
+        return [n, keepCheck] (juce::PropertiesFile& s)
+        {
+            s.setValue (Holder::Keys::processorState, damaged (s.getValue (Holder::Keys::processorState), n));
+            if (! keepCheck)
+                s.removeValue (Holder::Keys::processorStateCheck);
+        };
+    };
+    const Case cases[] = {
+        { "40 characters replaced in the middle", damage (40, true) },
+        { "one character replaced", damage (1, true) },
+        { "40 characters replaced, no check value (a file of the earlier version)", damage (40, false) },
+        { "cut short", [] (juce::PropertiesFile& s) { s.setValue (Holder::Keys::processorState, s.getValue (Holder::Keys::processorState).dropLastCharacters (400)); s.removeValue (Holder::Keys::processorStateCheck); } },
+        { "a length far beyond the text", [] (juce::PropertiesFile& s) { s.setValue (Holder::Keys::processorState, "2000000000." + s.getValue (Holder::Keys::processorState).fromFirstOccurrenceOf (".", false, false)); s.removeValue (Holder::Keys::processorStateCheck); } },
+        { "characters outside the alphabet", [] (juce::PropertiesFile& s) { s.setValue (Holder::Keys::processorState, damaged (s.getValue (Holder::Keys::processorState), 0).replaceSection (30, 3, "!!!")); s.removeValue (Holder::Keys::processorStateCheck); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SessionRig rig;
+        editAndQuit (rig);
+        juce::String defaults;
+        {
+            juce::PropertiesFile file (rig.file, QM::StandaloneSettingsFile::options());
+            c.change (file);
+            ASSERT_TRUE (file.saveIfNeeded()) << c.name;
+        }
+        const auto onDisk = rig.file.loadFileAsString();
+
+        auto settings = QM::StandaloneSettingsFile::open (rig.file);
+        {
+            auto holder = rig.makeHolder (settings.get());
+            auto& processor = processorOf (*holder);
+            EXPECT_EQ (processor.model.getWorkingPattern().noOfBarsIdx, 0) << c.name << ": nothing of it is restored";
+            EXPECT_EQ (processor.model.getWorkingPattern().steps[7].shapeValue, 0) << c.name;
+
+            const auto copy = rig.file.getSiblingFile ("Tindral.settings.session-refused");
+            EXPECT_EQ (copy.loadFileAsString(), onDisk) << c.name << ": the settings as they were are kept";
+            EXPECT_TRUE (holder->startNotice.contains (copy.getFullPathName())) << c.name << ": " << holder->startNotice;
+            defaults = stateText (processor);
+        }
+        settings->saveIfNeeded();
+
+        // The next start reads what this one kept and has nothing to tell.
+        auto next = QM::StandaloneSettingsFile::open (rig.file);
+        auto holder = rig.makeHolder (next.get());
+        EXPECT_TRUE (holder->startNotice.isEmpty()) << c.name;
+        EXPECT_EQ (stateText (processorOf (*holder)), defaults) << c.name;
+    }
+}
+
+TEST (Session, TheStartNoticeShowsInTheNoticeStripUntilItIsClickedAway)
+{
+    SessionRig rig;
+    editAndQuit (rig);
+    {
+        juce::PropertiesFile file (rig.file, QM::StandaloneSettingsFile::options());
+        file.setValue (Holder::Keys::processorState, damaged (file.getValue (Holder::Keys::processorState), 40));
+        ASSERT_TRUE (file.saveIfNeeded());
+    }
+
+    auto settings = QM::StandaloneSettingsFile::open (rig.file);
+    QM::StandaloneFilterWindow window ("Tindral", &rig.virtualOutput, juce::Colours::black, settings.get(), {}, nullptr, {},
+                                       Holder::DeviceSeams { &rig.lister, &rig.switches });
+    auto* content = window.getMainContent();
+    ASSERT_NE (content, nullptr);
+    const auto shownText = [&] { return content->getNotificationArea().notification.getText(); };
+    EXPECT_TRUE (content->isNotificationShown());
+    EXPECT_TRUE (shownText().contains (rig.file.getSiblingFile ("Tindral.settings.session-refused").getFullPathName())) << shownText();
+
+    content->getNotificationArea().mouseUp ({ juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                              &content->getNotificationArea(), &content->getNotificationArea(), juce::Time::getCurrentTime(),
+                                              {}, juce::Time::getCurrentTime(), 1, false });
+    EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return ! shownText().contains ("session"); }));
+    EXPECT_EQ (window.getPluginHolder()->settingsDialog, nullptr) << "the click only closes the notice";
+    EXPECT_TRUE (window.getPluginHolder()->startNotice.isEmpty());
+}
+
+TEST (Session, ASessionOfTheCurrentVersionWithoutACheckValueIsStillRead)
+{
+    SessionRig rig;
+    const auto edited = editAndQuit (rig);
+    {
+        juce::PropertiesFile file (rig.file, QM::StandaloneSettingsFile::options());
+        ASSERT_TRUE (file.containsKey (Holder::Keys::processorStateCheck));
+        file.removeValue (Holder::Keys::processorStateCheck);
+        ASSERT_TRUE (file.saveIfNeeded());
+    }
+    auto settings = QM::StandaloneSettingsFile::open (rig.file);
+    auto holder = rig.makeHolder (settings.get());
+    EXPECT_EQ (stateText (processorOf (*holder)), edited);
+    EXPECT_TRUE (holder->startNotice.isEmpty());
+}
+
+TEST (Session, AnEditReachesTheFileAShortWhileLaterWithoutAQuitAndTheFileIsReplacedWhole)
+{
+    SessionRig rig;
+    auto settings = QM::StandaloneSettingsFile::open (rig.file);
+    auto holder = rig.makeHolder (settings.get());
+    auto& processor = processorOf (*holder);
+
+    const auto storedState = [&]
+    {
+        juce::PropertiesFile onDisk (rig.file, QM::StandaloneSettingsFile::options());
+        juce::MemoryBlock block;
+        block.fromBase64Encoding (onDisk.getValue (Holder::Keys::processorState));
+        auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+        return xml != nullptr ? xml->toString() : juce::String();
+    };
+
+    // The first state reaches the file.
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return storedState() == stateText (processor); }, 15000));
+    const auto before = rig.file.loadFileAsString();
+    juce::FileInputStream oldFile (rig.file);
+    ASSERT_TRUE (oldFile.openedOk());
+    struct stat oldInfo {};
+    ::stat (rig.file.getFullPathName().toRawUTF8(), &oldInfo);
+
+    processor.model.getWorkingPattern().noOfBarsIdx = 1;
+    const auto edited = stateText (processor);
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return storedState() == edited; }, 15000))
+        << "the edit is in the file while the program runs";
+
+    // Written beside and moved into place: a reader of the old file still has the old one whole.
+    struct stat newInfo {};
+    ::stat (rig.file.getFullPathName().toRawUTF8(), &newInfo);
+    EXPECT_NE (newInfo.st_ino, oldInfo.st_ino);
+    EXPECT_EQ (oldFile.readEntireStreamAsString(), before);
+    EXPECT_EQ (rig.file.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1) << "no temporary file is left";
 }
 
 TEST (MainWindowSize, TheSavedSizeComesBackWithinTheEditorsLimitsAndShape)
