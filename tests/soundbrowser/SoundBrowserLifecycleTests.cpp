@@ -81,7 +81,7 @@ TEST (SoundBrowserThread, DestroyingTheBrowserDuringAScanOrAListWaitReturnsPromp
     rig.host.knownPlugins.reloadIfChanged();
 }
 
-TEST (SoundBrowserThread, ARequestDuringAScanRestartsItWithoutASwap)
+TEST (SoundBrowserThread, ARequestDuringAScanIsServedByOneMoreScanAfterItsListingIsShown)
 {
     ToneBrowserRig fixture;
     ASSERT_TRUE (fixture.tone.has_value());
@@ -97,7 +97,8 @@ TEST (SoundBrowserThread, ARequestDuringAScanRestartsItWithoutASwap)
     browser.requestRefresh();
     EXPECT_EQ (rig.model.soundSelectionActive.load(), shownBefore);
     ASSERT_TRUE (rig.settle());
-    EXPECT_NE (rig.model.soundSelectionActive.load(), shownBefore) << "one swap, for the scan that ran to its end";
+    EXPECT_EQ (rig.model.soundSelectionActive.load(), shownBefore)
+        << "two swaps: the running scan's listing, then the one that served the request";
 }
 
 //==============================================================================
