@@ -213,7 +213,7 @@ TEST (OutOfProcessScan, CrashAndHangFailOnlyTheirFileAndTheNextFileGetsAFreshWor
 
     const auto start = juce::Time::getMillisecondCounter();
     EXPECT_FALSE (scanner->findPluginTypesFor (vst3, found, TestHelpers::findInBuild ("Hang Fixture.vst3").getFullPathName()));
-    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 10000u);
+    EXPECT_LT (juce::Time::getMillisecondCounter() - start, (juce::uint32) (10000 * TestHelpers::sanitizerSlowdown));
     EXPECT_TRUE (WorkerProcesses::findWorkerChildren (workerProcessId).empty());
 
     EXPECT_TRUE (scanner->findPluginTypesFor (vst3, found, TestHelpers::findInBuild ("Effect Fixture.vst3").getFullPathName()));
