@@ -11,7 +11,8 @@ PresetRefresher::~PresetRefresher()
     cancelPendingUpdate();
     signalThreadShouldExit();
     notify();
-    // The scan checks for the exit request on every folder entry; wait as long as that takes.
+    // The scan checks for the exit request before every file and folder entry; wait as
+    // long as the file being read takes.
     waitForThreadToExit (-1);
 }
 
@@ -29,19 +30,30 @@ bool PresetRefresher::refreshUnlessIdle()
     return true;
 }
 
-bool PresetRefresher::stopScan()
+void PresetRefresher::announceListing()
 {
-    wait (pauseMsPerEntry);
-    return threadShouldExit() || state.load() != presetRefreshScanning;
+    listingReady.store (true);
+    triggerAsyncUpdate();
+}
+
+bool PresetRefresher::waitUntilShown()
+{
+    while (listingReady.load() && ! threadShouldExit())
+        wait (-1);
+    return ! threadShouldExit();
 }
 
 void PresetRefresher::run()
 {
-    const ZB::Presets::StopFunction stop = [this] { return stopScan(); };
+    // Only the exit request stops a scan, and asking costs nothing: a request that arrives
+    // meanwhile is served by the scan after this one.
+    const ZB::Presets::StopFunction stop = [this] { return threadShouldExit(); };
 
     while (! threadShouldExit())
     {
-        if (state.load() != presetRefreshRequested)
+        // A listing not yet shown is never overwritten: the next scan writes the other
+        // selection once the swap has made it the hidden one.
+        if (listingReady.load() || state.load() != presetRefreshRequested)
         {
             wait (-1);
             continue;
@@ -52,17 +64,27 @@ void PresetRefresher::run()
         if (hooks.beforeScan && ! hooks.beforeScan (stop))
             continue;
 
-        // The shown selection is never touched here: only the message thread swaps roles.
-        const bool rebuildFirst = ! firstShown.load();
+        // The shown selection is never written here: only the message thread swaps roles.
+        if (hooks.rebuildQuickPart && hooks.rebuildQuickPart (! firstShown.load(), stop))
+        {
+            if (threadShouldExit())
+                continue;
+            announceListing();
+            if (! waitUntilShown())
+                continue;
+        }
+
         if (hooks.rebuildHidden)
-            hooks.rebuildHidden (rebuildFirst, stop);
+            hooks.rebuildHidden (! firstShown.load(), stop);
 
-        wait (1);
-        if (threadShouldExit() || state.load() != presetRefreshScanning)
-            continue;
+        if (threadShouldExit())
+            continue;   // a partial listing is never shown
 
-        state.exchange (presetRefreshFinished);
-        triggerAsyncUpdate();
+        // Undisturbed, the scan is finished; with a request made meanwhile the state stays
+        // 2 and the next round scans again once this listing is shown.
+        int scanning = presetRefreshScanning;
+        state.compare_exchange_strong (scanning, presetRefreshFinished);
+        announceListing();
     }
 }
 
@@ -71,22 +93,27 @@ void PresetRefresher::handleAsyncUpdate()
     if (hooks.onUpdate)
         hooks.onUpdate();
 
+    const bool swapping = listingReady.load();
+    if (swapping)
+    {
+        firstShown.exchange (! firstShown.load());
+        // Idle unless a scan goes on (the quick part) or a request came meanwhile.
+        int finished = presetRefreshFinished;
+        state.compare_exchange_strong (finished, presetRefreshIdle);
+        // The thread may now write the selection that was shown until now.
+        listingReady.store (false);
+        notify();
+        if (hooks.onSwapped)
+            hooks.onSwapped();
+    }
+
     if (state.load() == presetRefreshRequested)
     {
-        if (hooks.onRefreshRequested)
+        // A swap has just shown the new selection with its "Refreshing..." entry.
+        if (! swapping && hooks.onRefreshRequested)
             hooks.onRefreshRequested();
         if (! juce::Thread::isThreadRunning())
             startThread();
         notify();
-    }
-
-    if (state.load() == presetRefreshFinished)
-    {
-        firstShown.exchange (! firstShown.load());
-        if (hooks.onSwapped)
-            hooks.onSwapped();
-        // A request made meanwhile keeps its state 2.
-        int finished = presetRefreshFinished;
-        state.compare_exchange_strong (finished, presetRefreshIdle);
     }
 }

@@ -16,8 +16,15 @@ enum PresetRefreshState
 /** Runs the background rescans of one preset kind for its browser: a request on the message
     thread, the rebuild of the hidden selection on its own thread, and the swap of the shown
     and hidden selections back on the message thread. The message thread never waits for a
-    scan; destroying the refresher asks the scan to stop at its next folder entry and waits
-    for the thread to leave (it is never killed). */
+    scan; destroying the refresher asks the scan to stop after the file it is reading and
+    waits for the thread to leave (it is never killed).
+
+    Requests made while a scan runs are coalesced: the scan goes on to its end, its listing
+    is shown, and one more scan follows for all of them. A finished listing is always shown
+    before the next scan starts, and every scan writes the selection that is not shown, so an
+    older listing never replaces a newer one. While the shown selection holds no complete
+    listing yet, a scan first lists the folders that list quickly (the factory content) and
+    has that shown, so those presets are usable while the rest is still being listed. */
 class PresetRefresher : private juce::Thread, private juce::AsyncUpdater
 {
 public:
@@ -25,6 +32,11 @@ public:
     {
         /** Refresh thread: rebuild the first selection (true) or the second (false). */
         std::function<void (bool rebuildFirst, const ZB::Presets::StopFunction& stop)> rebuildHidden;
+        /** Refresh thread, before the full rebuild: when the shown selection (the one not
+            named) holds no complete listing, rebuild the named one from the quick folders
+            only and return true to have it shown first; false when there is nothing to show
+            early. Optional. */
+        std::function<bool (bool rebuildFirst, const ZB::Presets::StopFunction& stop)> rebuildQuickPart;
         /** Refresh thread, before each scan: may wait for what the scan needs (the sound kind
             waits for the known-plug-in list); false skips the scan. Optional. */
         std::function<bool (const ZB::Presets::StopFunction& stop)> beforeScan;
@@ -51,20 +63,26 @@ public:
     bool isFirstSelectionShown() const { return firstShown.load(); }
     bool isThreadRunning() const { return juce::Thread::isThreadRunning(); }
 
-    /** Pauses this long on every folder entry so that a scan shares the processor kindly. */
-    static constexpr int pauseMsPerEntry = 1;
-
 private:
     void run() override;
     void handleAsyncUpdate() override;
-    bool stopScan();
+
+    /** Refresh thread: the hidden selection is complete; the message thread shows it. */
+    void announceListing();
+    /** Refresh thread: waits until the message thread has shown the announced listing;
+        false when the thread is to exit. */
+    bool waitUntilShown();
 
     std::atomic<int>& state;
     std::atomic<bool>& firstShown;
     Hooks hooks;
+    /** The hidden selection holds a listing the message thread has not shown yet. */
+    std::atomic<bool> listingReady { false };
 };
 
-/** Hooks that rebuild one of two selections of any kind with a rebuild (stop) member. */
+/** Hooks that rebuild one of two selections of any kind with a rebuild (stop) member; a
+    kind whose selection also has hasCompleteListing and rebuildQuickPart (stop) gets its
+    quick folders shown first. */
 template <typename Selection>
 PresetRefresher::Hooks makeSelectionHooks (Selection& first, Selection& second)
 {
@@ -73,5 +91,16 @@ PresetRefresher::Hooks makeSelectionHooks (Selection& first, Selection& second)
     {
         (rebuildFirst ? first : second).rebuild (stop);
     };
+    if constexpr (requires (Selection& s, const ZB::Presets::StopFunction& stop) { s.rebuildQuickPart (stop); s.hasCompleteListing(); })
+    {
+        hooks.rebuildQuickPart = [&first, &second] (bool rebuildFirst, const ZB::Presets::StopFunction& stop)
+        {
+            // The shown selection is only read here, and only its flag, which no other
+            // thread writes.
+            if ((rebuildFirst ? second : first).hasCompleteListing())
+                return false;
+            return (rebuildFirst ? first : second).rebuildQuickPart (stop);
+        };
+    }
     return hooks;
 }

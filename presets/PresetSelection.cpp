@@ -35,6 +35,18 @@ PresetSelection::PresetSelection (ZB::Presets::Base& p, ZB::Presets::Reader r)
 
 void PresetSelection::rebuild (const ZB::Presets::StopFunction& stop)
 {
+    rebuildRoots (stop, false);
+}
+
+bool PresetSelection::rebuildQuickPart (const ZB::Presets::StopFunction& stop)
+{
+    rebuildRoots (stop, true);
+    return nextId > 0;
+}
+
+void PresetSelection::rebuildRoots (const ZB::Presets::StopFunction& stop, bool quickPartOnly)
+{
+    complete = false;
     selectedId = -4;
     trees.clear();
     menu.clear();
@@ -44,16 +56,21 @@ void PresetSelection::rebuild (const ZB::Presets::StopFunction& stop)
     {
         if (stop && stop())
             return;
+        if (quickPartOnly && root.label != ZB::Presets::Texts::factoryLabel)
+            continue;
         trees.emplace_back (&preset.getInfo(), root.folder, &nextId, &selectedId, &menu, &reader, stop);
     }
+
+    // A stop inside the last tree leaves it partly built.
+    complete = ! quickPartOnly && ! (stop && stop());
 }
 
 std::optional<ZB::Presets::Description> PresetSelection::findDescription (int id) const
 {
+    // Ids are unique in a listing: the first match is the only one.
     for (auto& tree : trees)
-        for (auto& description : tree.getAllDescriptions())
-            if (description.id == id)
-                return description;
+        if (auto* found = tree.find ([id] (const ZB::Presets::Description& d) { return d.id == id; }))
+            return *found;
     return std::nullopt;
 }
 
@@ -64,12 +81,11 @@ void PresetSelection::markCurrentFile()
     if (current.isEmpty())
         return;
     for (auto& tree : trees)
-        for (auto& description : tree.getAllDescriptions())
-            if (description.file == current)
-            {
-                selectedId = description.id;
-                return;
-            }
+        if (auto* found = tree.find ([&current] (const ZB::Presets::Description& d) { return d.file == current; }))
+        {
+            selectedId = found->id;
+            return;
+        }
 }
 
 void PresetSelection::selectPreset (int id)

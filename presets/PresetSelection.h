@@ -22,6 +22,14 @@ public:
     /** Rescans every root folder in order; ids restart at 1. */
     void rebuild (const ZB::Presets::StopFunction& stop);
 
+    /** Rescans only the factory folders, which list quickly, so that their presets can be
+        shown while the rest is listed; true when it found any. Their ids are the ones the
+        full rebuild gives them, the factory folders coming first. */
+    bool rebuildQuickPart (const ZB::Presets::StopFunction& stop);
+
+    /** The last rebuild listed every root folder to its end. */
+    bool hasCompleteListing() const noexcept { return complete; }
+
     /** Loads the preset behind the menu id into the preset object and makes its file the
         current file. An id no item has loads nothing and leaves no current file. */
     void selectPreset (int id);
@@ -41,4 +49,9 @@ public:
     ZB::Presets::RootFolders rootFolders;
     ZB::Presets::Reader reader;
     std::vector<ZB::Presets::Tree> trees;
+
+private:
+    void rebuildRoots (const ZB::Presets::StopFunction& stop, bool quickPartOnly);
+
+    bool complete = false;
 };

@@ -155,6 +155,18 @@ namespace ZB::Presets
         descriptions.push_back (description);
     }
 
+    const Description* Tree::find (const std::function<bool (const Description&)>& matches) const
+    {
+        for (auto& sub : subTrees)
+            if (sub.folderNode.folder.isDirectory())
+                if (auto* found = sub.find (matches))
+                    return found;
+        for (auto& description : descriptions)
+            if (matches (description))
+                return &description;
+        return nullptr;
+    }
+
     std::vector<Description> Tree::getAllDescriptions() const
     {
         std::vector<Description> all;

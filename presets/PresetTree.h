@@ -48,6 +48,11 @@ namespace ZB::Presets
         /** Sub-trees' descriptions (each sorted by file time), then this level's. */
         std::vector<Description> getAllDescriptions() const;
 
+        /** The description that matches, among those getAllDescriptions gives, found
+            without copying or sorting them (for a match only one description can meet,
+            such as an id or a file); nullptr when none does. */
+        const Description* find (const std::function<bool (const Description&)>& matches) const;
+
     private:
         Tree (PresetInfo* info, FolderNode node, int* counter, int* selectedId,
               juce::PopupMenu* parentMenu, const Reader* reader, const StopFunction& stop);

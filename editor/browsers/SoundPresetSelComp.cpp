@@ -200,17 +200,18 @@ SoundPresetSelection& SoundPresetSelComp::getShownSelection() const
 
 bool SoundPresetSelComp::waitForKnownPlugins (const ZB::Presets::StopFunction& stop)
 {
-    // The list is read by the poll on the message thread; look again every 50 ms, in 1 ms
-    // steps that each notice an exit request or a new refresh request.
+    // The list is read by the poll on the message thread; look again every 50 ms. The wait
+    // is on the refresh thread's own event, which the exit request wakes at once.
     for (;;)
     {
         if (stop())
             return false;
         if (! isLoadingList (hostManager.knownPlugins.loadState.load()))
             return true;
-        for (int i = 0; i < 50; ++i)
-            if (stop())
-                return false;
+        if (auto* thread = juce::Thread::getCurrentThread())
+            thread->wait (50);
+        else
+            juce::Thread::sleep (50);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "editor/pages/CreditsWindow.h"
+#include "base/ui/FloatBounds.h"
 #include "editor/shell/BackgroundImages.h"
 #include "editor/shell/ScaledLayout.h"
 #include "base/ui/FontManager.h"
@@ -136,6 +137,19 @@ void CreditsWindow::paintOverChildren (juce::Graphics& g)
     g.drawRoundedRectangle (304 * s, 255 * s, 400 * s, 78 * s, 10 * s, 1.5f * s);
 }
 
+void CreditsWindow::centreBetween (QM::LockedLabel& separator, const QM::LockedLabel& left, const QM::LockedLabel& right)
+{
+    const auto textWidth = [] (const QM::LockedLabel& label)
+    {
+        return juce::jmin ((float) label.getWidth(), label.getFont().getStringWidthFloat (label.getText()));
+    };
+    const float leftEnd = left.getBoundsInParent().toFloat().getCentreX() + textWidth (left) / 2.0f;
+    const float rightStart = right.getBoundsInParent().toFloat().getCentreX() - textWidth (right) / 2.0f;
+    const float width = 5.0f / 989.0f * (float) getWidth();
+    const auto area = Layout::mainPanel.scaled ({ 0.0f, 261.0f, 5.0f, 26.0f }, (float) getWidth(), (float) getHeight());
+    setFloatBounds (separator, area.withX ((leftEnd + rightStart - width) / 2.0f).withWidth (width));
+}
+
 void CreditsWindow::resized()
 {
     const auto& layout = Layout::mainPanel;
@@ -151,9 +165,11 @@ void CreditsWindow::resized()
         layout.setBoundsScaled (*creditTexts[i], textLeft, y, 300.0f, 30.0f);
     }
     layout.setBoundsScaled (webLink, 337, 261, 70, 26);
-    layout.setBoundsScaled (linkSeparator1, 407, 261, 5, 26);
     layout.setBoundsScaled (link2, 419, 261, 160, 26);
-    layout.setBoundsScaled (linkSeparator2, 584, 261, 5, 26);
     layout.setBoundsScaled (link3, 590, 261, 70, 26);
+    // Each separator halfway between the texts beside it (the links' texts are centred in
+    // their boxes, whose widths do not follow the texts).
+    centreBetween (linkSeparator1, webLink, link2);
+    centreBetween (linkSeparator2, link2, link3);
     layout.setBoundsScaled (link4, 304, 303, 400, 26);
 }

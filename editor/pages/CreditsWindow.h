@@ -33,6 +33,8 @@ public:
     juce::Component& getWebLink() noexcept { return webLink; }
 
 private:
+    void centreBetween (QM::LockedLabel& separator, const QM::LockedLabel& left, const QM::LockedLabel& right);
+
     const int* theme;
     juce::Colour textColour, captionColour;
     QM::LockedLabel titleLabel;

@@ -90,8 +90,8 @@ bool waitUntilShown (int timeoutMs)
     auto* decoder = Decoder::getInstanceWithoutCreating();
     if (decoder == nullptr)
         return true;
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (decoder->pending.load() > 0 && juce::Time::getMillisecondCounter() < end)
+    const auto start = juce::Time::getMillisecondCounter();
+    while (decoder->pending.load() > 0 && (timeoutMs < 0 || juce::Time::getMillisecondCounter() - start < (juce::uint32) timeoutMs))
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
     return decoder->pending.load() == 0;
 }

@@ -16,7 +16,7 @@ void show (QM::InstantImage& target, const juce::String& resourceName,
 /** The picture when the image cache holds it already; invalid otherwise. */
 juce::Image findCached (const juce::String& resourceName);
 
-/** Waits (message thread) until every decode asked for so far has been shown. For tests and
-    screenshots. */
-bool waitUntilShown (int timeoutMs);
+/** Waits (message thread) until every decode asked for so far has been shown, or, with a
+    timeout of 0 or more, until it passes. For tests and screenshots. */
+bool waitUntilShown (int timeoutMs = -1);
 }

@@ -23,7 +23,7 @@ void ReferenceSize::setBoundsScaled (juce::Component* child, float x, float y, f
 
 void Layout::placeTabTitles (juce::Component& leftTitle, juce::Component& rightTitle)
 {
-    // Each title fills its half of the header, the left one beside the bypass button.
-    settingsTab.setBoundsScaled (leftTitle, 26.5f, 15, tabHeaderSplit - 27.0f, 12);
+    // Each title fills its half of the header, the left one a little clear of the bypass button.
+    settingsTab.setBoundsScaled (leftTitle, 29.0f, 15, tabHeaderSplit - 29.5f, 12);
     settingsTab.setBoundsScaled (rightTitle, tabHeaderSplit + 1.0f, 15, 48, 12);
 }

@@ -1,4 +1,5 @@
 #include "editor/tabs/DelaySlider.h"
+#include <juce_audio_processors/juce_audio_processors.h>
 #include "editor/grid/PatternEdits.h"
 #include "engine/ProcessorModel.h"
 #include "model/EditorState.h"
@@ -49,6 +50,17 @@ void DelaySlider::valueChanged()
     startTimer (gestureSettleMs);
 }
 
+void DelaySlider::parentHierarchyChanged()
+{
+    juce::Slider::parentHierarchyChanged();
+    // The bubble is drawn inside the editor: a window of its own has no see-through
+    // background where no compositor runs, and its black box would hide the caption.
+    juce::Component* inside = findParentComponentOfClass<juce::AudioProcessorEditor>();
+    if (inside == nullptr && getTopLevelComponent() != this)
+        inside = getTopLevelComponent();
+    setPopupDisplayEnabled (true, true, inside, 2000);
+}
+
 void DelaySlider::mouseEnter (const juce::MouseEvent& e)
 {
     juce::Slider::mouseEnter (e);
@@ -80,8 +92,8 @@ void DelaySlider::placeTipAtThumb()
         return;
     const float w = (float) getWidth();
     const auto thumb = juce::Rectangle<float> (thumbX / 138.0f * w, 0.0f, 12.0f / 138.0f * w, 12.0f / 138.0f * w).toNearestInt();
-    // Over or under the thumb, never beside it, so that it points at the thumb.
-    bubble->setAllowedPlacement (juce::BubbleComponent::above | juce::BubbleComponent::below);
+    // Under the thumb, so that it points at the thumb and leaves the caption above it in view.
+    bubble->setAllowedPlacement (juce::BubbleComponent::below);
     // A bubble on the desktop is placed in screen coordinates, one in a parent in the parent's.
     if (auto* parent = bubble->getParentComponent())
         bubble->setPosition (parent->getLocalArea (this, thumb));

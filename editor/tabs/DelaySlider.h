@@ -54,6 +54,7 @@ public:
         without a tempo, the ticks. */
     static juce::String delayText (double ticks, std::optional<double> beatsPerMinute);
 
+    void parentHierarchyChanged() override;
     void mouseEnter (const juce::MouseEvent&) override;
     void mouseMove (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;

@@ -42,6 +42,8 @@ MidiCaptureButton::MidiCaptureButton (EditorState& state)
 {
     setName ("MidiCaptureButton");
     setHelpText (helpText);
+    // The longest caption is smaller rather than pressed together, clear of the mark before it.
+    caption.setShrinksToFit (true);
     addAndMakeVisible (caption);
 }
 
@@ -157,7 +159,7 @@ void MidiCaptureButton::resized()
     if (shown == State::ready)
         Layout::captureArea.setBoundsScaled (caption, 34, 4, 77, 13);
     else
-        Layout::captureArea.setBoundsScaled (caption, 33, 4, 106, 13);
+        Layout::captureArea.setBoundsScaled (caption, 36, 4, 100, 13);
 }
 
 void MidiCaptureButton::paint (juce::Graphics& g)

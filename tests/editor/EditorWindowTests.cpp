@@ -71,7 +71,7 @@ TEST (EditorWindow, FollowsTheTheme)
     EditorRig rig;
     rig.state.theme = 1;
     SarvoVarnelEditor editor (rig.context());
-    ASSERT_TRUE (BackgroundImages::waitUntilShown ((int) (30000 * TestHelpers::sanitizerSlowdown)));
+    ASSERT_TRUE (BackgroundImages::waitUntilShown());
     const auto first = editor.getBackgroundImage().getImage();
     ASSERT_TRUE (first.isValid());
 
@@ -79,7 +79,7 @@ TEST (EditorWindow, FollowsTheTheme)
     rig.state.theme = 3;
     TestHelpers::tickSharedTimer();
     EXPECT_EQ (editor.getPluginLookAndFeel().findColour (100), juce::Colour (0xff3d1707));
-    ASSERT_TRUE (BackgroundImages::waitUntilShown ((int) (30000 * TestHelpers::sanitizerSlowdown)));
+    ASSERT_TRUE (BackgroundImages::waitUntilShown());
     const auto third = editor.getBackgroundImage().getImage();
     EXPECT_TRUE (third.isValid());
     EXPECT_NE (third, first);

@@ -206,7 +206,7 @@ TEST (LabelContrast, EveryCaptionReadsAgainstItsBackgroundInEveryTheme)
             // The editor applies its theme and opens the credits page in posted calls, and the
             // pictures are decoded in the background (the plain colour stands behind until then).
             ASSERT_TRUE (TestHelpers::dispatchPostedMessages());
-            ASSERT_TRUE (BackgroundImages::waitUntilShown ((int) (30000 * TestHelpers::sanitizerSlowdown)));
+            ASSERT_TRUE (BackgroundImages::waitUntilShown());
             ASSERT_TRUE (TestHelpers::dispatchPostedMessages());
             TestHelpers::tickSharedTimer (3);
 

@@ -367,7 +367,7 @@ TEST (MfxEditor, UpdateLogoShowsTheEditionsSkinForThemesOneToThreeOnly)
     {
         rig.state.theme = c.theme;
         editor->updateLogo();
-        ASSERT_TRUE (BackgroundImages::waitUntilShown ((int) (30000 * TestHelpers::sanitizerSlowdown)));
+        ASSERT_TRUE (BackgroundImages::waitUntilShown());
         const auto expected = QM::InstantImage::loadResourceImage (c.shown);
         EXPECT_TRUE (editor->getBackgroundImage().getImage() == expected) << "theme " << c.theme << " should show " << c.shown;
         EXPECT_FALSE (editor->getBackgroundImage().getImage() == QM::InstantImage::loadResourceImage ("BaseFrameSkin1.png"));

@@ -233,7 +233,7 @@ TEST (PatternBrowserThread, destroyedDuringAScanReturnsPromptly)
     EXPECT_EQ (b.getPresetMenu().getNumItems(), count + 6);
 }
 
-TEST (PatternBrowserThread, aRequestDuringAScanScansAgainBeforeAnySwap)
+TEST (PatternBrowserThread, aRequestDuringAScanIsServedByOneMoreScanAfterItsListingIsShown)
 {
     Rig rig;
     for (int i = 0; i < 300; ++i)
@@ -245,7 +245,8 @@ TEST (PatternBrowserThread, aRequestDuringAScanScansAgainBeforeAnySwap)
     writePreset (rig.user.getChildFile (presetFile ("Late")), "Late");
     b.requestRefresh();
     ASSERT_TRUE (rig.waitForIdle());
-    EXPECT_NE (rig.model.patternSelectionActive.load(), shownBefore) << "one swap, after the second scan";
+    EXPECT_EQ (rig.model.patternSelectionActive.load(), shownBefore)
+        << "two swaps: the running scan's listing, then the one that served the request";
     EXPECT_NE (rig.idOf ("Late"), 0);
 
     // Reopening after a finished scan shows the menu at once, without scanning.
@@ -273,4 +274,47 @@ TEST (PatternBrowserThread, aPresetChosenDuringAScanStaysShownAfterIt)
     EXPECT_EQ (b.getPresetMenu().getText(), "R1500");
     b.selectNext();
     EXPECT_EQ (rig.preset.getName(), "R1501") << "the arrows step from the preset chosen";
+}
+
+// A large user library takes a while to list: the factory presets are shown first, and the
+// dice rolls from them while the user folder is still being listed.
+TEST (PatternBrowserThread, theDiceRollsFromFactoryPresetsWhileTheUserFolderIsStillListed)
+{
+    juce::WaitableEvent userListingMayGo { true };   // stays open once signalled
+    std::atomic<int> userFilesBegun { 0 };
+    Rig rig;
+    writeFactory (rig);
+    for (int i = 0; i < 20; ++i)
+        writePreset (rig.user.getChildFile ("Set").getChildFile (presetFile ("U" + juce::String (i))), "U" + juce::String (i));
+
+    // The user folder's listing is held at its first file until the test lets it go.
+    for (auto& selection : rig.model.patternSelections)
+        selection.reader = [&] (const juce::File& file)
+        {
+            if (file.isAChildOf (rig.user))
+            {
+                ++userFilesBegun;
+                while (! userListingMayGo.wait (5))
+                    if (juce::Thread::currentThreadShouldExit())
+                        break;
+            }
+            return readPatternPresetDescription (file, rig.preset);
+        };
+
+    auto& b = rig.open();
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return rig.idOf ("L1") != 0 && userFilesBegun.load() > 0; }));
+    EXPECT_EQ (rig.model.patternRefreshState.load(), (int) presetRefreshScanning);
+    EXPECT_EQ (rig.idOf ("Mine"), 0) << "the user folder is not listed yet";
+
+    rig.pattern.randomiserType = "Lead";
+    setTimeSignature (rig, 3);   // "3" is L1's entry: the roll takes its steps
+    const int loadsBefore = rig.state.patternReplacedCounter.load();
+    b.rollDice();
+    EXPECT_EQ (rig.state.patternReplacedCounter.load(), loadsBefore + 1);
+    EXPECT_EQ (b.getShownSelection().selectedId, rig.idOf ("L1"));
+
+    userListingMayGo.signal();
+    ASSERT_TRUE (rig.waitForIdle());
+    EXPECT_NE (rig.idOf ("Mine"), 0);
+    EXPECT_NE (rig.idOf ("U19"), 0);
 }

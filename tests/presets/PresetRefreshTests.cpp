@@ -1,6 +1,7 @@
 #include "PresetTestSupport.h"
 #include "presets/PresetRefresher.h"
 #include "presets/PresetSelection.h"
+#include <sys/resource.h>
 
 using namespace PresetTests;
 
@@ -18,6 +19,14 @@ namespace
         PresetSelection& shown() { return firstShown ? first : second; }
         PresetSelection& hidden() { return firstShown ? second : first; }
     };
+
+    /** How often the calling thread gave up the processor by itself (sleeps and waits). */
+    long voluntarySwitchesOfThisThread()
+    {
+        rusage usage {};
+        getrusage (RUSAGE_THREAD, &usage);
+        return usage.ru_nvcsw;
+    }
 
     /** A rebuild the test holds at the gate until it lets it go. */
     struct Gate
@@ -75,13 +84,18 @@ TEST (PresetRefresh, aRequestRebuildsTheHiddenSelectionAndSwapsOnTheMessageThrea
     EXPECT_EQ (model.hidden().nextId, 1);
 }
 
-TEST (PresetRefresh, aRequestDuringAScanScansAgainBeforeTheSwapAndTheMessageThreadNeverWaits)
+TEST (PresetRefresh, requestsDuringAScanAreServedByOneMoreScanOnceItsListingIsShown)
 {
     Model model;
     Gate gate;
-    int swaps = 0;
+    std::atomic<int> swaps { 0 };
+    std::vector<std::pair<bool, int>> scans;   // (rebuilt the first, swaps seen when it began)
     PresetRefresher::Hooks hooks;
-    hooks.rebuildHidden = [&] (bool, const ZB::Presets::StopFunction& stop) { gate.pass (stop); };
+    hooks.rebuildHidden = [&] (bool rebuildFirst, const ZB::Presets::StopFunction& stop)
+    {
+        scans.emplace_back (rebuildFirst, swaps.load());
+        gate.pass (stop);
+    };
     hooks.onSwapped = [&] { ++swaps; };
     PresetRefresher refresher ("refresh", model.refreshState, model.firstShown, hooks);
 
@@ -94,17 +108,162 @@ TEST (PresetRefresh, aRequestDuringAScanScansAgainBeforeTheSwapAndTheMessageThre
     juce::MessageManager::callAsync ([&] { ranMeanwhile = true; });
     ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return ranMeanwhile; }));
 
-    // A new request stops the running scan, which is never announced.
-    refresher.requestRefresh();
-    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return gate.scans.load() == 2; }));
-    EXPECT_TRUE (gate.sawStop.load());
-    EXPECT_EQ (swaps, 0);
-    EXPECT_FALSE (model.firstShown.load());
+    // Three requests (a save-as, an import, a rename) while it runs: the scan goes on.
+    for (int i = 0; i < 3; ++i)
+        refresher.requestRefresh();
+    ASSERT_TRUE (TestHelpers::dispatchPostedMessages());
+    EXPECT_EQ (gate.scans.load(), 1);
+    EXPECT_FALSE (gate.sawStop.load());
+    EXPECT_EQ (swaps.load(), 0);
 
     gate.open = true;
     ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return model.refreshState.load() == 1; }));
-    EXPECT_EQ (swaps, 1);
-    EXPECT_TRUE (model.firstShown.load());
+    ASSERT_TRUE (TestHelpers::dispatchPostedMessages());
+
+    // Its listing was shown, then one more scan served all three requests. That scan wrote
+    // the other selection and began only after the swap: a listing never shown is never
+    // overwritten, and the older listing never comes back over the newer one.
+    ASSERT_EQ (scans.size(), 2u);
+    EXPECT_EQ (scans[0], std::make_pair (true, 0));
+    EXPECT_EQ (scans[1], std::make_pair (false, 1));
+    EXPECT_EQ (swaps.load(), 2);
+    EXPECT_FALSE (model.firstShown.load());
+}
+
+// The stop check is asked before every file: it must cost nothing. A pause there made a
+// scan of 100,000 files take minutes; each pause is a sleep, which the kernel counts as a
+// voluntary context switch of the scanning thread.
+TEST (PresetRefresh, aScanNeverSleepsPerFile)
+{
+    TempRoots temp;
+    constexpr int files = 600;
+    for (int i = 0; i < files; ++i)
+        writeRawPreset (ZB::getUserPresetsFolder().getChildFile ("Set " + juce::String (i % 3))
+                            .getChildFile ("p" + juce::String (i) + ".SVNPreset"), "p" + juce::String (i));
+
+    Model model;
+    std::atomic<long> sleeps { -1 };
+    std::atomic<int> stopChecks { 0 };
+    auto hooks = makeSelectionHooks (model.first, model.second);
+    hooks.rebuildHidden = [&, rebuild = hooks.rebuildHidden] (bool rebuildFirst, const ZB::Presets::StopFunction& stop)
+    {
+        const ZB::Presets::StopFunction counted = [&] { ++stopChecks; return stop(); };
+        const long before = voluntarySwitchesOfThisThread();
+        rebuild (rebuildFirst, counted);
+        sleeps = voluntarySwitchesOfThisThread() - before;
+    };
+    PresetRefresher refresher ("refresh", model.refreshState, model.firstShown, hooks);
+
+    refresher.requestRefresh();
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return model.refreshState.load() == 1; }, 60000));
+    EXPECT_EQ (model.shown().nextId, files);
+    EXPECT_GE (stopChecks.load(), files) << "asked at every file";
+    EXPECT_LT (sleeps.load(), files / 10) << "the scan slept at its stop checks";
+}
+
+// The factory presets are shown and can be loaded while the user folder is still being
+// listed; the full listing follows, with the factory presets under the same ids.
+TEST (PresetRefresh, factoryPresetsAreUsableWhileTheUserFolderIsStillListed)
+{
+    TempRoots temp;
+    const auto factory = ZB::getFactoryPresetsFolder(), user = ZB::getUserPresetsFolder();
+    writeRawPreset (factory.getChildFile ("Bass").getChildFile ("F1.SVNPreset"), "F1", "1.0.0", 11);
+    writeRawPreset (factory.getChildFile ("F2.SVNPreset"), "F2", "1.0.0", 12);
+    for (int i = 0; i < 5; ++i)
+        writeRawPreset (user.getChildFile ("u" + juce::String (i) + ".SVNPreset"), "u" + juce::String (i));
+
+    TestPreset preset;
+    juce::WaitableEvent userListingMayGo { true };   // stays open once signalled
+    std::atomic<int> userFilesBegun { 0 };
+    auto reader = [&] (const juce::File& file) -> std::unique_ptr<Description>
+    {
+        if (file.isAChildOf (user))
+        {
+            ++userFilesBegun;
+            while (! userListingMayGo.wait (5))
+                if (juce::Thread::currentThreadShouldExit())
+                    break;
+        }
+        return readPatternPresetDescription (file, preset);
+    };
+    PresetSelection first (preset, reader), second (preset, reader);
+    std::atomic<int> refreshState { 0 };
+    std::atomic<bool> firstShown { false };
+    int swaps = 0;
+    auto hooks = makeSelectionHooks (first, second);
+    hooks.onSwapped = [&] { ++swaps; };
+    PresetRefresher refresher ("refresh", refreshState, firstShown, hooks);
+    auto shown = [&]() -> PresetSelection& { return firstShown ? first : second; };
+
+    refresher.requestRefresh();
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return swaps == 1; }));
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return userFilesBegun.load() == 1; }));
+
+    // The user folder is held at its first file; the factory presets are there to use.
+    EXPECT_EQ (refreshState.load(), 3) << "still listing";
+    EXPECT_EQ (shown().nextId, 2);
+    EXPECT_FALSE (shown().hasCompleteListing());
+    ASSERT_EQ (shown().menu.getNumItems(), 1);   // the factory sub-menu
+    shown().selectPreset (2);
+    EXPECT_EQ (preset.value, 12);
+    EXPECT_EQ (preset.getCurrentFile(), factory.getChildFile ("F2.SVNPreset").getFullPathName());
+
+    userListingMayGo.signal();
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return refreshState.load() == 1; }));
+    EXPECT_EQ (swaps, 2);
+    EXPECT_EQ (shown().nextId, 7);
+    EXPECT_TRUE (shown().hasCompleteListing());
+    ASSERT_TRUE (shown().findDescription (2).has_value());
+    EXPECT_EQ (shown().findDescription (2)->name, "F2");
+
+    // Complete now: the next refresh keeps the full listing shown until the new one is done.
+    userFilesBegun = 0;
+    refresher.requestRefresh();
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return refreshState.load() == 1; }));
+    EXPECT_EQ (swaps, 3);
+    EXPECT_EQ (shown().nextId, 7);
+}
+
+// Closing stays prompt: once asked to exit, the thread finishes the file it is reading and
+// reads no other; the destructor returns when the thread has left.
+TEST (PresetRefresh, closingEndsTheScanAfterTheFileBeingRead)
+{
+    TempRoots temp;
+    for (int i = 0; i < 200; ++i)
+        writeRawPreset (ZB::getUserPresetsFolder().getChildFile ("p" + juce::String (i) + ".SVNPreset"), "p" + juce::String (i));
+
+    TestPreset preset;
+    std::atomic<int> reads { 0 }, readsAfterExit { 0 };
+    std::atomic<bool> exitSeen { false };
+    auto reader = [&] (const juce::File& file) -> std::unique_ptr<Description>
+    {
+        if (exitSeen)
+            ++readsAfterExit;
+        if (++reads == 20)
+        {
+            // This file is being read when the close comes.
+            while (! juce::Thread::currentThreadShouldExit())
+                juce::Thread::yield();
+            exitSeen = true;
+        }
+        return readPatternPresetDescription (file, preset);
+    };
+    PresetSelection first (preset, reader), second (preset, reader);
+    std::atomic<int> refreshState { 0 };
+    std::atomic<bool> firstShown { false };
+    int swaps = 0;
+    auto hooks = makeSelectionHooks (first, second);
+    hooks.onSwapped = [&] { ++swaps; };
+    auto refresher = std::make_unique<PresetRefresher> ("refresh", refreshState, firstShown, hooks);
+
+    refresher->requestRefresh();
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return reads.load() >= 20; }));
+    refresher.reset();
+
+    EXPECT_TRUE (exitSeen.load());
+    EXPECT_EQ (readsAfterExit.load(), 0);
+    EXPECT_EQ (swaps, 0) << "a partial listing is never shown";
+    EXPECT_NE (refreshState.load(), 1);
 }
 
 TEST (PresetRefresh, destroyingTheRefresherStopsTheScanCooperativelyAndWaitsForIt)

@@ -85,7 +85,8 @@ namespace
     {
         auto scanner = std::make_unique<CustomPluginScanner>();
         scanner->setWorkerExecutable (scannerProgram());
-        scanner->setTimeLimitMs (timeLimitMs);
+        // A worker loads a plug-in several times slower under the sanitizer.
+        scanner->setTimeLimitMs ((int) (timeLimitMs * TestHelpers::sanitizerSlowdown));
         return scanner;
     }
 
@@ -111,8 +112,8 @@ namespace
 
         juce::ThreadPool pool (1);
         pool.addJob (new Job (*ds, done), true);
-        EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return done.load(); }, 40000));
-        pool.removeAllJobs (true, 10000);
+        EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return done.load(); }, (int) (40000 * TestHelpers::sanitizerSlowdown)));
+        pool.removeAllJobs (true, (int) (10000 * TestHelpers::sanitizerSlowdown));
         ds.reset(); // ends the worker
         TestHelpers::runMessageLoop (50);
     }
@@ -212,7 +213,7 @@ TEST (OutOfProcessScan, CrashAndHangFailOnlyTheirFileAndTheNextFileGetsAFreshWor
 
     const auto start = juce::Time::getMillisecondCounter();
     EXPECT_FALSE (scanner->findPluginTypesFor (vst3, found, TestHelpers::findInBuild ("Hang Fixture.vst3").getFullPathName()));
-    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 10000u);
+    EXPECT_LT (juce::Time::getMillisecondCounter() - start, (juce::uint32) (10000 * TestHelpers::sanitizerSlowdown));
     EXPECT_TRUE (WorkerProcesses::findWorkerChildren (workerProcessId).empty());
 
     EXPECT_TRUE (scanner->findPluginTypesFor (vst3, found, TestHelpers::findInBuild ("Effect Fixture.vst3").getFullPathName()));
@@ -237,7 +238,7 @@ TEST (OutOfProcessScan, DroppedFileThatHangsReleasesTheWindowAfterTheTimeLimit)
     juce::OwnedArray<juce::PluginDescription> found;
     const auto start = juce::Time::getMillisecondCounter();
     list.scanAndAddDragAndDroppedFiles (formats, { hang, tone }, found); // on the message thread
-    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 12000u);
+    EXPECT_LT (juce::Time::getMillisecondCounter() - start, (juce::uint32) (12000 * TestHelpers::sanitizerSlowdown));
 
     EXPECT_EQ (list.getBlacklistedFiles().joinIntoString (","), hang);
     EXPECT_EQ (namesOf (list.getTypes()).joinIntoString (","), "Tone Fixture");

@@ -60,7 +60,7 @@ TEST (ScannerProgram, StartScanScansTheDefaultFoldersAndWritesTheList)
             }
         return names.contains ("Tone Fixture") && blacklisted.contains (crash.getFullPathName())
             && ((names.contains ("Nekobi-vst") && names.contains ("Kars-vst")) || ! juce::File ("/usr/lib/vst/Nekobi-vst.so").existsAsFile());
-    }, 30000);
+    }, (int) (30000 * TestHelpers::sanitizerSlowdown));
 
     app.kill();
     EXPECT_TRUE (listed) << names.joinIntoString (",");

@@ -5,7 +5,7 @@ using namespace SoundBrowserTests;
 
 namespace
 {
-    /** Many entries in the plug-in's bank while it lives, so that a scan takes seconds (1 ms per entry). */
+    /** Many entries in the plug-in's bank while it lives, so that a scan is still running when the test looks. */
     struct FilledBank
     {
         FilledBank (BrowserRig& rig, const juce::PluginDescription& plugin, int files)
@@ -52,7 +52,7 @@ TEST (SoundBrowserThread, DestroyingTheBrowserDuringAScanOrAListWaitReturnsPromp
         auto browser = std::make_unique<SoundPresetSelComp> (rig.state);
         if (round % 2 == 0)
         {
-            // A scan that runs (3000 entries at 1 ms each would take seconds).
+            // A scan that runs (3000 entries to read).
             ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&]
             {
                 TestHelpers::tickSharedTimer();
@@ -74,14 +74,14 @@ TEST (SoundBrowserThread, DestroyingTheBrowserDuringAScanOrAListWaitReturnsPromp
         longestMs = juce::jmax (longestMs, juce::Time::getMillisecondCounterHiRes() - start);
         EXPECT_NE (rig.model.soundRefreshState.load(), presetRefreshFinished) << "no swap for an interrupted scan";
     }
-    // Generous for a loaded machine; the wait is one folder entry or one 1 ms step.
+    // Generous for a loaded machine; the wait is one file or the list wait's wake-up.
     EXPECT_LT (longestMs, 1000.0);
     std::cout << "[ figure ] longest browser destruction during a scan or list wait: " << longestMs << " ms" << std::endl;
 
     rig.host.knownPlugins.reloadIfChanged();
 }
 
-TEST (SoundBrowserThread, ARequestDuringAScanRestartsItWithoutASwap)
+TEST (SoundBrowserThread, ARequestDuringAScanIsServedByOneMoreScanAfterItsListingIsShown)
 {
     ToneBrowserRig fixture;
     ASSERT_TRUE (fixture.tone.has_value());
@@ -97,7 +97,8 @@ TEST (SoundBrowserThread, ARequestDuringAScanRestartsItWithoutASwap)
     browser.requestRefresh();
     EXPECT_EQ (rig.model.soundSelectionActive.load(), shownBefore);
     ASSERT_TRUE (rig.settle());
-    EXPECT_NE (rig.model.soundSelectionActive.load(), shownBefore) << "one swap, for the scan that ran to its end";
+    EXPECT_EQ (rig.model.soundSelectionActive.load(), shownBefore)
+        << "two swaps: the running scan's listing, then the one that served the request";
 }
 
 //==============================================================================

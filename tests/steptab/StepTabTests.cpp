@@ -634,3 +634,56 @@ TEST (StepTabPictures, BothPagesInEveryThemeAndEdition)
             back.removeChildComponent (&tab);
         }
 }
+
+TEST (DelaySlider, TheValueBubbleIsDrawnInsideTheWindowClearOfTheNoteDelayCaption)
+{
+    for (int k = 1; k <= 2; ++k)
+    {
+        SCOPED_TRACE (k);
+        TabRig rig;
+        auto& tab = rig.open ({ 100, 100 });
+        // The tab as it sits in the editor, with more of the editor below it.
+        juce::Component window;
+        window.setSize (179 * k, 300 * k);
+        window.addAndMakeVisible (tab);
+        tab.setBounds (0, 0, 179 * k, 192 * k);
+        tab.togglePage();
+        window.addToDesktop (0);
+        window.setVisible (true);
+        ASSERT_EQ (tab.getSectionTitle().getText(), "NOTE DELAY");
+
+        auto& slider = tab.getDelaySlider();
+        ASSERT_TRUE (slider.isShowing());
+        const auto thumb = juce::Point<float> ((slider.getThumbX() + 6.0f) / 138.0f * (float) slider.getWidth(), (float) slider.getHeight() / 2.0f);
+        const auto before = window.createComponentSnapshot (window.getLocalBounds());
+        const auto now = juce::Time::getCurrentTime();
+        auto source = juce::Desktop::getInstance().getMainMouseSource();
+        slider.mouseDown (juce::MouseEvent (source, thumb, juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                            &slider, &slider, now, thumb, now, 1, false));
+        const auto moved = thumb + juce::Point<float> (10.0f * (float) k, 0.0f);
+        slider.mouseDrag (juce::MouseEvent (source, moved, juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                            &slider, &slider, now, thumb, now, 1, true));
+
+        auto* bubble = slider.getCurrentPopupDisplay();
+        ASSERT_NE (bubble, nullptr) << "dragging shows the value";
+        EXPECT_FALSE (bubble->isOnDesktop()) << "no window of its own, whose background would be opaque";
+        EXPECT_TRUE (window.isParentOf (bubble));
+
+        // The caption's pixels are the same with the bubble shown.
+        const auto during = window.createComponentSnapshot (window.getLocalBounds());
+        const auto caption = window.getLocalArea (&tab, tab.getSectionTitle().getBoundsInParent());
+        int changed = 0;
+        for (int y = caption.getY(); y < caption.getBottom(); ++y)
+            for (int x = caption.getX(); x < caption.getRight(); ++x)
+                changed += before.getPixelAt (x, y) != during.getPixelAt (x, y) ? 1 : 0;
+        EXPECT_EQ (changed, 0) << "the bubble at " << window.getLocalArea (bubble->getParentComponent(), bubble->getBoundsInParent()).toString()
+                               << ", the caption at " << caption.toString();
+        juce::PNGImageFormat png;
+        const auto file = juce::File (TINDRAL_BUILD_DIR).getChildFile ("screenshots/labels/delay-bubble-" + juce::String (k) + "x.png");
+        file.getParentDirectory().createDirectory();
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        png.writeImageToStream (during, out);
+        slider.mouseUp (juce::MouseEvent (source, moved, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &slider, &slider, now, thumb, now, 1, true));
+    }
+}

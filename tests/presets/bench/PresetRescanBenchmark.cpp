@@ -1,5 +1,5 @@
 // A full rescan of a preset tree of 5,000 pattern presets in nested folders, as the refresh
-// thread runs it (without its pause per folder entry).
+// thread runs it.
 #include "presets/PresetFolders.h"
 #include "presets/PresetRefresher.h"
 #include "presets/PresetSelection.h"
@@ -70,24 +70,7 @@ namespace
             state.SkipWithError ("not every preset was listed");
         state.counters["presets"] = selection.nextId;
     }
-
-    // The same scan as the refresh thread paces it: a short pause on every folder entry.
-    void fullRescanWithThePausePerEntry (benchmark::State& state)
-    {
-        Library library;
-        PresetSelection selection (*library.preset);
-        juce::WaitableEvent event;
-        int entries = 0;
-
-        for (auto _ : state)
-        {
-            entries = 0;
-            selection.rebuild ([&] { ++entries; event.wait (PresetRefresher::pauseMsPerEntry); return false; });
-        }
-        state.counters["entries"] = entries;
-    }
 }
 
 BENCHMARK (fullRescanOf5000PatternPresets)->Unit (benchmark::kMillisecond)->Iterations (5);
-BENCHMARK (fullRescanWithThePausePerEntry)->Unit (benchmark::kMillisecond)->Iterations (1);
 BENCHMARK_MAIN();

@@ -1,7 +1,7 @@
 // How long closing a browser waits for its refresh thread while the thread walks a large
 // preset tree: 100,000 files in 100 folders, a link back up to the root (a loop) and a
-// second link to the whole tree. The thread is paced and stopped as the refresh thread is
-// (a 1 ms pause at each question, then the exit request, a wake-up and a wait).
+// second link to the whole tree. The thread is stopped as the refresh thread is (the exit
+// request, a wake-up and a wait).
 #include "presets/PresetFolders.h"
 #include "presets/PresetRefresher.h"
 #include "presets/PresetSelection.h"
@@ -56,7 +56,6 @@ namespace
             selection.rebuild ([this]
             {
                 ++questions;
-                wait (PresetRefresher::pauseMsPerEntry);
                 return threadShouldExit();
             });
         }
