@@ -1,7 +1,9 @@
 #include "StandalonePluginHolder.h"
 #include "AudioDeviceSelectorComponent.h"
+#include "SavedDeviceSetup.h"
 #include "engine/Processor.h"
-#include "platform/SafeXml.h"
+#include "platform/SafeBase64.h"
+#include <climits>
 
 namespace QM
 {
@@ -103,11 +105,10 @@ namespace QM
 
     void StandalonePluginHolder::reloadAudioDeviceState (bool enableAudioInput, const juce::String& preferredDefaultDeviceName)
     {
-        std::unique_ptr<juce::XmlElement> savedState;
+        juce::String savedState;
         if (settings != nullptr)
         {
-            // A value written as escaped text is parsed here, apart from the file: through the guard too.
-            savedState = ZB::SafeXml::parse (settings->getValue (Keys::deviceState));
+            savedState = settings->getValue (Keys::deviceState);
             shouldMuteInput.setValue (settings->getBoolValue (Keys::muteInput, true));
             if (virtualMidiOutput != nullptr)
                 virtualMidiOutput->setEnabled (settings->getBoolValue (Keys::virtualMidiEnabled, true));
@@ -118,12 +119,7 @@ namespace QM
         if (inputs == 0 && outputs == 0 && processor != nullptr && processor->isMidiEffect())
             outputs = 1;
 
-        // A saved state of another kind is not used: the default devices open instead.
-        if (savedState != nullptr && ! savedState->hasTagName ("DEVICESETUP"))
-            savedState.reset();
-
-        deviceManager.initialise (enableAudioInput ? inputs : 0, outputs, savedState.get(), true,
-                                  preferredDefaultDeviceName, nullptr);
+        openSavedDeviceSetup (deviceManager, savedState, enableAudioInput ? inputs : 0, outputs, preferredDefaultDeviceName);
     }
 
     void StandalonePluginHolder::saveAudioDeviceState()
@@ -155,9 +151,9 @@ namespace QM
         if (settings == nullptr || processor == nullptr)
             return;
         // The processor checks what it is given; a value that is no Base64 leaves the defaults.
-        juce::MemoryBlock data;
-        if (data.fromBase64Encoding (settings->getValue (Keys::processorState)) && data.getSize() > 0)
-            processor->setStateInformation (data.getData(), (int) data.getSize());
+        const auto data = ZB::SafeBase64::decode (settings->getValue (Keys::processorState));
+        if (data && data->getSize() > 0 && data->getSize() <= (size_t) INT_MAX)
+            processor->setStateInformation (data->getData(), (int) data->getSize());
     }
 
     void StandalonePluginHolder::closeOwnPortInput()
