@@ -74,6 +74,8 @@ namespace ZB::SafeXml
         public:
             Scanner (const char* text, size_t size, const Limits& l) : p (text), end (text + size), limits (l)
             {
+                if (size == 0)
+                    return;
                 if (const auto* zero = static_cast<const char*> (std::memchr (p, 0, size)))
                     end = zero;
             }
@@ -386,6 +388,8 @@ namespace ZB::SafeXml
             scan suffices and a refused text is never copied. */
         std::unique_ptr<juce::XmlElement> parseBytes (const char* utf8, size_t numBytes, const Limits& limits)
         {
+            if (utf8 == nullptr || numBytes == 0)
+                return nullptr;
             if (const auto* zero = static_cast<const char*> (std::memchr (utf8, 0, numBytes)))
                 numBytes = (size_t) (zero - utf8);
             if (numBytes == 0 || ! isAcceptable (utf8, numBytes, limits))

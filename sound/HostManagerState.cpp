@@ -1,5 +1,7 @@
 // The saved form of the sound-source state and the way back from it.
 #include "HostManager.h"
+#include "platform/SafeBase64.h"
+#include <climits>
 
 namespace
 {
@@ -298,9 +300,9 @@ void HostManager::applyState (const LoadedState& loaded)
 
 void HostManager::applyPluginState (juce::AudioPluginInstance& instance)
 {
-    juce::MemoryBlock block;
-    if (pluginState.isNotEmpty() && block.fromBase64Encoding (pluginState) && block.getSize() > 0)
-        instance.setStateInformation (block.getData(), (int) block.getSize());
+    const auto block = ZB::SafeBase64::decode (pluginState);
+    if (block && block->getSize() > 0 && block->getSize() <= (size_t) INT_MAX)
+        instance.setStateInformation (block->getData(), (int) block->getSize());
 }
 
 juce::String HostManager::missingPluginNotice (const juce::String& pluginFile)

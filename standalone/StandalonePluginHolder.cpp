@@ -1,5 +1,6 @@
 #include "StandalonePluginHolder.h"
 #include "AudioDeviceSelectorComponent.h"
+#include "SavedDeviceSetup.h"
 #include "engine/Processor.h"
 #include "StandaloneSession.h"
 #include "platform/SafeXml.h"
@@ -105,11 +106,10 @@ namespace QM
 
     void StandalonePluginHolder::reloadAudioDeviceState (bool enableAudioInput, const juce::String& preferredDefaultDeviceName)
     {
-        std::unique_ptr<juce::XmlElement> savedState;
+        juce::String savedState;
         if (settings != nullptr)
         {
-            // A value written as escaped text is parsed here, apart from the file: through the guard too.
-            savedState = ZB::SafeXml::parse (settings->getValue (Keys::deviceState));
+            savedState = settings->getValue (Keys::deviceState);
             shouldMuteInput.setValue (settings->getBoolValue (Keys::muteInput, true));
             if (virtualMidiOutput != nullptr)
                 virtualMidiOutput->setEnabled (settings->getBoolValue (Keys::virtualMidiEnabled, true));
@@ -120,12 +120,7 @@ namespace QM
         if (inputs == 0 && outputs == 0 && processor != nullptr && processor->isMidiEffect())
             outputs = 1;
 
-        // A saved state of another kind is not used: the default devices open instead.
-        if (savedState != nullptr && ! savedState->hasTagName ("DEVICESETUP"))
-            savedState.reset();
-
-        deviceManager.initialise (enableAudioInput ? inputs : 0, outputs, savedState.get(), true,
-                                  preferredDefaultDeviceName, nullptr);
+        openSavedDeviceSetup (deviceManager, savedState, enableAudioInput ? inputs : 0, outputs, preferredDefaultDeviceName);
     }
 
     void StandalonePluginHolder::saveAudioDeviceState()

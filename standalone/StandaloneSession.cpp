@@ -1,4 +1,5 @@
 #include "StandaloneSession.h"
+#include "platform/SafeBase64.h"
 #include "platform/SafeXml.h"
 
 namespace QM::StandaloneSession
@@ -12,38 +13,15 @@ namespace QM::StandaloneSession
         return juce::String::toHexString ((juce::int64) hash).paddedLeft ('0', 16);
     }
 
-    namespace
-    {
-        /** The framework's Base64 form: "<byte count>.<characters>", each character from its
-            alphabet and as many of them as the byte count needs. Its decoder skips characters
-            it does not know and sizes the block by the count alone, however large. */
-        bool isWholeBase64 (const juce::String& text)
-        {
-            static const juce::String alphabet (".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+");
-            const auto dot = text.indexOfChar ('.');
-            const auto count = text.substring (0, dot);
-            if (dot <= 0 || dot > 10 || ! count.containsOnly ("0123456789"))
-                return false;
-
-            const auto bytes = count.getLargeIntValue();
-            if (bytes <= 0 || bytes > ZB::SafeXml::defaultLimits.maxBytes)
-                return false;
-
-            const auto characters = text.substring (dot + 1);
-            return characters.length() == (int) ((bytes * 8 + 5) / 6) && characters.containsOnly (alphabet);
-        }
-    }
-
     std::optional<juce::MemoryBlock> readWhole (const juce::String& storedText, const juce::String& storedCheck)
     {
         if (storedCheck.isNotEmpty() && storedCheck != checkOf (storedText))
             return std::nullopt;
-        if (! isWholeBase64 (storedText))
+        auto decoded = ZB::SafeBase64::decode (storedText, ZB::SafeBase64::Form::whole);
+        if (! decoded || decoded->getSize() > (size_t) ZB::SafeXml::defaultLimits.maxBytes)
             return std::nullopt;
 
-        juce::MemoryBlock block;
-        if (! block.fromBase64Encoding (storedText))
-            return std::nullopt;
+        const auto& block = *decoded;
 
         // "VC2!", the text's length, the text, a zero byte: the length covers all but 9 bytes.
         const auto* bytes = static_cast<const juce::uint8*> (block.getData());
@@ -54,6 +32,6 @@ namespace QM::StandaloneSession
 
         if (ZB::SafeXml::parseBinaryBlock (block.getData(), size) == nullptr)
             return std::nullopt;
-        return block;
+        return decoded;
     }
 }

@@ -16,16 +16,12 @@ namespace FuzzEntries
         }
     }
 
-    void makePresetName (const std::uint8_t* data, std::size_t size)
+    Reach makePresetName (const std::uint8_t* data, std::size_t size)
     {
         static const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
                                              .getChildFile ("tindral-fuzz-names").getChildFile ("Bank");
-        // Names arrive as text: typed, or read through the guard, which takes only UTF-8.
-        // (The framework's text pointer would walk past the end of bytes that are not.)
-        const auto bytes = (int) juce::jmin (size, (std::size_t) 65536);
-        if (! juce::CharPointer_UTF8::isValidString (reinterpret_cast<const char*> (data), bytes))
-            return;
-        const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), bytes);
+        // Names arrive as text (typed, or read from a file), whatever the bytes were.
+        const auto text = textOf (data, juce::jmin (size, (std::size_t) 65536));
         const auto name = ZB::safeFileName (text, "Untitled");
 
         require (name.isNotEmpty());
@@ -43,5 +39,6 @@ namespace FuzzEntries
         require (ZB::isInsideFolder (file, folder));
         require (file.getFileName() == name);
         require (ZB::safeFileName (name, "Untitled") == name);
+        return Reach::loaded;
     }
 }

@@ -1,14 +1,18 @@
 #include "FuzzEntries.h"
+#include "FakeAudioDevices.h"
 #include "engine/PluginState.h"
 #include "engine/Processor.h"
+#include "platform/SafeBase64.h"
 #include "platform/SafeXml.h"
 #include "platform/SettingsFiles.h"
 #include "presets/Description.h"
 #include "presets/PresetSelection.h"
 #include "presets/SoundPreset.h"
+#include "standalone/SavedDeviceSetup.h"
 #include "standalone/StandalonePluginHolder.h"
 #include "standalone/StandaloneSettingsFile.h"
 #include <climits>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -103,6 +107,47 @@ namespace FuzzEntries
             }
         };
 
+        /** Whether the input guard hands a plug-in state block to the parser, read as
+            SafeXml::parseBinaryBlock reads its header. */
+        bool guardAcceptsStateBlock (const std::uint8_t* data, std::size_t size)
+        {
+            constexpr std::size_t headerSize = 8;
+            if (size <= headerSize || std::memcmp (data, "VC2!", 4) != 0)
+                return false;
+            const auto length = juce::ByteOrder::littleEndianInt (data + 4);
+            if (length == 0 || (length & 0x80000000u) != 0)
+                return false;
+            const auto* text = reinterpret_cast<const char*> (data + headerSize);
+            auto textLength = juce::jmin ((std::size_t) length, size - headerSize);
+            if (const auto* zero = static_cast<const char*> (std::memchr (text, 0, textLength)))
+                textLength = (std::size_t) (zero - text);
+            return textLength > 0 && ZB::SafeXml::isAcceptable (text, textLength);
+        }
+
+        /** Whether the input guard hands a file of these bytes to the parser, read as
+            SafeXml::parseFile reads a file: UTF-16 (after its byte-order mark) measured once
+            decoded, UTF-8 (after its mark, up to a zero byte) measured as it is. */
+        bool guardAcceptsFileBytes (const std::uint8_t* data, std::size_t size)
+        {
+            if (size > (std::size_t) ZB::SafeXml::defaultLimits.maxBytes)
+                return false;
+            if (size >= 2 && ((data[0] == 0xff && data[1] == 0xfe) || (data[0] == 0xfe && data[1] == 0xff)))
+            {
+                const auto text = juce::String::createStringFromData (data, (int) size);
+                return text.isNotEmpty() && ZB::SafeXml::isAcceptable (text);
+            }
+
+            const auto* bytes = reinterpret_cast<const char*> (data);
+            if (size >= 3 && std::memcmp (bytes, "\xef\xbb\xbf", 3) == 0)
+            {
+                bytes += 3;
+                size -= 3;
+            }
+            if (const auto* zero = static_cast<const char*> (std::memchr (bytes, 0, size)))
+                size = (std::size_t) (zero - bytes);
+            return size > 0 && ZB::SafeXml::isAcceptable (bytes, size);
+        }
+
         std::unique_ptr<Rig>& rigPointer()
         {
             static std::unique_ptr<Rig> rig;
@@ -118,28 +163,25 @@ namespace FuzzEntries
         }
     }
 
-    void restoreState (const std::uint8_t* data, std::size_t size)
+    Reach restoreState (const std::uint8_t* data, std::size_t size)
     {
         auto& r = rig();
         r.reset();
         // A refused state changes nothing: there is nothing new to play.
         if (size > (std::size_t) INT_MAX || ! r.processor.restoreState (data, (int) size))
-            return;
+            return guardAcceptsStateBlock (data, size) ? Reach::parsed : Reach::refused;
         r.changed = true;
         r.play();
+        return Reach::loaded;
     }
 
-    void readPresetFile (const std::uint8_t* data, std::size_t size)
+    Reach readPresetFile (const std::uint8_t* data, std::size_t size)
     {
-        // Every reader below goes through the input guard first: what it refuses, each refuses.
-        if (! ZB::SafeXml::isAcceptable (reinterpret_cast<const char*> (data), size))
-            return;
-
         auto& r = rig();
         r.reset();
 
         if (! writeInput (r.patternFile, data, size))
-            return;
+            return Reach::refused;
 
         // As a preset refresh thread lists it, then as a user loads it (a pattern and a sound).
         // A load that fails changes nothing: then there is nothing new to play.
@@ -148,7 +190,7 @@ namespace FuzzEntries
         const bool pattern = model.patternPreset.loadPresetFile (r.patternFile);
         const bool sound = model.soundPreset != nullptr && model.soundPreset->loadPresetFile (r.soundFile);
         if (! pattern && ! sound)
-            return;
+            return guardAcceptsFileBytes (data, size) ? Reach::parsed : Reach::refused;
         r.changed = true;
 
         {
@@ -157,15 +199,16 @@ namespace FuzzEntries
             model.channel.publish();
         }
         r.play();
+        return Reach::loaded;
     }
 
-    void readPreferences (const std::uint8_t* data, std::size_t size)
+    Reach readPreferences (const std::uint8_t* data, std::size_t size)
     {
         auto& r = rig();
         r.reset();
         auto& editorState = r.processor.editorState;
         if (! writeInput (editorState.preferencesFile, data, size))
-            return;
+            return Reach::refused;
 
         editorState.loadFromFile();
         r.play();
@@ -177,9 +220,12 @@ namespace FuzzEntries
             editorState.loadFromFile();
         else
             r.changed = true;
+
+        // What the reader takes is each preference's value: whether a line held one is its own affair.
+        return size <= (std::size_t) ZB::SafeXml::maxTextFileBytes ? Reach::parsed : Reach::refused;
     }
 
-    void readStandaloneSettings (const std::uint8_t* data, std::size_t size)
+    Reach readStandaloneSettings (const std::uint8_t* data, std::size_t size)
     {
         using Keys = QM::StandalonePluginHolder::Keys;
         auto& r = rig();
@@ -187,25 +233,35 @@ namespace FuzzEntries
 
         const auto file = ZB::getSettingsFile ("Tindral");
         if (! writeInput (file, data, size))
-            return;
+            return Reach::refused;
 
-        // As the program opens it at start (a refused file is moved aside), then what it reads there.
+        // As the program opens it at start (a refused file is moved aside, and the program
+        // starts with empty settings), then what it reads there.
         const auto opened = QM::StandaloneSettingsFile::open (file);
+        const auto reach = file.existsAsFile() ? Reach::parsed : Reach::refused;
         auto& settings = *opened;
 
-        if (auto device = ZB::SafeXml::parse (settings.getValue (Keys::deviceState)))
-            juce::ignoreUnused (device->hasTagName ("DEVICESETUP"));
+        // The audio devices open as the saved setup says, in a device manager of its own
+        // for each input, as the program makes one at each start.
+        {
+            FakeDeviceManager devices;
+            juce::ignoreUnused (QM::openSavedDeviceSetup (devices, settings.getValue (Keys::deviceState),
+                                                          r.processor.getMainBusNumInputChannels(),
+                                                          r.processor.getMainBusNumOutputChannels(), {}));
+            juce::ignoreUnused (devices.createStateXml());
+        }
         juce::ignoreUnused (settings.getBoolValue (Keys::muteInput, true), settings.getBoolValue (Keys::virtualMidiEnabled, true),
                             settings.getIntValue (Keys::windowX), settings.getIntValue (Keys::windowY),
                             settings.getIntValue (Keys::windowWidth), settings.getIntValue (Keys::windowHeight));
 
-        juce::MemoryBlock state;
-        if (state.fromBase64Encoding (settings.getValue (Keys::processorState)) && state.getSize() <= (size_t) INT_MAX
-            && r.processor.restoreState (state.getData(), (int) state.getSize()))
+        const auto state = ZB::SafeBase64::decode (settings.getValue (Keys::processorState));
+        if (state && state->getSize() <= (size_t) INT_MAX && r.processor.restoreState (state->getData(), (int) state->getSize()))
         {
             r.changed = true;
             r.play();
+            return Reach::loaded;
         }
+        return reach;
     }
 
     // The scanner's entries keep their own rig (ScannerFileEntries.cpp).
@@ -221,7 +277,19 @@ namespace FuzzEntries
         for (const auto& entry : all)
             root.getChildFile (entry.folder).createDirectory();
         root.getChildFile ("state/default").replaceWithData (r.defaultState.getData(), r.defaultState.getSize());
-        r.processor.model.patternPreset.saveToFile (root.getChildFile ("preset/default"));
+        const auto preset = root.getChildFile ("preset/default");
+        r.processor.model.patternPreset.saveToFile (preset);
+        {
+            // The same preset as a text editor may save it: UTF-16 with a byte-order mark, both ways round.
+            const auto text = preset.loadFileAsString();
+            juce::MemoryOutputStream littleEndian, bigEndian;
+            littleEndian.writeText (text, true, true, nullptr);
+            bigEndian.write ("\xfe\xff", 2);
+            for (auto c = text.toUTF16(); *c != 0; ++c)
+                bigEndian.writeShortBigEndian ((short) *c);
+            root.getChildFile ("preset/default-utf16le").replaceWithData (littleEndian.getData(), littleEndian.getDataSize());
+            root.getChildFile ("preset/default-utf16be").replaceWithData (bigEndian.getData(), bigEndian.getDataSize());
+        }
         r.processor.editorState.saveToFile();
         r.processor.editorState.preferencesFile.copyFileTo (root.getChildFile ("preferences/default"));
         {
@@ -230,11 +298,38 @@ namespace FuzzEntries
             settings.setValue (QM::StandalonePluginHolder::Keys::windowWidth, 997);
             settings.setValue (QM::StandalonePluginHolder::Keys::windowHeight, 502);
             settings.setValue (QM::StandalonePluginHolder::Keys::processorState, r.defaultState.toBase64Encoding());
+
+            // A device chosen in the settings dialog, saved as the program saves it.
+            FakeDeviceManager devices;
+            devices.initialise (0, 2, nullptr, true, {}, nullptr);
+            auto setup = devices.getAudioDeviceSetup();
+            setup.outputDeviceName = "Other Fake Device";
+            setup.bufferSize = 256;
+            setup.sampleRate = 44100.0;
+            devices.setAudioDeviceSetup (setup, true);
+            if (const auto saved = devices.createStateXml())
+                settings.setValue (QM::StandalonePluginHolder::Keys::deviceState, saved.get());
             settings.saveIfNeeded();
             ZB::getSettingsFile ("Tindral").copyFileTo (root.getChildFile ("standalone/default"));
         }
         root.getChildFile ("presetname/default").replaceWithText ("~/../My Bass.SVNPreset ");
         writeScannerSeeds (root);
+    }
+
+    juce::String textOf (const std::uint8_t* data, std::size_t size)
+    {
+        // A zero byte ends a text, as it ends the guard's scan.
+        const auto* bytes = reinterpret_cast<const char*> (data);
+        if (const auto* zero = static_cast<const char*> (std::memchr (bytes, 0, size)))
+            size = (std::size_t) (zero - bytes);
+        size = juce::jmin (size, (std::size_t) ZB::SafeXml::defaultLimits.maxBytes + 1);
+
+        if (juce::CharPointer_UTF8::isValidString (bytes, (int) size))
+            return juce::String::fromUTF8 (bytes, (int) size);
+
+        std::vector<juce::juce_wchar> characters (data, data + size);
+        characters.push_back (0);
+        return juce::String (juce::CharPointer_UTF32 (characters.data()));
     }
 
     bool writeInput (const juce::File& file, const void* data, std::size_t size)

@@ -59,64 +59,74 @@ namespace FuzzEntries
                 r = std::make_unique<ScannerRig>();
             return *r;
         }
-
-        juce::String textOf (const std::uint8_t* data, std::size_t size)
-        {
-            return juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) juce::jmin (size, (std::size_t) 1 << 26));
-        }
     }
 
-    void readScannerSettings (const std::uint8_t* data, std::size_t size)
+    Reach readScannerSettings (const std::uint8_t* data, std::size_t size)
     {
         auto& r = rig();
         if (! r.writeSettingsFile (data, size))
-            return;
+            return Reach::refused;
 
         // The scanner program opens the file only when the guard lets it.
         const auto file = ZB::getScannerSettingsFile();
+        auto reach = Reach::refused;
         if (ZB::SafeXml::isAcceptableSettingsFile (file))
         {
+            reach = Reach::parsed;
             juce::PropertiesFile settings (PluginScanner::ScannerSettings::options (true));
             if (auto device = ZB::SafeXml::parse (settings.getValue ("audioDeviceState")))
                 juce::ignoreUnused (device->hasTagName ("DEVICESETUP"));
             if (auto list = ZB::SafeXml::parse (settings.getValue (PluginScanner::ScannerSettings::pluginListKey)))
+            {
                 r.readAsScanner (*list);
+                reach = Reach::loaded;
+            }
         }
 
         r.readAsInstrument();
+        return reach;
     }
 
-    void readPluginList (const std::uint8_t* data, std::size_t size)
+    Reach readPluginList (const std::uint8_t* data, std::size_t size)
     {
-        // A text the guard refuses is refused by both readers alike. (It may not even be
-        // UTF-8, and the framework's writer would walk past the end of such a text.)
-        if (! ZB::SafeXml::isAcceptable (reinterpret_cast<const char*> (data), size))
-            return;
-
+        // The list arrives as a text (a value of the settings file), which both readers
+        // take through the guard.
         auto& r = rig();
         const auto text = textOf (data, size);
-        if (auto xml = ZB::SafeXml::parse (text))
+        auto reach = ZB::SafeXml::isAcceptable (text) ? Reach::parsed : Reach::refused;
+        auto xml = ZB::SafeXml::parse (text);
+        if (xml != nullptr)
+        {
             r.readAsScanner (*xml);
+            reach = Reach::loaded;
+        }
 
-        // The same text as the scanner writes it into its settings file, for the instrument.
+        // The same text as the scanner's settings file keeps it, for the instrument: the
+        // framework's properties file writes a value that is XML as its element, any other
+        // as text. (As text, every '<' becomes an entity, and the parser's cost grows with
+        // the square of a value's entities.)
         juce::MemoryOutputStream settings;
         {
             juce::XmlElement root ("PROPERTIES");
             auto* value = root.createNewChildElement ("VALUE");
             value->setAttribute ("name", PluginScanner::ScannerSettings::pluginListKey);
-            value->setAttribute ("val", text);
+            if (xml != nullptr)
+                value->addChildElement (xml.release());
+            else
+                value->setAttribute ("val", text);
             root.writeTo (settings);
         }
         if (r.writeSettingsFile (settings.getData(), settings.getDataSize()))
             r.readAsInstrument();
+        return reach;
     }
 
-    void readBlacklist (const std::uint8_t* data, std::size_t size)
+    Reach readBlacklist (const std::uint8_t* data, std::size_t size)
     {
         auto& list = rig().scannerList;
         const auto file = list.getBlacklistFile();
         if (! writeInput (file, data, size))
-            return;
+            return Reach::refused;
 
         // A scan reads the file at its start, checks a plug-in against it, and takes one line off.
         list.clearBlacklistedFiles();
@@ -126,7 +136,10 @@ namespace FuzzEntries
         {
             juce::ignoreUnused (list.blacklistFileContains (lines[0]), list.isNotDefaultBlacklisted (lines[0]));
             list.removeFromBlacklistFile (lines[0]);
+            return Reach::loaded;
         }
+        // The reader's guard refuses only a file larger than its limit.
+        return size <= (std::size_t) ZB::SafeXml::maxTextFileBytes ? Reach::parsed : Reach::refused;
     }
 
     void writeScannerSeeds (const juce::File& root)
@@ -167,6 +180,9 @@ namespace FuzzEntries
         const auto blacklistSeed = root.getChildFile ("blacklist/default");
         blacklistSeed.getParentDirectory().createDirectory();
         blacklistSeed.replaceWithText ("/usr/lib/vst3/Broken.vst3\r\n/usr/lib/lxvst/old.so\r\n\r\n  \r\n");
+        // As a scan writes it (UTF-16 with a byte-order mark).
+        rig().scannerList.writeBlacklistFile ({ "/usr/lib/vst3/Broken.vst3", "/usr/lib/lxvst/old.so" });
+        rig().scannerList.getBlacklistFile().copyFileTo (root.getChildFile ("blacklist/default-utf16le"));
     }
 
     void shutdownScanner()

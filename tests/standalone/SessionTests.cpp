@@ -110,7 +110,9 @@ TEST (Session, TheHolderKeepsThePatternAndTheSoundFromOneRunToTheNext)
 
 TEST (Session, AStoredStateThatIsNoStateLeavesTheDefaults)
 {
-    for (auto value : { "not base64 at all !!", "AAAAAAAA", "VkMyIQ==" })
+    // A size of its own that is negative or more than its characters hold is refused before
+    // anything is allocated.
+    for (auto value : { "not base64 at all !!", "AAAAAAAA", "VkMyIQ==", "-4880.VMjLgbgN...O+fWarAh", "4000000000.VMjLgbgN" })
     {
         SessionRig rig;
         juce::PropertiesFile settings (rig.file, QM::StandaloneSettingsFile::options());
