@@ -1,4 +1,5 @@
 #include "FolderNode.h"
+#include "model/SequenceState.h"
 #include <algorithm>
 #include <sys/stat.h>
 
@@ -40,8 +41,36 @@ namespace ZB::Presets
 
     namespace
     {
+        /** A name that ends in a time signature of the selector ("Short Strings (10-8)")
+            sorts by the name before it, then by the signature's place in the selector;
+            any other name by itself. */
+        struct SortKey
+        {
+            juce::String stem;
+            int signature = -1;
+
+            explicit SortKey (const juce::String& name) : stem (name)
+            {
+                const int open = name.lastIndexOfChar ('(');
+                if (open < 0 || ! name.endsWithChar (')'))
+                    return;
+                const auto text = name.substring (open + 1, name.length() - 1).replaceCharacter ('-', '/');
+                signature = SequenceState::getTimeSignatureNames().indexOf (text);
+                if (signature >= 0)
+                    stem = name.substring (0, open);
+            }
+        };
+
         bool pathOrder (const FolderNode& a, const FolderNode& b)
         {
+            // The selector's order (4/4, 3/4, ... 15/8), which as text would put 10/8 before
+            // 3/4; the children of one folder are siblings, so their names decide.
+            const SortKey ka (a.folder.getFileName()), kb (b.folder.getFileName());
+            if (const auto c = ka.stem.compareIgnoreCase (kb.stem); c != 0)
+                return c < 0;
+            if (ka.signature != kb.signature)
+                return ka.signature < kb.signature;
+
             const auto& pa = a.folder.getFullPathName();
             const auto& pb = b.folder.getFullPathName();
             if (const auto c = pa.compareIgnoreCase (pb); c != 0)

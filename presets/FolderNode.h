@@ -11,8 +11,10 @@ namespace ZB::Presets
     using StopFunction = std::function<bool()>;
 
     /** One scanned file or folder: a folder's children are its matching files and all its
-        sub-folders, each scanned in turn, sorted by full path. Each real folder is entered
-        once per walk, however many links lead to it (a link loop ends there). */
+        sub-folders, each scanned in turn, sorted by name (names that differ only in a
+        closing time signature, "Short Strings (7-8)", in the time-signature selector's
+        order). Each real folder is entered once per walk, however many links lead to it
+        (a link loop ends there). */
     struct FolderNode
     {
         juce::File folder;

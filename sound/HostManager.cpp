@@ -37,7 +37,7 @@ HostManager::WindowFactory& HostManager::defaultWindowFactory()
     return factory;
 }
 
-void HostManager::showAlertWindow (Alert alert)
+void HostManager::presentAlert (Alert alert, const BoxPresenter& show)
 {
     auto options = juce::MessageBoxOptions()
                        .withIconType (alert.isQuestion ? juce::MessageBoxIconType::QuestionIcon
@@ -48,11 +48,19 @@ void HostManager::showAlertWindow (Alert alert)
     if (alert.isQuestion)
         options = options.withButton (TRANS ("Cancel"));
 
-    juce::AlertWindow::showAsync (options, [callback = std::move (alert.onResult), question = alert.isQuestion] (int result)
-                                  {
-                                      if (callback)
-                                          callback (question ? result == 1 : true);
-                                  });
+    show (options, [callback = std::move (alert.onResult), question = alert.isQuestion] (int result)
+          {
+              if (callback)
+                  callback (question ? result == 1 : true);
+          });
+}
+
+void HostManager::showAlertWindow (Alert alert)
+{
+    presentAlert (std::move (alert), [] (const juce::MessageBoxOptions& options, std::function<void (int)> callback)
+                  {
+                      juce::AlertWindow::showAsync (options, std::move (callback));
+                  });
 }
 
 HostManager::HostManager (ZB::Audio::ForwardingProcessor& forwarder, juce::AudioProcessor& sampler, juce::AudioProcessor& owner,

@@ -48,7 +48,12 @@ public:
         std::function<void (bool ok)> onResult;
     };
     using AlertPresenter = std::function<void (Alert)>;
+    /** Shows the alert in the framework's alert box, in its default look. */
     static void showAlertWindow (Alert alert);
+    /** Builds the alert's box and hands it with its answer to a function that shows it
+        (the editor shows it in the programs' own look). */
+    using BoxPresenter = std::function<void (const juce::MessageBoxOptions&, std::function<void (int)>)>;
+    static void presentAlert (Alert alert, const BoxPresenter& show);
 
     HostManager (ZB::Audio::ForwardingProcessor& forwarder, juce::AudioProcessor& sampler, juce::AudioProcessor& owner,
                  ZB::Audio::ParamHolderBase* dummyHolder, ForwardingParameterTable* table);

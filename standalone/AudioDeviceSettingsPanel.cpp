@@ -1,6 +1,7 @@
 #include "AudioDeviceSettingsPanel.h"
 #include "AudioDeviceSelectorComponent.h"
 #include "base/ui/FontManager.h"
+#include "base/ui/WindowAlerts.h"
 
 namespace QM
 {
@@ -331,9 +332,14 @@ namespace QM
             }
         }
 
+        // Tied to no component (closing the dialog leaves it open), so drawn in the window look.
         if (error.isNotEmpty())
-            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon,
-                                                    TRANS ("The audio device could not be opened"), error, TRANS ("OK"));
+            QM::WindowAlerts::showAsync (juce::MessageBoxOptions()
+                                             .withIconType (juce::MessageBoxIconType::WarningIcon)
+                                             .withTitle (TRANS ("The audio device could not be opened"))
+                                             .withMessage (error)
+                                             .withButton (TRANS ("OK")),
+                                         nullptr);
     }
 
     void AudioDeviceSettingsPanel::resized()

@@ -328,14 +328,9 @@ namespace QM
 
             if (auto* constrainer = editor->getConstrainer())
             {
-                const auto border = owner.getContentComponentBorder();
-                juce::BorderSize<int> frame;
-                if (auto* peer = owner.getPeer())
-                    if (auto frameSize = peer->getFrameSizeIfPresent())
-                        frame = *frameSize;
-
-                const auto horizontal = border.getLeftAndRight() + frame.getLeftAndRight();
-                const auto vertical = border.getTopAndBottom() + frame.getTopAndBottom() + strip;
+                const auto frame = owner.getFrameAroundEditor();
+                const auto horizontal = frame.getLeftAndRight();
+                const auto vertical = frame.getTopAndBottom() + strip;
                 const auto limits = reachableLimits (*constrainer);
                 owner.setResizeLimits (juce::jmax (10, limits.minWidth + horizontal), juce::jmax (10, limits.minHeight + vertical),
                                        limits.maxWidth + horizontal, limits.maxHeight + vertical);

@@ -61,6 +61,20 @@ juce::Font DocumentWindowLnF::getSliderPopupFont (juce::Slider&) { return window
 juce::Font DocumentWindowLnF::getTabButtonFont (juce::TabBarButton&, float) { return windowFont(); }
 juce::Font DocumentWindowLnF::getSidePanelTitleFont (juce::SidePanel&) { return windowFont(); }
 
+int DocumentWindowLnF::limitMenuItemWidth (const juce::Font& font, int idealWidth)
+{
+    const float height = font.getHeight();
+    return height > 0.0f ? juce::jmin (idealWidth, juce::roundToInt (height * maxMenuItemEms)) : idealWidth;
+}
+
+void DocumentWindowLnF::getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardMenuItemHeight,
+                                                   int& idealWidth, int& idealHeight)
+{
+    juce::LookAndFeel_V4::getIdealPopupMenuItemSize (text, isSeparator, standardMenuItemHeight, idealWidth, idealHeight);
+    if (! isSeparator)
+        idealWidth = limitMenuItemWidth (getPopupMenuFont(), idealWidth);
+}
+
 void DocumentWindowLnF::drawSubmenuArrow (juce::Graphics& g, juce::Rectangle<int> area, float fontHeight)
 {
     const float s = fontHeight * 0.45f;
@@ -89,6 +103,12 @@ void DocumentWindowLnF::drawPopupMenuItem (juce::Graphics& g, const juce::Rectan
     if (isHighlighted)
     {
         g.setColour (juce::Colour (0xfffbb764));
+        g.fillRect (area.reduced (2));
+    }
+    else if (isTicked)
+    {
+        // The current entry's dark text needs a light ground of its own.
+        g.setColour (juce::Colour (0xfffdff93));
         g.fillRect (area.reduced (2));
     }
 

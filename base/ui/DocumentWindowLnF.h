@@ -30,6 +30,14 @@ public:
     /** "Roboto-Regular.ttf" at height 13, the font of every text of this look. */
     static juce::Font windowFont();
 
+    void getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardMenuItemHeight,
+                                    int& idealWidth, int& idealHeight) override;
+
+    /** A menu item's width limited to maxMenuItemEms times the font's height: a long name
+        is shortened with an ellipsis where the item draws it, and the menu stays narrow. */
+    static int limitMenuItemWidth (const juce::Font& font, int idealWidth);
+    static constexpr float maxMenuItemEms = 24.0f;
+
 protected:
     /** Draws the arrow of an item with a submenu in the current colour. */
     static void drawSubmenuArrow (juce::Graphics&, juce::Rectangle<int> area, float fontHeight);

@@ -75,26 +75,28 @@ juce::AlertWindow* PluginLnF::createAlertWindow (const juce::String& title, cons
     if (&window->getLookAndFeel() != this)
         window->setLookAndFeel (this);
 
+    // Wider by s around its centre, the buttons moved along to stay centred. The height is
+    // the framework's: grown, with the buttons moved down, it left a large empty band under
+    // the text (largest in a box tied to a narrow component such as a browser).
     auto bounds = window->getBounds();
-    bounds = { bounds.getX() + (bounds.getWidth() - (bounds.getWidth() + s)) / 2,
-               bounds.getY() + (bounds.getHeight() - (bounds.getHeight() + s)) / 2,
-               bounds.getWidth() + s, bounds.getHeight() + s };
+    bounds = { bounds.getX() + (bounds.getWidth() - (bounds.getWidth() + s)) / 2, bounds.getY(), bounds.getWidth() + s,
+               bounds.getHeight() };
 
-    // The buttons move further than a narrow window grows; grow it on until they fit again,
-    // keeping the window's margin around them.
+    // Buttons wider than the window still get room, keeping the window's margin around them.
     juce::Rectangle<int> buttons;
     for (auto* child : window->getChildren())
         if (auto* button = dynamic_cast<juce::TextButton*> (child))
         {
-            button->setTopLeftPosition (button->getPosition() + juce::Point<int> (25, 40));
+            button->setTopLeftPosition (button->getPosition() + juce::Point<int> (s / 2, 0));
             buttons = buttons.isEmpty() ? button->getBounds() : buttons.getUnion (button->getBounds());
         }
 
     if (! buttons.isEmpty())
     {
-        const int margin = 10;
+        // The framework leaves some 5 % of the height under its buttons.
+        const int margin = 10, marginBelow = 4;
         const int extraW = juce::jmax (0, buttons.getRight() + margin - bounds.getWidth());
-        const int extraH = juce::jmax (0, buttons.getBottom() + margin - bounds.getHeight());
+        const int extraH = juce::jmax (0, buttons.getBottom() + marginBelow - bounds.getHeight());
         bounds = { bounds.getX() - extraW / 2, bounds.getY() - extraH / 2,
                    bounds.getWidth() + extraW, bounds.getHeight() + extraH };
     }

@@ -119,7 +119,7 @@ void PluginLnF::getIdealPopupMenuItemSize (const juce::String& text, bool isSepa
     }
     const auto font = getPopupMenuFont();
     idealHeight = standardMenuItemHeight > 0 ? standardMenuItemHeight : roundHalfEven (font.getHeight() * 1.3f);
-    idealWidth = (int) std::ceil (font.getStringWidthFloat (text)) + roundHalfEven ((float) idealHeight * 1.4f);
+    idealWidth = limitMenuItemWidth (font, (int) std::ceil (font.getStringWidthFloat (text)) + roundHalfEven ((float) idealHeight * 1.4f));
 }
 
 void PluginLnF::drawComboBox (juce::Graphics& g, int, int, bool, int buttonX, int buttonY, int buttonW, int buttonH,
@@ -157,7 +157,9 @@ bool PluginLnF::drawPopupItemBackground (juce::Graphics& g, const juce::Rectangl
         return true;
     }
 
-    const auto fillArea = area.reduced (fillInset);
+    // The inset grows with the item's width; in a wide menu it must not eat the item's
+    // height, or the current entry becomes a thin stripe with its text on the background.
+    const auto fillArea = area.reduced (juce::jmin (fillInset, area.getHeight() / 8));
     if (isHighlighted)
     {
         g.setColour (t == 3 ? juce::Colour (0xffb29e64) : juce::Colour (0x80fdff93));

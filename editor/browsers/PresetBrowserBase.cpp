@@ -254,10 +254,13 @@ void PresetBrowserBase::showMessage (const Message& message, std::function<void 
     }
 
     const auto buttons = message.buttons.isEmpty() ? juce::StringArray (TRANS ("OK")) : message.buttons;
-    // In the editor's look (its alert box keeps the icon clear of the text).
-    auto& look = message.associated != nullptr ? message.associated->getLookAndFeel() : juce::LookAndFeel::getDefaultLookAndFeel();
+    // In the editor's look, whose alert box keeps the icon whole and clear of the text: a
+    // message tied to no component belongs to this browser (the framework's default look
+    // would draw the icon half outside the box, under the title).
+    auto* associated = message.associated != nullptr ? message.associated : static_cast<juce::Component*> (this);
+    auto& look = associated->getLookAndFeel();
     auto* box = look.createAlertWindow (
-        message.title, message.text, buttons[0], buttons[1], {}, message.icon, juce::jlimit (1, 2, buttons.size()), message.associated);
+        message.title, message.text, buttons[0], buttons[1], {}, message.icon, juce::jlimit (1, 2, buttons.size()), associated);
     if (box == nullptr)
         return;
 
@@ -282,10 +285,10 @@ void PresetBrowserBase::showMessage (const Message& message, std::function<void 
     openMessages.push_back (safeBox);
     // Inside the editor's own window, in front of it: a window of its own may open behind
     // the host's window that holds the editor, where the musician never sees it.
-    juce::Component* top = message.associated;
+    juce::Component* top = associated;
     while (top != nullptr && dynamic_cast<juce::AudioProcessorEditor*> (top) == nullptr && top->getParentComponent() != nullptr)
         top = top->getParentComponent();
-    if (top != nullptr)
+    if (top != nullptr && (message.associated != nullptr || dynamic_cast<juce::AudioProcessorEditor*> (top) != nullptr))
     {
         box->removeFromDesktop();
         top->addChildComponent (box);

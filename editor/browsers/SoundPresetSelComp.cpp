@@ -3,6 +3,7 @@
 #include "editor/shell/ScaledLayout.h"
 #include "editor/shell/ThemeColours.h"
 #include "base/ui/FontManager.h"
+#include "base/ui/WindowAlerts.h"
 #include "engine/ProcessorModel.h"
 #include "model/EditorState.h"
 #include "platform/ChildProcesses.h"
@@ -139,6 +140,13 @@ SoundPresetSelComp::SoundPresetSelComp (EditorState& state)
         showFolder = dialogs().openFolder;
     if (dialogs().showMessage)
         presentMessage = dialogs().showMessage;
+
+    // The host manager's alerts belong to no component: in the framework's default look
+    // their icon would sit half outside the box, under the title. A presenter of its own
+    // (a test's) is kept.
+    if (auto* presenter = hostManager.alertPresenter.target<void (*) (HostManager::Alert)>();
+        presenter != nullptr && *presenter == &HostManager::showAlertWindow)
+        hostManager.alertPresenter = [] (HostManager::Alert alert) { HostManager::presentAlert (std::move (alert), QM::WindowAlerts::showAsync); };
 
     userFolder = soundPreset.getRootFolder (ZB::Presets::Texts::userLabel);
     targetFolder = userFolder;

@@ -193,13 +193,14 @@ namespace PluginScanner
         auto x = 2;
 
         // Each button moves the next one along by its slot, or by its text-fitted width where
-        // that is wider (with Lato, "Options..." needs more than its 80 pixels).
+        // that is wider (with Lato, "Options..." needs more than its 80 pixels), and a gap,
+        // so that no two buttons touch.
         if (optionsButton.isVisible())
         {
             const auto step = juce::jmin (w, 80);
             optionsButton.setBounds (2, y, step, s);
             optionsButton.changeWidthToFitText (24);
-            const auto used = juce::jmin (w, juce::jmax (step, optionsButton.getWidth()));
+            const auto used = juce::jmin (w, juce::jmax (step, optionsButton.getWidth()) + buttonGap);
             x = 2 + used;
             w -= used;
         }
@@ -209,7 +210,7 @@ namespace PluginScanner
             const auto step = juce::jmin (w, 67);
             scanButton.setBounds (x, y, step, s);
             scanButton.setSize (getLookAndFeel().getTextButtonWidthToFitText (optionsButton, 20), 24);
-            const auto used = juce::jmin (w, juce::jmax (step, scanButton.getWidth()));
+            const auto used = juce::jmin (w, juce::jmax (step, scanButton.getWidth()) + buttonGap);
             x += used;
             w -= used;
         }

@@ -23,6 +23,9 @@ namespace PluginScanner
                                    bool startScanAtOnce);
         ~CustomPluginListComponent() override;
 
+        /** The free width between two neighbouring buttons of the strip below the table. */
+        static constexpr int buttonGap = 6;
+
         //==============================================================================
         void updateList();
         void removeSelectedPlugins();

@@ -1,5 +1,6 @@
 #include "LatoLNF.h"
 #include "ScannerFonts.h"
+#include "base/ui/AlertBoxDrawing.h"
 
 namespace PluginScanner
 {
@@ -17,5 +18,16 @@ namespace PluginScanner
 
         setDefaultSansSerifTypeface (juce::Typeface::createSystemTypefaceFor (ScannerFonts::LatoRegular_ttf,
                                                                               (size_t) ScannerFonts::LatoRegular_ttfSize));
+    }
+
+    void LatoLNF::drawAlertBox (juce::Graphics& g, juce::AlertWindow& window, const juce::Rectangle<int>&, juce::TextLayout& layout)
+    {
+        const auto box = window.getLocalBounds();
+        g.setColour (window.findColour (juce::AlertWindow::backgroundColourId));
+        g.fillRect (box);
+        g.setColour (window.findColour (juce::AlertWindow::outlineColourId));
+        g.drawRect (box, 1);
+        QM::AlertBoxDrawing::drawIconAndText (g, window, layout, box, getAlertWindowButtonHeight(),
+                                              getAlertWindowTitleFont().boldened().withHeight (20.0f));
     }
 }

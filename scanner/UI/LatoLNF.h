@@ -8,5 +8,9 @@ namespace PluginScanner
     {
     public:
         LatoLNF();
+
+        /** The alert box with its icon whole in a column of its own, clear of the title
+            and text (the framework's draws it half outside the box, under the title). */
+        void drawAlertBox (juce::Graphics&, juce::AlertWindow&, const juce::Rectangle<int>& textArea, juce::TextLayout&) override;
     };
 }

@@ -203,7 +203,7 @@ TEST (PluginLook, ResizeGripHidesWhileDraggingAndDimsUnderTheMouse)
     EXPECT_EQ (maxAlpha (true, false), 128);
 }
 
-TEST (PluginLook, AlertGrowsByOneSixteenthOfAWideEditorAndMovesItsButtons)
+TEST (PluginLook, AlertGrowsByOneSixteenthOfAWideEditorInWidthAndKeepsItsButtonsUnderTheText)
 {
     int number = 1;
     QM::PluginLnF look (&number);
@@ -217,13 +217,14 @@ TEST (PluginLook, AlertGrowsByOneSixteenthOfAWideEditorAndMovesItsButtons)
                                                                     juce::MessageBoxIconType::WarningIcon, 2, &editor));
     EXPECT_EQ (&alert->getLookAndFeel(), &look);
     EXPECT_EQ (alert->getWidth(), reference->getWidth() + 61);
-    EXPECT_EQ (alert->getHeight(), reference->getHeight() + 61);
     EXPECT_EQ (alert->getX(), reference->getX() + (reference->getWidth() - (reference->getWidth() + 61)) / 2);
+    // Growing the height too, with the buttons moved down, left a large empty band under the text.
+    EXPECT_EQ (alert->getHeight(), reference->getHeight());
 
     const auto moved = buttonBounds (*alert), original = buttonBounds (*reference);
     ASSERT_EQ (moved.size(), 2u);
     for (size_t i = 0; i < moved.size(); ++i)
-        EXPECT_EQ (moved[i], original[i].translated (25, 40));
+        EXPECT_EQ (moved[i], original[i].translated (61 / 2, 0)) << "centred in the wider box";
     alert->setLookAndFeel (nullptr);
     reference->setLookAndFeel (nullptr);
 }
@@ -247,7 +248,7 @@ TEST (PluginLook, AlertButtonsStayInsideNarrowEditors)
     }
 }
 
-TEST (WindowLook, MenuItemsShowNoTickMarkOnlyDarkTextAndAHighlightInsetByTwo)
+TEST (WindowLook, MenuItemsShowNoTickMarkOnlyDarkTextOnALightGroundAndAHighlightInsetByTwo)
 {
     QM::DocumentWindowLnF look;
     auto item = [&] (bool ticked, bool highlighted)
@@ -267,17 +268,18 @@ TEST (WindowLook, MenuItemsShowNoTickMarkOnlyDarkTextAndAHighlightInsetByTwo)
     };
     const auto ticked = item (true, false);
     // Thin text at 13 pixels covers few pixels fully, so count those near the dark text colour.
-    int dark = 0, light = 0;
+    int dark = 0;
     for (int y = 0; y < 24; ++y)
         for (int x = 0; x < 200; ++x)
         {
             const auto c = ticked.getPixelAt (x, y);
             dark += (c.getRed() < 0x40 && c.getGreen() < 0x40 && c.getBlue() < 0x48) ? 1 : 0;
-            light += c.getBrightness() > 0.6f ? 1 : 0;
         }
     EXPECT_GT (dark, 5);
-    EXPECT_EQ (light, 0);
-    EXPECT_EQ (ticked.getPixelAt (190, 12).getARGB(), 0xff808080u) << "no tick mark at the right";
+    // The current entry's dark text stands on a light ground of its own (on the menu's dark
+    // blue alone it could hardly be read), inset by two like the highlight; no tick mark.
+    EXPECT_EQ (ticked.getPixelAt (190, 12).getARGB(), 0xfffdff93u) << "no tick mark at the right";
+    EXPECT_EQ (ticked.getPixelAt (1, 1).getARGB(), 0xff808080u);
 
     const auto highlighted = item (false, true);
     EXPECT_EQ (highlighted.getPixelAt (2, 2).getARGB(), 0xfffbb764u);

@@ -3,6 +3,8 @@
 #include "LookTestHelpers.h"
 #include "base/ui/ComboBoxLnFs.h"
 #include "base/ui/MenuLabels.h"
+#include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -257,5 +259,127 @@ TEST (SoundMenu, OutlineIconKeepsItsColourAndTheTickedFilledIconTurnsDark)
         const auto image = drawItem (look, c.text, 306, 30, c.active, false, c.ticked);
         EXPECT_GT (countPixels (image, iconArea, [&] (juce::Colour px) { return near (px, c.argb); }), 3)
             << c.theme << " " << c.text;
+    }
+}
+
+namespace
+{
+// WCAG contrast of two colours (1 to 21); 3 is the least for text read at a glance.
+double contrast (juce::Colour a, juce::Colour b)
+{
+    auto luminance = [] (juce::Colour c)
+    {
+        auto channel = [] (juce::uint8 v)
+        {
+            const double s = v / 255.0;
+            return s <= 0.03928 ? s / 12.92 : std::pow ((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel (c.getRed()) + 0.7152 * channel (c.getGreen()) + 0.0722 * channel (c.getBlue());
+    };
+    const double la = luminance (a), lb = luminance (b);
+    return (juce::jmax (la, lb) + 0.05) / (juce::jmin (la, lb) + 0.05);
+}
+
+// One item drawn on the menu's background, as the open menu shows it.
+juce::Image drawOnMenu (juce::LookAndFeel& look, const juce::String& text, int w, int h, bool ticked)
+{
+    return LookTest::draw (w, h, [&] (juce::Graphics& g)
+    {
+        look.drawPopupMenuItem (g, { 0, 0, w, h }, false, true, false, ticked, false, text, {}, nullptr, nullptr);
+    }, look.findColour (juce::PopupMenu::backgroundColourId));
+}
+
+struct TextReading
+{
+    int visible = 0;          // pixels where the text shows against what lies behind it
+    double coreContrast = 1.0;  // at the glyphs' cores (the edges are blended)
+};
+
+TextReading readText (const juce::Image& withText, const juce::Image& without)
+{
+    std::vector<double> contrasts;
+    for (int y = 0; y < withText.getHeight(); ++y)
+        for (int x = 0; x < withText.getWidth(); ++x)
+        {
+            const auto a = withText.getPixelAt (x, y), b = without.getPixelAt (x, y);
+            if (a != b)
+                contrasts.push_back (contrast (a, b));
+        }
+    TextReading r;
+    r.visible = (int) contrasts.size();
+    if (! contrasts.empty())
+    {
+        const auto core = contrasts.begin() + (long) (contrasts.size() * 9 / 10);
+        std::nth_element (contrasts.begin(), core, contrasts.end());
+        r.coreContrast = *core;
+    }
+    return r;
+}
+}
+
+// The current entry is marked, and its text reads as well as its neighbours' at any menu
+// width: a wide menu (a long name) once shrank its fill to a thin stripe that left the dark
+// text on the dark background.
+TEST (PluginMenu, TheCurrentEntryReadsLikeTheOthersAndIsMarkedAtAnyWidth)
+{
+    const juce::String name = "Bass Line 1";
+    for (int theme = 0; theme <= 3; ++theme)
+        for (int width : { 224, 336, 600, 926 })
+        {
+            int number = theme;
+            QM::PluginLnF pluginLook (&number);
+            pluginLook.fontHeight = 14.0f;
+            QM::DocumentWindowLnF windowLook;
+            juce::LookAndFeel& look = theme == 0 ? static_cast<juce::LookAndFeel&> (windowLook) : pluginLook;
+            const int h = 21;
+            SCOPED_TRACE ("theme " + juce::String (theme) + " width " + juce::String (width));
+
+            const auto plain = readText (drawOnMenu (look, name, width, h, false), drawOnMenu (look, {}, width, h, false));
+            const auto ticked = readText (drawOnMenu (look, name, width, h, true), drawOnMenu (look, {}, width, h, true));
+            EXPECT_GE (ticked.visible, plain.visible * 7 / 10) << "the text shows whole";
+            EXPECT_GE (ticked.coreContrast, 4.5);
+            EXPECT_GE (ticked.coreContrast, plain.coreContrast * 0.5) << plain.coreContrast;
+
+            const auto mark = drawOnMenu (look, {}, width, h, true), none = drawOnMenu (look, {}, width, h, false);
+            int marked = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < width; ++x)
+                    marked += mark.getPixelAt (x, y) != none.getPixelAt (x, y) ? 1 : 0;
+            EXPECT_GE (marked, width * h / 2) << "the entry is marked across its row";
+        }
+}
+
+// A 200-character name is shortened where it is drawn and keeps the menu narrow.
+TEST (PluginMenu, ALongNameIsShortenedAndTheMenuKeepsASaneWidth)
+{
+    const auto longName = juce::String::repeatedString ("Long name ", 20);
+    ASSERT_EQ (longName.length(), 200);
+    for (float fontHeight : { 14.0f, 28.0f })
+    {
+        int theme = 1;
+        QM::PluginLnF pluginLook (&theme);
+        pluginLook.fontHeight = fontHeight;
+        QM::SoundSelComboBoxLnF soundLook (&theme);
+        soundLook.fontHeight = fontHeight;
+        QM::DocumentWindowLnF windowLook;
+        for (auto* look : std::initializer_list<juce::LookAndFeel*> { &pluginLook, &soundLook, &windowLook })
+        {
+            int w = 0, h = 0;
+            look->getIdealPopupMenuItemSize (longName, false, (int) (fontHeight * 1.5f), w, h);
+            const float font = look == &windowLook ? QM::DocumentWindowLnF::windowFont().getHeight() : fontHeight;
+            EXPECT_LE (w, juce::roundToInt (font * 30.0f)) << "a 200-character name once asked for some 90 font heights";
+            EXPECT_GT (w, juce::roundToInt (font * 10.0f));
+
+            int shortW = 0;
+            look->getIdealPopupMenuItemSize ("Bass Line 1", false, (int) (fontHeight * 1.5f), shortW, h);
+            EXPECT_LT (shortW, w) << "a short name keeps its own width";
+
+            // Drawn in that width, the name ends in an ellipsis: no letter is drawn past the item.
+            const auto image = LookTest::draw (w, h, [&] (juce::Graphics& g)
+            {
+                look->drawPopupMenuItem (g, { 0, 0, w, h }, false, true, false, false, false, longName, {}, nullptr, nullptr);
+            });
+            EXPECT_GT (countPixels (image, { 0, 0, w, h }, opaque), 0);
+        }
     }
 }

@@ -1,6 +1,8 @@
 // The list window's content: rows, layout, and the end of a scan.
 #include "ScannerTestSupport.h"
 #include "scanner/UI/CustomPluginListComponent.h"
+#include "scanner/UI/LatoLNF.h"
+#include "support/AlertPixels.h"
 #include <gtest/gtest.h>
 
 using namespace PluginScanner;
@@ -140,4 +142,60 @@ TEST_F (ListWindow, TheReportNamesAsFatalOnlyWhatCrashedInThisScan)
     ASSERT_NE (saved, nullptr);
     const auto second = runProgramScan (saved.get());
     EXPECT_EQ (second, "The following Instruments have been found:\n\nSynth") << second;
+}
+
+// The report boxes as the scanner shows them (its look is the program's default): the
+// icon whole inside the box and clear of the title and text, at 1x and 2x.
+TEST_F (ListWindow, ReportBoxesKeepTheirIconWholeAndClearOfTheText)
+{
+    LatoLNF look;
+    juce::LookAndFeel::setDefaultLookAndFeel (&look);
+    const auto pictures = juce::File (TINDRAL_BUILD_DIR).getChildFile ("scanner-dialogs");
+    pictures.createDirectory();
+
+    struct Case { bool withInstrument; const char* title; };
+    for (auto c : { Case { false, "No Instruments found" }, Case { true, "Scanning complete" } })
+    {
+        list.clear();
+        if (c.withInstrument)
+            list.addType (makeDescription ("Alpha", "Fake", "alpha", 1));
+
+        CustomPluginListComponent component (formats, list, nullptr, true);
+        juce::AlertWindow* alert = nullptr;
+        ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return (alert = findAlert (c.title)) != nullptr; })) << c.title;
+        for (float scale : { 1.0f, 2.0f })
+        {
+            EXPECT_TRUE (AlertPixels::iconIsWholeAndClear (*alert, scale));
+            AlertPixels::save (*alert, scale, pictures.getChildFile (juce::String (c.title).removeCharacters (" ") + "-x"
+                                                                     + juce::String ((int) scale) + ".png"));
+        }
+        alert->exitModalState (0);
+        ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return component.getScanButton().isVisible(); }));
+    }
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+}
+
+// "Options...", "Scan" and "Add Custom Plugin Locations" keep a gap between them, whichever
+// are shown and however wide the window is.
+TEST_F (ListWindow, TheButtonsBelowTheTableNeverTouch)
+{
+    LatoLNF look;
+    for (int width : { 400, 600, 900 })
+        for (bool scanShown : { true, false })
+        {
+            CustomPluginListComponent component (formats, list, nullptr, false);
+            component.setLookAndFeel (&look);
+            component.getScanButton().setVisible (scanShown);
+            component.setSize (width, 400);
+            std::vector<juce::Rectangle<int>> shown;
+            for (juce::Component* button : { static_cast<juce::Component*> (&component.getOptionsButton()),
+                                             static_cast<juce::Component*> (&component.getScanButton()),
+                                             static_cast<juce::Component*> (&component.getCustomScanButton()) })
+                if (button->isVisible())
+                    shown.push_back (button->getBounds());
+            for (size_t i = 1; i < shown.size(); ++i)
+                EXPECT_GE (shown[i].getX() - shown[i - 1].getRight(), CustomPluginListComponent::buttonGap)
+                    << width << " " << scanShown << " button " << i;
+            component.setLookAndFeel (nullptr);
+        }
 }

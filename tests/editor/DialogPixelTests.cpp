@@ -1,0 +1,179 @@
+// The dialogs the editor shows, each opened the way the musician meets it, read from its
+// pixels in every theme at both editor sizes and both pixel scales: the icon whole inside
+// the box and clear of the title and text, and no large empty band inside the box.
+#include "EditorTestRig.h"
+#include "editor/browsers/SoundPresetSelComp.h"
+#include "editor/browsers/VarnPresetSelComp.h"
+#include "editor/shell/SarvoVarnelEditor.h"
+#include "presets/PresetTexts.h"
+#include "presets/VarnelPreset.h"
+#include "support/AlertPixels.h"
+
+namespace
+{
+template <typename Type>
+Type* findChild (juce::Component& root)
+{
+    if (auto* found = dynamic_cast<Type*> (&root))
+        return found;
+    for (auto* child : root.getChildren())
+        if (auto* found = findChild<Type> (*child))
+            return found;
+    return nullptr;
+}
+
+/** Every alert box shown now: inside the editor or on the desktop. */
+std::vector<juce::AlertWindow*> shownAlerts (juce::Component& editor)
+{
+    std::vector<juce::AlertWindow*> found;
+    for (auto* child : editor.getChildren())
+        if (auto* box = dynamic_cast<juce::AlertWindow*> (child); box != nullptr && box->isVisible())
+            found.push_back (box);
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* box = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)); box != nullptr && box->isVisible())
+            found.push_back (box);
+    return found;
+}
+
+void closeAll (juce::Component& editor)
+{
+    for (auto* box : shownAlerts (editor))
+    {
+        if (box->isCurrentlyModal())
+            box->exitModalState (0);
+        box->setVisible (false);
+    }
+    TestHelpers::runMessageLoop (20);
+}
+
+/** The tallest run of rows inside the box, between its title and its buttons, that shows
+    nothing but the box's own ground (in pixels of the image). */
+int tallestEmptyBand (juce::AlertWindow& box, float scale)
+{
+    const auto r = AlertPixels::read (box, scale);
+    const auto bare = AlertPixels::drawBox (box, scale);
+    int top = r.box.getHeight(), buttonsTop = r.box.getHeight();
+    for (auto* child : box.getChildren())
+        if (child->isVisible() && dynamic_cast<juce::Button*> (child) != nullptr)
+            buttonsTop = juce::jmin (buttonsTop, (int) ((float) child->getY() * scale));
+    for (int y = 0; y < buttonsTop && top == r.box.getHeight(); ++y)
+        for (int x = 0; x < r.box.getWidth(); ++x)
+            if (AlertPixels::differs (r.whole.getPixelAt (x, y), bare.getPixelAt (x, y)))
+            {
+                top = y;
+                break;
+            }
+    int tallest = 0, run = 0;
+    for (int y = top; y < buttonsTop; ++y)
+    {
+        bool empty = true;
+        for (int x = 0; x < r.box.getWidth() && empty; ++x)
+            empty = ! AlertPixels::differs (r.whole.getPixelAt (x, y), bare.getPixelAt (x, y));
+        run = empty ? run + 1 : 0;
+        tallest = juce::jmax (tallest, run);
+    }
+    return tallest;
+}
+
+struct Opened
+{
+    juce::String title;
+    std::function<void (EditorRig&, SarvoVarnelEditor&)> open;
+};
+}
+
+TEST (EditorDialogs, EveryDialogKeepsItsIconWholeAndClearAndHasNoEmptyBand)
+{
+    const auto pictures = juce::File (TINDRAL_BUILD_DIR).getChildFile ("dialogs");
+    pictures.createDirectory();
+
+    const Opened dialogs[] = {
+        { "Replace preset?", [] (EditorRig& rig, SarvoVarnelEditor& editor)
+          {
+              auto* browser = findChild<VarnPresetSelComp> (editor);
+              ASSERT_NE (browser, nullptr);
+              const auto user = rig.model.patternPreset.getRootFolder (ZB::Presets::Texts::userLabel);
+              user.createDirectory();
+              rig.model.patternPreset.saveAs (user.getChildFile ("Bass." + juce::String (VarnelPreset::extension)));
+              browser->chooseFile = [user] (const PresetBrowserBase::FileRequest&, std::function<void (const juce::File&)> done)
+              {
+                  done (user.getChildFile ("Bass"));
+              };
+              browser->saveAsNewPreset();
+          } },
+        { "No preset name", [] (EditorRig& rig, SarvoVarnelEditor& editor)
+          {
+              auto* browser = findChild<VarnPresetSelComp> (editor);
+              ASSERT_NE (browser, nullptr);
+              const auto user = rig.model.patternPreset.getRootFolder (ZB::Presets::Texts::userLabel);
+              browser->chooseFile = [user] (const PresetBrowserBase::FileRequest&, std::function<void (const juce::File&)> done)
+              {
+                  done (user.getChildFile (" ."));
+              };
+              browser->saveAsNewPreset();
+          } },
+        { "Replace preset?", [] (EditorRig& rig, SarvoVarnelEditor& editor)
+          {
+              auto* browser = findChild<SoundPresetSelComp> (editor);
+              ASSERT_NE (browser, nullptr);
+              const auto folder = browser->getTargetFolder();
+              folder.createDirectory();
+              folder.getChildFile ("Bass." + juce::String (SoundPreset::fileExtension)).replaceWithText ("kept");
+              browser->chooseFile = [folder] (const PresetBrowserBase::FileRequest&, std::function<void (const juce::File&)> done)
+              {
+                  done (folder.getChildFile ("Bass"));
+              };
+              browser->saveAsNewPreset();
+          } },
+        { "Cannot load the instrument Alpha", [] (EditorRig& rig, SarvoVarnelEditor&)
+          {
+              HostManager::Alert alert;
+              alert.title = "Cannot load the instrument Alpha";
+              alert.message = "The plug-in file is missing or damaged.";
+              rig.processor.hostManager.alertPresenter (alert);
+          } },
+        { "Instrument not found", [] (EditorRig& rig, SarvoVarnelEditor&)
+          {
+              HostManager::Alert alert;
+              alert.isQuestion = true;
+              alert.title = "Instrument not found";
+              alert.message = "The instrument Alpha is not where it was. Look for it again?";
+              rig.processor.hostManager.alertPresenter (alert);
+          } },
+    };
+
+    struct Size { int width; float scale; };
+    for (auto size : { Size { 989, 1.0f }, Size { 1978, 1.0f }, Size { 989, 2.0f } })
+        for (int theme = 1; theme <= 3; ++theme)
+        {
+            int index = 0;
+            for (const auto& dialog : dialogs)
+            {
+                SCOPED_TRACE (dialog.title + " theme " + juce::String (theme) + " width " + juce::String (size.width)
+                              + " scale " + juce::String (size.scale));
+                EditorRig rig;
+                rig.state.theme = theme;
+                SarvoVarnelEditor editor (rig.context());
+                editor.setSize (size.width, size.width * 430 / 989);
+                TestHelpers::tickSharedTimer (3);
+                ASSERT_TRUE (TestHelpers::dispatchPostedMessages());
+                closeAll (editor);   // the question about an empty instrument list
+
+                dialog.open (rig, editor);
+                TestHelpers::runMessageLoop (20);
+                juce::AlertWindow* box = nullptr;
+                for (auto* shown : shownAlerts (editor))
+                    if (shown->getName() == dialog.title)
+                        box = shown;
+                ASSERT_NE (box, nullptr);
+
+                EXPECT_TRUE (AlertPixels::iconIsWholeAndClear (*box, size.scale));
+                EXPECT_LT (tallestEmptyBand (*box, size.scale), juce::roundToInt (40.0f * size.scale));
+                AlertPixels::save (*box, size.scale, pictures.getChildFile (juce::String (++index) + "-theme" + juce::String (theme) + "-"
+                                                                            + juce::String (size.width) + "-x" + juce::String ((int) size.scale)
+                                                                            + ".png"));
+                closeAll (editor);
+            }
+        }
+}
