@@ -89,15 +89,17 @@ public:
     }
 
     void addNoteOff (int channel, int note, int time) noexcept { add3 (0x80 | ((channel - 1) & 15), note, 64, time); }
-    /** A note-on, unless fewer than keepFree bytes would be left after it. */
-    void addNoteOn (int channel, int note, int velocity, int time, int keepFree = 0) noexcept
+    /** A note-on, unless fewer than keepFree bytes would be left after it; false when
+        it was left out. */
+    bool addNoteOn (int channel, int note, int velocity, int time, int keepFree = 0) noexcept
     {
         if (! hasRoomFor (bytesPerEvent + keepFree))
         {
             ++dropped;
-            return;
+            return false;
         }
         add3 (0x90 | ((channel - 1) & 15), note, velocity, time);
+        return true;
     }
 
     /** Adds every event of another buffer, keeping the order. */

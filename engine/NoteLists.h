@@ -121,3 +121,55 @@ public:
 private:
     std::array<juce::uint16, 128> counts {};
 };
+
+/** The keys the engine's output holds on: for every channel and key, whether a note-on
+    went out with no note-off since, and which input key it came from (the pattern's
+    notes from the key that drives them, a note passed through from itself). Fixed
+    storage, audio thread only. */
+class SoundingNotes
+{
+public:
+    SoundingNotes() noexcept { sources.fill (off); }
+
+    bool isOn (int channel, int note) const noexcept { return at (channel, note) != off; }
+
+    /** A note-on went out on channel for note, made for input key `source`. */
+    void noteOn (int channel, int note, int source) noexcept
+    {
+        if (juce::isPositiveAndBelow (note, 128))
+            at (channel, note) = (std::int16_t) juce::jlimit (0, 127, source);
+    }
+
+    void noteOff (int channel, int note) noexcept
+    {
+        if (juce::isPositiveAndBelow (note, 128))
+            at (channel, note) = off;
+    }
+
+    /** Calls fn (note) for every note on this channel that key `source` made; fn may end it. */
+    template <typename Fn>
+    void forEachFrom (int channel, int source, Fn&& fn)
+    {
+        const auto base = (size_t) ((channel - 1) & 15) * 128;
+        for (int note = 0; note < 128; ++note)
+            if (sources[base + (size_t) note] == source)
+                fn (note);
+    }
+
+    /** Calls fn (channel, note) for every note on. */
+    template <typename Fn>
+    void forEach (Fn&& fn)
+    {
+        for (size_t i = 0; i < sources.size(); ++i)
+            if (sources[i] != off)
+                fn ((int) (i / 128) + 1, (int) (i % 128));
+    }
+
+private:
+    static constexpr std::int16_t off = -1;
+
+    std::int16_t& at (int channel, int note) noexcept { return sources[(size_t) (((channel - 1) & 15) * 128 + (note & 127))]; }
+    std::int16_t at (int channel, int note) const noexcept { return sources[(size_t) (((channel - 1) & 15) * 128 + (note & 127))]; }
+
+    std::array<std::int16_t, 16 * 128> sources;
+};

@@ -102,7 +102,7 @@ forcedinline bool StepEngine::runBranch (Branch branch, juce::MidiBuffer& midi, 
     return true;
 }
 
-void StepEngine::processBlock (juce::MidiBuffer& midi, int numSamples, juce::AudioPlayHead* playHead)
+void StepEngine::playBlock (juce::MidiBuffer& midi, int numSamples, juce::AudioPlayHead* playHead)
 {
     // No event can be placed in an empty block; its MIDI passes as it came.
     if (numSamples <= 0)
@@ -275,7 +275,8 @@ void StepEngine::transportChanged (bool playing) noexcept
 
         const int offChannel = model.heldNotes.isEmpty() ? 1 : model.heldNotes[0].channel;
         for (int note = 0; note < 128; ++note)
-            engineOutput.addNoteOff (offChannel, note, 0);
+            sendNoteOff (offChannel, note, 0);
+        made.forEach ([this] (int channelNumber, int note) { sendNoteOff (channelNumber, note, 0); });
         model.heldNotes.clear();
         keysDown.clear(); // forgotten until pressed again, as the held notes are
 
@@ -457,6 +458,66 @@ void StepEngine::passThroughWithEngineEvents (juce::MidiBuffer& midi) noexcept
         }
     }
 
+    mergeScratch.swapWith (midi);
+}
+
+void StepEngine::balanceNoteOns (juce::MidiBuffer& midi) noexcept
+{
+    if (isEmptyMidi (midi))
+        return;
+
+    // A note event's key (channel and note) as an index, or -1; `on` tells which it is.
+    auto keyOf = [] (const juce::MidiMessageMetadata& meta, bool& on)
+    {
+        const auto* d = meta.data;
+        if (meta.numBytes < 3 || ((d[0] & 0xf0) != 0x90 && (d[0] & 0xf0) != 0x80))
+            return -1;
+        on = (d[0] & 0xf0) == 0x90 && d[2] != 0;
+        return (d[0] & 0x0f) * 128 + (d[1] & 127);
+    };
+    auto isSet = [] (const auto& keys, int index) { return (keys[(size_t) index >> 6] & (std::uint64_t { 1 } << (index & 63))) != 0; };
+    auto set = [] (auto& keys, int index, bool on)
+    {
+        const auto bit = std::uint64_t { 1 } << (index & 63);
+        keys[(size_t) index >> 6] = on ? (keys[(size_t) index >> 6] | bit) : (keys[(size_t) index >> 6] & ~bit);
+    };
+
+    // Most blocks only move the keys on: they are checked without copying the events.
+    auto keys = outputKeys;
+    bool doubled = false;
+    for (const auto meta : midi)
+    {
+        bool on = false;
+        const int index = keyOf (meta, on);
+        if (index < 0)
+            continue;
+        if (on && isSet (keys, index))
+        {
+            doubled = true;
+            break;
+        }
+        set (keys, index, on);
+    }
+
+    if (! doubled)
+    {
+        outputKeys = keys;
+        return;
+    }
+
+    mergeScratch.clear();
+    for (const auto meta : midi)
+    {
+        bool on = false;
+        const int index = keyOf (meta, on);
+        if (index >= 0)
+        {
+            if (on && isSet (outputKeys, index))
+                mergeScratch.add3 (0x80 | (index >> 7), index & 127, 64, meta.samplePosition);
+            set (outputKeys, index, on);
+        }
+        mergeScratch.add (meta.data, meta.numBytes, meta.samplePosition);
+    }
     mergeScratch.swapWith (midi);
 }
 

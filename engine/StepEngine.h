@@ -51,7 +51,11 @@ public:
 
     //==============================================================================
     /** One block: `midi` holds the block's input and, on return, its output. */
-    void processBlock (juce::MidiBuffer& midi, int numSamples, juce::AudioPlayHead* playHead);
+    void processBlock (juce::MidiBuffer& midi, int numSamples, juce::AudioPlayHead* playHead)
+    {
+        playBlock (midi, numSamples, playHead);
+        balanceNoteOns (midi);
+    }
 
     //==============================================================================
     // Read-outs for the processor and for tests (audio thread, or between blocks).
@@ -72,6 +76,7 @@ private:
     enum class Branch { none, preview, shapeHold, daw, perform };
 
     // Block set-up, tempo and transport (StepEngine.cpp).
+    void playBlock (juce::MidiBuffer& midi, int numSamples, juce::AudioPlayHead* playHead);
     void adoptNewPattern() noexcept;
     void handlePreviewRequest() noexcept
     {
@@ -171,6 +176,30 @@ private:
     void emitForNote (const HeldNote& note, float velocity) noexcept;
     void sweepNoteOffs (bool spareNotesPassingThrough) noexcept { sweepNoteOffs (model.heldNotes, spareNotesPassingThrough); }
     void sweepNoteOffs (const HeldNoteList& notes, bool spareNotesPassingThrough) noexcept;
+    void sendNoteOff (int channelNumber, int note, int time) noexcept
+    {
+        engineOutput.addNoteOff (channelNumber, note, time);
+        made.noteOff (channelNumber, note);
+    }
+    /** Ends what the pattern made for input key `key` and still sounds, whatever the
+        transposition was when it started. */
+    void endNotesMadeFrom (int channelNumber, int key, int time) noexcept
+    {
+        made.forEachFrom (channelNumber, key, [&] (int note) { sendNoteOff (channelNumber, note, time); });
+    }
+    void endNotesOfHeldKeys() noexcept
+    {
+        for (const auto& key : model.heldNotes)
+            endNotesMadeFrom (key.channel, key.note, eventOffset);
+    }
+    /** The block's final MIDI: a note-on that finds its key still on in the output is
+        preceded by a note-off, and the keys held on are followed into the next block. */
+    void balanceNoteOns (juce::MidiBuffer& midi) noexcept;
+    bool outputHolds (int channelNumber, int note) const noexcept
+    {
+        const int index = ((channelNumber - 1) & 15) * 128 + (note & 127);
+        return (outputKeys[(size_t) index >> 6] & (std::uint64_t { 1 } << (index & 63))) != 0;
+    }
     int noteOffRoomNeeded() const noexcept;
     void captureStart() noexcept;
     int offsetOf (double time) const noexcept;
@@ -219,6 +248,11 @@ private:
     // what the last block played with: a change of mode, or the bypass going off, while
     // keys are down ends what sounds and lets those keys drive the new branch afresh.
     HeldNoteList keysDown;
+
+    // What the pattern made that still sounds, by the key that drove it; and every key the
+    // output holds on at the end of the last block, as the receiver sees it.
+    SoundingNotes made;
+    std::array<std::uint64_t, 16 * 128 / 64> outputKeys {};
     int lastMode = -1;
     bool lastBypassed = false;
     int pitchWheelChannel = 1;

@@ -56,10 +56,12 @@ void StepEngine::playEvents (Branch branch, juce::MidiBuffer& midi, int numSampl
                     releaseShapeHold();
             }
 
-            // Ends at once the note the pattern made for this key.
+            // Ends at once the note the pattern made for this key, also when the
+            // transposition changed while it sounded.
             const int transposed = message.getNoteNumber() + parameters.globalTranspose->get();
             if (juce::isPositiveAndBelow (transposed, 128))
-                engineOutput.addNoteOff (message.getChannel(), transposed, pos);
+                sendNoteOff (message.getChannel(), transposed, pos);
+            endNotesMadeFrom (message.getChannel(), message.getNoteNumber(), pos);
             return;
         }
 
@@ -100,6 +102,7 @@ void StepEngine::handleNoteOffsOnly (const juce::MidiBuffer& midi) noexcept
             model.heldNotes.removeAt (index);
         else
             model.passThroughNotes.removeFirst (message.getNoteNumber());
+        endNotesMadeFrom (message.getChannel(), message.getNoteNumber(), juce::jlimit (0, blockLength - 1, meta.samplePosition));
     }
 }
 
@@ -159,8 +162,10 @@ bool StepEngine::inputNoteOff (const juce::MidiMessage& message, int pos) noexce
     }
 
     // A key never seen: an in-range one collected with the others drove nothing and
-    // is not sent on; anything else passes as it would have.
-    if (! (isInRange (note) && playingState->collectAllNotes))
+    // is not sent on, unless it went out as it came (while the cycle was empty, or the
+    // engine bypassed) and still sounds; anything else passes as it would have.
+    const bool wentOutAsItCame = outputHolds (message.getChannel(), note) && ! made.isOn (message.getChannel(), note);
+    if (wentOutAsItCame || ! (isInRange (note) && playingState->collectAllNotes))
         pass();
     return false;
 }

@@ -358,16 +358,24 @@ void StepEngine::emitForNote (const HeldNote& note, float velocity) noexcept
 
     const float v = playingState->blendInputVelocity ? ((float) note.velocity / 127.0f + velocity) * 0.5f : velocity;
     const int midiVelocity = juce::jlimit (1, 127, juce::roundToInt (v * 127.0f));
-    engineOutput.addNoteOn (note.channel, transposed, midiVelocity, eventOffset, noteOffRoomNeeded());
+    if (engineOutput.addNoteOn (note.channel, transposed, midiVelocity, eventOffset, noteOffRoomNeeded()))
+        made.noteOn (note.channel, transposed, note.note);
 }
 
 void StepEngine::hitNoteOff (int hit) noexcept
 {
     const auto& settings = *currentStepSettings;
-    if (gateSamples == 0.0 || ! juce::isPositiveAndBelow (hit, StepSettings::maxHits)
-        || settings.lengthVec[(size_t) hit] == 0
-        || (hit < currentShape - 1 && hit < (int) settings.tieVec.size() && settings.tieVec[(size_t) hit] != 0))
+    const bool known = juce::isPositiveAndBelow (hit, StepSettings::maxHits);
+    if (known && hit < currentShape - 1 && hit < (int) settings.tieVec.size() && settings.tieVec[(size_t) hit] != 0)
+        return; // the note goes on into the next hit
+
+    if (gateSamples == 0.0 || ! known || settings.lengthVec[(size_t) hit] == 0)
+    {
+        // Nothing of this hit sounds as the pattern stands now; a note an earlier pattern
+        // started (replaced, or redrawn, while it sounded) ends here all the same.
+        endNotesOfHeldKeys();
         return;
+    }
 
     // Every transposition the hit could have had, sparing the notes passing through.
     sweepNoteOffs (true);
@@ -381,8 +389,11 @@ void StepEngine::sweepNoteOffs (const HeldNoteList& held, bool spareNotesPassing
     if (held.size() == 1)
     {
         const auto& note = held[0];
-        engineOutput.addNoteOffRange (note.channel, juce::jmax (0, note.note - 24), juce::jmin (127, note.note + 24),
-                                      eventOffset, spared);
+        const int low = juce::jmax (0, note.note - 24), high = juce::jmin (127, note.note + 24);
+        engineOutput.addNoteOffRange (note.channel, low, high, eventOffset, spared);
+        for (int n = low; n <= high; ++n)
+            if (! spared (n))
+                made.noteOff (note.channel, n);
         return;
     }
 
@@ -399,7 +410,7 @@ void StepEngine::sweepNoteOffs (const HeldNoteList& held, bool spareNotesPassing
             if ((word & bit) != 0 || spared (n))
                 continue;
             word |= bit;
-            engineOutput.addNoteOff (note.channel, n, eventOffset);
+            sendNoteOff (note.channel, n, eventOffset);
         }
     }
 }

@@ -309,7 +309,7 @@ bool EditorState::takeSnapshot()
     makeSnapshot (snapshot);
 
     if (juce::isPositiveAndBelow (historyPosition, (int) undoHistory.size())
-        && undoHistory[(size_t) historyPosition] == snapshot)
+        && undoHistory[(size_t) historyPosition].sameEditsAs (snapshot))
         return false;
 
     const auto keep = (size_t) juce::jmax (0, historyPosition + 1);

@@ -39,4 +39,25 @@ struct PatternSnapshot
             && transpose == other.transpose && velocity == other.velocity && timeSigIdx == other.timeSigIdx
             && noOfBarsIdx == other.noOfBarsIdx && dynamics == other.dynamics && preset.isSamePreset (other.preset);
     }
+
+    /** Equal apart from what playing changes by itself: the hit count a step marked
+        random in both drew when it played (and the values that follow from the count).
+        That draw is not the musician's edit, so it alone makes no undo entry. */
+    bool sameEditsAs (const PatternSnapshot& other) const
+    {
+        auto drawnAsOther = *this;
+        for (size_t i = 0; i < steps.size(); ++i)
+        {
+            auto& step = drawnAsOther.steps[i];
+            const auto& theirs = other.steps[i];
+            if (! (step.isRandom && theirs.isRandom))
+                continue;
+
+            step.shapeValue = theirs.shapeValue;
+            step.accentThreshold = theirs.accentThreshold;
+            step.accents = theirs.accents;
+            step.hasTiesOrRests = theirs.hasTiesOrRests;
+        }
+        return drawnAsOther == other;
+    }
 };

@@ -205,12 +205,10 @@ void StepComp::mouseUp (const juce::MouseEvent& event)
                 pattern.selectedStep = -1;
                 editorState.model->sequenceTabShown.exchange (true);
             }
-            // The bars end with the last step that has hits, within what the cells show.
-            int last = -1;
-            for (int i = SequenceState::numSteps - 1; i >= 0 && last < 0; --i)
-                if (pattern.steps[(size_t) i].shapeValue != 0)
-                    last = i;
-            pattern.noOfBarsIdx = last < 0 ? 0 : StepGridRules::barIndexReaching (last, n);
+            pattern.noOfBarsIdx = StepGridRules::barIndexAfterClear (pattern.noOfBarsIdx, n, [&] (int i)
+            {
+                return pattern.steps[(size_t) i].shapeValue != 0;
+            });
             ++editorState.barsCounter;
         }, { now, true });
 

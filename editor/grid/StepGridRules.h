@@ -33,6 +33,24 @@ namespace StepGridRules
         return juce::jlimit (0, maxBarIndex (numerator), index / numerator);
     }
 
+    /** The bar index (bars - 1) after a step was cleared: the bars end with the bar of
+        the last active step that still has hits (the first bar when none has), where
+        `plays (i)` tells whether step i has hits. Steps beyond the active bars do not
+        count (a factory pattern repeats itself over all sixteen steps), so a clear can
+        shorten the pattern but never lengthen it. */
+    template <typename Plays>
+    int barIndexAfterClear (int barIndex, int numerator, Plays&& plays)
+    {
+        if (numerator <= 0)
+            return 0;
+
+        const int active = juce::jmin ((juce::jmax (0, barIndex) + 1) * numerator, cellCount (numerator));
+        for (int i = active - 1; i >= 0; --i)
+            if (plays (i))
+                return i / numerator;
+        return 0;
+    }
+
     /** The top-left corner of cell `index` in the grid's 785 x 191 design, or nothing for a
         numerator outside 1..16 (the cell keeps its bounds then). */
     inline std::optional<juce::Point<float>> cellPosition (int index, int numerator) noexcept

@@ -2,6 +2,7 @@
 // drops (with what the engine then plays), the hand-over while notes play, and Ctrl-append.
 #include "GridRig.h"
 #include "editor/grid/NoteValueComp.h"
+#include <numeric>
 
 using namespace GridTest;
 
@@ -225,13 +226,28 @@ TEST (StepCell, PressCreatesAndClickSelects)
 
 TEST (StepCell, RightClickClearsAndTheBarsFollowTheLastStep)
 {
-    struct Case { int signature; std::vector<int> filled; int bars, cleared, barsAfter; };
+    // The bars end with the last active step left with hits: clears shorten the pattern,
+    // and steps beyond the active bars (a factory pattern fills all sixteen) never lengthen it.
+    std::vector<int> all (16);
+    std::iota (all.begin(), all.end(), 0);
+    struct Case { const char* what; int signature; std::vector<int> filled; int bars; std::vector<int> cleared; int barsAfter; };
     const Case cases[] = {
-        { 0, { 2, 9, 13 }, 3, 13, 2 },
-        { 0, { 2, 9, 13 }, 3, 9, 3 },
-        { 0, { 5 }, 1, 5, 0 },
-        { 6, { 3, 14 }, 0, 3, 0 },   // 9/8 with a step left beyond its nine cells
-        { 2, { 1, 8, 15 }, 1, 8, 1 }, // 5/4: ten cells, at most two bars
+        { "4/4: the last step of bar 4 goes", 0, { 2, 9, 13 }, 3, { 13 }, 2 },
+        { "4/4: an inner step goes", 0, { 2, 9, 13 }, 3, { 9 }, 3 },
+        { "4/4: the only step goes", 0, { 5 }, 1, { 5 }, 0 },
+        { "9/8 with a step left beyond its nine cells", 6, { 3, 14 }, 0, { 3 }, 0 },
+        { "5/4: two bars, a step beyond the ten cells", 2, { 1, 8, 15 }, 1, { 8 }, 0 },
+        { "4/4, 1 bar, all sixteen filled", 0, all, 0, { 2 }, 0 },
+        { "4/4, 2 bars, all sixteen filled", 0, all, 1, { 7 }, 1 },
+        { "4/4, 3 bars, all sixteen filled, bar 3 emptied", 0, all, 2, { 8, 9, 10, 11 }, 1 },
+        { "4/4, 1 bar, all sixteen filled, bar 1 emptied", 0, all, 0, { 0, 1, 2, 3 }, 0 },
+        { "3/4, 2 bars, all sixteen filled", 1, all, 1, { 1 }, 1 },
+        { "3/4, 2 bars, all sixteen filled, bar 2 emptied", 1, all, 1, { 5, 3, 4 }, 0 },
+        { "3/4, 1 bar, all sixteen filled", 1, all, 0, { 2 }, 0 },
+        { "6/8, 1 bar, all sixteen filled", 4, all, 0, { 5 }, 0 },
+        { "7/8, 2 bars, all sixteen filled, the last active step", 5, all, 1, { 13 }, 1 },
+        { "9/8, all sixteen filled", 6, all, 0, { 8 }, 0 },
+        { "5/8, 1 bar, content in bar 2 only beyond", 3, { 1, 6, 9 }, 0, { 1 }, 0 },
     };
     for (const auto& c : cases)
     {
@@ -244,10 +260,15 @@ TEST (StepCell, RightClickClearsAndTheBarsFollowTheLastStep)
             p.noOfBarsIdx = c.bars;
         });
         Grid grid (rig);
-        rightClick (grid.cell (c.cleared));
-        EXPECT_EQ (rig.pattern.steps[(size_t) c.cleared].shapeValue, 0);
-        EXPECT_EQ (rig.pattern.noOfBarsIdx, c.barsAfter) << c.signature << " " << c.cleared;
-        EXPECT_EQ (brokenRules (*rig.takePublished(), rig.model.timeSigNumerator.load()), "");
+        for (int i : c.cleared)
+        {
+            const int before = rig.pattern.noOfBarsIdx;
+            rightClick (grid.cell (i));
+            EXPECT_EQ (rig.pattern.steps[(size_t) i].shapeValue, 0) << c.what;
+            EXPECT_LE (rig.pattern.noOfBarsIdx, before) << c.what << ": a clear lengthened the pattern";
+        }
+        EXPECT_EQ (rig.pattern.noOfBarsIdx, c.barsAfter) << c.what;
+        EXPECT_EQ (brokenRules (*rig.takePublished(), rig.model.timeSigNumerator.load()), "") << c.what;
     }
 }
 

@@ -396,3 +396,42 @@ TEST (UndoEntries, TheTempoMultiplierMarksThePatternPresetModifiedWhenItChanges)
     EXPECT_EQ (rig.model.parameters.tempoMultiplier->getIndex(), 2);
     EXPECT_TRUE (rig.model.patternPreset.isModified());
 }
+
+TEST (UndoEntries, AHitCountDrawnByPlaybackIsNoEditOfItsOwn)
+{
+    HistoryRig rig;
+    {
+        const SequenceStateChannel::ScopedWrite writing (rig.model.channel.getWriterLock());
+        rig.pattern.steps[1].shapeValue = 4;
+        rig.pattern.steps[1].isRandom = true;
+        rig.pattern.globalSwing = 0;
+        rig.model.channel.publish();
+    }
+    rig.state.takeSnapshot();
+    const auto entries = rig.state.undoHistory.size();
+    const int position = rig.state.historyPosition;
+
+    // Playback redraws the random step in the copy it plays; the editor takes the new count.
+    auto* playing = rig.model.channel.acquireLatest();
+    rig.state.redrawPlayedStep (*playing, 1);
+    ASSERT_TRUE (rig.state.takePlayedChanges());
+    ASSERT_NE (rig.pattern.steps[1].shapeValue, 4);
+
+    auto sequence = rig.sequenceTab();
+    auto& swing = sequence->getSwingSlider();
+    juce::MouseWheelDetails down {};
+    down.deltaY = 0.3f;
+    swing.mouseWheelMove (mouseOn (swing, { 10.0f, (float) swing.getHeight() - 1.0f }), down); // below 0
+    swing.finishGestureNow();
+    EXPECT_EQ (rig.pattern.globalSwing, 0);
+    EXPECT_EQ (rig.state.undoHistory.size(), entries) << "a wheel notch below SWING 0 after a redraw";
+    EXPECT_EQ (rig.state.historyPosition, position);
+
+    // An edit that does change something is an entry, and one undo takes it back.
+    pressSlider (swing, 30);
+    swing.finishGestureNow();
+    ASSERT_EQ (rig.state.undoHistory.size(), entries + 1);
+    EXPECT_TRUE (rig.state.undo());
+    EXPECT_EQ (rig.pattern.globalSwing, 0);
+    EXPECT_TRUE (rig.pattern.steps[1].isRandom);
+}
