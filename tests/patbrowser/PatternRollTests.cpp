@@ -217,7 +217,11 @@ TEST (PatternBrowserThread, destroyedDuringAScanReturnsPromptly)
         longest = juce::jmax (longest, waited);
 
         EXPECT_LT (waited, 2000.0) << "generous for a loaded machine; the figure above is the measure";
-        EXPECT_NE (rig.model.patternRefreshState.load(), (int) presetRefreshFinished) << "an interrupted scan is never shown";
+        // A scan may also have run to its end before the close (state 4, not yet shown);
+        // an interrupted one is never announced.
+        const auto& hidden = rig.model.patternSelections[rig.model.patternSelectionActive.load() ? 1 : 0];
+        EXPECT_TRUE (rig.model.patternRefreshState.load() != (int) presetRefreshFinished || hidden.hasCompleteListing())
+            << "an interrupted scan is never shown";
 
         // The preset object is free: a host saving the state now does not wait.
         ZB::Serializing::TreeSaver saver ("state");
