@@ -1,5 +1,5 @@
 #pragma once
-#include "editor/shell/LowerPanelButtons.h"
+#include "editor/tabs/LowerPanelButtons.h"
 #include "editor/soundpage/SampleWaveform.h"
 #include "editor/soundpage/SamplerSlider.h"
 #include "base/events/ValueWatcher.h"

@@ -1,7 +1,7 @@
 #pragma once
 #include "editor/tabs/DynamicsSlider.h"
 #include "editor/shell/EditorContext.h"
-#include "editor/shell/LowerPanelButtons.h"
+#include "editor/tabs/LowerPanelButtons.h"
 #include "editor/topbar/MidiCaptureButton.h"
 #include "base/audio/ParameterWatcher.h"
 #include "base/events/ValueWatcher.h"

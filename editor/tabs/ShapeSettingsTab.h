@@ -1,7 +1,7 @@
 #pragma once
 #include "editor/tabs/DelaySlider.h"
 #include "editor/shell/EditorContext.h"
-#include "editor/shell/LowerPanelButtons.h"
+#include "editor/tabs/LowerPanelButtons.h"
 #include "editor/tabs/StepHitEditors.h"
 #include "base/events/ValueWatcher.h"
 #include "base/ui/Labels.h"

@@ -1,5 +1,5 @@
 #include "editor/topbar/MidiCaptureButton.h"
-#include "editor/shell/LowerPanelButtons.h"
+#include "editor/tabs/LowerPanelButtons.h"
 #include "editor/grid/PatternEdits.h"
 #include "editor/shell/ScaledLayout.h"
 #include "editor/shell/ThemeColours.h"

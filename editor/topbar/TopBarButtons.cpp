@@ -9,12 +9,6 @@ namespace
     const char* const arpHelp = "^1Arpeggiator^2 - each hit plays one of the held notes in turn instead of all of them.";
     const char* const settingsHelp = "^1Settings^2 - tempo, transposition, playing behaviour and colour theme.";
 
-    // A circular arrow around a cross.
-    const char* const clearIconPath =
-        "m 4.5 0 c 7 0 9 5 9 9 c 0 5 -4 9 -9 9 c -5 0 -9 -4 -9 -9 l 2 0 c 0 4 3 7 7 7 c 4 0 7 -3 7 -7 "
-        "c 0 -4 -3 -7 -7 -7 l 0 2.5 l -3.5 -3.5 l 3.5 -3.5 z "
-        "m -2 7 l 1 -1 l 1 1 l 1 -1 l 1 1 l -1 1 l 1 1 l -1 1 l -1 -1 l -1 1 l -1 -1 l 1 -1 z";
-
     // A cog with eight teeth around a round hole.
     const char* const settingsIconPath =
         "M 20.20 12.00 L 22.95 13.04 L 22.51 15.23 L 19.58 15.14 L 17.80 17.80 L 19.01 20.48 L 17.15 21.72 "
@@ -42,90 +36,6 @@ namespace
         // Icon data is written in the SVG path syntax.
         return juce::Drawable::parseSVGPath (text);
     }
-}
-
-//==============================================================================
-ClearButton::ClearButton (EditorState& state)
-    : editorState (state),
-      icon (iconFromText (clearIconPath)),
-      caption ({}, 1.1f, juce::Justification::centredLeft, colourFor (state.theme), captionFont()),
-      sequenceTabWatcher (state.model->sequenceTabShown, [this] (const auto&) { updateText(); })
-{
-    updateText();
-    addAndMakeVisible (caption);
-}
-
-juce::Colour ClearButton::colourFor (int theme)
-{
-    return juce::Colour (theme == 3 ? 0xff3d1707 : 0xffeceea1);
-}
-
-void ClearButton::lookAndFeelChanged()
-{
-    caption.setTextColour (colourFor (editorState.theme));
-    repaint();
-}
-
-void ClearButton::updateText()
-{
-    caption.setText (editorState.model->sequenceTabShown.load() ? clearAllText : clearStepText);
-    caption.repaint();
-}
-
-void ClearButton::mouseDown (const juce::MouseEvent&)
-{
-    auto& model = *editorState.model;
-    const bool clearAll = model.sequenceTabShown.load();
-    bool clearedOneStep = false;
-
-    editorState.recordPendingEdits();
-    PatternEdits::markPatternModified (editorState);
-    PatternEdits::editAndPublish (editorState, [&] (SequenceState& pattern) {
-        if (clearAll)
-        {
-            for (auto& step : pattern.steps)
-            {
-                step.reset();
-                step.updateAccentThreshold();
-                step.updateAccents();
-            }
-            pattern.noOfBarsIdx = 0;
-        }
-        else if (juce::isPositiveAndBelow (pattern.selectedStep, SequenceState::numSteps))
-        {
-            auto& step = pattern.steps[(size_t) pattern.selectedStep];
-            step.reset();
-            step.updateAccentThreshold();
-            step.updateAccents();
-            model.sequenceTabShown.exchange (true);
-            clearedOneStep = true;
-        }
-
-        pattern.selectedStep = -1;
-        model.currentStep.store (-1);
-    });
-
-    // The step cells keep what they show, so every clear rebuilds them.
-    if (clearAll)
-        ++editorState.barsCounter;
-    if (clearedOneStep)
-        ++editorState.stepsChangedCounter;
-    ++editorState.stepsRebuildCounter;
-    editorState.recordEdit();
-}
-
-void ClearButton::paint (juce::Graphics& g)
-{
-    // The icon is a square as high as the button at its left end.
-    const float h = (float) getHeight();
-    g.setColour (colourFor (editorState.theme));
-    SelectorLook::fillPathInto (g, icon, { h / 9.0f, 0.0f, h, h });
-}
-
-void ClearButton::resized()
-{
-    const float w = (float) getWidth(), h = (float) getHeight();
-    caption.setBounds (juce::Rectangle<float> (1.45f * h, 0.0f, juce::jmax (0.0f, w - 1.45f * h), h).toNearestInt());
 }
 
 //==============================================================================

@@ -1,5 +1,5 @@
 #include "EditorTestRig.h"
-#include "editor/shell/LowerPanelButtons.h"
+#include "editor/tabs/LowerPanelButtons.h"
 #include "platform/AppDataFolder.h"
 
 TEST (BypassButton, EachClickIsOneGestureAndFlipsTheState)

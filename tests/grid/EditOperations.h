@@ -3,7 +3,7 @@
 // on, and a table other editor parts add their rows to from their own file in this folder:
 //   static const EditOperations::Registration tabRows ({ { "drag a velocity bar", [] (World& w) { ... } } });
 #include "GridRig.h"
-#include "editor/grid/NoteValueComp.h"
+#include "editor/lowerband/NoteValueComp.h"
 
 namespace EditOperations
 {

@@ -1,7 +1,7 @@
 // The step grid, its cells and the note-value tiles on a real processor: keys, presses,
 // drops (with what the engine then plays), the hand-over while notes play, and Ctrl-append.
 #include "GridRig.h"
-#include "editor/grid/NoteValueComp.h"
+#include "editor/lowerband/NoteValueComp.h"
 #include <numeric>
 
 using namespace GridTest;

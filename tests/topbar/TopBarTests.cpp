@@ -1,7 +1,9 @@
 // The top bar's mode, time-signature and bar selectors, the clear, arpeggiator and
 // settings buttons, the note-value row and the dice, on a real processor's state.
 #include "TopBarTestRig.h"
-#include "editor/topbar/MagicDice.h"
+#include "editor/lowerband/ClearButton.h"
+#include "editor/lowerband/MagicDice.h"
+#include "editor/lowerband/NoteValuesHolder.h"
 #include "editor/topbar/ModeToggle.h"
 #include "editor/topbar/PatternLengthControls.h"
 #include "editor/topbar/TopBarButtons.h"

@@ -1,4 +1,4 @@
-#include "editor/topbar/MagicDice.h"
+#include "editor/lowerband/MagicDice.h"
 #include "editor/grid/PatternEdits.h"
 #include "editor/shell/SelectorLook.h"
 #include "base/ui/InstantImage.h"

@@ -1,4 +1,4 @@
-#include "editor/shell/LowerPanelButtons.h"
+#include "editor/tabs/LowerPanelButtons.h"
 #include "editor/shell/ThemeColours.h"
 #include "engine/ProcessorModel.h"
 #include "model/EditorState.h"

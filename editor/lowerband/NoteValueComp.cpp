@@ -1,4 +1,4 @@
-#include "editor/grid/NoteValueComp.h"
+#include "editor/lowerband/NoteValueComp.h"
 #include "editor/grid/PatternEdits.h"
 #include "editor/grid/StepGridRules.h"
 #include "base/ui/FloatBounds.h"
