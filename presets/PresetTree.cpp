@@ -56,6 +56,7 @@ namespace ZB::Presets
     void Tree::build (const StopFunction& stop)
     {
         descriptions.clear();
+        takenNames.clear();
         subTrees.clear();
         menu.clear();
 
@@ -109,8 +110,7 @@ namespace ZB::Presets
     {
         if (name == Texts::defaultName)
             return true;
-        return std::any_of (descriptions.begin(), descriptions.end(),
-                            [&] (const Description& d) { return d.name == name; });
+        return takenNames.count (name) > 0;
     }
 
     void Tree::makeNameUnique (Description& description)
@@ -153,6 +153,7 @@ namespace ZB::Presets
         }
 
         descriptions.push_back (description);
+        takenNames.insert (description.name);
     }
 
     const Description* Tree::find (const std::function<bool (const Description&)>& matches) const
