@@ -105,6 +105,16 @@ juce::String describe (const SavedPattern& p)
     return text;
 }
 
+/** What the musician's edits made of the pattern: a random step's hit count is left out,
+    as playback draws it anew whenever the step plays (between any two reads). */
+juce::String describeEdits (const SavedPattern& p)
+{
+    juce::String text = "bars " + juce::String (p.bars) + ", shapes";
+    for (const auto& s : p.steps)
+        text << " " << (s.random ? juce::String ("r") : juce::String (s.shape));
+    return text;
+}
+
 /** The pointer and keyboard through XTest, with small steps as a hand moves. */
 struct Hand
 {
@@ -344,11 +354,11 @@ void run (Session& session, juce::AudioPluginInstance& plugin, const juce::File&
     check (pattern.steps[3].shape == 3, "Right then Down lowers step 3: " + describe (pattern));
     hand.tap (XK_Escape);
     // The wheel over the grid changes nothing there.
-    const auto beforeWheel = describe (pattern);
+    const auto beforeWheel = describeEdits (pattern);
     for (const int wheel : { 4, 4, 5 })
         hand.click (point (cellCentre (3)), wheel);
     pattern = readPattern (plugin);
-    check (describe (pattern) == beforeWheel, "the wheel over the grid changes nothing: " + describe (pattern));
+    check (describeEdits (pattern) == beforeWheel, "the wheel over the grid changes nothing: " + describe (pattern));
 
     // The playing outline moves from cell to cell while the chord plays.
     const float scale = (float) session.editor->getWidth() / 989.0f;
