@@ -245,7 +245,7 @@ namespace
 
 TEST (NoteBalance, NoNoteOnFindsItsKeyOn)
 {
-    for (const std::int64_t seed : { 1, 2, 3, 4, 5, 6, 7, 8 })
+    for (std::int64_t seed = 1; seed <= 16; ++seed)
     {
         const auto output = playWithChanges (seed, 3000);
         EXPECT_EQ (output.doubledNoteOns, 0) << "seed " << seed << ": first " << output.firstDoubled;
@@ -254,6 +254,6 @@ TEST (NoteBalance, NoNoteOnFindsItsKeyOn)
 
 TEST (NoteBalance, EveryNoteEndsOnceTheKeysAreUp)
 {
-    for (const std::int64_t seed : { 1, 2, 3, 4, 5, 6, 7, 8 })
+    for (std::int64_t seed = 1; seed <= 16; ++seed)
         EXPECT_EQ (playWithChanges (seed, 3000).stillOn(), "") << "seed " << seed << ": on after the keys went up";
 }
