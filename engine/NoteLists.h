@@ -69,13 +69,23 @@ private:
 class HeldNoteList : public FixedNoteList<HeldNote, 256>
 {
 public:
-    /** Index of the first entry with this note number, or -1. */
-    int indexOfNote (int note) const noexcept
+    /** Index of the entry a released key leaves: the first with this note number on this
+        channel, else the first with this note number on any channel; -1 when none has it.
+        The channel comes first so that the same key held on two channels never leaves the
+        other one's entry driving the pattern after its own release. */
+    int indexOfKey (int note, int channel) const noexcept
     {
+        int anyChannel = -1;
         for (int i = 0; i < size(); ++i)
-            if ((*this)[i].note == note)
+        {
+            if ((*this)[i].note != note)
+                continue;
+            if ((*this)[i].channel == channel)
                 return i;
-        return -1;
+            if (anyChannel < 0)
+                anyChannel = i;
+        }
+        return anyChannel;
     }
 };
 

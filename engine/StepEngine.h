@@ -187,6 +187,17 @@ private:
     {
         made.forEachFrom (channelNumber, key, [&] (int note) { sendNoteOff (channelNumber, note, time); });
     }
+    /** Takes the driving note at index out of the held notes and ends what the pattern
+        made for it, also when the key released was another (the same note on another
+        channel): no note of an entry that left the list sounds on. */
+    void removeHeldNote (int index, int time) noexcept
+    {
+        if (! juce::isPositiveAndBelow (index, model.heldNotes.size()))
+            return;
+        const auto removed = model.heldNotes[index];
+        model.heldNotes.removeAt (index);
+        endNotesMadeFrom (removed.channel, removed.note, time);
+    }
     void endNotesOfHeldKeys() noexcept
     {
         for (const auto& key : model.heldNotes)

@@ -40,8 +40,8 @@ void StepEngine::playEvents (Branch branch, juce::MidiBuffer& midi, int numSampl
         {
             if (branch == Branch::preview)
             {
-                if (! model.heldNotes.isEmpty())
-                    model.heldNotes.removeAt (0);
+                const int index = model.heldNotes.indexOfKey (message.getNoteNumber(), message.getChannel());
+                removeHeldNote (index >= 0 ? index : 0, pos);
                 if (model.heldNotes.isEmpty())
                     releasePreview();
             }
@@ -97,12 +97,13 @@ void StepEngine::handleNoteOffsOnly (const juce::MidiBuffer& midi) noexcept
         if (! message.isNoteOff())
             continue;
 
-        const int index = model.heldNotes.indexOfNote (message.getNoteNumber());
+        const int pos = juce::jlimit (0, blockLength - 1, meta.samplePosition);
+        const int index = model.heldNotes.indexOfKey (message.getNoteNumber(), message.getChannel());
         if (index >= 0)
-            model.heldNotes.removeAt (index);
+            removeHeldNote (index, pos);
         else
             model.passThroughNotes.removeFirst (message.getNoteNumber());
-        endNotesMadeFrom (message.getChannel(), message.getNoteNumber(), juce::jlimit (0, blockLength - 1, meta.samplePosition));
+        endNotesMadeFrom (message.getChannel(), message.getNoteNumber(), pos);
     }
 }
 
@@ -148,10 +149,10 @@ bool StepEngine::inputNoteOff (const juce::MidiMessage& message, int pos) noexce
     const int note = message.getNoteNumber();
     auto pass = [&] { engineOutput.add (message.getRawData(), message.getRawDataSize(), pos); };
 
-    const int index = model.heldNotes.indexOfNote (note);
+    const int index = model.heldNotes.indexOfKey (note, message.getChannel());
     if (index >= 0)
     {
-        model.heldNotes.removeAt (index);
+        removeHeldNote (index, pos);
         return true;
     }
 

@@ -204,9 +204,11 @@ namespace
             const int size = 32 + random.nextInt (maxBlock - 31);
             juce::MidiBuffer midi;
             const int events = random.nextInt (6) == 0 ? 1 + random.nextInt (3) : 0;
+            // Later events of a block never come earlier: a key is released after its press.
+            int at = 0;
             for (int e = 0; e < events; ++e)
             {
-                const int at = random.nextInt (size);
+                at = juce::jmax (at, random.nextInt (size));
                 if (! down.empty() && (down.size() > 5 || random.nextBool()))
                 {
                     const auto index = (size_t) random.nextInt ((int) down.size());
@@ -243,16 +245,15 @@ namespace
 
 TEST (NoteBalance, NoNoteOnFindsItsKeyOn)
 {
-    for (const std::int64_t seed : { 1, 2, 3, 4, 5, 6, 7, 8 })
+    for (std::int64_t seed = 1; seed <= 16; ++seed)
     {
         const auto output = playWithChanges (seed, 3000);
         EXPECT_EQ (output.doubledNoteOns, 0) << "seed " << seed << ": first " << output.firstDoubled;
     }
 }
 
-// Still open: with some seeds a few notes stay on after every key went up.
-TEST (NoteBalance, DISABLED_EveryNoteEndsOnceTheKeysAreUp)
+TEST (NoteBalance, EveryNoteEndsOnceTheKeysAreUp)
 {
-    for (const std::int64_t seed : { 1, 2, 3, 4, 5, 6, 7, 8 })
+    for (std::int64_t seed = 1; seed <= 16; ++seed)
         EXPECT_EQ (playWithChanges (seed, 3000).stillOn(), "") << "seed " << seed << ": on after the keys went up";
 }

@@ -1,5 +1,6 @@
 #include "EngineRig.h"
 #include <gtest/gtest.h>
+#include <array>
 
 // Play modes, the input rules and the releases, from the worked examples.
 
@@ -411,4 +412,26 @@ TEST (StepEngineModes, ANewModeTakesTheKeysAsTheyArrivedAndTheTransportStillForg
     EXPECT_TRUE (rig.model.heldNotes.isEmpty());
     const auto later = rig.run ({}, 48000, 512);
     EXPECT_TRUE (noteOns (later).empty()) << "keys the transport forgot play only when pressed again";
+}
+
+TEST (StepEngineModes, SameKeyOnTwoChannelsLeavesWithItsOwnRelease)
+{
+    // Channel 2's release ends channel 2's entry, not channel 1's: after both releases,
+    // landing in the middle of hits, nothing the pattern started still sounds.
+    EngineRig rig;
+    const auto out = rig.run ({ noteOn (0, 60, 100, 1), noteOn (100, 60, 100, 2), noteOff (30000, 60, 2), noteOff (56100, 60, 1) },
+                              120000, 512);
+
+    std::array<bool, 16 * 128> on {};
+    for (const auto& e : out)
+    {
+        const auto& m = e.message;
+        if (m.isNoteOn())
+            EXPECT_FALSE (m.getChannel() == 2 && e.time >= 30000) << "channel 2 played on after its release at " << e.time;
+        if (m.isNoteOn() || m.isNoteOff())
+            on[(size_t) ((m.getChannel() - 1) * 128 + m.getNoteNumber())] = m.isNoteOn();
+    }
+    for (size_t i = 0; i < on.size(); ++i)
+        EXPECT_FALSE (on[i]) << "channel " << i / 128 + 1 << " note " << i % 128 << " still on";
+    EXPECT_TRUE (rig.model.heldNotes.isEmpty());
 }
