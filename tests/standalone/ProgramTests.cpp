@@ -564,6 +564,9 @@ TEST (StandaloneProgram, AResizeDragPastTheScreensEdgeStopsTheWindowAtTheEdge)
 
         program.signal (SIGTERM);
         EXPECT_EQ (program.waitForExit(), 0);
+    }
+}
+
 namespace
 {
     /** The steps set in a stored session ("0 1"), "none" when no step is, or "no session". */
