@@ -49,11 +49,15 @@ juce::Component* openOnDesktop (juce::PopupMenu& menu, Rig& rig, VarnPresetSelCo
                              .withTargetComponent (nullptr)
                              .withTargetScreenArea ({ 900, 100, browser.getWidth(), 1 });
     menu.showMenuAsync (options);
-    TestHelpers::runMessageLoop (50);
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (std::find (before.begin(), before.end(), desktop.getComponent (i)) == before.end())
-            return desktop.getComponent (i);
-    return nullptr;
+    juce::Component* shown = nullptr;
+    TestHelpers::runMessageLoopUntil ([&]
+    {
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (std::find (before.begin(), before.end(), desktop.getComponent (i)) == before.end())
+                shown = desktop.getComponent (i);
+        return shown != nullptr;
+    });
+    return shown;
 }
 }
 

@@ -31,16 +31,17 @@ TEST (ProcessorModel, TimeSignatureTableFollowsTheSelectorsNames)
     EXPECT_FALSE (ProcessorModel::getTimeSignature (names.size(), n, d));
 }
 
-TEST (ProcessorModel, SavesParamsThenBothPresetsInOrder)
+TEST (ProcessorModel, SavesParamsThenThePatternPresetAndNoSoundWithoutSoundSources)
 {
+    // The MIDI-effect edition's model has no sound sources: its state has no sound child,
+    // not even an empty one (the instrument's order of all three is a processor test).
     ProcessorModel model (nullptr, false);
     ZB::Serializing::TreeSaver saver ("model");
     model.reflect (saver);
     const auto tree = saver.tree;
-    ASSERT_EQ (tree.getNumChildren(), 3);
+    ASSERT_EQ (tree.getNumChildren(), 2);
     EXPECT_EQ (tree.getChild (0).getType().toString(), "Params");
-    EXPECT_EQ (tree.getChild (1).getType().toString(), "TindralSoundPreset");
-    EXPECT_EQ (tree.getChild (2).getType().toString(), "TindralPreset");
+    EXPECT_EQ (tree.getChild (1).getType().toString(), "TindralPreset");
 }
 
 TEST (ProcessorModel, RestoringOnlyParamsLeavesThePatternAlone)
