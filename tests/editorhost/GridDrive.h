@@ -157,15 +157,11 @@ struct Hand
         pump (150);
     }
 
-    void drag (juce::Point<int> from, juce::Point<int> to, bool withCtrl = false)
+    /** Presses at `from` and carries the pressed pointer to `to` in small steps. */
+    void carry (juce::Point<int> from, juce::Point<int> to)
     {
         moveTo (from);
         pump (100);
-        if (withCtrl)
-        {
-            key (XK_Control_L, true);
-            pump (60);
-        }
         button (true);
         pump (100);
         constexpr int steps = 12;
@@ -174,6 +170,18 @@ struct Hand
             moveTo (from + (to - from) * i / steps);
             pump (40);
         }
+    }
+
+    void drag (juce::Point<int> from, juce::Point<int> to, bool withCtrl = false)
+    {
+        if (withCtrl)
+        {
+            moveTo (from);
+            pump (40);
+            key (XK_Control_L, true);
+            pump (60);
+        }
+        carry (from, to);
         pump (150);
         button (false);
         pump (100);
@@ -372,40 +380,68 @@ void run (Session& session, juce::AudioPluginInstance& plugin, const juce::File&
     check (outlined.size() >= 2, "the playing outline moved over " + juce::String ((int) outlined.size()) + " cells");
 
     // A waiting cell is dimmed: a note value dropped on the step that plays next stays
-    // dimmed until the play position has passed it.
-    bool dimmed = false;
-    const int offsets[] = { 3, 2, 4, 3, 2 };
-    for (int attempt = 0; attempt < 5 && ! dimmed; ++attempt)
+    // dimmed until the play position reaches it. The pressed tile is carried over the
+    // target and let go when the outline shows the step before it, whatever the machine's
+    // speed; the cell is then looked at before and after the outline has been on it.
+    const auto outlineNow = [&]
     {
-        const int playing = playingCell (capture (session), scale);
-        if (playing < 0)
+        pump (5);
+        return playingCell (capture (session), scale);
+    };
+    // Waits, over at most `cycles` turns of the pattern, until the outline shows `cell`.
+    const auto waitForOutline = [&] (int cell, int cycles)
+    {
+        const int total = juce::jmax (1, readPattern (plugin).bars * 4);
+        int seen = outlineNow(), changes = 0;
+        for (int polls = 0; seen != cell && changes <= cycles * total && polls < 5000; ++polls)
         {
-            pump (300);
-            continue;
+            const int next = outlineNow();
+            if (next != seen && next >= 0)
+                ++changes;
+            if (next >= 0)
+                seen = next;
         }
+        return seen == cell;
+    };
+    bool dimmed = false;
+    for (int attempt = 0; attempt < 3 && ! dimmed; ++attempt)
+    {
         pattern = readPattern (plugin);
         const int total = juce::jmax (1, pattern.bars * 4);
-        // The drag takes about two steps: the drop lands just before the target plays.
-        const int target = (playing + offsets[attempt]) % total;
-        hand.drag (point (tileCentre (7)), point (cellCentre (target)));
+        int playing = -1;
+        for (int polls = 0; playing < 0 && polls < 500; ++polls)
+            playing = outlineNow();
+        if (playing < 0)
+            break;
+        const int target = (playing + total / 2) % total;
+        const int before = (target + total - 1) % total;
+        hand.carry (point (tileCentre (7)), point (cellCentre (target)));
+        const bool onTime = waitForOutline (before, 2);
+        hand.button (false);
+        // The drop hands its edit over on the commit timer's first tick, which finds the
+        // target next in line: it dims until the outline moves on.
         float during = 1.0f;
         juce::Image darkest;
-        for (int i = 0; i < 3; ++i)
+        for (int polls = 0; polls < 200; ++polls)
         {
+            pump (30);
             const auto shot = capture (session);
+            if (playingCell (shot, scale) != before)
+                break;
             const float b = cellBrightness (shot, target, scale);
             if (b < during)
             {
                 during = b;
                 darkest = shot;
             }
-            pump (150);
         }
-        pump (2500);
+        const bool reached = waitForOutline (target, 2) && waitForOutline ((target + 1) % total, 2);
+        pump (300);
         const float after = cellBrightness (capture (session), target, scale);
-        say ("grid: cell " + juce::String (target) + " brightness while waiting " + juce::String (during, 3) + ", after "
-             + juce::String (after, 3));
-        if (during < after * 0.85f)
+        say ("grid: cell " + juce::String (target) + (onTime ? "" : " (the outline never showed the step before)")
+             + (reached ? "" : " (the outline never passed it)") + " brightness while waiting " + juce::String (during, 3)
+             + ", after " + juce::String (after, 3));
+        if (onTime && reached && during < after * 0.85f)
         {
             dimmed = true;
             savePng (darkest, out.getChildFile (prefix + "grid-waiting.png"));
