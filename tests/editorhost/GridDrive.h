@@ -404,7 +404,7 @@ void run (Session& session, juce::AudioPluginInstance& plugin, const juce::File&
         return seen == cell;
     };
     bool dimmed = false;
-    for (int attempt = 0; attempt < 3 && ! dimmed; ++attempt)
+    for (int attempt = 0; attempt < 5 && ! dimmed; ++attempt)
     {
         pattern = readPattern (plugin);
         const int total = juce::jmax (1, pattern.bars * 4);
