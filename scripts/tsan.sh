@@ -23,7 +23,7 @@ what="${1:-all}"
 [ $# -gt 0 ] && shift
 
 export TSAN_OPTIONS="suppressions=$root/tests/tsan/suppressions.txt halt_on_error=0 exitcode=66 second_deadlock_stack=1 history_size=4 ${TSAN_OPTIONS:-}"
-xvfb=(xvfb-run -a -s "-screen 0 1920x1080x24")
+xvfb=(xvfb-run -a -s "-screen 0 1920x1080x24" bash scripts/with-xsettings.sh)
 
 build_all()
 {
