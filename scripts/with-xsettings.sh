@@ -9,7 +9,11 @@ dir="$(mktemp -d)"
 printf 'Net/ThemeName "Adwaita"\nGdk/WindowScalingFactor 1\n' > "$dir/xsettings"
 xsettingsd -c "$dir/xsettings" 2> "$dir/log" &
 daemon=$!
-trap 'kill $daemon 2>/dev/null; wait $daemon 2>/dev/null; rm -rf "$dir"' EXIT
+end_daemon() { kill "$daemon" 2>/dev/null || true; wait "$daemon" 2>/dev/null || true; rm -rf "$dir"; }
+trap end_daemon EXIT
 # Ready once it owns the settings selection; if it ends instead, the command runs without it.
 until grep -q "Took ownership" "$dir/log" || ! kill -0 $daemon 2>/dev/null; do sleep 0.05; done
-"$@"
+# The command's own status, not the ended daemon's.
+status=0
+"$@" || status=$?
+exit "$status"
