@@ -51,11 +51,11 @@ pluginval=("$tools/pluginval" --strictness-level 10 --timeout-ms 600000)
 run vst3-validator 'Result: [0-9]+ tests passed, 0 tests failed' \
     "$tools/validator" -e "$instrument"
 run vst3-pluginval '^SUCCESS' \
-    xvfb-run -a "${pluginval[@]}" --validate "$instrument"
+    xvfb-run -a bash scripts/with-xsettings.sh "${pluginval[@]}" --validate "$instrument"
 run vst3-pluginval-no-state-test '^SUCCESS' \
-    xvfb-run -a "${pluginval[@]}" --disabled-tests "$scratch/disabled-tests.txt" --validate "$instrument"
+    xvfb-run -a bash scripts/with-xsettings.sh "${pluginval[@]}" --disabled-tests "$scratch/disabled-tests.txt" --validate "$instrument"
 run mfx-pluginval '^SUCCESS' \
-    xvfb-run -a "${pluginval[@]}" --validate "$midiEffect"
+    xvfb-run -a bash scripts/with-xsettings.sh "${pluginval[@]}" --validate "$midiEffect"
 
 if [ "$failures" -ne 0 ]; then
     echo "validate: $failures of 4 runs failed" >&2
