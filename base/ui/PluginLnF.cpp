@@ -39,6 +39,9 @@ namespace
     };
 
     juce::Font scaled (const char* fileName, float height) { return getNamedFont (fileName, height); }
+
+    /** The font height an alert box was laid out at, kept in the box's properties. */
+    const juce::Identifier alertFontHeightProperty ("alertFontHeight");
 }
 
 PluginLnF::PluginLnF (const int* theme) : themeIndex (theme)
@@ -56,7 +59,15 @@ void PluginLnF::applyTheme()
 }
 
 juce::Font PluginLnF::getBoldFont() const { return scaled ("NimbusSanL-Bold.ttf", fontHeight); }
-juce::Font PluginLnF::getTextButtonFont (juce::TextButton&, int) { return scaled ("NimbusSanL-Regu.ttf", fontHeight); }
+juce::Font PluginLnF::getTextButtonFont (juce::TextButton& button, int)
+{
+    // A box is laid out once at the font height of its day and shown scaled as a whole
+    // (see createAlertWindow): its captions keep that height and grow only with the box.
+    if (auto* box = button.findParentComponentOfClass<juce::AlertWindow>())
+        if (const auto* laidOut = box->getProperties().getVarPointer (alertFontHeightProperty))
+            return scaled ("NimbusSanL-Regu.ttf", (float) *laidOut);
+    return scaled ("NimbusSanL-Regu.ttf", fontHeight);
+}
 juce::Font PluginLnF::getAlertWindowTitleFont() { return scaled ("Roboto-Bold.ttf", fontHeight * 0.95f); }
 juce::Font PluginLnF::getAlertWindowMessageFont() { return scaled ("Roboto-Regular.ttf", fontHeight * 0.95f); }
 juce::Font PluginLnF::getAlertWindowFont() { return scaled ("Roboto-Regular.ttf", fontHeight * 0.95f); }
@@ -74,6 +85,7 @@ juce::AlertWindow* PluginLnF::createAlertWindow (const juce::String& title, cons
                                                             numButtons, associatedComponent);
     if (&window->getLookAndFeel() != this)
         window->setLookAndFeel (this);
+    window->getProperties().set (alertFontHeightProperty, fontHeight);
 
     // Wider by s around its centre, the buttons moved along to stay centred. The height is
     // the framework's: grown, with the buttons moved down, it left a large empty band under

@@ -248,6 +248,33 @@ TEST (PluginLook, AlertButtonsStayInsideNarrowEditors)
     }
 }
 
+// A box shown inside the editor is laid out once and then scaled with the editor as a whole;
+// its buttons' captions must not also grow with the look's font height, or they grow twice
+// (at twice the editor's width "Scan now" broke over two lines).
+TEST (PluginLook, AlertButtonsKeepTheFontHeightOfTheirLayoutWhenTheEditorGrows)
+{
+    int number = 1;
+    QM::PluginLnF look (&number);
+    look.fontHeight = 14.0f;
+    juce::Component editor;
+    editor.setSize (989, 430);
+    std::unique_ptr<juce::AlertWindow> alert (look.createAlertWindow ("Title", "Message", "Scan now", "Not now", {},
+                                                                    juce::MessageBoxIconType::InfoIcon, 2, &editor));
+    juce::TextButton outside ("Elsewhere");
+
+    look.fontHeight = 28.0f; // the editor at twice its width
+    int buttons = 0;
+    for (auto* child : alert->getChildren())
+        if (auto* button = dynamic_cast<juce::TextButton*> (child))
+        {
+            ++buttons;
+            EXPECT_FLOAT_EQ (look.getTextButtonFont (*button, button->getHeight()).getHeight(), 14.0f) << button->getButtonText();
+        }
+    EXPECT_EQ (buttons, 2);
+    EXPECT_FLOAT_EQ (look.getTextButtonFont (outside, 24).getHeight(), 28.0f) << "other buttons follow the look";
+    alert->setLookAndFeel (nullptr);
+}
+
 TEST (WindowLook, MenuItemsShowNoTickMarkOnlyDarkTextOnALightGroundAndAHighlightInsetByTwo)
 {
     QM::DocumentWindowLnF look;
