@@ -100,11 +100,12 @@ void PresetRefresher::handleAsyncUpdate()
         // Idle unless a scan goes on (the quick part) or a request came meanwhile.
         int finished = presetRefreshFinished;
         state.compare_exchange_strong (finished, presetRefreshIdle);
-        // The thread may now write the selection that was shown until now.
-        listingReady.store (false);
-        notify();
+        // The browser takes the new listing in before the thread may write the one it
+        // showed until now.
         if (hooks.onSwapped)
             hooks.onSwapped();
+        listingReady.store (false);
+        notify();
     }
 
     if (state.load() == presetRefreshRequested)

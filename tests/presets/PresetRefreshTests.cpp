@@ -2,6 +2,7 @@
 #include "presets/PresetRefresher.h"
 #include "presets/PresetSelection.h"
 #include <sys/resource.h>
+#include <thread>
 
 using namespace PresetTests;
 
@@ -96,7 +97,13 @@ TEST (PresetRefresh, requestsDuringAScanAreServedByOneMoreScanOnceItsListingIsSh
         scans.emplace_back (rebuildFirst, swaps.load());
         gate.pass (stop);
     };
-    hooks.onSwapped = [&] { ++swaps; };
+    hooks.onSwapped = [&]
+    {
+        // The browser is still taking the new listing in: the listing it showed until now
+        // is not written meanwhile. The pause gives a scan released too early time to begin.
+        std::this_thread::sleep_for (std::chrono::milliseconds (50));
+        ++swaps;
+    };
     PresetRefresher refresher ("refresh", model.refreshState, model.firstShown, hooks);
 
     refresher.requestRefresh();
