@@ -18,6 +18,12 @@ packages=(
     "$@"
 )
 
+# Two of the project's commands started at once (the tests and the thread check, say)
+# install one after the other: the second waits here, then finds what is still missing.
+lock="${TMPDIR:-/tmp}/tindral-install-deps.lock"
+exec 9> "$lock"
+flock 9
+
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
@@ -25,6 +31,6 @@ done
 
 if [ ${#missing[@]} -gt 0 ]; then
     export DEBIAN_FRONTEND=noninteractive
-    $SUDO apt-get update -qq
-    $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    $SUDO apt-get -o DPkg::Lock::Timeout=600 update -qq
+    $SUDO apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
 fi
