@@ -28,7 +28,6 @@ namespace
 
         void SetUp() override
         {
-            ignoreXErrors();
             list.deleteBlacklistFile();
             formats.addFormat (new FakeFormat()); // no default folders: a scan ends at once
             list.setCustomScanner (std::make_unique<FakeScanner>());

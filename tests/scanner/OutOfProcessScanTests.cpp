@@ -125,7 +125,6 @@ TEST (OutOfProcessScan, FolderOfFixturesAndDebianPluginsEndsWithExactlyTheInstru
         GTEST_SKIP() << "dpf-plugins-vst is not installed";
 
     ASSERT_TRUE (scannerProgram().existsAsFile());
-    ignoreXErrors();
     const auto fixtures = makeFixtureFolder();
 
     juce::PropertiesFile settings (ScannerSettings::options());

@@ -2,21 +2,9 @@
 #include "scanner/Structures/CustomKnownPluginList.h"
 #include "support/TestHelpers.h"
 #include <juce_audio_processors/juce_audio_processors.h>
-#include <dlfcn.h>
 
 namespace ScannerTests
 {
-    /** JUCE installs its forgiving X error handler only in a standalone application; in a test
-        program Xlib's default handler would end the whole run on a harmless window-manager hint. */
-    inline void ignoreXErrors()
-    {
-        using Handler = int (*) (void*, void*);
-        using SetHandler = Handler (*) (Handler);
-        if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY))
-            if (auto set = (SetHandler) dlsym (x11, "XSetErrorHandler"))
-                set ([] (void*, void*) { return 0; });
-    }
-
     /** A format that "finds" every *.fake file and names it after the file. */
     class FakeFormat final : public juce::AudioPluginFormat
     {
