@@ -1,15 +1,16 @@
 #pragma once
+#include "support/TiedProcess.h"
 #include <juce_core/juce_core.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 extern char** environ;
 
-/** A private JACK server with the dummy driver, started and stopped by its pid.
-    Its output goes to a log file (jackd reports each xrun there). */
+/** A private JACK server with the dummy driver, started and stopped by its pid, and ended
+    with the test program whatever ends it. Its output goes to a log file (jackd reports each
+    xrun there). */
 class JackServer
 {
 public:
@@ -31,13 +32,12 @@ public:
             argv.push_back (const_cast<char*> (a.toRawUTF8()));
         argv.push_back (nullptr);
 
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init (&actions);
-        posix_spawn_file_actions_addopen (&actions, 1, log.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2 (&actions, 1, 2);
-        if (posix_spawn (&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-            pid = -1;
-        posix_spawn_file_actions_destroy (&actions);
+        const int logFd = ::open (log.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (logFd >= 0)
+        {
+            pid = TestHelpers::spawnTied (argv.data(), environ, logFd, logFd);
+            ::close (logFd);
+        }
 
         // Ready once it has opened its dummy driver and printed so.
         for (int i = 0; i < 100 && pid > 0; ++i)

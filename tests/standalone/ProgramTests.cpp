@@ -8,6 +8,7 @@
 #include "engine/Processor.h"
 #include "standalone/StandalonePluginHolder.h"
 #include "support/TestHelpers.h"
+#include "support/TiedProcess.h"
 #include <gtest/gtest.h>
 
 namespace
@@ -120,8 +121,7 @@ namespace
             envp.push_back (nullptr);
             const auto path = program.getFullPathName();
             char* argv[] = { const_cast<char*> (path.toRawUTF8()), nullptr };
-            if (posix_spawn (&pid, argv[0], nullptr, nullptr, argv, envp.data()) != 0)
-                pid = -1;
+            pid = TestHelpers::spawnTied (argv, envp.data());
         }
 
         ~Program()

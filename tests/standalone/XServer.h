@@ -1,9 +1,9 @@
 #pragma once
+#include "support/TiedProcess.h"
 #include <juce_core/juce_core.h>
 #include <cstring>
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,13 +25,10 @@ public:
         // The server writes its display number to the descriptor once it accepts clients.
         const juce::String fd (ends[1]);
         const char* argv[] = { "/usr/bin/Xvfb", "-displayfd", fd.toRawUTF8(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-ac", "-noreset", nullptr };
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init (&actions);
-        posix_spawn_file_actions_addclose (&actions, ends[0]);
-        posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
-        if (posix_spawn (&pid, argv[0], &actions, nullptr, const_cast<char**> (argv), environ) != 0)
-            pid = -1;
-        posix_spawn_file_actions_destroy (&actions);
+        const int quiet = ::open ("/dev/null", O_WRONLY | O_CLOEXEC);
+        pid = TestHelpers::spawnTied (const_cast<char**> (argv), environ, -1, quiet, ends[1]);
+        if (quiet >= 0)
+            ::close (quiet);
         ::close (ends[1]);
 
         char buffer[32] = {};
