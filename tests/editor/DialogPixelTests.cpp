@@ -177,3 +177,53 @@ TEST (EditorDialogs, EveryDialogKeepsItsIconWholeAndClearAndHasNoEmptyBand)
             }
         }
 }
+
+// The question about an empty instrument list comes up as the editor opens and stays while the
+// musician resizes the editor: laid out once, it is scaled with the editor as a whole, so at
+// twice the width it is the same box twice as large, its captions on one line each.
+TEST (EditorDialogs, TheEmptyListQuestionScalesWithTheEditorAsAWhole)
+{
+    const auto pictures = juce::File (TINDRAL_BUILD_DIR).getChildFile ("dialogs");
+    pictures.createDirectory();
+
+    for (int theme = 1; theme <= 3; ++theme)
+    {
+        SCOPED_TRACE ("theme " + juce::String (theme));
+        EditorRig rig;
+        rig.state.theme = theme;
+        SarvoVarnelEditor editor (rig.context());
+        editor.setSize (989, 430);
+        TestHelpers::tickSharedTimer (3);
+        ASSERT_TRUE (TestHelpers::dispatchPostedMessages());
+
+        auto find = [&editor]
+        {
+            juce::AlertWindow* found = nullptr;
+            for (auto* shown : shownAlerts (editor))
+                if (shown->getName() == "No instruments found")
+                    found = shown;
+            return found;
+        };
+        auto* box = find();
+        ASSERT_NE (box, nullptr);
+        const auto small = box->getScreenBounds();
+
+        editor.setSize (1978, 860);
+        TestHelpers::runMessageLoop (20);
+        ASSERT_EQ (find(), box);
+        const auto large = box->getScreenBounds();
+        EXPECT_NEAR (large.getWidth(), small.getWidth() * 2, 4);
+        EXPECT_NEAR (large.getHeight(), small.getHeight() * 2, 4);
+
+        for (auto* child : box->getChildren())
+            if (auto* button = dynamic_cast<juce::TextButton*> (child))
+            {
+                const auto font = button->getLookAndFeel().getTextButtonFont (*button, button->getHeight());
+                EXPECT_LT (font.getStringWidthFloat (button->getButtonText()), (float) button->getWidth())
+                    << button->getButtonText() << " fits its button on one line";
+            }
+        EXPECT_TRUE (AlertPixels::iconIsWholeAndClear (*box, 1.0f));
+        AlertPixels::save (*box, 1.0f, pictures.getChildFile ("empty-list-theme" + juce::String (theme) + "-989-to-1978.png"));
+        closeAll (editor);
+    }
+}
