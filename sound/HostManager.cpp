@@ -198,11 +198,14 @@ bool HostManager::createPluginInstance()
         return true;
     }
 
-    if (isLogicHost())
-        return false;
-
     if (errorText == formatUnavailableError())
-        errorText = formatUnavailableNotice (description.name);
+        errorText = isPluginFileMissing (description) ? missingPluginFileNotice (description.name, description.fileOrIdentifier)
+                                                      : formatUnavailableNotice (description.name);
+
+    // A restore may run inside a host's state call, where no window may open (nor may a
+    // display be needed): the editor shows what is kept here when it opens.
+    if (isLogicHost() || isReflecting)
+        return false;
 
     Alert alert;
     alert.title = TRANS ("Cannot load the instrument ") + description.name;

@@ -101,8 +101,8 @@ public:
 
     static void callAsyncIfAlive (juce::Component* component, std::function<void()> function);
 
-    /** The question about a restored plug-in that is not in the known list; where the manager
-        does not ask itself, a restore leaves exactly this text in errorText. */
+    /** The question about a restored plug-in that is not in the known list: a restore leaves
+        exactly this text in errorText, and the editor asks it. */
     static juce::String missingPluginNotice (const juce::String& pluginFile);
 
     /** The framework's error text for a plug-in whose format this build cannot host. */
@@ -114,6 +114,12 @@ public:
         return pluginName + TRANS (" could not be loaded: its plug-in format is not available here.");
     }
 
+    /** What takes its place when the plug-in's format is hosted here but its file is gone. */
+    static juce::String missingPluginFileNotice (const juce::String& pluginName, const juce::String& pluginFile);
+
+    /** The notice about a restored plug-in that is neither known nor on this computer. */
+    static juce::String pluginNotInstalledNotice (const juce::String& pluginFile);
+
     //==============================================================================
     void audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float newValue) override;
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override;
@@ -122,6 +128,8 @@ public:
     void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
 
     //==============================================================================
+    /** What a restore, or a failed creation in Logic, has for the musician: the editor shows
+        it when it opens (at once while it is open) and empties it. Message thread. */
     juce::String errorText;
     int savedPluginWindowPosX = -1, savedPluginWindowPosY = 200;
     CustomKnownPluginList knownPlugins;
@@ -164,6 +172,8 @@ private:
     void writeState (ZB::Reflector& reflector, bool asFile);
     void writePendingState (ZB::Reflector& reflector, bool asFile, const LoadedState& pending);
     bool createPluginInstance();
+    /** True when the description's format is hosted here but its file does not exist. */
+    bool isPluginFileMissing (const juce::PluginDescription& plugin);
     void linkAutomatableParameters();
     void windowClosed();
     void notifyHost (const ChangeDetails& details);
@@ -171,6 +181,8 @@ private:
     void handleQueuedReports();
     void askAboutMissingPlugin();
     void applyPluginState (juce::AudioPluginInstance& instance);
+    void applyLinks (juce::AudioPluginInstance& instance, const LoadedState& loaded);
+    void keepUnresolved (const LoadedState& loaded);
     void onPluginRemoved();
 
     juce::PluginDescription description;

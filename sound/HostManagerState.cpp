@@ -49,6 +49,15 @@ bool HostManager::isLoadablePluginFile (const juce::String& path)
     return false;
 }
 
+bool HostManager::isPluginFileMissing (const juce::PluginDescription& plugin)
+{
+    bool hosted = false;
+    for (auto* format : formatManager.getFormats())
+        hosted = hosted || format->getName() == plugin.pluginFormatName;
+    const auto& path = plugin.fileOrIdentifier;
+    return hosted && ! (juce::File::isAbsolutePath (path) && juce::File (path).exists());
+}
+
 bool HostManager::hasPendingRestore() const
 {
     const juce::ScopedLock sl (pendingLock);
@@ -261,10 +270,7 @@ void HostManager::applyState (const LoadedState& loaded)
     {
         missingPluginFile = pluginFileOrIdentifier;
         hostedPluginWindowLastOpenState = false;
-        unresolvedRestore = loaded;
-        unresolvedRestore->identifier = identifierString;
-        unresolvedRestore->file = pluginFileOrIdentifier;
-        unresolvedRestore->state = pluginState;
+        keepUnresolved (loaded);
         askAboutMissingPlugin();
         return;
     }
@@ -277,25 +283,40 @@ void HostManager::applyState (const LoadedState& loaded)
         setHostType (loaded.type);
     }
 
-    if (hostType.load() != hostPlugin)
-        return;
-
-    auto* instance = forwardingProcessor->getPluginUnlocked();
+    auto* instance = hostType.load() == hostPlugin ? forwardingProcessor->getPluginUnlocked() : nullptr;
     if (instance == nullptr)
-        return;
-
-    if (loaded.hasLinks && forwardingTable != nullptr)
     {
-        const auto& parameters = instance->getParameters();
-        for (int slot = 0; slot < ForwardingParameterTable::numSlots; ++slot)
-        {
-            const int index = loaded.links[(size_t) slot].getIntValue();
-            auto* parameter = juce::isPositiveAndBelow (index, parameters.size()) ? parameters[index] : nullptr;
-            forwardingTable->link (parameter, slot);
-        }
+        // Known but not made (its file gone, as on a machine where it is not installed yet):
+        // saves keep the sound as restored, so that it loads again once the plug-in is back.
+        if (loaded.type == hostPlugin)
+            keepUnresolved (loaded);
+        return;
     }
 
+    applyLinks (*instance, loaded);
     applyPluginState (*instance);
+}
+
+void HostManager::keepUnresolved (const LoadedState& loaded)
+{
+    unresolvedRestore = loaded;
+    unresolvedRestore->identifier = identifierString;
+    unresolvedRestore->file = pluginFileOrIdentifier;
+    unresolvedRestore->state = pluginState;
+}
+
+void HostManager::applyLinks (juce::AudioPluginInstance& instance, const LoadedState& loaded)
+{
+    if (! loaded.hasLinks || forwardingTable == nullptr)
+        return;
+
+    const auto& parameters = instance.getParameters();
+    for (int slot = 0; slot < ForwardingParameterTable::numSlots; ++slot)
+    {
+        const int index = loaded.links[(size_t) slot].getIntValue();
+        auto* parameter = juce::isPositiveAndBelow (index, parameters.size()) ? parameters[index] : nullptr;
+        forwardingTable->link (parameter, slot);
+    }
 }
 
 void HostManager::applyPluginState (juce::AudioPluginInstance& instance)
@@ -305,6 +326,16 @@ void HostManager::applyPluginState (juce::AudioPluginInstance& instance)
         instance.setStateInformation (block->getData(), (int) block->getSize());
 }
 
+namespace
+{
+    // The path comes from a project or preset file: a message shows no more of it than fits a box.
+    juce::String shownPath (const juce::String& path)
+    {
+        constexpr int longest = 300;
+        return path.length() <= longest ? path : path.substring (0, longest) + "...";
+    }
+}
+
 juce::String HostManager::missingPluginNotice (const juce::String& pluginFile)
 {
     return TRANS ("This sound uses an instrument that is not in the list of known plug-ins:")
@@ -312,33 +343,23 @@ juce::String HostManager::missingPluginNotice (const juce::String& pluginFile)
            + TRANS ("Scan this file now and load the instrument from it?");
 }
 
+juce::String HostManager::missingPluginFileNotice (const juce::String& pluginName, const juce::String& pluginFile)
+{
+    return pluginName + TRANS (" could not be loaded: its plug-in file is missing:") + "\n\n" + shownPath (pluginFile);
+}
+
+juce::String HostManager::pluginNotInstalledNotice (const juce::String& pluginFile)
+{
+    return TRANS ("This sound uses an instrument that is not installed on this computer:") + "\n\n" + shownPath (pluginFile);
+}
+
 void HostManager::askAboutMissingPlugin()
 {
-    // The path comes from a project or preset file: nothing is offered unless it
-    // names an existing plug-in file of a format this instrument hosts.
-    if (! isLoadablePluginFile (missingPluginFile))
-        return;
-
-    const auto message = missingPluginNotice (missingPluginFile);
-
-    if (isLogicHost())
-    {
-        errorText = message;
-        return;
-    }
-
-    Alert question;
-    question.isQuestion = true;
-    question.title = TRANS ("Instrument not found");
-    question.message = message;
-    question.onResult = [token = aliveToken] (bool ok)
-    {
-        // The processor may be gone by the time the user answers.
-        if (ok)
-            if (auto* self = *token)
-                self->rescanMissingPlugin();
-    };
-    alertPresenter (std::move (question));
+    // Asked by the editor: a restore opens no window. The path comes from a project or
+    // preset file: a scan is offered only when it names an existing plug-in file of a
+    // format this instrument hosts.
+    errorText = isLoadablePluginFile (missingPluginFile) ? missingPluginNotice (missingPluginFile)
+                                                         : pluginNotInstalledNotice (missingPluginFile);
 }
 
 void HostManager::rescanMissingPlugin()
@@ -363,14 +384,25 @@ void HostManager::rescanMissingPlugin()
 
         if (! found.isEmpty())
         {
+            std::optional<LoadedState> kept;
             {
                 const juce::ScopedLock sl (lock);
                 description = *found.getLast();
+                kept = unresolvedRestore;
             }
             setHostType (hostPlugin);
-            if (hostType.load() == hostPlugin)
-                if (auto* instance = forwardingProcessor->getPluginUnlocked())
-                    applyPluginState (*instance);
+            if (auto* instance = hostType.load() == hostPlugin ? forwardingProcessor->getPluginUnlocked() : nullptr)
+            {
+                // The sound as it was saved: its links, then its own state.
+                if (kept)
+                    applyLinks (*instance, *kept);
+                applyPluginState (*instance);
+            }
+            else if (kept)
+            {
+                const juce::ScopedLock sl (lock);
+                unresolvedRestore = kept;
+            }
         }
         break;
     }

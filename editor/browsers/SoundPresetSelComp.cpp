@@ -186,6 +186,8 @@ SoundPresetSelComp::SoundPresetSelComp (EditorState& state)
 
     showMenuOrRefresh();
     showPendingNotice();
+    // A restore while the editor is open (a sound preset loaded, a host's project) leaves its notice too.
+    noticeWatcher = std::make_unique<ValueWatcher<juce::String>> (hostManager.errorText, [this] (const juce::String&) { showPendingNotice(); });
 }
 
 SoundPresetSelComp::~SoundPresetSelComp()
@@ -193,6 +195,7 @@ SoundPresetSelComp::~SoundPresetSelComp()
     // The thread is asked to stop, woken and waited for; its scans look at the stop request
     // at every folder entry, so this returns promptly. It is never ended by force.
     stopRefresher();
+    noticeWatcher.reset();
     samplerRequestWatcher.reset();
     changeWatcher.reset();
     knownListPoll.reset();
@@ -625,7 +628,9 @@ void SoundPresetSelComp::showPendingNotice()
     const auto name = hostManager.getDescription().name;
     Dialogs::Message message;
     message.icon = juce::MessageBoxIconType::WarningIcon;
-    message.title = TRANS ("Cannot load the instrument ") + name;
+    message.title = text == HostManager::pluginNotInstalledNotice (hostManager.missingPluginFile)
+                        ? TRANS ("Instrument not found")
+                        : TRANS ("Cannot load the instrument ") + name;
     message.text = text == HostManager::formatUnavailableError() ? HostManager::formatUnavailableNotice (name) : text;
     message.buttons = { "Okay" };
     message.associated = this;

@@ -159,6 +159,7 @@ private:
     std::unique_ptr<ZB::Events::Subscription> knownListPoll;
     std::unique_ptr<ValueWatcher<std::atomic<int>>> changeWatcher;
     std::unique_ptr<ValueWatcher<std::atomic<int>>> samplerRequestWatcher;
+    std::unique_ptr<ValueWatcher<juce::String>> noticeWatcher;
     juce::Path switchIcon;
 
     JUCE_DECLARE_NON_COPYABLE (SoundPresetSelComp)

@@ -401,11 +401,11 @@ TEST_F (Hosting, aMissingPluginAsksWithItsPathAndOkScansAndLoadsIt)
 
     EXPECT_EQ (rig.manager.getHostType(), HostManager::hostSampler);
     EXPECT_FALSE (rig.manager.hostedPluginWindowLastOpenState);
-    ASSERT_EQ (rig.alerts.size(), 1u);
-    EXPECT_TRUE (rig.alerts[0].isQuestion);
-    EXPECT_TRUE (rig.alerts[0].message.contains (path));
+    // The restore opens no window: the editor asks the question when it opens.
+    EXPECT_TRUE (rig.alerts.empty());
+    EXPECT_EQ (rig.manager.errorText, HostManager::missingPluginNotice (path));
 
-    rig.alerts[0].onResult (true);
+    rig.manager.rescanMissingPlugin(); // the question's OK
     EXPECT_EQ (rig.manager.getHostType(), HostManager::hostPlugin);
     EXPECT_NE (rig.manager.knownPlugins.getTypeForFile (path), nullptr);
 
@@ -465,8 +465,8 @@ TEST_F (Hosting, aMissingPluginIsSavedAsRestoredUntilItIsFoundOrAnotherSourceIsC
         SCOPED_TRACE ("found by the rescan");
         HostRig rig;
         rig.load (restored (fixture.fileOrIdentifier), false);
-        ASSERT_EQ (rig.alerts.size(), 1u);
-        rig.alerts[0].onResult (true);
+        ASSERT_EQ (rig.manager.errorText, HostManager::missingPluginNotice (fixture.fileOrIdentifier));
+        rig.manager.rescanMissingPlugin();
         ASSERT_EQ (rig.manager.getHostType(), HostManager::hostPlugin);
         EXPECT_FALSE (rig.manager.isKeepingMissingPlugin());
         const auto saved = rig.save (false);
@@ -491,15 +491,15 @@ TEST_F (Hosting, aMissingPluginIsSavedAsRestoredUntilItIsFoundOrAnotherSourceIsC
 
 TEST_F (Hosting, theMissingPluginQuestionIsHarmlessOnceTheProcessorIsGone)
 {
+    // The question is the editor's (which the processor outlives): the restore leaves only
+    // its text, nothing that calls back into the manager.
     writeKnownPlugins ({});
-    HostManager::Alert question;
     {
         HostRig rig;
         rig.load (missingPluginState (fixture.fileOrIdentifier, 3), false);
-        ASSERT_EQ (rig.alerts.size(), 1u);
-        question = rig.alerts[0];
+        EXPECT_TRUE (rig.alerts.empty());
+        EXPECT_EQ (rig.manager.errorText, HostManager::missingPluginNotice (fixture.fileOrIdentifier));
     }
-    question.onResult (true);
     EXPECT_EQ (CustomKnownPluginList().getTypeForFile (fixture.fileOrIdentifier), nullptr);
 }
 
@@ -587,4 +587,117 @@ TEST_F (Hosting, theWindowRemembersItsMovesAndAHiddenEditorOpensNothing)
     EXPECT_EQ (rig.manager.getPluginWindow(), nullptr);
     EXPECT_TRUE (rig.manager.hostedPluginWindowLastOpenState);
     rig.manager.setEditor (nullptr);
+}
+
+//==============================================================================
+namespace
+{
+    /** The synth chosen with links of the user's own (not the default ones) and a parameter moved. */
+    juce::ValueTree savedSynthSound (const juce::PluginDescription& synth)
+    {
+        HostRig rig;
+        if (! rig.choose (synth) || rig.instance()->getParameters().size() < 3)
+            return {};
+        auto& parameters = rig.instance()->getParameters();
+        parameters[1]->setValueNotifyingHost (0.25f);
+        rig.owner.table.unlinkAll();
+        rig.owner.table.link (parameters[2], 5);
+        rig.owner.table.link (parameters[0], 9);
+        return rig.save (false);
+    }
+
+    void expectSynthSound (HostRig& rig)
+    {
+        ASSERT_EQ (rig.manager.getHostType(), HostManager::hostPlugin);
+        EXPECT_EQ (rig.owner.slot (5).getTargetIndex(), 2);
+        EXPECT_EQ (rig.owner.slot (9).getTargetIndex(), 0);
+        for (int slot : { 0, 1, 2 })
+            EXPECT_EQ (rig.owner.slot (slot).getTargetIndex(), -1) << slot;
+        EXPECT_NEAR (rig.instance()->getParameters()[1]->getValue(), 0.25f, 1e-3f);
+    }
+}
+
+TEST_F (Hosting, aSynthThatIsNotHereIsSavedAsRestoredAndComesBackWithItsLinksWhenItIs)
+{
+    SynthCopy synth;
+    if (! synth.description)
+        GTEST_SKIP() << karsPath << " is not installed";
+    const auto saved = savedSynthSound (*synth.description);
+    ASSERT_TRUE (saved.isValid());
+    synth.remove();
+
+    struct Case { const char* label; bool listed; };
+    for (auto c : { Case { "in the known list, its file gone", true }, Case { "not in the list at all", false } })
+    {
+        SCOPED_TRACE (c.label);
+        writeKnownPlugins (c.listed ? juce::Array<juce::PluginDescription> { *synth.description } : juce::Array<juce::PluginDescription>());
+
+        // Opened where it is missing, then saved again (a project saved on that machine).
+        juce::ValueTree resaved;
+        {
+            HostRig rig;
+            rig.load (saved, false);
+            EXPECT_NE (rig.manager.getHostType(), HostManager::hostPlugin);
+            EXPECT_TRUE (rig.manager.isKeepingMissingPlugin());
+            resaved = rig.save (false);
+        }
+        for (auto key : { "identifierString", "pluginFileOrIdentifier", "hostType", "pluginState" })
+            EXPECT_EQ (resaved[key].toString(), saved[key].toString()) << key;
+        EXPECT_TRUE (resaved.getChildWithName ("forwardingParameters").isEquivalentTo (saved.getChildWithName ("forwardingParameters")));
+
+        // Back on a machine that has it: the sound as it was saved, links included. Not in the
+        // list, it comes back through the question about scanning its file.
+        ASSERT_TRUE (synth.putBack());
+        {
+            HostRig rig;
+            rig.load (resaved, false);
+            if (! c.listed)
+            {
+                EXPECT_EQ (rig.manager.errorText, HostManager::missingPluginNotice (synth.file.getFullPathName()));
+                rig.manager.rescanMissingPlugin();
+            }
+            expectSynthSound (rig);
+            EXPECT_FALSE (rig.manager.isKeepingMissingPlugin());
+        }
+        synth.remove();
+    }
+}
+
+TEST_F (Hosting, aRestoreShowsNothingItselfAndKeepsOneNoticeNamingTheMissingFile)
+{
+    SynthCopy synth;
+    if (! synth.description)
+        GTEST_SKIP() << karsPath << " is not installed";
+    const auto saved = savedSynthSound (*synth.description);
+    ASSERT_TRUE (saved.isValid());
+    const auto path = synth.file.getFullPathName();
+
+    const auto fileMissing = "Kars-vst could not be loaded: its plug-in file is missing:\n\n" + path;
+    struct Case { const char* label; bool listed, present; juce::String notice; };
+    for (auto c : { Case { "listed, its file gone", true, false, fileMissing },
+                    Case { "neither listed nor present", false, false, "not installed on this computer:\n\n" + path },
+                    Case { "not listed, its file present", false, true, HostManager::missingPluginNotice (path) } })
+    {
+        SCOPED_TRACE (c.label);
+        writeKnownPlugins (c.listed ? juce::Array<juce::PluginDescription> { *synth.description } : juce::Array<juce::PluginDescription>());
+        if (c.present)
+            ASSERT_TRUE (synth.putBack());
+        else
+            synth.remove();
+
+        HostRig rig;
+        // Hosts often restore a project's state twice.
+        rig.load (saved, false);
+        rig.load (saved, false);
+        EXPECT_TRUE (rig.alerts.empty()) << "a restore opens no window";
+        EXPECT_TRUE (rig.manager.errorText.endsWith (c.notice)) << rig.manager.errorText;
+    }
+
+    // The musician's own choice of an instrument whose file is gone is answered at once.
+    synth.remove();
+    HostRig rig;
+    EXPECT_FALSE (rig.choose (*synth.description));
+    ASSERT_EQ (rig.alerts.size(), 1u);
+    EXPECT_EQ (rig.alerts[0].message, fileMissing);
+    EXPECT_TRUE (rig.manager.errorText.isEmpty());
 }

@@ -39,6 +39,22 @@ namespace SoundTests
         return describe (format, path);
     }
 
+    /** A copy of a Debian synth that a test removes and puts back, as on a machine where it
+        is not (yet) installed; no description when the synth is not installed here. */
+    struct SynthCopy
+    {
+        SynthCopy()
+        {
+            if (juce::File (karsPath).copyFileTo (file))
+                description = vst2Description (file.getFullPathName().toRawUTF8());
+        }
+        void remove() const { file.deleteFile(); }
+        bool putBack() const { return juce::File (karsPath).copyFileTo (file); }
+
+        juce::File file = TestHelpers::makeTempFolder ("synth").getChildFile ("Kars-vst.so");
+        std::optional<juce::PluginDescription> description;
+    };
+
     /** Writes the scanner's settings file as the scanner program would, then moves its
         modification time on so that readers notice the change. */
     inline void writeKnownPlugins (const juce::Array<juce::PluginDescription>& types,

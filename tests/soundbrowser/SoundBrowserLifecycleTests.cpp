@@ -190,3 +190,45 @@ TEST (SoundBrowserQuestions, AFailedCreationNoticeIsShownOnceWithThePluginName)
     EXPECT_TRUE (rig.host.errorText.isEmpty());
     ASSERT_TRUE (rig.settle());
 }
+
+TEST (SoundBrowserQuestions, ARestoreWhileTheBrowserIsOpenShowsItsNoticeAtTheNextTick)
+{
+    auto tone = SoundTests::toneFixtureDescription();
+    ASSERT_TRUE (tone.has_value());
+    DialogSpy spy;
+    BrowserRig rig;
+    auto gone = *tone;
+    gone.fileOrIdentifier = TestHelpers::makeTempFolder ("gone").getChildFile ("Tone Fixture.vst3").getFullPathName();
+
+    SoundTests::writeKnownPlugins ({});
+    SoundPresetSelComp browser (rig.state);
+    ASSERT_TRUE (rig.settle());
+
+    struct Case { const char* label; bool listed; juce::String title, textEnd; };
+    for (auto c : { Case { "listed, its file gone", true, "Cannot load the instrument Tone Fixture", "its plug-in file is missing:\n\n" + gone.fileOrIdentifier },
+                    Case { "neither listed nor present", false, "Instrument not found", "not installed on this computer:\n\n" + gone.fileOrIdentifier } })
+    {
+        SCOPED_TRACE (c.label);
+        SoundTests::writeKnownPlugins (c.listed ? juce::Array<juce::PluginDescription> { gone } : juce::Array<juce::PluginDescription>());
+        TestHelpers::tickSharedTimer(); // the browser rereads the list
+
+        // A sound preset or a host's project naming the plug-in, restored while the editor is open.
+        juce::ValueTree state ("hostManager");
+        state.setProperty ("identifierString", CustomKnownPluginList::createIdentifierString (gone), nullptr);
+        state.setProperty ("pluginFileOrIdentifier", gone.fileOrIdentifier, nullptr);
+        state.setProperty ("hostType", HostManager::hostPlugin, nullptr);
+        ZB::Serializing::TreeLoader loader (state);
+        const auto shownBefore = spy.messages.size();
+        rig.host.reflect (loader, true);
+        EXPECT_EQ (spy.messages.size(), shownBefore) << "nothing is shown inside the restore";
+
+        TestHelpers::tickSharedTimer();
+        ASSERT_EQ (spy.messages.size(), shownBefore + 1);
+        EXPECT_EQ (spy.messages.back().message.title, c.title);
+        EXPECT_TRUE (spy.messages.back().message.text.endsWith (c.textEnd)) << spy.messages.back().message.text;
+        EXPECT_TRUE (rig.host.errorText.isEmpty());
+        TestHelpers::tickSharedTimer (3);
+        EXPECT_EQ (spy.messages.size(), shownBefore + 1) << "said once";
+    }
+    ASSERT_TRUE (rig.settle());
+}
