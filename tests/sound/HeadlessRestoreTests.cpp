@@ -99,7 +99,7 @@ TEST (Headless, aListedSynthWhoseFileIsGoneIsRestoredWithoutADisplay)
     for (char** e = environ; *e != nullptr; ++e)
         if (! juce::String (*e).startsWith ("DISPLAY=") && ! juce::String (*e).startsWith ("WAYLAND_DISPLAY="))
             variables.emplace_back (*e);
-    variables.push_back (std::string (childVariable) + "=1");
+    variables.push_back ((juce::String (childVariable) + "=1").toStdString());
     std::vector<char*> envp;
     for (auto& v : variables)
         envp.push_back (v.data());
