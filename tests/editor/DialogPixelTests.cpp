@@ -141,6 +141,25 @@ TEST (EditorDialogs, EveryDialogKeepsItsIconWholeAndClearAndHasNoEmptyBand)
               alert.message = "The instrument Alpha is not where it was. Look for it again?";
               rig.processor.hostManager.alertPresenter (alert);
           } },
+        // What a restored sound leaves for the editor when its instrument is missing.
+        { "Cannot load the instrument Kars-vst", [] (EditorRig& rig, SarvoVarnelEditor&)
+          {
+              juce::PluginDescription kars;
+              kars.name = "Kars-vst";
+              kars.pluginFormatName = "VST";
+              kars.fileOrIdentifier = "/usr/lib/vst/Kars-vst.so";
+              auto& host = rig.processor.hostManager;
+              host.setPluginDescription (kars);
+              host.errorText = HostManager::missingPluginFileNotice (kars.name, kars.fileOrIdentifier);
+              TestHelpers::tickSharedTimer();
+          } },
+        { "Instrument not found", [] (EditorRig& rig, SarvoVarnelEditor&)
+          {
+              auto& host = rig.processor.hostManager;
+              host.missingPluginFile = "/opt/elsewhere/lib/vst/Kars-vst.so";
+              host.errorText = HostManager::pluginNotInstalledNotice (host.missingPluginFile);
+              TestHelpers::tickSharedTimer();
+          } },
     };
 
     struct Size { int width; float scale; };
