@@ -247,7 +247,7 @@ TEST (StandaloneProgram, CloseButtonKeepsTheStateAndTheNextStartRestoresPosition
 
     Program program (rig.home);
     ASSERT_TRUE (waitFor ([&] { return findWindows (program.getPid(), "Tindral").size() == 1; }));
-    juce::Thread::sleep (1000);
+    waitFor ([&] { const auto w = findWindows (program.getPid(), "Tindral"); return w.size() == 1 && w[0].x == 140 && w[0].y == 120; });
     const auto window = findWindows (program.getPid(), "Tindral").front();
     EXPECT_EQ (window.x, 140);
     EXPECT_EQ (window.y, 120);
@@ -349,7 +349,7 @@ TEST (StandaloneProgram, KeepsTheSessionAndTheWindowSizeAcrossTheCloseButtonAndS
     {
         program.start();
         ASSERT_TRUE (waitFor ([&] { return findWindows (program.getPid(), "Tindral").size() == 1; })) << end.name;
-        juce::Thread::sleep (1500);
+        waitFor ([&] { const auto w = findWindows (program.getPid(), "Tindral"); return w.size() == 1 && std::abs (w[0].width - 1300) <= 2; });
         const auto window = findWindows (program.getPid(), "Tindral").front();
         if (width == 0)
             width = window.width;
@@ -688,9 +688,10 @@ TEST (StandaloneProgram, AnEditReachesTheFileWhileItRunsAndSurvivesSighupAndTheL
         EXPECT_TRUE (waitFor ([&] { return stored() == "0 1 2 3 4"; }, 20000))
             << end.name << ": the edit reaches the file without a quit: " << stored();
 
+        // Read at once: the program writes an edit to the file a few seconds after it.
         ASSERT_TRUE (setStepInTheGui (window, 5)) << end.name;
-        screenshot (juce::String ("edited-before-") + end.name);
         EXPECT_NE (stored(), "0 1 2 3 4 5") << end.name << ": the last edit is not written yet";
+        screenshot (juce::String ("edited-before-") + end.name);
         end.end (program, xserver);
         EXPECT_EQ (program.waitForExit(), end.exitCode) << end.name;
         EXPECT_EQ (stored(), "0 1 2 3 4 5") << end.name << ": the last edit is kept";
