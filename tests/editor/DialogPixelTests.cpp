@@ -36,6 +36,22 @@ std::vector<juce::AlertWindow*> shownAlerts (juce::Component& editor)
     return found;
 }
 
+/** The question about an empty instrument list, once it shows: it comes when the sound
+    browser's listing, made on the browser's own thread, is in. */
+juce::AlertWindow* emptyListQuestion (juce::Component& editor)
+{
+    juce::AlertWindow* found = nullptr;
+    TestHelpers::runMessageLoopUntil ([&]
+    {
+        TestHelpers::tickSharedTimer();
+        for (auto* shown : shownAlerts (editor))
+            if (shown->getName() == "No instruments found")
+                found = shown;
+        return found != nullptr;
+    }, 20000);
+    return found;
+}
+
 void closeAll (juce::Component& editor)
 {
     for (auto* box : shownAlerts (editor))
@@ -175,9 +191,8 @@ TEST (EditorDialogs, EveryDialogKeepsItsIconWholeAndClearAndHasNoEmptyBand)
                 rig.state.theme = theme;
                 SarvoVarnelEditor editor (rig.context());
                 editor.setSize (size.width, size.width * 430 / 989);
-                TestHelpers::tickSharedTimer (3);
-                ASSERT_TRUE (TestHelpers::dispatchPostedMessages());
-                closeAll (editor);   // the question about an empty instrument list
+                ASSERT_NE (emptyListQuestion (editor), nullptr);
+                closeAll (editor);
 
                 dialog.open (rig, editor);
                 TestHelpers::runMessageLoop (20);
@@ -212,24 +227,13 @@ TEST (EditorDialogs, TheEmptyListQuestionScalesWithTheEditorAsAWhole)
         rig.state.theme = theme;
         SarvoVarnelEditor editor (rig.context());
         editor.setSize (989, 430);
-        TestHelpers::tickSharedTimer (3);
-        ASSERT_TRUE (TestHelpers::dispatchPostedMessages());
-
-        auto find = [&editor]
-        {
-            juce::AlertWindow* found = nullptr;
-            for (auto* shown : shownAlerts (editor))
-                if (shown->getName() == "No instruments found")
-                    found = shown;
-            return found;
-        };
-        auto* box = find();
+        auto* box = emptyListQuestion (editor);
         ASSERT_NE (box, nullptr);
         const auto small = box->getScreenBounds();
 
         editor.setSize (1978, 860);
         TestHelpers::runMessageLoop (20);
-        ASSERT_EQ (find(), box);
+        ASSERT_EQ (emptyListQuestion (editor), box);
         const auto large = box->getScreenBounds();
         EXPECT_NEAR (large.getWidth(), small.getWidth() * 2, 4);
         EXPECT_NEAR (large.getHeight(), small.getHeight() * 2, 4);

@@ -499,7 +499,7 @@ juce::File findBuilt (const juce::String& name)
 {
     for (const auto& entry : juce::RangedDirectoryIterator (juce::File (TINDRAL_BUILD_DIR), true, name,
                                                            juce::File::findFilesAndDirectories))
-        if (! entry.getFile().getFullPathName().contains ("/tests/"))
+        if (! entry.getFile().getRelativePathFrom (juce::File (TINDRAL_BUILD_DIR)).startsWith ("tests/"))
             return entry.getFile();
     return {};
 }
@@ -1767,6 +1767,10 @@ int main (int argc, char** argv)
         if (topLevelsAfter > topLevelsBefore)
             fail ("windows left on screen: " + juce::String (topLevelsAfter - topLevelsBefore));
 
+        // The audio thread plays as the machine lets it: it is judged once it has had its turn.
+        const auto played = [&] { return audio.blocks.load() >= 10 && audio.blocksWithMidi.load() >= 4; };
+        for (const auto end = juce::Time::getMillisecondCounter() + 60000u; ! played() && juce::Time::getMillisecondCounter() < end;)
+            pump (20);
         audio.stopThread (4000);
         if (audio.blocks.load() < 10)
             fail ("the audio thread ran only " + juce::String (audio.blocks.load()) + " blocks");

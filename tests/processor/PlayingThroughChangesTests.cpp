@@ -243,9 +243,21 @@ TEST (PlayingThroughChanges, playingNeverWritesTheWorkingPatternTheEditorReads)
     const auto before = s.processor.model.channel.working;
     const int shapesShown = s.processor.editorState.shapeChangedCounter.load();
 
+    // The player waits for a new snapshot before it starts and again half-way, so the editor
+    // certainly reads while it plays, however the two threads are scheduled.
     std::atomic<bool> playing { true };
-    std::thread audio ([&] { s.playUntil (10 * 24000); playing = false; });
-    int snapshots = 0, differences = 0;
+    std::atomic<int> snapshots { 0 };
+    std::thread audio ([&]
+    {
+        for (const juce::int64 end : { 5 * 24000, 10 * 24000 })
+        {
+            for (const int seen = snapshots.load(); snapshots.load() == seen;)
+                std::this_thread::yield();
+            s.playUntil (end);
+        }
+        playing = false;
+    });
+    int differences = 0;
     while (playing.load())
     {
         PatternSnapshot snapshot;
@@ -254,7 +266,7 @@ TEST (PlayingThroughChanges, playingNeverWritesTheWorkingPatternTheEditorReads)
         ++snapshots;
     }
     audio.join();
-    EXPECT_GT (snapshots, 0);
+    EXPECT_GE (snapshots.load(), 2);
     EXPECT_EQ (differences, 0);
 
     ASSERT_TRUE (s.processor.editorState.takePlayedChanges());

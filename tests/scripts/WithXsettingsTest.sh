@@ -6,6 +6,17 @@ set -uo pipefail
 failed=0
 check() { if [ "$2" != "$3" ]; then echo "FAIL: $1: got '$2', expected '$3'"; failed=1; else echo "ok: $1"; fi; }
 
+# On an X server of its own: the manager the wrapper starts takes the display's settings from
+# the one already there, which then ends, and the tests that share the test display would go
+# on without one. The server writes its display number once it accepts clients.
+dir="$(mktemp -d)"
+Xvfb -displayfd 3 -nolisten tcp -screen 0 640x480x24 3> "$dir/display" 2> /dev/null &
+server=$!
+trap 'kill "$server" 2> /dev/null; wait "$server" 2> /dev/null; rm -rf "$dir"' EXIT
+until grep -q '^[0-9]*$' "$dir/display" 2> /dev/null || ! kill -0 "$server" 2> /dev/null; do sleep 0.05; done
+export DISPLAY=":$(cat "$dir/display")"
+check "its own X server runs" "$(kill -0 "$server" 2> /dev/null && echo yes)" "yes"
+
 for status in 0 1 3; do
     bash scripts/with-xsettings.sh sh -c "exit $status"
     check "the command's status $status comes back" "$?" "$status"

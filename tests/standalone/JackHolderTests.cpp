@@ -85,7 +85,7 @@ namespace
 
     struct JackRig
     {
-        JackServer server { "tindral-test-" + juce::String (juce::Time::getCurrentTime().toMilliseconds()) };
+        JackServer server { "tindral-test" };
         FakeMidiLister lister;
         std::shared_ptr<RecordingPortBackend::Shared> port = std::make_shared<RecordingPortBackend::Shared>();
         VirtualMidiOutput virtualOutput { std::make_unique<RecordingPortBackend> (port) };
@@ -128,12 +128,16 @@ TEST (HolderOnJack, PlaysThePatternToThePortAndSoundToJack)
     ASSERT_EQ (recorder.connectFrom ("JUCEJack"), 2);
 
     holdNotes (holder, { 60, 64, 67 });
-    TestHelpers::runMessageLoop (1500);
 
+    // JACK's threads play as the machine lets them: wait until both have arrived.
     int noteOns = 0;
-    for (auto& message : rig.port->take())
-        if (message.size() == 3 && (message[0] & 0xf0) == 0x90 && message[2] > 0)
-            ++noteOns;
+    TestHelpers::runMessageLoopUntil ([&]
+    {
+        for (auto& message : rig.port->take())
+            if (message.size() == 3 && (message[0] & 0xf0) == 0x90 && message[2] > 0)
+                ++noteOns;
+        return noteOns > 3 && recorder.peak.load() > 0.01f;
+    }, 60000);
     EXPECT_GT (noteOns, 3) << "the pattern's notes reach the virtual port";
     EXPECT_GT (recorder.peak.load(), 0.01f) << "the sampler sounds on the program's JACK ports";
 }

@@ -1,6 +1,8 @@
 #pragma once
 #include "support/TiedProcess.h"
 #include <juce_core/juce_core.h>
+#include <jack/jack.h>
+#include <atomic>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -10,12 +12,13 @@ extern char** environ;
 
 /** A private JACK server with the dummy driver, started and stopped by its pid, and ended
     with the test program whatever ends it. Its output goes to a log file (jackd reports each
-    xrun there). */
+    xrun there). Its name is the prefix with this program's pid and a count: test programs
+    started at once, here or in another checkout, never meet on one server. */
 class JackServer
 {
 public:
-    explicit JackServer (const juce::String& serverName, int sampleRate = 48000, int period = 128)
-        : name (serverName)
+    explicit JackServer (const juce::String& namePrefix, int sampleRate = 48000, int period = 128)
+        : name (uniqueName (namePrefix))
     {
         const auto jackd = juce::File ("/usr/bin/jackd");
         if (! jackd.existsAsFile())
@@ -39,14 +42,7 @@ public:
             ::close (logFd);
         }
 
-        // Ready once it has opened its dummy driver and printed so.
-        for (int i = 0; i < 100 && pid > 0; ++i)
-        {
-            if (log.loadFileAsString().contains ("JackDriver") || log.loadFileAsString().contains ("Acquire"))
-                break;
-            juce::Thread::sleep (50);
-        }
-        juce::Thread::sleep (300);
+        waitUntilClientsCanConnect();
     }
 
     ~JackServer()
@@ -90,4 +86,43 @@ public:
 private:
     pid_t pid = -1;
     juce::File log;
+
+    static juce::String uniqueName (const juce::String& prefix)
+    {
+        static std::atomic<int> count { 0 };
+        return prefix + "-" + juce::String (::getpid()) + "-" + juce::String (++count);
+    }
+
+    /** Ready once a client connects to it by name (however long a busy machine takes to start
+        it); not started when jackd ends first or after a minute without a connection. The
+        failed attempts say nothing. */
+    void waitUntilClientsCanConnect()
+    {
+        const auto savedReporter = jack_error_callback;
+        jack_set_error_function ([] (const char*) {});
+        bool connected = false;
+        for (const auto end = juce::Time::getMillisecondCounter() + 60000u; pid > 0 && ! connected;)
+        {
+            jack_status_t status {};
+            if (auto* client = jack_client_open ("tindral-test-ready", (jack_options_t) (JackNoStartServer | JackServerName),
+                                                 &status, name.toRawUTF8()))
+            {
+                jack_client_close (client);
+                connected = true;
+            }
+            else if (::waitpid (pid, nullptr, WNOHANG) == pid)
+            {
+                pid = -1;
+            }
+            else if (juce::Time::getMillisecondCounter() > end)
+            {
+                stop();
+            }
+            else
+            {
+                juce::Thread::sleep (20);
+            }
+        }
+        jack_set_error_function (savedReporter);
+    }
 };

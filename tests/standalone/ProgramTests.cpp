@@ -10,6 +10,9 @@
 #include "support/TestHelpers.h"
 #include "support/TiedProcess.h"
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 namespace
 {
@@ -186,7 +189,7 @@ namespace
 
     struct ProgramRig
     {
-        JackServer server { "tindral-program-" + juce::String (juce::Time::getCurrentTime().toMilliseconds()) };
+        JackServer server { "tindral-program" };
         juce::File home = TestHelpers::makeTempFolder ("program-home");
 
         bool ready() const { return server.isRunning() && haveTool ("xdotool") && TestHelpers::findInBuild ("Tindral").existsAsFile(); }
@@ -244,7 +247,7 @@ TEST (StandaloneProgram, CloseButtonKeepsTheStateAndTheNextStartRestoresPosition
 
     Program program (rig.home);
     ASSERT_TRUE (waitFor ([&] { return findWindows (program.getPid(), "Tindral").size() == 1; }));
-    juce::Thread::sleep (1000);
+    waitFor ([&] { const auto w = findWindows (program.getPid(), "Tindral"); return w.size() == 1 && w[0].x == 140 && w[0].y == 120; });
     const auto window = findWindows (program.getPid(), "Tindral").front();
     EXPECT_EQ (window.x, 140);
     EXPECT_EQ (window.y, 120);
@@ -346,7 +349,7 @@ TEST (StandaloneProgram, KeepsTheSessionAndTheWindowSizeAcrossTheCloseButtonAndS
     {
         program.start();
         ASSERT_TRUE (waitFor ([&] { return findWindows (program.getPid(), "Tindral").size() == 1; })) << end.name;
-        juce::Thread::sleep (1500);
+        waitFor ([&] { const auto w = findWindows (program.getPid(), "Tindral"); return w.size() == 1 && std::abs (w[0].width - 1300) <= 2; });
         const auto window = findWindows (program.getPid(), "Tindral").front();
         if (width == 0)
             width = window.width;
@@ -409,16 +412,43 @@ TEST (StandaloneProgram, QuitSignalsDuringShutdownDoNotLoseTheSettings)
     EXPECT_TRUE (program.settingValue (QM::StandalonePluginHolder::Keys::windowX).isNotEmpty()) << "exit " << exitCode;
 }
 
+namespace
+{
+    /** A display that names no X server by construction: the display of a port on this machine
+        that this test holds bound without listening, so no server is there or can start there
+        meanwhile, and a connection to it is refused at once. */
+    struct DisplayWithoutServer
+    {
+        DisplayWithoutServer()
+        {
+            sockaddr_in address {};
+            address.sin_family = AF_INET;
+            address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+            socklen_t length = sizeof (address);
+            if (bound >= 0 && ::bind (bound, (sockaddr*) &address, length) == 0
+                && ::getsockname (bound, (sockaddr*) &address, &length) == 0 && ntohs (address.sin_port) > 6000)
+                name = "127.0.0.1:" + juce::String (ntohs (address.sin_port) - 6000); // X servers listen at 6000 + display
+        }
+
+        ~DisplayWithoutServer() { if (bound >= 0) ::close (bound); }
+
+        const int bound = ::socket (AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        juce::String name;
+    };
+}
+
 TEST (StandaloneProgram, WithoutAnXDisplayItSaysSoAndFails)
 {
     const auto program = TestHelpers::findInBuild ("Tindral");
     if (! program.existsAsFile())
         GTEST_SKIP() << "needs the built program";
 
-    for (auto display : { "", ":97" })
+    const DisplayWithoutServer nowhere;
+    ASSERT_TRUE (nowhere.name.isNotEmpty());
+    for (auto display : { juce::String(), nowhere.name })
     {
         const juce::String saved (getenv ("DISPLAY"));
-        setenv ("DISPLAY", display, 1);
+        setenv ("DISPLAY", display.toRawUTF8(), 1);
         juce::ChildProcess child;
         const auto started = child.start (juce::StringArray { program.getFullPathName() },
                                           juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr);
@@ -658,9 +688,10 @@ TEST (StandaloneProgram, AnEditReachesTheFileWhileItRunsAndSurvivesSighupAndTheL
         EXPECT_TRUE (waitFor ([&] { return stored() == "0 1 2 3 4"; }, 20000))
             << end.name << ": the edit reaches the file without a quit: " << stored();
 
+        // Read at once: the program writes an edit to the file a few seconds after it.
         ASSERT_TRUE (setStepInTheGui (window, 5)) << end.name;
-        screenshot (juce::String ("edited-before-") + end.name);
         EXPECT_NE (stored(), "0 1 2 3 4 5") << end.name << ": the last edit is not written yet";
+        screenshot (juce::String ("edited-before-") + end.name);
         end.end (program, xserver);
         EXPECT_EQ (program.waitForExit(), end.exitCode) << end.name;
         EXPECT_EQ (stored(), "0 1 2 3 4 5") << end.name << ": the last edit is kept";

@@ -29,7 +29,7 @@ TEST (TestServers, HoldNoneOfTheTestProgramsFiles)
     {
         int ends[2];
         ASSERT_EQ (::pipe (ends), 0); // inheritable, as the runner's output pipe is
-        JackServer jack { "tindral-fds-" + juce::String (juce::Time::getCurrentTime().toMilliseconds()) };
+        JackServer jack { "tindral-fds" };
         if (jack.isRunning())
             EXPECT_TRUE (onlyWeHeld (ends)) << "jackd keeps a pipe of the test program open";
         else
