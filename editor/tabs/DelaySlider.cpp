@@ -103,8 +103,8 @@ void DelaySlider::placeTipAtThumb()
 
     // The bubble is drawn at the editor's design size and scaled as the slider is, so
     // its text, padding and shadow keep their proportions at every editor size.
-    const auto slider = parent->getLocalArea (this, getLocalBounds().toFloat());
-    const float scale = slider.getWidth() / designWidth;
+    const auto area = parent->getLocalArea (this, getLocalBounds().toFloat());
+    const float scale = area.getWidth() / designWidth;
     if (! (scale > 0.0f))
         return;
     bubble->setTransform (juce::AffineTransform::scale (scale));
@@ -113,7 +113,7 @@ void DelaySlider::placeTipAtThumb()
     // track (with its shadow clear of them too): an arrow up to the thumb would cross them.
     const auto thumbInParent = parent->getLocalArea (this, thumb);
     const int centreX = juce::roundToInt (thumbInParent.getCentreX() / scale);
-    const int top = juce::roundToInt (slider.getY() / scale + captionsBottom + (float) shadowRoom);
+    const int top = juce::roundToInt (area.getY() / scale + captionsBottom + (float) shadowRoom);
     // An arrow length of -1 puts the arrow's tip inside the body, so none is drawn; the
     // body's top is then one above the target's bottom.
     bubble->setPosition (juce::Rectangle<int> (centreX, top, 1, 1), shadowRoom, -1);
@@ -146,6 +146,7 @@ void DelaySlider::showStoredDelay()
     }
     thumbX = thumbFor (getValue());
     repaint();
+    placeTipAtThumb();
 }
 
 void DelaySlider::timerCallback()
