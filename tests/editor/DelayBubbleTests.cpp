@@ -74,6 +74,10 @@ TEST (DelayBubble, ScalesWithTheEditorStaysInsideItAndLeavesTheRangeCaptionsInVi
             editor.setSize (size.w, size.h);
             TestHelpers::tickSharedTimer (3);
             TestHelpers::runMessageLoop (30);
+            // The question the instrument asks about its empty instrument list, put aside.
+            for (auto* child : editor.getChildren())
+                if (dynamic_cast<juce::AlertWindow*> (child) != nullptr)
+                    child->setVisible (false);
 
             auto* tab = findChild<ShapeSettingsTab> (editor);
             ASSERT_NE (tab, nullptr);
