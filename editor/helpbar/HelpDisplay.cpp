@@ -354,7 +354,7 @@ void HelpDisplay::showHelpText (const juce::String& text)
 
 juce::Rectangle<float> HelpDisplay::helpTextArea (float width, float height)
 {
-    return { 70.0f / refW * width, 1.0f / refH * height, 470.0f / refW * width, 37.0f / refH * height };
+    return { 70.0f / refW * width, 2.0f / refH * height, 470.0f / refW * width, 35.0f / refH * height };
 }
 
 void HelpDisplay::rebuildLayout()

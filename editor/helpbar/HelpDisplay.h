@@ -94,7 +94,8 @@ public:
     void showHelpText (const juce::String& text);
 
     /** Where the help text is drawn in a bar of this size: all the room between the redo
-        button and the step-view selector, three lines high. */
+        button and the step-view selector, three lines high, two of the bar's 39 units
+        clear of its top and bottom edges. */
     static juce::Rectangle<float> helpTextArea (float width, float height);
     /** The text's font height in a bar of this height: 12/39 of it, less (down to the
         smallest) for a text that needs more than the area's three lines. */

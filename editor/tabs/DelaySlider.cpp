@@ -91,14 +91,36 @@ void DelaySlider::placeTipAtThumb()
     if (bubble == nullptr)
         return;
     const float w = (float) getWidth();
-    const auto thumb = juce::Rectangle<float> (thumbX / 138.0f * w, 0.0f, 12.0f / 138.0f * w, 12.0f / 138.0f * w).toNearestInt();
-    // Under the thumb, so that it points at the thumb and leaves the caption above it in view.
+    const auto thumb = juce::Rectangle<float> (thumbX / 138.0f * w, 0.0f, 12.0f / 138.0f * w, 12.0f / 138.0f * w);
     bubble->setAllowedPlacement (juce::BubbleComponent::below);
-    // A bubble on the desktop is placed in screen coordinates, one in a parent in the parent's.
-    if (auto* parent = bubble->getParentComponent())
-        bubble->setPosition (parent->getLocalArea (this, thumb));
-    else
-        bubble->setPosition (localAreaToGlobal (thumb));
+    auto* parent = bubble->getParentComponent();
+    if (parent == nullptr)
+    {
+        // A bubble on the desktop is placed in screen coordinates.
+        bubble->setPosition (localAreaToGlobal (thumb.toNearestInt()));
+        return;
+    }
+
+    // The bubble is drawn at the editor's design size and scaled as the slider is, so
+    // its text, padding and shadow keep their proportions at every editor size.
+    const auto area = parent->getLocalArea (this, getLocalBounds().toFloat());
+    const float scale = area.getWidth() / designWidth;
+    if (! (scale > 0.0f))
+        return;
+    bubble->setTransform (juce::AffineTransform::scale (scale));
+
+    // Centred under the thumb, below the range captions the step tab writes under the
+    // track (with its shadow clear of them too): an arrow up to the thumb would cross them.
+    const auto thumbInParent = parent->getLocalArea (this, thumb);
+    const int centreX = juce::roundToInt (thumbInParent.getCentreX() / scale);
+    const int top = juce::roundToInt (area.getY() / scale + captionsBottom + (float) shadowRoom);
+    // An arrow length of -1 puts the arrow's tip inside the body, so none is drawn; the
+    // body's top is then one above the target's bottom.
+    bubble->setPosition (juce::Rectangle<int> (centreX, top, 1, 1), shadowRoom, -1);
+
+    // Kept whole inside the editor, shadow included, near its edges.
+    const auto room = (parent->getLocalBounds().toFloat() / scale).toNearestInt();
+    bubble->setBounds (bubble->getBounds().constrainedWithin (room));
 }
 
 void DelaySlider::showValue (double value)
@@ -108,6 +130,7 @@ void DelaySlider::showValue (double value)
     setValue (value, juce::dontSendNotification);
     thumbX = thumbFor (getValue());
     repaint();
+    placeTipAtThumb();
 }
 
 void DelaySlider::showStoredDelay()
@@ -123,6 +146,7 @@ void DelaySlider::showStoredDelay()
     }
     thumbX = thumbFor (getValue());
     repaint();
+    placeTipAtThumb();
 }
 
 void DelaySlider::timerCallback()

@@ -66,6 +66,13 @@ private:
     void placeTipAtThumb();
     static float thumbFor (double value) noexcept { return (float) (value + 120.0) * 0.41666666f * 1.26f; }
 
+    // The value bubble's measures, in units of the slider at the editor's design size
+    // (140 x 12): the range captions under the track end 21 below its top, and the
+    // bubble's shadow reaches 6 beyond its body.
+    static constexpr float designWidth = 140.0f;
+    static constexpr float captionsBottom = 21.0f;
+    static constexpr int shadowRoom = 6;
+
     EditorState& editorState;
     const int stepIndex;
     float thumbX = 63.0f;

@@ -124,3 +124,70 @@ TEST (HelpTextFit, TheShownTextStaysThroughAResize)
     EXPECT_EQ (bar.getShownHelpText(), shown);
     EXPECT_FLOAT_EQ (bar.getHelpFontHeight(), HelpDisplay::normalHelpFontHeight (78.0f));
 }
+
+// At the smallest size the editor takes, in both editions, every help text's lines lie inside
+// the bar with a margin above and below; the picture shows the longest text over the
+// settings page.
+TEST (HelpTextFit, EveryHelpTextFitsWholeWithItsMarginInTheSmallestEditor)
+{
+    const auto texts = allHelpTexts();
+    for (bool midiEffect : { false, true })
+    {
+        SCOPED_TRACE (midiEffect ? "MIDI effect" : "instrument");
+        ProcessorRig rig;
+        rig.state.settingsOpen = true;
+        auto context = EditorContext::forProcessor (rig.processor);
+        if (midiEffect)
+        {
+            context.hostManager = nullptr;
+            context.sampler = nullptr;
+            context.edition = &EditorEdition::midiEffect();
+        }
+        SarvoVarnelEditor editor (context);
+        editor.setSize (700, 305);
+        TestHelpers::tickSharedTimer (3);
+        TestHelpers::runMessageLoop (50);   // the theme's colours come a message later
+        auto* bar = dynamic_cast<HelpDisplay*> (editor.getHelpBar());
+        ASSERT_NE (bar, nullptr);
+
+        const float w = (float) bar->getWidth(), h = (float) bar->getHeight();
+        const auto area = HelpDisplay::helpTextArea (w, h);
+        // Two of the bar's 39 design units above the first line and below the last.
+        const float margin = 2.0f / 39.0f * h;
+        juce::String longest;   // the help text whose shown text is the longest
+        int longestLength = 0;
+        for (const auto& text : texts)
+        {
+            bar->showHelpText (text);
+            const auto layout = layoutOf (*bar);
+            // Drawn centred in the area, as the bar draws it.
+            const float top = area.getY() + (area.getHeight() - layout.getHeight()) / 2.0f;
+            for (int i = 0; i < layout.getNumLines(); ++i)
+            {
+                const auto line = layout.getLine (i).getLineBounds().translated (area.getX(), top);
+                EXPECT_GE (line.getY(), margin) << text << ": line " << i + 1 << " of " << layout.getNumLines();
+                EXPECT_LE (line.getBottom(), h - margin) << text << ": line " << i + 1 << " of " << layout.getNumLines()
+                                                          << " in a bar " << h << " high";
+                EXPECT_LE (line.getRight(), area.getRight() + 0.5f) << text;
+            }
+            if (bar->getShownHelpText().length() > longestLength)
+            {
+                longest = text;
+                longestLength = bar->getShownHelpText().length();
+            }
+        }
+
+        // The picture, with the longest text shown (the question the instrument asks
+        // about its empty instrument list put aside).
+        bar->showHelpText (longest);
+        for (auto* child : editor.getChildren())
+            if (dynamic_cast<juce::AlertWindow*> (child) != nullptr)
+                child->setVisible (false);
+        const auto file = juce::File (TINDRAL_BUILD_DIR).getChildFile ("screenshots/small-editor")
+                              .getChildFile (juce::String (midiEffect ? "mfx" : "instrument") + "-700x305.png");
+        file.getParentDirectory().createDirectory();
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        juce::PNGImageFormat().writeImageToStream (editor.createComponentSnapshot (editor.getLocalBounds()), out);
+    }
+}
