@@ -1,11 +1,14 @@
 #include "engine/ModelPatternContext.h"
+#include "platform/SettingsFiles.h"
 
 namespace
 {
-    juce::int64 modificationTime (const juce::String& path)
+    juce::int64 fileStamp (const juce::String& path)
     {
         // Only an absolute path: the framework reads one starting with '~' as a home folder.
-        return path.startsWithChar ('/') ? juce::File (path).getLastModificationTime().toMilliseconds() : 0;
+        // The stamp tells apart two saves within one second, which a modification time in
+        // whole seconds would not.
+        return path.startsWithChar ('/') ? ZB::fileChangeStamp (juce::File (path)) : 0;
     }
 }
 
@@ -15,41 +18,37 @@ PresetMark ModelPatternContext::getPresetMark() const
     PresetMark mark;
     {
         const juce::ScopedLock sl (preset.getInfo().getLock());
-        mark.name = preset.getName();
+        const auto header = preset.getHeader();
+        mark.name = header.name;
+        mark.category = header.category;
+        mark.readOnly = header.readOnly;
         mark.file = preset.getCurrentFile();
         mark.modified = preset.isModified();
-        mark.readOnly = preset.isReadOnly();
     }
-    mark.fileTime = modificationTime (mark.file);
+    mark.fileTime = fileStamp (mark.file);
     return mark;
 }
 
 void ModelPatternContext::restorePresetMark (const PresetMark& mark)
 {
     auto& preset = model.patternPreset;
-    PresetMark now;
     {
         const juce::ScopedLock sl (preset.getInfo().getLock());
-        now.name = preset.getName();
-        now.file = preset.getCurrentFile();
-    }
-
-    // Within one preset's work the restored pattern counts as a change, as ever.
-    if (mark.isSamePreset (now))
-    {
-        preset.setModified (true);
-        return;
-    }
-
-    // Across a load the preset comes back as it stood; a file written since then no longer
-    // holds this pattern, so the pattern differs from it.
-    const bool fileChanged = mark.file.isNotEmpty() && modificationTime (mark.file) != mark.fileTime;
-    {
-        const juce::ScopedLock sl (preset.getInfo().getLock());
-        preset.setName (mark.name);
+        auto header = preset.getHeader();
+        const auto before = header;
+        header.name = mark.name;
+        header.category = mark.category;
+        header.readOnly = mark.readOnly;
+        if (header == before && preset.getCurrentFile() == mark.file)
+            return;
+        preset.getInfo().setHeader (header);
         preset.setCurrentFile (mark.file);
-        preset.getInfo().setReadOnly (mark.readOnly);
     }
-    preset.setModified (mark.modified || fileChanged);
+    // Another preset is shown: the browsers refresh.
     preset.bumpChangeCounter();
+}
+
+void ModelPatternContext::setPatternModified (bool modified)
+{
+    model.patternPreset.setModified (modified);
 }

@@ -23,6 +23,7 @@ public:
     void markPatternModified() override { model.patternPreset.setModified (true); }
     PresetMark getPresetMark() const override;
     void restorePresetMark (const PresetMark& mark) override;
+    void setPatternModified (bool modified) override;
 
 private:
     ProcessorModel& model;

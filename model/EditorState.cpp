@@ -62,8 +62,8 @@ namespace
         return false;
     }
 
-    template <typename Holder>
-    void setInsideGesture (Holder& holder, int value)
+    template <typename Holder, typename Value>
+    void setInsideGesture (Holder& holder, Value value)
     {
         // A parameter not yet handed to a processor has no host to tell about a gesture.
         const bool attached = holder.isOwnedByProcessor();
@@ -300,6 +300,9 @@ void EditorState::makeSnapshot (PatternSnapshot& snapshot) const
     snapshot.timeSigIdx = pattern->timeSigIdx;
     snapshot.noOfBarsIdx = pattern->noOfBarsIdx;
     snapshot.dynamics = pattern->dynamics;
+    snapshot.arp = parameters.arp->get();
+    snapshot.tempoMultiplier = parameters.tempoMultiplier->getIndex();
+    snapshot.randomiserType = pattern->randomiserType;
     snapshot.preset = context.getPresetMark();
 }
 
@@ -402,6 +405,7 @@ bool EditorState::restoreSnapshot (int index)
         pattern->timeSigIdx = entry.timeSigIdx;
         pattern->noOfBarsIdx = entry.noOfBarsIdx;
         pattern->dynamics = entry.dynamics;
+        pattern->randomiserType = entry.randomiserType;
         // The selectors read the time signature in use when the counters below reach them.
         adoptTimeSignatureLocked();
 
@@ -416,6 +420,8 @@ bool EditorState::restoreSnapshot (int index)
     // Parameters tell the host synchronously: not while holding the pattern.
     setInsideGesture (parameters.globalTranspose, entry.transpose);
     setInsideGesture (parameters.globalVelocity, entry.velocity);
+    setInsideGesture (parameters.arp, entry.arp);
+    setInsideGesture (parameters.tempoMultiplier, entry.tempoMultiplier);
 
     ++stepsChangedCounter;
     ++stepsRebuildCounter;
@@ -434,27 +440,50 @@ bool EditorState::restoreSnapshot (int index)
 bool EditorState::undo()
 {
     recordPendingEdits();
-    if (! canUndo() || historyPosition >= (int) undoHistory.size())
-        return false;
-
-    --historyPosition;
-    restoreSnapshot (historyPosition);
-    context.restorePresetMark (undoHistory[(size_t) historyPosition].preset);
-    ++historyCounter;
-    return true;
+    return canUndo() && moveInHistory (historyPosition - 1);
 }
 
 bool EditorState::redo()
 {
     recordPendingEdits();
-    if (! canRedo() || historyPosition < -1)
+    return canRedo() && moveInHistory (historyPosition + 1);
+}
+
+bool EditorState::moveInHistory (int index)
+{
+    const int size = (int) undoHistory.size();
+    if (! juce::isPositiveAndBelow (index, size) || ! juce::isPositiveAndBelow (historyPosition, size))
         return false;
 
-    ++historyPosition;
-    restoreSnapshot (historyPosition);
-    context.restorePresetMark (undoHistory[(size_t) historyPosition].preset);
+    // The preset comes back with the pattern: across a load the name SAVE writes under
+    // and the category it writes belong to the restored steps.
+    historyPosition = index;
+    restoreSnapshot (index);
+    const auto& entry = undoHistory[(size_t) index];
+    context.restorePresetMark (entry.preset);
+
+    PatternSnapshot now;
+    makeSnapshot (now);
+    context.setPatternModified (! entry.showsItsFile (now));
     ++historyCounter;
     return true;
+}
+
+void EditorState::patternSaved()
+{
+    PatternSnapshot now;
+    makeSnapshot (now);
+    if (now.preset.modified)
+        return;
+
+    for (auto& entry : undoHistory)
+    {
+        if (entry == now)
+        {
+            entry.preset.modified = false;
+            entry.preset.fileTime = now.preset.fileTime;
+        }
+    }
 }
 
 void EditorState::markStepEdited (int index)

@@ -155,17 +155,22 @@ public:
         it, before anything reads them; then it is published and the editor told. */
     void patternReplaced();
 
-    /** Copies entry index back into the pattern and the two parameters, bumps the
-        counters of the parts that show them and publishes. A selected step that is
-        empty or gone afterwards is deselected and the lower panel shows the sequence
-        settings; returns true then. */
+    /** Copies entry index back into the pattern and the four parameters a pattern preset
+        holds, bumps the counters of the parts that show them and publishes. A selected
+        step that is empty or gone afterwards is deselected and the lower panel shows the
+        sequence settings; returns true then. */
     bool restoreSnapshot (int index);
 
     /** One entry back (or forward), after recording what waits: restores it, brings back
         the pattern preset it belonged to (PatternContext::restorePresetMark) and bumps
-        historyCounter. Returns false, changing nothing, at either end. */
+        historyCounter. The preset counts as modified unless the pattern shown is what its
+        file holds. Returns false, changing nothing, at either end. */
     bool undo();
     bool redo();
+
+    /** The pattern preset was just written to its file: the entries that hold what was
+        written show that file unmodified when undo or redo brings them back. */
+    void patternSaved();
 
     bool canUndo() const noexcept { return historyPosition > 0; }
     bool canRedo() const noexcept { return historyPosition < (int) undoHistory.size() - 1; }
@@ -217,6 +222,8 @@ private:
     PatternContext& context;
     const void* pendingGesture = nullptr;
     int snapshotRequestsTaken = 0;
+
+    bool moveInHistory (int index);
 
     /** The pattern's own time signature becomes the one in use. */
     void adoptTimeSignatureLocked();

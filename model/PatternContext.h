@@ -23,9 +23,11 @@ public:
     virtual void showStepSettings() = 0;
     /** The pattern preset now differs from its file. */
     virtual void markPatternModified() = 0;
-    /** The pattern preset's name, file and flags now; an undo entry keeps them. */
+    /** The pattern preset's name, file, category and flags now; an undo entry keeps them. */
     virtual PresetMark getPresetMark() const { return {}; }
     /** Undo or redo has brought back a pattern that belonged to `mark`: the preset becomes
-        that one again. Without a preset of its own the pattern is only marked modified. */
-    virtual void restorePresetMark (const PresetMark&) { markPatternModified(); }
+        that one again (name, file, read-only flag, category). */
+    virtual void restorePresetMark (const PresetMark&) {}
+    /** After undo or redo: whether the pattern shown differs from the preset's file. */
+    virtual void setPatternModified (bool modified) { if (modified) markPatternModified(); }
 };

@@ -1,24 +1,27 @@
 #pragma once
 #include "SequenceState.h"
 
-/** Which pattern preset a pattern belonged to when an undo entry was taken (its name and
-    file), and how that preset stood then. Undo and redo across a preset load bring it back
-    with the pattern, so that the name shown and the file SAVE writes belong to the steps. */
+/** Which pattern preset a pattern belonged to when an undo entry was taken (its name, file
+    and category), and how that preset stood then. Undo and redo across a preset load bring it
+    back with the pattern, so that the name shown and the file SAVE writes belong to the steps. */
 struct PresetMark
 {
-    juce::String name, file;
+    juce::String name, file, category;
+    /** The pattern differed from the file (or, without a file, from the pattern the preset
+        was loaded or started with). A save clears it in the entries that hold what it wrote. */
     bool modified = false;
     bool readOnly = false;
-    /** The file's modification time then, in ms (0 without a file): a file written since
-        no longer holds that pattern. */
+    /** The file's change stamp then (0 without a file): a file written since no longer holds
+        that pattern. */
     juce::int64 fileTime = 0;
 
     bool isSamePreset (const PresetMark& other) const { return name == other.name && file == other.file; }
 };
 
-/** One entry of the editor's undo history: the steps and the few pattern values
-    and parameters that undo and redo bring back, and the preset they belonged to. The
-    dynamics amount travels with the steps, whose velocities carry it. */
+/** One entry of the editor's undo history: everything a pattern preset load sets (the
+    parameters its file holds, the pattern, the header's category with the rest of the
+    preset it belonged to). The dynamics amount travels with the steps, whose velocities
+    carry it. */
 struct PatternSnapshot
 {
     SequenceState::StepList steps;
@@ -29,6 +32,9 @@ struct PatternSnapshot
     int timeSigIdx = 0;
     int noOfBarsIdx = 0;
     int dynamics = 0;
+    bool arp = false;
+    int tempoMultiplier = 0;
+    juce::String randomiserType;
     PresetMark preset;
 
     /** The same pattern of the same preset; how the preset stood (modified, its file's time)
@@ -37,7 +43,17 @@ struct PatternSnapshot
     {
         return steps == other.steps && globalGate == other.globalGate && globalSwing == other.globalSwing
             && transpose == other.transpose && velocity == other.velocity && timeSigIdx == other.timeSigIdx
-            && noOfBarsIdx == other.noOfBarsIdx && dynamics == other.dynamics && preset.isSamePreset (other.preset);
+            && noOfBarsIdx == other.noOfBarsIdx && dynamics == other.dynamics && arp == other.arp
+            && tempoMultiplier == other.tempoMultiplier && randomiserType == other.randomiserType
+            && preset.isSamePreset (other.preset) && preset.category == other.preset.category;
+    }
+
+    /** Whether `now`, the state after this entry was brought back, is what the preset's file
+        holds: the entry held it, the file has not been written since, and nothing differs
+        from the entry. */
+    bool showsItsFile (const PatternSnapshot& now) const
+    {
+        return ! preset.modified && preset.fileTime == now.preset.fileTime && *this == now;
     }
 
     /** Equal apart from what playing changes by itself: the hit count a step marked

@@ -74,18 +74,21 @@ namespace ZB
         return oldest;
     }
 
+    juce::File keepRefusedFile (const juce::File& file)
+    {
+        const auto aside = chooseRefusedCopyFile (file, "refused");
+        aside.deleteFile();
+        return file.moveFileTo (aside) ? aside : juce::File();
+    }
+
     bool setAsideRefusedSettingsFile (const juce::File& file, juce::File* copy)
     {
         if (SafeXml::isAcceptableSettingsFile (file))
             return true;
 
-        auto aside = chooseRefusedCopyFile (file, "refused");
-        aside.deleteFile();
-        if (! file.moveFileTo (aside))
-        {
+        const auto aside = keepRefusedFile (file);
+        if (aside == juce::File())
             file.deleteFile();
-            aside = juce::File();
-        }
         if (copy != nullptr)
             *copy = aside;
         return false;

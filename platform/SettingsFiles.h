@@ -33,6 +33,11 @@ namespace ZB
         taken, the oldest of those copies (which the new one replaces). */
     juce::File chooseRefusedCopyFile (const juce::File& file, const juce::String& kind);
 
+    /** Moves a file the input guard refuses out of the way and keeps it for the user: beside
+        it, named by chooseRefusedCopyFile with the kind "refused". Returns where it went; an
+        empty file when it could not be moved (then it stays where it was). */
+    juce::File keepRefusedFile (const juce::File& file);
+
     /** Makes a settings file safe for the framework's properties reader, which parses the
         file as it opens it: a file the input guard refuses is moved aside (beside it, named
         by chooseRefusedCopyFile with the kind "refused") and kept for the user, so the

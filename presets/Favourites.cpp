@@ -2,6 +2,7 @@
 #include "PresetFiles.h"
 #include "platform/FileNames.h"
 #include "platform/SafeXml.h"
+#include "platform/SettingsFiles.h"
 
 namespace ZB::Presets::Favourites
 {
@@ -46,12 +47,24 @@ namespace ZB::Presets::Favourites
 
         // -- The record: copy file name -> absolute path of the file it was starred from.
 
-        std::map<juce::String, juce::String> readOrigins (const juce::File& favouritesFolder)
+        struct Record
         {
             std::map<juce::String, juce::String> origins;
-            const auto xml = ZB::SafeXml::parseFile (originsFile (favouritesFolder), recordLimits);
-            if (xml == nullptr || ! xml->hasTagName (recordTag))
-                return origins;
+            /** A file is there, but the guard refuses it or it is not a record of ours. */
+            bool refused = false;
+        };
+
+        Record readRecord (const juce::File& favouritesFolder)
+        {
+            Record record;
+            const auto file = originsFile (favouritesFolder);
+            if (! file.existsAsFile())
+                return record;
+
+            const auto xml = ZB::SafeXml::parseFile (file, recordLimits);
+            record.refused = xml == nullptr || ! xml->hasTagName (recordTag);
+            if (record.refused)
+                return record;
             for (auto* entry : xml->getChildWithTagNameIterator (entryTag))
             {
                 const auto copy = entry->getStringAttribute (copyKey);
@@ -59,9 +72,9 @@ namespace ZB::Presets::Favourites
                 // Only a plain file name and an absolute path are taken from the record.
                 if (copy.isNotEmpty() && ! copy.containsAnyOf ("/\\") && copy != "." && copy != ".."
                     && origin.startsWithChar ('/'))
-                    origins[copy] = origin;
+                    record.origins[copy] = origin;
             }
-            return origins;
+            return record;
         }
 
         void writeOrigins (const juce::File& favouritesFolder, const std::map<juce::String, juce::String>& origins)
@@ -87,7 +100,11 @@ namespace ZB::Presets::Favourites
         void setOrigin (const juce::File& copy, const juce::File& origin)
         {
             const auto folder = copy.getParentDirectory();
-            auto origins = readOrigins (folder);
+            auto [origins, refused] = readRecord (folder);
+            // A refused record may still hold origins the user wants back: it is kept beside,
+            // as refused settings files are, and never written over.
+            if (refused && ZB::keepRefusedFile (originsFile (folder)) == juce::File())
+                return;
             if (origin == juce::File())
                 origins.erase (copy.getFileName());
             else
@@ -97,7 +114,7 @@ namespace ZB::Presets::Favourites
 
         juce::File recordedOrigin (const juce::File& copy)
         {
-            const auto origins = readOrigins (copy.getParentDirectory());
+            const auto origins = readRecord (copy.getParentDirectory()).origins;
             const auto found = origins.find (copy.getFileName());
             return found != origins.end() ? juce::File (found->second) : juce::File();
         }

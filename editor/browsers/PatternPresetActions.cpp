@@ -42,20 +42,10 @@ void VarnPresetSelComp::addActionEntries (juce::PopupMenu& menu, bool fromDropDo
         savePreset();
         updateMenu();
     });
-    addMenuAction (menu, saveAsText, true, fromDropDown, [this, fromDropDown]
+    addMenuAction (menu, saveAsText, true, fromDropDown, [this]
     {
         juce::Component::SafePointer<VarnPresetSelComp> still (this);
-        saveAsNewPreset ([still, fromDropDown]
-        {
-            if (still == nullptr)
-                return;
-            still->requestRefresh();
-            if (fromDropDown)
-            {
-                still->syncFavouriteFlag();
-                still->repaint();
-            }
-        });
+        saveAsNewPreset ([still] { if (still != nullptr) still->requestRefresh(); });
     });
     addMenuAction (menu, importText, true, fromDropDown, [this]
     {
@@ -129,6 +119,12 @@ void VarnPresetSelComp::updateDisplayedName()
         presetMenu.setSelectedId (shownId, juce::dontSendNotification);
     }
     presetMenu.repaint();
+
+    // The star follows the preset shown, as the name does, whatever made it the current one.
+    const bool wasInFavourites = inFavourites;
+    syncFavouriteFlag();
+    if (inFavourites != wasInFavourites)
+        repaint();
 }
 
 void VarnPresetSelComp::applyLoadedPattern (bool dropSelection)
@@ -165,8 +161,6 @@ void VarnPresetSelComp::selectChosenPreset()
             editorState.beforePatternReplaced();
             shown.selectPreset (n);
             applyLoadedPattern (true);
-            syncFavouriteFlag();
-            repaint();
         }
     }
 
@@ -244,6 +238,7 @@ bool VarnPresetSelComp::writePreset (const juce::File& file)
     if (! preset.saveAs (file))
         return false;
     ZB::Presets::Favourites::follow (file, favouritesFolder, userFolder);
+    editorState.patternSaved();
     return true;
 }
 

@@ -89,7 +89,6 @@ VarnPresetSelComp::VarnPresetSelComp (EditorState& state, const PresetSelectorMe
     presetMenu.addMouseListener (this, false);
 
     showMenuOrRefresh();
-    syncFavouriteFlag();
 }
 
 VarnPresetSelComp::~VarnPresetSelComp()

@@ -418,13 +418,19 @@ void HelpDisplay::mouseDown (const juce::MouseEvent& event)
             if (between (x, tempoEdges[i] * xs, tempoEdges[i + 1] * xs))
             {
                 auto& holder = model.parameters.tempoMultiplier;
-                // The multiplier is saved with the pattern preset: a change marks it modified.
+                // The multiplier is saved with the pattern preset: a change marks it modified
+                // and is an undo entry.
                 const bool changes = holder->getIndex() != i;
+                if (changes)
+                    editorState->recordPendingEdits();
                 holder->beginChangeGesture();
                 holder.set (i);
                 holder->endChangeGesture();
                 if (changes)
+                {
                     model.patternPreset.setModified (true);
+                    editorState->recordEdit();
+                }
             }
         }
     }

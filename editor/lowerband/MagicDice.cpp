@@ -66,7 +66,11 @@ void MagicDice::stepCategory (int delta)
 
     const int index = categories->getSelectedItemIndex();
     const int target = index < 0 ? (delta < 0 ? count - 1 : 0) : (index + delta + count) % count;
-    categories->setSelectedId (categories->getItemId (target), juce::sendNotificationAsync);
+    // The category is saved with the pattern: the choice is an undo entry of its own, and so
+    // reaches the pattern before the entry is taken.
+    editorState.recordPendingEdits();
+    categories->setSelectedId (categories->getItemId (target), juce::sendNotificationSync);
+    editorState.recordEdit();
 }
 
 void MagicDice::mouseUp (const juce::MouseEvent& e)

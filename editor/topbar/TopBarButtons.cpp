@@ -63,13 +63,16 @@ void ARPButton::updateCaptionColour()
 void ARPButton::mouseDown (const juce::MouseEvent&)
 {
     auto& holder = editorState.model->parameters.arp;
+    editorState.recordPendingEdits();
     const bool wasOn = isArpOn();
     holder->beginChangeGesture();
     if (isArpOn() == wasOn)
         holder.set (! wasOn);
     holder->endChangeGesture();
 
+    // The switch is saved with the pattern preset, and so undo and redo bring it back.
     PatternEdits::markPatternModified (editorState);
+    editorState.recordEdit();
     updateCaptionColour();
     repaint();
 }

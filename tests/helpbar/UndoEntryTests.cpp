@@ -3,7 +3,10 @@
 // control that goes before its gesture has settled) loses nothing.
 #include "HelpBarRig.h"
 #include "editor/EditorTestRig.h"
+#include "editor/browsers/VarnPresetSelComp.h"
 #include "editor/helpbar/HelpDisplay.h"
+#include "editor/lowerband/MagicDice.h"
+#include "editor/topbar/TopBarButtons.h"
 #include "editor/topbar/PatternLengthControls.h"
 #include "editor/tabs/SequenceSettingsTab.h"
 #include "editor/tabs/ShapeSettingsTab.h"
@@ -395,6 +398,46 @@ TEST (UndoEntries, TheTempoMultiplierMarksThePatternPresetModifiedWhenItChanges)
     help.mouseDown (mouseOn (help, { 790.0f * 2.0f, 40.0f }));   // "2x"
     EXPECT_EQ (rig.model.parameters.tempoMultiplier->getIndex(), 2);
     EXPECT_TRUE (rig.model.patternPreset.isModified());
+}
+
+// The arpeggiator, the tempo multiplier and the randomiser category are saved with the
+// pattern preset, so undo and redo bring them back: each change is an entry of its own.
+TEST (UndoEntries, TheArpeggiatorTempoMultiplierAndCategoryAreEntriesOfTheirOwn)
+{
+    HistoryRig rig;
+    ARPButton arp (rig.state);
+    arp.setSize (60, 24);
+    HelpDisplay help (rig.state);
+    help.setBounds (0, 0, 1978, 78);   // twice the 989 x 39 design
+    MagicDice dice (rig.state, std::make_unique<PresetCategorySelComp> (rig.state));
+    dice.setSize (170, 90);
+    TestHelpers::runMessageLoopUntil ([&] { return rig.pattern.randomiserType.isNotEmpty(); });
+    rig.state.recordEdit();   // the category the box starts from
+
+    struct Case { const char* control; std::function<void()> click; std::function<juce::String()> value; };
+    const Case cases[] = {
+        { "ARP", [&] { arp.mouseDown (mouseOn (arp, { 5.0f, 5.0f })); },
+          [&] { return juce::String ((int) rig.model.parameters.arp->get()); } },
+        { "tempo 2x", [&] { help.mouseDown (mouseOn (help, { 790.0f * 2.0f, 40.0f })); },
+          [&] { return juce::String (rig.model.parameters.tempoMultiplier->getIndex()); } },
+        { "next category", [&] { dice.mouseUp (mouseOn (dice, { 160.0f, 40.0f })); },
+          [&] { return rig.pattern.randomiserType; } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.control);
+        const auto before = c.value();
+        const auto entries = rig.state.undoHistory.size();
+        c.click();
+        const auto after = c.value();
+        ASSERT_NE (after, before);
+        EXPECT_EQ (rig.state.undoHistory.size(), entries + 1);
+
+        ASSERT_TRUE (rig.state.undo());
+        EXPECT_EQ (c.value(), before);
+        ASSERT_TRUE (rig.state.redo());
+        EXPECT_EQ (c.value(), after);
+    }
 }
 
 TEST (UndoEntries, AHitCountDrawnByPlaybackIsNoEditOfItsOwn)

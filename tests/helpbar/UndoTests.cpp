@@ -154,6 +154,7 @@ TEST (UndoRedo, MarksThePresetModifiedAndDropsAnEmptiedSelection)
 {
     UndoRig rig;
     rig.pattern().steps[3].shapeValue = 0;
+    rig.model.patternPreset.setModified (true);   // as every edit does: no longer the pattern opened with
     rig.state.takeSnapshot();
     rig.pattern().steps[3].shapeValue = 4;
     rig.state.takeSnapshot();

@@ -360,6 +360,62 @@ TEST (PatternBrowser, favouriteOnTheInitialPresetAsksForAFileOnlyWhenModified)
     EXPECT_EQ (rig.preset.getName(), "Mine");
 }
 
+// The star follows the preset shown, whatever made it the current one; one click then stars
+// the preset shown.
+TEST (PatternBrowser, theStarFollowsThePresetShown)
+{
+    struct Case { const char* label; const char* action; const char* shown; };
+    const Case cases[] = {
+        { "an import", VarnPresetSelComp::importText, "Import" },
+        { "a save as from the actions menu", VarnPresetSelComp::saveAsText, "Copy" },
+        { "an undo across a load", "undo", "A" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        Rig rig;
+        writeBasicPresets (rig);
+        const auto source = rig.base.getChildFile ("elsewhere").getChildFile (presetFile ("Import"));
+        writePreset (source, "Import");
+        auto& b = rig.openScanned();
+        rig.choose ("A");
+        rig.state.recordEdit();
+        rig.choose ("B");
+        rig.state.recordEdit();
+        b.toggleFavourite();
+        ASSERT_TRUE (b.isInFavourites());
+
+        const juce::String action (c.action);
+        if (action == "undo")
+        {
+            ASSERT_TRUE (rig.state.undo());
+        }
+        else
+        {
+            rig.nextChoice = action == VarnPresetSelComp::importText ? source : rig.user.getChildFile (presetFile ("Copy"));
+            const auto* entry = findEntry (b.getActionsMenu(), action);
+            ASSERT_NE (entry, nullptr);
+            entry->action();
+        }
+        TestHelpers::tickSharedTimer();
+        ASSERT_TRUE (rig.waitForIdle());
+        ASSERT_EQ (rig.preset.getName(), c.shown);
+        EXPECT_FALSE (b.isInFavourites());
+
+        b.toggleFavourite();
+        EXPECT_TRUE (b.isInFavourites());
+        EXPECT_TRUE (rig.favourites.getChildFile (presetFile (c.shown)).existsAsFile());
+
+        if (action == "undo")
+        {
+            ASSERT_TRUE (rig.state.redo());   // back to B, which is starred
+            TestHelpers::tickSharedTimer();
+            ASSERT_TRUE (rig.waitForIdle());
+            EXPECT_TRUE (b.isInFavourites());
+        }
+    }
+}
+
 // An unwritable favourites folder gets the owner's write bit, on that folder only.
 TEST (PatternBrowser, anUnwritableFavouritesFolderGetsOnlyTheOwnerWriteBit)
 {

@@ -178,3 +178,52 @@ TEST (Favourites, aStarThatCannotBeWrittenLeavesNoPartOfACopy)
     EXPECT_EQ (padCopy.loadFileAsString(), "pad");
     EXPECT_EQ (fileNamesIn (folders.favourites), juce::StringArray ("Pad.SVNPreset"));
 }
+
+// A record the guard refuses is kept beside it, as refused settings files are, before the
+// next star or un-star writes a new one: the origins it held stay on disk for the user.
+TEST (Favourites, aRefusedRecordIsKeptBesideItBeforeANewOneIsWritten)
+{
+    const char* const refusedRecords[] = {
+        "<FavouriteOrigins><Copy file=\"Lead.SVNPreset\" origin=\"/songs/Lead.SVNPreset\"/>",   // cut off
+        "<!DOCTYPE x><FavouriteOrigins/>",
+        "<SomethingElse/>",
+    };
+    struct Case { const char* label; bool star; };
+    const Case cases[] = { { "a star", true }, { "an un-star", false } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        Folders folders;
+        const auto pad = folders.write (folders.user, "Pad.SVNPreset", "pad");
+        ASSERT_TRUE (Favourites::add (pad, folders.favourites, folders.user));
+        const auto record = Favourites::originsFile (folders.favourites);
+        const auto padCopy = folders.favourites.getChildFile ("Pad.SVNPreset");
+
+        juce::StringArray keptNames;
+        for (int i = 0; i < (int) std::size (refusedRecords); ++i)
+        {
+            ASSERT_TRUE (record.replaceWithText (refusedRecords[i]));
+            if (c.star)
+                ASSERT_TRUE (Favourites::add (pad, folders.favourites, folders.user));
+            else
+                Favourites::remove (padCopy, pad, folders.user);
+
+            const auto kept = record.getSiblingFile (record.getFileName() + ".refused" + (i == 0 ? juce::String() : "." + juce::String (i + 1)));
+            EXPECT_EQ (kept.loadFileAsString(), refusedRecords[i]) << i;
+            keptNames.add (kept.getFileName());
+            if (c.star)
+                EXPECT_EQ (Favourites::originOf (padCopy, folders.user), pad) << "a new record is written";
+            else
+                ASSERT_TRUE (Favourites::add (pad, folders.favourites, folders.user));
+        }
+        keptNames.add (record.getFileName());
+        keptNames.add ("Favourites");
+        keptNames.sort (false);
+        juce::StringArray present;
+        for (auto& f : folders.base.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+            if (f != folders.user)
+                present.add (f.getFileName());
+        present.sort (false);
+        EXPECT_EQ (present, keptNames);
+    }
+}
