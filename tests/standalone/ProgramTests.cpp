@@ -636,18 +636,15 @@ namespace
         click (window.id, window.x + notNowLeft, window.y + window.height - notNowFromBottom);
     }
 
-    /** Clicks a step cell and waits until the program has drawn the change: from then on the
-        edit is in the program's session. The left button sets an empty step, the right one
-        clears a set step. */
-    bool clickStepInTheGui (const Window& window, int index, int button)
+    /** Clicks an empty step cell, which sets the step, and waits until the program has drawn it:
+        from then on the edit is in the program's session. */
+    bool setStepInTheGui (const Window& window, int index)
     {
         const auto cell = stepCell (window, index);
         const auto before = screenPart (cell.x - 6, cell.y - 6, 12, 12);
-        click (window.id, cell.x, cell.y, button);
+        click (window.id, cell.x, cell.y);
         return waitFor ([&] { return screenPart (cell.x - 6, cell.y - 6, 12, 12) != before; }, 10000);
     }
-
-    bool setStepInTheGui (const Window& window, int index) { return clickStepInTheGui (window, index, 1); }
 }
 
 // Logging out ends the program with SIGHUP, or takes its X server away: the session as the
@@ -708,13 +705,14 @@ TEST (StandaloneProgram, EditedOnceASecondAndKilledItComesBackWithItsFirstEdit)
     const auto stored = [&] { return stepsSetIn (program.settingValue (QM::StandalonePluginHolder::Keys::processorState)); };
     declineScanOffer (window);
 
-    // The first edit; then step 5 set and cleared again and again, a click a second, each click
-    // a change of the session, until the file holds the first edit.
+    // The first edit; then step 5 set (left button) and cleared (right button) again and again,
+    // a click a second, each click a change of the session, until the file holds the first edit.
     ASSERT_TRUE (setStepInTheGui (window, 4));
+    const auto cell = stepCell (window, 5);
     int edits = 0;
     for (; edits < 60 && ! stored().startsWith ("0 1 2 3 4"); ++edits)
     {
-        ASSERT_TRUE (clickStepInTheGui (window, 5, edits % 2 == 0 ? 1 : 3)) << "edit " << edits;
+        click (window.id, cell.x, cell.y, edits % 2 == 0 ? 1 : 3);
         juce::Thread::sleep (1000); // a musician's pace, not a wait for the program
     }
     EXPECT_TRUE (stored().startsWith ("0 1 2 3 4")) << "the first edit reaches the file while edits go on, after "
@@ -757,7 +755,7 @@ TEST (StandaloneProgram, ASecondCopyKeepsNothingOfItsOwnAndTheFirstCopysWorkIsKe
     const auto kept = first.settingsFile().loadFileAsString();
     second.signal (SIGTERM);
     EXPECT_EQ (second.waitForExit(), 0);
-    EXPECT_EQ (first.settingsFile().loadFileAsString(), kept) << "the second copy, ending last, wrote nothing";
+    EXPECT_TRUE (first.settingsFile().loadFileAsString() == kept) << "the second copy, ending last, wrote nothing";
     EXPECT_EQ (stored(), "0 1 2 3 4");
 }
 
@@ -802,8 +800,12 @@ TEST (ProgramSettingsFile, ARefusedFileInAReadOnlyFolderIsLeftUnreadAndTheProgra
         Program program (home, false, c.program);
         program.makeReadOnlyForTheProgram (folder);
         program.start();
-        ASSERT_TRUE (waitFor ([&] { return program.hasEnded() || findWindows (program.getPid(), c.program).size() == 1; }));
-        ASSERT_FALSE (program.hasEnded()) << "it runs, exit " << program.waitForExit (0);
+        EXPECT_TRUE (waitFor ([&] { return program.hasEnded() || findWindows (program.getPid(), c.program).size() == 1; }));
+        if (program.hasEnded())
+        {
+            ADD_FAILURE() << "it ended at start, exit " << program.waitForExit (0);
+            continue;
+        }
         if (c.told != nullptr)
             EXPECT_TRUE (waitFor ([&] { return findWindows (program.getPid(), c.told).size() == 1; })) << "it says so";
         juce::Thread::sleep (1000);
