@@ -36,10 +36,7 @@ namespace QM::StandaloneSettingsFile
         countdown.onEnd = [this] { writeNow(); };
     }
 
-    Settings::~Settings()
-    {
-        countdown.stopTimer();
-    }
+    Settings::~Settings() = default;
 
     void Settings::propertyChanged()
     {
