@@ -1,7 +1,10 @@
 #include "SettingsFiles.h"
 #include "AppDataFolder.h"
 #include "SafeXml.h"
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace ZB
 {
@@ -92,5 +95,30 @@ namespace ZB
         if (copy != nullptr)
             *copy = aside;
         return false;
+    }
+
+    juce::File settingsFileToRead (const juce::File& file, juce::File* copy)
+    {
+        if (setAsideRefusedSettingsFile (file, copy) || ! file.exists())
+            return file;
+        return {};
+    }
+
+    FolderLock::FolderLock (const juce::File& folder)
+    {
+        descriptor = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+        if (descriptor < 0)
+            return;
+        if (::flock (descriptor, LOCK_EX | LOCK_NB) == 0)
+            return;
+        heldElsewhere = errno == EWOULDBLOCK;
+        ::close (descriptor);
+        descriptor = -1;
+    }
+
+    FolderLock::~FolderLock()
+    {
+        if (descriptor >= 0)
+            ::close (descriptor);
     }
 }

@@ -45,4 +45,31 @@ namespace ZB
         when given, is where it went (an empty file when it could not be moved and was
         removed). */
     bool setAsideRefusedSettingsFile (const juce::File& file, juce::File* copy = nullptr);
+
+    /** What the framework's properties reader may open for a settings file: the file itself
+        when the input guard accepts it, or when it was refused and set aside (it is then gone;
+        copy tells where, as above). A refused file that can be neither moved nor removed (its
+        folder is read-only) stays as it is and never reaches that reader: the answer is then
+        no file (juce::File()), on which the reader holds empty settings in memory and never
+        writes. */
+    juce::File settingsFileToRead (const juce::File& file, juce::File* copy = nullptr);
+
+    /** An exclusive lock on a folder, taken without waiting and held while this object lives.
+        The kernel lets it go when the process ends, however it ends: a crash leaves no stale
+        lock. Programs this process starts do not inherit it. */
+    class FolderLock
+    {
+    public:
+        explicit FolderLock (const juce::File& folder);
+        ~FolderLock();
+
+        /** Another process holds the lock (a folder that cannot be opened is held by nobody). */
+        bool isHeldElsewhere() const noexcept { return heldElsewhere; }
+
+    private:
+        int descriptor = -1;
+        bool heldElsewhere = false;
+
+        JUCE_DECLARE_NON_COPYABLE (FolderLock)
+    };
 }

@@ -30,12 +30,9 @@ namespace QM
                 app->systemRequestedQuit();
         });
 
-        juce::File refusedCopy;
-        settings = StandaloneSettingsFile::open (StandaloneSettingsFile::options().getDefaultFile(), &refusedCopy);
+        // What the musician needs to know about the settings file shows in the window's notice strip.
+        settings = StandaloneSettingsFile::open (StandaloneSettingsFile::options().getDefaultFile());
         mainWindow.reset (createWindow());
-        if (refusedCopy != juce::File())
-            mainWindow->getPluginHolder()->addStartNotice ("The settings file could not be read; Tindral started with default settings. "
-                                                           "The file is kept as " + refusedCopy.getFullPathName() + ".");
         mainWindow->setVisible (true);
 
         // The X server going away (the desktop session ends) ends the process from inside the

@@ -8,8 +8,8 @@ namespace QM
         port and the main window. Every normal end (the close button, SIGTERM, SIGINT, SIGHUP,
         the system's quit request) deletes the window, which keeps the session in the settings
         file, and then writes the file; so does the loss of the X server, without deleting
-        anything. While the program runs the session reaches the file a few seconds after it
-        changed. */
+        anything. While the program runs the session reaches the file at most a few seconds after
+        it changed, however often it changes; a second copy of the program keeps nothing. */
     class StandaloneFilterApp : public juce::JUCEApplication
     {
     public:

@@ -3,6 +3,7 @@
 #include "SavedDeviceSetup.h"
 #include "engine/Processor.h"
 #include "StandaloneSession.h"
+#include "StandaloneSettingsFile.h"
 #include "platform/SafeXml.h"
 #include "platform/SettingsFiles.h"
 
@@ -21,6 +22,12 @@ namespace QM
         shouldMuteInput.addListener (this);
         shouldMuteInput = true;
 
+        if (auto* file = dynamic_cast<StandaloneSettingsFile::Settings*> (settings))
+        {
+            addStartNotice (file->getStartNotice());
+            file->onWritesFailing = [this] (bool failing) { showWritesFailing (failing); };
+        }
+
         createPlugin();
 
         auto inChannels = channelConfiguration.isEmpty() ? 0 : (int) channelConfiguration[0].numIns;
@@ -35,6 +42,8 @@ namespace QM
     {
         *alive = nullptr;
         stopTimer();
+        if (auto* file = dynamic_cast<StandaloneSettingsFile::Settings*> (settings))
+            file->onWritesFailing = nullptr;
         if (settingsDialog != nullptr)
             delete settingsDialog.getComponent();
         // However the program ends, the session is kept for the next start.
@@ -179,8 +188,25 @@ namespace QM
 
     void StandalonePluginHolder::addStartNotice (const juce::String& text)
     {
+        if (text.isEmpty())
+            return;
         startNotice = (startNotice + " " + text).trim();
         ++statusCounter;
+    }
+
+    const char* const StandalonePluginHolder::writesFailingNotice
+        = "Tindral cannot write its settings file (is the disk full, or its folder read-only?): "
+          "the work of this run is not kept while this lasts.";
+
+    void StandalonePluginHolder::showWritesFailing (bool failing)
+    {
+        if (failing)
+            addStartNotice (writesFailingNotice);
+        else if (startNotice.contains (writesFailingNotice))
+        {
+            startNotice = startNotice.replace (writesFailingNotice, {}).replace ("  ", " ").trim();
+            ++statusCounter;
+        }
     }
 
     void StandalonePluginHolder::dismissStartNotice()

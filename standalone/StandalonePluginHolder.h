@@ -62,17 +62,22 @@ namespace QM
 
         /** The session: the processor's state, kept in the settings file from one run to the
             next, restored before any editor exists, stored every second while it changes (the
-            settings file writes itself a few seconds after its last change) and whenever the
-            holder goes. A stored session that cannot be read whole leaves the defaults, a copy
-            of the settings file beside it and a start notice. */
+            settings file writes itself a few seconds after the first change not yet written)
+            and whenever the holder goes. A stored session that cannot be read whole leaves the
+            defaults, a copy of the settings file beside it and a start notice. */
         void savePluginState();
         void restorePluginState();
 
-        /** What the musician is told once, at start, in the main window's notice strip (a
-            refused session or settings file), until the strip is clicked. */
+        /** What the musician is told once in the main window's notice strip (a refused session
+            or settings file, settings that are not kept, writes of the settings that fail),
+            until the strip is clicked. */
         juce::String startNotice;
         void addStartNotice (const juce::String& text);
         void dismissStartNotice();
+
+        /** Told when writes of the settings file start failing; it goes when one works again. */
+        static const char* const writesFailingNotice;
+        void showWritesFailing (bool failing);
 
         /** Closes our own virtual port as an input: it would feed our MIDI straight back in. */
         void closeOwnPortInput();

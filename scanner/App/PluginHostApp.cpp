@@ -33,16 +33,27 @@ namespace PluginScanner
         juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeel.get());
         // The framework's settings reader parses the file as it opens it. A file the input
         // guard refuses is moved aside, kept for the user, and the scanner starts from empty
-        // settings, as the framework does with a file it cannot read.
+        // settings, as the framework does with a file it cannot read. One that cannot be moved
+        // is never read: the settings are then held in memory only.
         const auto settingsFile = ScannerSettings::options().getDefaultFile();
-        if (! ZB::setAsideRefusedSettingsFile (settingsFile))
-            logLine ("PluginHostApp::initialise() refused settings file moved to " + settingsFile.getFullPathName() + ".refused", this);
-
-        appProperties = std::make_unique<juce::ApplicationProperties>();
-        appProperties->setStorageParameters (ScannerSettings::options());
+        juce::File refusedCopy;
+        const auto toRead = ZB::settingsFileToRead (settingsFile, &refusedCopy);
+        if (refusedCopy != juce::File())
+            logLine ("PluginHostApp::initialise() refused settings file moved to " + refusedCopy.getFullPathName(), this);
+        settings = std::make_unique<juce::PropertiesFile> (toRead, ScannerSettings::options());
 
         const bool startScan = isStartScanCommandLine (commandLine);
-        mainWindow = std::make_unique<MainHostWindow> (startScan, appProperties->getUserSettings(), &commandManager);
+        mainWindow = std::make_unique<MainHostWindow> (startScan, settings.get(), &commandManager);
+
+        if (toRead == juce::File())
+        {
+            logLine ("PluginHostApp::initialise() refused settings file left in place: " + settingsFile.getFullPathName(), this);
+            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, settingsNotReadTitle,
+                                                    "The settings file " + settingsFile.getFullPathName()
+                                                        + " could not be read and cannot be moved aside (is its folder read-only?). "
+                                                          "The scanner runs with default settings, keeps nothing of this run "
+                                                          "and leaves that file as it is.");
+        }
 
         commandManager.registerAllCommandsForTarget (this);
         commandManager.registerAllCommandsForTarget (mainWindow.get());
@@ -52,7 +63,7 @@ namespace PluginScanner
     void PluginHostApp::shutdown()
     {
         mainWindow.reset();
-        appProperties.reset();
+        settings.reset(); // writes what changed
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
         lookAndFeel.reset();
     }

@@ -29,8 +29,12 @@ namespace PluginScanner
         /** The start-scan flag: the command line is exactly "STARTSCAN". */
         static bool isStartScanCommandLine (const juce::String& commandLine) { return commandLine == "STARTSCAN"; }
 
+        /** The title of the alert that says the settings file is left unread. */
+        static constexpr const char* settingsNotReadTitle = "Settings not read";
+
         juce::ApplicationCommandManager commandManager;
-        std::unique_ptr<juce::ApplicationProperties> appProperties;
+        /** The scanner's settings file (list-window roles only). */
+        std::unique_ptr<juce::PropertiesFile> settings;
 
     private:
         InstanceTracer tracer { "Standalone" };

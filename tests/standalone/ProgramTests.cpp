@@ -81,26 +81,31 @@ namespace
     }
 
     /** Raises the window, then clicks at a screen point inside it (other tests may have windows up). */
-    void click (const juce::String& windowId, int x, int y)
+    void click (const juce::String& windowId, int x, int y, int button = 1)
     {
         run ({ "xdotool", "windowraise", windowId });
-        run ({ "xdotool", "mousemove", juce::String (x), juce::String (y), "click", "1" });
+        run ({ "xdotool", "mousemove", juce::String (x), juce::String (y), "click", juce::String (button) });
     }
 
-    /** One run of the program with its own home folder. */
+    /** One run of the program (or of another program of the build) with its own home folder. */
     class Program
     {
     public:
-        Program (const juce::File& homeToUse, bool startNow = true) : home (homeToUse)
+        Program (const juce::File& homeToUse, bool startNow = true, const juce::String& nameToUse = "Tindral")
+            : home (homeToUse), name (nameToUse)
         {
             if (startNow)
                 start();
         }
 
+        /** The folder is read-only for the program: it runs in a mount namespace of its own,
+            where the folder is a read-only bind mount of itself. */
+        void makeReadOnlyForTheProgram (const juce::File& folder) { readOnlyFolder = folder; }
+
         void start()
         {
             exited = false;
-            const auto program = TestHelpers::findInBuild ("Tindral");
+            const auto program = TestHelpers::findInBuild (name);
             if (! program.existsAsFile())
                 return;
 
@@ -122,9 +127,16 @@ namespace
             for (auto& e : env)
                 envp.push_back (const_cast<char*> (e.toRawUTF8()));
             envp.push_back (nullptr);
-            const auto path = program.getFullPathName();
-            char* argv[] = { const_cast<char*> (path.toRawUTF8()), nullptr };
-            pid = TestHelpers::spawnTied (argv, envp.data());
+            juce::StringArray command;
+            if (readOnlyFolder != juce::File())
+                command.addArray ({ "/usr/bin/unshare", "--mount", "--propagation", "private", "/bin/sh", "-c",
+                                    "mount --bind -o ro \"$1\" \"$1\" && exec \"$2\"", "sh", readOnlyFolder.getFullPathName() });
+            command.add (program.getFullPathName());
+            std::vector<char*> argv;
+            for (auto& part : command)
+                argv.push_back (const_cast<char*> (part.toRawUTF8()));
+            argv.push_back (nullptr);
+            pid = TestHelpers::spawnTied (argv.data(), envp.data());
         }
 
         ~Program()
@@ -143,17 +155,24 @@ namespace
         /** Waits for the program to end; its exit code, or -1 when it did not end in time. */
         int waitForExit (int timeoutMs = 15000)
         {
-            for (auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs; juce::Time::getMillisecondCounter() < end;)
+            for (auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;; juce::Thread::sleep (50))
             {
-                int status = 0;
-                if (::waitpid (pid, &status, WNOHANG) == pid)
-                {
-                    exited = true;
-                    return WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
-                }
-                juce::Thread::sleep (50);
+                if (hasEnded())
+                    return exitCode;
+                if (juce::Time::getMillisecondCounter() >= end)
+                    return -1;
             }
-            return -1;
+        }
+
+        bool hasEnded()
+        {
+            int status = 0;
+            if (! exited && ::waitpid (pid, &status, WNOHANG) == pid)
+            {
+                exited = true;
+                exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
+            }
+            return exited;
         }
 
         juce::File settingsFile() const { return home.getChildFile (".config/Quellmark/Tindral/Tindral.settings"); }
@@ -183,8 +202,11 @@ namespace
 
     private:
         juce::File home;
+        juce::String name;
+        juce::File readOnlyFolder;
         pid_t pid = -1;
         bool exited = false;
+        int exitCode = -1;
     };
 
     struct ProgramRig
@@ -696,5 +718,133 @@ TEST (StandaloneProgram, AnEditReachesTheFileWhileItRunsAndSurvivesSighupAndTheL
         EXPECT_EQ (program.waitForExit(), end.exitCode) << end.name;
         EXPECT_EQ (stored(), "0 1 2 3 4 5") << end.name << ": the last edit is kept";
         EXPECT_TRUE (program.settingValue (QM::StandalonePluginHolder::Keys::windowWidth).isNotEmpty()) << end.name;
+    }
+}
+
+// One click a second for as long as it takes: the settings file is written a few seconds after
+// the first edit however often the session changes after it, so a kill loses only those seconds.
+TEST (StandaloneProgram, EditedOnceASecondAndKilledItComesBackWithItsFirstEdit)
+{
+    ProgramRig rig;
+    if (! rig.ready() || ! haveTool ("import"))
+        GTEST_SKIP() << "needs jackd, xdotool, ImageMagick and the built program";
+
+    Program program (rig.home);
+    ASSERT_TRUE (waitFor ([&] { return findWindows (program.getPid(), "Tindral").size() == 1; }));
+    juce::Thread::sleep (1000);
+    const auto window = findWindows (program.getPid(), "Tindral").front();
+    const auto stored = [&] { return stepsSetIn (program.settingValue (QM::StandalonePluginHolder::Keys::processorState)); };
+    declineScanOffer (window);
+
+    // The first edit; then step 5 set (left button) and cleared (right button) again and again,
+    // a click a second, each click a change of the session, until the file holds the first edit.
+    ASSERT_TRUE (setStepInTheGui (window, 4));
+    const auto cell = stepCell (window, 5);
+    int edits = 0;
+    for (; edits < 60 && ! stored().startsWith ("0 1 2 3 4"); ++edits)
+    {
+        click (window.id, cell.x, cell.y, edits % 2 == 0 ? 1 : 3);
+        juce::Thread::sleep (1000); // a musician's pace, not a wait for the program
+    }
+    EXPECT_TRUE (stored().startsWith ("0 1 2 3 4")) << "the first edit reaches the file while edits go on, after "
+                                                    << edits << " more: " << stored();
+    screenshot ("edited-once-a-second");
+
+    program.signal (SIGKILL);
+    EXPECT_EQ (program.waitForExit(), 128 + SIGKILL);
+
+    program.start();
+    ASSERT_TRUE (waitFor ([&] { return findWindows (program.getPid(), "Tindral").size() == 1; }));
+    program.signal (SIGTERM);
+    EXPECT_EQ (program.waitForExit(), 0);
+    EXPECT_TRUE (stored().startsWith ("0 1 2 3 4")) << "the next start comes back with the first edit: " << stored();
+}
+
+// Several copies may run on one account; only the first keeps its work, and a further one never
+// writes over it, whichever ends last.
+TEST (StandaloneProgram, ASecondCopyKeepsNothingOfItsOwnAndTheFirstCopysWorkIsKept)
+{
+    ProgramRig rig;
+    if (! rig.ready() || ! haveTool ("import"))
+        GTEST_SKIP() << "needs jackd, xdotool, ImageMagick and the built program";
+
+    Program first (rig.home);
+    ASSERT_TRUE (waitFor ([&] { return findWindows (first.getPid(), "Tindral").size() == 1; }));
+    Program second (rig.home);
+    ASSERT_TRUE (waitFor ([&] { return findWindows (second.getPid(), "Tindral").size() == 1; }));
+    juce::Thread::sleep (1000);
+    screenshot ("second-copy");
+
+    const auto stored = [&] { return stepsSetIn (first.settingValue (QM::StandalonePluginHolder::Keys::processorState)); };
+    const auto window = findWindows (first.getPid(), "Tindral").front();
+    declineScanOffer (window);
+    ASSERT_TRUE (setStepInTheGui (window, 4));
+    ASSERT_TRUE (waitFor ([&] { return stored() == "0 1 2 3 4"; })) << "the first copy's edit reaches the file: " << stored();
+
+    first.signal (SIGTERM);
+    EXPECT_EQ (first.waitForExit(), 0);
+    const auto kept = first.settingsFile().loadFileAsString();
+    second.signal (SIGTERM);
+    EXPECT_EQ (second.waitForExit(), 0);
+    EXPECT_TRUE (first.settingsFile().loadFileAsString() == kept) << "the second copy, ending last, wrote nothing";
+    EXPECT_EQ (stored(), "0 1 2 3 4");
+}
+
+// A settings file the input guard refuses, in a folder the program cannot change: it can be
+// neither set aside nor replaced, so it is never read, and the program runs on its defaults.
+TEST (ProgramSettingsFile, ARefusedFileInAReadOnlyFolderIsLeftUnreadAndTheProgramRunsOnDefaults)
+{
+    ProgramRig rig;
+    const auto canMount = []
+    {
+        juce::ChildProcess unshare;
+        return unshare.start (juce::StringArray { "unshare", "--mount", "--propagation", "private", "true" })
+               && unshare.waitForProcessToFinish (10000) && unshare.getExitCode() == 0;
+    };
+    if (! rig.ready() || ! TestHelpers::findInBuild ("Tindral - Plugin Scanner").existsAsFile() || ! canMount())
+        GTEST_SKIP() << "needs jackd, xdotool, mount namespaces and the built programs";
+
+    juce::MemoryOutputStream deep;
+    deep << "<?xml version=\"1.0\"?><PROPERTIES>";
+    for (int i = 0; i < 200000; ++i)
+        deep << "<a>";
+    for (int i = 0; i < 200000; ++i)
+        deep << "</a>";
+    deep << "</PROPERTIES>";
+
+    struct Case { const char* program; const char* settingsFile; const char* told; int exitOnSigterm; };
+    const Case cases[] = {
+        // The standalone program says so in its notice strip (see the screenshot) and ends on SIGTERM.
+        { "Tindral", "Tindral.settings", nullptr, 0 },
+        // The scanner says so in an alert; SIGTERM ends it as the system's default does.
+        { "Tindral - Plugin Scanner", "Plugin Scanner.settings", "Settings not read", 128 + SIGTERM },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.program);
+        const auto home = TestHelpers::makeTempFolder ("read-only-settings");
+        const auto folder = home.getChildFile (".config/Quellmark/Tindral");
+        ASSERT_TRUE (folder.createDirectory());
+        const auto file = folder.getChildFile (c.settingsFile);
+        ASSERT_TRUE (file.replaceWithData (deep.getData(), deep.getDataSize()));
+
+        Program program (home, false, c.program);
+        program.makeReadOnlyForTheProgram (folder);
+        program.start();
+        EXPECT_TRUE (waitFor ([&] { return program.hasEnded() || findWindows (program.getPid(), c.program).size() == 1; }));
+        if (program.hasEnded())
+        {
+            ADD_FAILURE() << "it ended at start, exit " << program.waitForExit (0);
+            continue;
+        }
+        if (c.told != nullptr)
+            EXPECT_TRUE (waitFor ([&] { return findWindows (program.getPid(), c.told).size() == 1; })) << "it says so";
+        juce::Thread::sleep (1000);
+        screenshot (juce::String ("read-only-refused-") + c.program);
+
+        program.signal (SIGTERM);
+        EXPECT_EQ (program.waitForExit(), c.exitOnSigterm);
+        EXPECT_TRUE (file.loadFileAsString() == deep.toString()) << "the file is left as it was";
+        EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles, "*.refused*"), 0);
     }
 }

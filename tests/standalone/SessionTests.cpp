@@ -7,6 +7,7 @@
 #include "standalone/StandaloneFilterWindow.h"
 #include "standalone/StandaloneSettingsFile.h"
 #include "platform/SettingsFiles.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestHelpers.h"
 #include <gtest/gtest.h>
 #include <thread>
@@ -98,6 +99,7 @@ TEST (Session, TheHolderKeepsThePatternAndTheSoundFromOneRunToTheNext)
 
     ASSERT_TRUE (settings->getValue (Holder::Keys::processorState).isNotEmpty());
     settings->saveIfNeeded();
+    settings.reset();
 
     auto reopened = QM::StandaloneSettingsFile::open (rig.file);
     auto holder = rig.makeHolder (reopened.get());
@@ -288,6 +290,7 @@ TEST (Session, ASessionThatCannotBeReadWholeStartsOnDefaultsIsKeptAsACopyAndIsTo
             defaults = stateText (processor);
         }
         settings->saveIfNeeded();
+        settings.reset();
 
         // The next start reads what this one kept and has nothing to tell.
         auto next = QM::StandaloneSettingsFile::open (rig.file);
@@ -375,6 +378,79 @@ TEST (Session, AnEditReachesTheFileAShortWhileLaterWithoutAQuitAndTheFileIsRepla
     EXPECT_NE (newInfo.st_ino, oldInfo.st_ino);
     EXPECT_EQ (oldFile.readEntireStreamAsString(), before);
     EXPECT_EQ (rig.file.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1) << "no temporary file is left";
+}
+
+TEST (Session, AFailingWriteOfTheSettingsIsToldOnceWhileItFailsAndAgainAfterOneWorked)
+{
+    SessionRig rig;
+    auto settings = QM::StandaloneSettingsFile::open (rig.file);
+    QM::StandaloneFilterWindow window ("Tindral", &rig.virtualOutput, juce::Colours::black, settings.get(), {}, nullptr, {},
+                                       Holder::DeviceSeams { &rig.lister, &rig.switches });
+    auto& holder = *window.getPluginHolder();
+    auto& pattern = processorOf (holder).model.getWorkingPattern();
+    auto* content = window.getMainContent();
+    ASSERT_NE (content, nullptr);
+    const auto timesTold = [&]
+    {
+        const auto text = content->getNotificationArea().notification.getText();
+        return content->isNotificationShown() ? (text.length() - text.replace ("cannot write its settings file", {}).length())
+                                                    / juce::String ("cannot write its settings file").length()
+                                              : 0;
+    };
+
+    {
+        // As on a full disk.
+        TestHelpers::ScopedFileSizeLimit full (64);
+        pattern.noOfBarsIdx = 1;
+        ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return timesTold() == 1; }, 15000)) << "a failing write is told";
+
+        const auto counter = holder.statusCounter;
+        pattern.noOfBarsIdx = 2;
+        holder.savePluginState();
+        EXPECT_FALSE (settings->writeNow());
+        EXPECT_FALSE (settings->writeNow());
+        EXPECT_EQ (holder.statusCounter, counter) << "nothing more while writes keep failing";
+        EXPECT_EQ (timesTold(), 1);
+    }
+
+    EXPECT_TRUE (settings->writeNow());
+    EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return timesTold() == 0; })) << "the notice goes once a write works";
+    EXPECT_EQ (holder.startNotice, "");
+
+    {
+        TestHelpers::ScopedFileSizeLimit full (64);
+        pattern.noOfBarsIdx = 3;
+        holder.savePluginState();
+        EXPECT_FALSE (settings->writeNow());
+        EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return timesTold() == 1; })) << "a later failing spell is told again";
+    }
+}
+
+TEST (StandaloneSettingsFile, ASecondCopyReadsTheFileAsItIsSaysSoAndWritesNothing)
+{
+    SessionRig rig;
+    const auto edited = editAndQuit (rig);
+    auto first = QM::StandaloneSettingsFile::open (rig.file);
+    EXPECT_EQ (first->getKept(), QM::StandaloneSettingsFile::Settings::Kept::inTheFile);
+    const auto before = rig.file.loadFileAsString();
+
+    {
+        auto second = QM::StandaloneSettingsFile::open (rig.file);
+        EXPECT_EQ (second->getKept(), QM::StandaloneSettingsFile::Settings::Kept::notWhileAnotherCopyRuns);
+        auto holder = rig.makeHolder (second.get());
+        EXPECT_EQ (stateText (processorOf (*holder)), edited) << "it starts on the session in the file";
+        EXPECT_TRUE (holder->startNotice.contains ("Another Tindral is running")) << holder->startNotice;
+
+        processorOf (*holder).model.getWorkingPattern().noOfBarsIdx = 3;
+        holder.reset(); // the end of the program keeps the session in its settings
+        EXPECT_FALSE (second->writeNow());
+        second->saveIfNeeded();
+    }
+    EXPECT_EQ (rig.file.loadFileAsString(), before) << "the second copy wrote nothing";
+
+    first.reset();
+    EXPECT_EQ (QM::StandaloneSettingsFile::open (rig.file)->getKept(), QM::StandaloneSettingsFile::Settings::Kept::inTheFile)
+        << "the lock goes with the copy that held it";
 }
 
 TEST (MainWindowSize, TheSavedSizeComesBackWithinTheEditorsLimitsAndShape)
