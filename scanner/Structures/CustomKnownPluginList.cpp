@@ -1,6 +1,7 @@
 #include "CustomKnownPluginList.h"
 #include "DefaultBlacklist.h"
 #include "platform/PluginXml.h"
+#include "platform/RegularFiles.h"
 #include "platform/SafeXml.h"
 #include "scanner/App/ScannerSettings.h"
 #include "scanner/Log/ScannerLog.h"
@@ -284,18 +285,23 @@ namespace PluginScanner
 
     juce::StringArray CustomKnownPluginList::readBlacklistFile() const
     {
+        return readBlacklistLines().value_or (juce::StringArray());
+    }
+
+    std::optional<juce::StringArray> CustomKnownPluginList::readBlacklistLines() const
+    {
         const juce::ScopedLock sl (blacklistFileLock);
+        if (! blacklistFile.exists())
+            return juce::StringArray();
+
+        const auto data = ZB::readRegularFile (blacklistFile, ZB::SafeXml::maxTextFileBytes);
+        if (! data)
+            return std::nullopt;
+
         juce::StringArray lines;
-
-        if (blacklistFile.existsAsFile())
-        {
-            // An oversized file is refused whole: it reads as empty.
-            lines.addLines (ZB::SafeXml::readTextFile (blacklistFile, ZB::SafeXml::maxTextFileBytes).value_or (juce::String()));
-            for (int i = lines.size(); --i >= 0;)
-                if (lines[i].trim().isEmpty())
-                    lines.remove (i);
-        }
-
+        for (const auto& line : juce::StringArray::fromLines (juce::String::createStringFromData (data->getData(), (int) data->getSize())))
+            if (line.trim().isNotEmpty())
+                lines.add (line);
         return lines;
     }
 
@@ -340,11 +346,11 @@ namespace PluginScanner
     void CustomKnownPluginList::editBlacklistFile (const std::function<void (juce::StringArray&)>& edit) const
     {
         const juce::ScopedLock sl (blacklistFileLock);
-        if (blacklistFile.getSize() > ZB::SafeXml::maxTextFileBytes)
+        auto lines = readBlacklistLines();
+        if (! lines)
             return; // a refused file is left as it is
-        auto lines = readBlacklistFile();
-        edit (lines);
-        writeBlacklistFile (lines);
+        edit (*lines);
+        writeBlacklistFile (*lines);
     }
 
     void CustomKnownPluginList::deleteBlacklistFile() const

@@ -1,5 +1,6 @@
 #pragma once
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <optional>
 
 namespace PluginScanner
 {
@@ -101,8 +102,11 @@ namespace PluginScanner
         juce::File blacklistFile;
         juce::StringArray defaultBlacklist;
 
+        /** The blacklist file's non-blank lines; nothing when a file is there but refused. */
+        std::optional<juce::StringArray> readBlacklistLines() const;
+
         /** Reads the blacklist file, lets `edit` change its lines and writes it back, under
-            the file's lock; a file over the size limit is left as it is. */
+            the file's lock; a file that is refused is left as it is. */
         void editBlacklistFile (const std::function<void (juce::StringArray&)>& edit) const;
 
         JUCE_DECLARE_NON_COPYABLE (CustomKnownPluginList)
