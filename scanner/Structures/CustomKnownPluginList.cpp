@@ -144,6 +144,24 @@ namespace PluginScanner
         return blacklist;
     }
 
+    int CustomKnownPluginList::getNumBlacklistedFiles() const
+    {
+        const juce::ScopedLock sl (blacklistLock);
+        return blacklist.size();
+    }
+
+    juce::String CustomKnownPluginList::getBlacklistedFile (int index) const
+    {
+        const juce::ScopedLock sl (blacklistLock);
+        return blacklist[index];
+    }
+
+    bool CustomKnownPluginList::isBlacklisted (const juce::String& fileOrIdentifier) const
+    {
+        const juce::ScopedLock sl (blacklistLock);
+        return blacklistSet.count (fileOrIdentifier) > 0;
+    }
+
     //==============================================================================
     bool CustomKnownPluginList::addType (const juce::PluginDescription& type)
     {
@@ -243,7 +261,7 @@ namespace PluginScanner
     {
         {
             const juce::ScopedLock sl (blacklistLock);
-            if (blacklist.contains (id))
+            if (! blacklistSet.insert (id).second)
                 return;
             blacklist.add (id);
         }
@@ -255,7 +273,7 @@ namespace PluginScanner
     {
         {
             const juce::ScopedLock sl (blacklistLock);
-            if (! blacklist.contains (id))
+            if (blacklistSet.erase (id) == 0)
                 return;
             blacklist.removeString (id);
         }
@@ -271,6 +289,7 @@ namespace PluginScanner
             if (blacklist.isEmpty())
                 return;
             blacklist.clear();
+            blacklistSet.clear();
         }
 
         sendChangeMessage();
@@ -279,8 +298,23 @@ namespace PluginScanner
     //==============================================================================
     void CustomKnownPluginList::applyBlacklistFile()
     {
-        for (const auto& line : readBlacklistFile())
-            addToBlacklist (line);
+        // One pass and one change message, however long the file is.
+        const auto lines = readBlacklistFile();
+        bool added = false;
+        {
+            const juce::ScopedLock sl (blacklistLock);
+            for (const auto& line : lines)
+            {
+                if (blacklistSet.insert (line).second)
+                {
+                    blacklist.add (line);
+                    added = true;
+                }
+            }
+        }
+
+        if (added)
+            sendChangeMessage();
     }
 
     juce::StringArray CustomKnownPluginList::readBlacklistFile() const
@@ -294,8 +328,15 @@ namespace PluginScanner
         if (! blacklistFile.exists())
             return juce::StringArray();
 
-        const auto data = ZB::readRegularFile (blacklistFile, ZB::SafeXml::maxTextFileBytes);
+        // The size limit counts UTF-8 bytes; earlier versions wrote UTF-16, two bytes for
+        // every character, and such a file of the same lines is read too.
+        const auto limit = ZB::SafeXml::maxTextFileBytes;
+        const auto data = ZB::readRegularFile (blacklistFile, 2 * limit);
         if (! data)
+            return std::nullopt;
+        const auto* bytes = static_cast<const juce::uint8*> (data->getData());
+        const bool utf16 = data->getSize() >= 2 && ((bytes[0] == 0xff && bytes[1] == 0xfe) || (bytes[0] == 0xfe && bytes[1] == 0xff));
+        if (! utf16 && (juce::int64) data->getSize() > limit)
             return std::nullopt;
 
         juce::StringArray lines;
@@ -318,7 +359,8 @@ namespace PluginScanner
             juce::FileOutputStream out (temp.getFile());
             if (! out.openedOk())
                 return;
-            out.writeText (lines.joinIntoString ("\n"), true, true, "\r\n");
+            // UTF-8 without a byte-order mark: as large as the text, and read by every version.
+            out.writeText (lines.joinIntoString ("\n"), false, false, "\r\n");
             out.flush();
             if (out.getStatus().failed())
                 return;
@@ -409,8 +451,7 @@ namespace PluginScanner
         }
 
         {
-            const juce::ScopedLock bl (blacklistLock);
-            if (blacklist.contains (fileOrIdentifier))
+            if (isBlacklisted (fileOrIdentifier))
                 return false;
         }
 
@@ -531,7 +572,9 @@ namespace PluginScanner
             if (child->getTagName().equalsIgnoreCase (ScannerSettings::blacklistedTag))
             {
                 const juce::ScopedLock bl (blacklistLock);
-                blacklist.add (child->getStringAttribute (ScannerSettings::blacklistedIdAttribute));
+                const auto id = child->getStringAttribute (ScannerSettings::blacklistedIdAttribute);
+                blacklist.add (id);
+                blacklistSet.insert (id);
             }
             else
             {
