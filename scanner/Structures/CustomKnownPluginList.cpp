@@ -1,7 +1,6 @@
 #include "CustomKnownPluginList.h"
 #include "DefaultBlacklist.h"
 #include "platform/PluginXml.h"
-#include "platform/RegularFiles.h"
 #include "platform/SafeXml.h"
 #include "scanner/App/ScannerSettings.h"
 #include "scanner/Log/ScannerLog.h"
@@ -328,19 +327,15 @@ namespace PluginScanner
         if (! blacklistFile.exists())
             return juce::StringArray();
 
-        // The size limit counts UTF-8 bytes; earlier versions wrote UTF-16, two bytes for
-        // every character, and such a file of the same lines is read too.
+        // The size limit counts the text as it is written now, in UTF-8: a UTF-16 file that
+        // an earlier version wrote of the same lines takes up to twice as many bytes.
         const auto limit = ZB::SafeXml::maxTextFileBytes;
-        const auto data = ZB::readRegularFile (blacklistFile, 2 * limit);
-        if (! data)
-            return std::nullopt;
-        const auto* bytes = static_cast<const juce::uint8*> (data->getData());
-        const bool utf16 = data->getSize() >= 2 && ((bytes[0] == 0xff && bytes[1] == 0xfe) || (bytes[0] == 0xfe && bytes[1] == 0xff));
-        if (! utf16 && (juce::int64) data->getSize() > limit)
+        const auto text = ZB::SafeXml::readTextFile (blacklistFile, 2 * limit);
+        if (! text || (juce::int64) text->getNumBytesAsUTF8() > limit)
             return std::nullopt;
 
         juce::StringArray lines;
-        for (const auto& line : juce::StringArray::fromLines (juce::String::createStringFromData (data->getData(), (int) data->getSize())))
+        for (const auto& line : juce::StringArray::fromLines (*text))
             if (line.trim().isNotEmpty())
                 lines.add (line);
         return lines;

@@ -1,5 +1,6 @@
 // The scanner's known-plug-in list: its XML, blacklist, blacklist file and scan rules.
 #include "ScannerTestSupport.h"
+#include "platform/SafeXml.h"
 #include "scanner/Structures/CustomKnownPluginList.h"
 #include <gtest/gtest.h>
 #include <thread>
@@ -141,6 +142,11 @@ TEST_F (KnownPluginList, ALongBlacklistFileIsReadWholeAndWrittenBackAsUtf8ThatTh
         utf16.writeShort ((short) c);
     ASSERT_TRUE (list.getBlacklistFile().replaceWithData (utf16.getData(), utf16.getDataSize()));
     EXPECT_EQ (list.readBlacklistFile(), lines);
+
+    // A text over the limit is still refused whole.
+    const auto over = juce::String::repeatedString ("/p/0000000\r\n", (int) (ZB::SafeXml::maxTextFileBytes / 12) + 1);
+    ASSERT_TRUE (list.getBlacklistFile().replaceWithText (over, false, false, nullptr));
+    EXPECT_TRUE (list.readBlacklistFile().isEmpty());
 }
 
 TEST_F (KnownPluginList, RemoveFromBlacklistRemovesEveryLineAndLeavesUnknownIdsAlone)
