@@ -1,5 +1,5 @@
 #include "FileInUse.h"
-#include <fcntl.h>
+#include "RegularFiles.h"
 #include <sys/file.h>
 #include <unistd.h>
 #include <cerrno>
@@ -8,10 +8,11 @@ namespace ZB
 {
     // A shared advisory lock on an open descriptor: the kernel drops it when the
     // descriptor is closed, also when the process dies. Each open file description
-    // locks on its own, so a test in this process sees a mark of this process.
+    // locks on its own, so a test in this process sees a mark of this process. Only a
+    // regular file is opened: a pipe put in the log folder would wait for a writer.
     FileInUseMark::FileInUseMark (const juce::File& file)
     {
-        const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+        const int fd = openRegularFile (file);
         if (fd < 0)
             return;
 
@@ -37,7 +38,7 @@ namespace ZB
 
     bool isFileInUse (const juce::File& file)
     {
-        const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+        const int fd = openRegularFile (file);
         if (fd < 0)
             return false;
 

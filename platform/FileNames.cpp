@@ -1,8 +1,6 @@
 #include "FileNames.h"
+#include "RegularFiles.h"
 #include <cstdio>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace ZB
 {
@@ -44,39 +42,8 @@ namespace ZB
 
     bool copyRegularFile (const juce::File& source, const juce::File& target, juce::int64 maxBytes)
     {
-        // Non-blocking, so that opening a pipe never waits for a writer; the checks are
-        // made on what was opened, not on the name.
-        const int fd = ::open (source.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            return false;
-
-        juce::MemoryBlock data;
-        bool ok = false;
-        struct stat info {};
-        if (::fstat (fd, &info) == 0 && S_ISREG (info.st_mode) && info.st_size <= maxBytes)
-        {
-            data.setSize ((size_t) info.st_size);
-            size_t got = 0;
-            ok = true;
-            while (ok)
-            {
-                if (got == data.getSize())
-                    data.ensureSize (got + 4096);
-                const auto n = ::read (fd, static_cast<char*> (data.getData()) + got, data.getSize() - got);
-                if (n == 0)
-                    break;
-                if (n < 0 || (juce::int64) (got + (size_t) n) > maxBytes)
-                    ok = false;
-                else
-                    got += (size_t) n;
-            }
-            data.setSize (got);
-        }
-        ::close (fd);
-
-        if (! ok)
-            return false;
-        return replaceFileContent (target, data.getData(), data.getSize());
+        const auto data = readRegularFile (source, maxBytes);
+        return data && replaceFileContent (target, data->getData(), data->getSize());
     }
 
     bool replaceFileContent (const juce::File& target, const void* data, size_t size)

@@ -1,5 +1,6 @@
 #include "PresetRoots.h"
 #include "AppDataFolder.h"
+#include "SafeXml.h"
 #include <cstdlib>
 #include <mutex>
 
@@ -18,13 +19,13 @@ namespace ZB
 
         std::optional<juce::File> readPathFile (const juce::File& configFolder, const juce::String& fileName)
         {
-            const auto file = productFolderIn (configFolder).getChildFile (fileName);
-            if (! file.existsAsFile())
+            // Only a regular file is read: a pipe here would stop every program at start.
+            const auto text = SafeXml::readTextFile (productFolderIn (configFolder).getChildFile (fileName),
+                                                     SafeXml::maxTextFileBytes);
+            if (! text)
                 return std::nullopt;
 
-            juce::StringArray lines;
-            file.readLines (lines);
-            for (auto line : lines)
+            for (auto line : juce::StringArray::fromLines (*text))
             {
                 line = line.trim();
                 if (line.isNotEmpty() && juce::File::isAbsolutePath (line))

@@ -1,5 +1,5 @@
 #include "SafeXml.h"
-#include <sys/stat.h>
+#include "RegularFiles.h"
 #include <cstring>
 #include <vector>
 
@@ -429,22 +429,18 @@ namespace ZB::SafeXml
             than that, so a huge refused file is never read to its end. */
         std::optional<juce::MemoryBlock> readBytes (const juce::File& file, juce::int64 maxBytes, int maxElements = -1)
         {
-            // Only a regular file: opening a pipe waits for a writer, and a device may never end.
-            struct stat info {};
-            if (file.getFullPathName().isEmpty() || ::stat (file.getFullPathName().toRawUTF8(), &info) != 0
-                || ! S_ISREG (info.st_mode) || info.st_size > maxBytes)
-                return std::nullopt;
-
-            juce::FileInputStream in (file);
-            if (! in.openedOk())
+            // Only a regular file, as opened: a pipe waits for a writer, and a device may never end.
+            RegularFileInputStream in (file);
+            const auto fileSize = in.getTotalLength();
+            if (! in.openedOk() || fileSize < 0 || fileSize > maxBytes)
                 return std::nullopt;
 
             // The file may grow after its size was read: never read more than the limit. The
             // reads are sized to the file (one byte more shows that it grew), so a small file
             // never costs a large buffer.
-            const size_t chunk = juce::jlimit ((size_t) 4096, (size_t) 1 << 20, (size_t) info.st_size + 1);
+            const size_t chunk = juce::jlimit ((size_t) 4096, (size_t) 1 << 20, (size_t) fileSize + 1);
             juce::MemoryBlock block;
-            block.ensureSize ((size_t) info.st_size + 1);
+            block.ensureSize ((size_t) fileSize + 1);
             size_t size = 0, counted = 0;
             int starts = 0;
 
@@ -452,6 +448,8 @@ namespace ZB::SafeXml
             {
                 block.ensureSize (size + chunk);
                 const auto got = in.read (static_cast<char*> (block.getData()) + size, (int) chunk);
+                if (in.hasReadError())
+                    return std::nullopt;
                 if (got <= 0)
                     break;
                 size += (size_t) got;

@@ -1,6 +1,7 @@
 #include "Favourites.h"
 #include "PresetFiles.h"
 #include "platform/FileNames.h"
+#include "platform/RegularFiles.h"
 #include "platform/SafeXml.h"
 #include "platform/SettingsFiles.h"
 
@@ -17,8 +18,12 @@ namespace ZB::Presets::Favourites
 
         bool sameBytes (const juce::File& a, const juce::File& b)
         {
-            return a.existsAsFile() && b.existsAsFile() && a.getSize() == b.getSize()
-                && a.getSize() <= maxCopyBytes() && a.hasIdenticalContentTo (b);
+            // Read as regular files only: a pipe in either place would wait for a writer.
+            if (a.getSize() != b.getSize())
+                return false;
+            const auto first = ZB::readRegularFile (a, maxCopyBytes());
+            const auto second = first ? ZB::readRegularFile (b, maxCopyBytes()) : std::nullopt;
+            return second && *first == *second;
         }
 
         juce::File freeNameIn (const juce::File& folder, const juce::String& fileName)

@@ -1,9 +1,12 @@
 #include "SampleDecoder.h"
+#include "platform/RegularFiles.h"
 #include <algorithm>
 
 namespace
 {
-    /** The file as the reader sees it, counting the bytes a read asked for but did not get. */
+    /** The file as the reader sees it, counting the bytes a read asked for but did not get.
+        Only a regular file is opened: a sample path in a saved state may name a pipe, whose
+        open would wait for a writer (with the sampler's lock held) for ever. */
     class WatchedFileStream final : public juce::InputStream
     {
     public:
@@ -27,7 +30,7 @@ namespace
         }
 
     private:
-        juce::FileInputStream inner;
+        ZB::RegularFileInputStream inner;
         juce::int64 missingBytes = 0;
     };
 
@@ -151,7 +154,7 @@ namespace SampleDecoder
 
         // What a file of this size can hold: raw frames for uncompressed audio, a generous
         // bound for compressed audio. The header's claim counts only up to that.
-        const auto fileBytes = juce::jmax ((juce::int64) 0, file.getSize());
+        const auto fileBytes = juce::jmax ((juce::int64) 0, stream->getTotalLength());
         const bool uncompressed = isUncompressed (*format);
         const auto bytesPerFrame = juce::jmax ((juce::int64) 1, (juce::int64) reader->numChannels * (juce::int64) juce::jmax (8u, reader->bitsPerSample) / 8);
         const auto canHold = uncompressed ? fileBytes / bytesPerFrame

@@ -4,6 +4,7 @@
 #include "engine/Processor.h"
 #include "StandaloneSession.h"
 #include "StandaloneSettingsFile.h"
+#include "platform/FileNames.h"
 #include "platform/SafeXml.h"
 #include "platform/SettingsFiles.h"
 
@@ -180,7 +181,7 @@ namespace QM
         {
             const auto copy = ZB::chooseRefusedCopyFile (file->getFile(), "session-refused");
             copy.deleteFile();
-            if (file->getFile().copyFileTo (copy))
+            if (ZB::copyRegularFile (file->getFile(), copy, ZB::SafeXml::defaultLimits.maxBytes))
                 where = " A copy of it is kept in " + copy.getFullPathName() + ".";
         }
         addStartNotice ("The saved session could not be read whole; Tindral started with a new one." + where);

@@ -4,6 +4,7 @@
 #include "base/ui/FontManager.h"
 #include "model/EditorState.h"
 #include "sound/SamplerEngine.h"
+#include "platform/RegularFiles.h"
 
 namespace
 {
@@ -12,6 +13,22 @@ namespace
     const char* const noSampleIconData = "M 0 0 L 6 0 L 9 3 L 9 10 L 0 10 Z M 6 0 L 6 3 L 9 3 "
                                          "M 1.5 6.5 L 3 4.5 L 4.5 8 L 6 5.5 L 7.5 6.5";
 
+    /** A reader from the first format that claims the file's extension and accepts it, as
+        the format manager chooses; only a regular file is opened (a pipe would wait). */
+    std::unique_ptr<juce::AudioFormatReader> readerFor (juce::AudioFormatManager& formats, const juce::File& file)
+    {
+        for (auto* format : formats)
+        {
+            if (! format->canHandleFile (file))
+                continue;
+            auto stream = std::make_unique<ZB::RegularFileInputStream> (file);
+            if (! stream->openedOk())
+                return {};
+            if (auto* reader = format->createReaderFor (stream.release(), true))
+                return std::unique_ptr<juce::AudioFormatReader> (reader);
+        }
+        return {};
+    }
 }
 
 SampleWaveform::SampleWaveform (SamplerEngine& engineToUse, EditorState& state)
@@ -35,12 +52,11 @@ SampleWaveform::~SampleWaveform()
 
 void SampleWaveform::setFile (const juce::File& file)
 {
-    std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (file));
-    if (reader == nullptr)
+    if (readerFor (formatManager, file) == nullptr)
         return;
     nameLabel.setText (file.getFileName().toUpperCase());
     hintLabel.setVisible (false);
-    thumbnail.setSource (new juce::FileInputSource (file, false));
+    thumbnail.setSource (new ZB::RegularFileInputSource (file));
     startTime = 0.0;
     endTime = thumbnail.getTotalLength();
     shownVoices.fill ({ -1.0f, 0 });

@@ -1,5 +1,6 @@
 #include "CustomPluginDirectoryScanner.h"
 #include "scanner/Log/ScannerLog.h"
+#include <unordered_map>
 
 namespace PluginScanner
 {
@@ -39,17 +40,26 @@ namespace PluginScanner
 
         // Files that were under test when an earlier scan died go to the end, which is taken
         // first, so they are reported as previously crashed before anything else is loaded.
+        // They stand in the order of their last line in the file, as if each line in turn had
+        // moved its files to the end; one pass, however long the file is.
+        std::unordered_map<juce::String, int> lastLine;
+        int lineNumber = 0;
         for (const auto& line : list.readBlacklistFile())
+            lastLine[line] = lineNumber++;
+
+        juce::StringArray kept;
+        std::vector<std::pair<int, juce::String>> moved;
+        for (const auto& file : filesOrIdentifiersToScan)
         {
-            for (int i = filesOrIdentifiersToScan.size(); --i >= 0;)
-            {
-                if (filesOrIdentifiersToScan[i] == line)
-                {
-                    filesOrIdentifiersToScan.remove (i);
-                    filesOrIdentifiersToScan.add (line);
-                }
-            }
+            if (const auto found = lastLine.find (file); found != lastLine.end())
+                moved.emplace_back (found->second, file);
+            else
+                kept.add (file);
         }
+        std::stable_sort (moved.begin(), moved.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& entry : moved)
+            kept.add (entry.second);
+        filesOrIdentifiersToScan = kept;
 
         list.applyBlacklistFile();
         nextIndex = filesOrIdentifiersToScan.size();
@@ -153,7 +163,7 @@ namespace PluginScanner
             logLine ("[scanNextFile]: File already exists in list and is not needing rescan, remove from dead-man's-pedal", this);
             list.removeFromBlacklistFile (file);
         }
-        else if (CustomKnownPluginList::CustomScanner::shouldExit() && ! list.getBlacklistedFiles().contains (file))
+        else if (CustomKnownPluginList::CustomScanner::shouldExit() && ! list.isBlacklisted (file))
         {
             // The user cancelled while this file was under test: that says nothing about the file.
             logLine ("[scanNextFile]: scan cancelled during the test, not marked as failed: " + file, this);
@@ -162,7 +172,7 @@ namespace PluginScanner
         else
         {
             logLine ("[scanNextFile]: no appropraite plugins found, add to failed list", this);
-            if (! list.getBlacklistedFiles().contains (file))
+            if (! list.isBlacklisted (file))
             {
                 const juce::ScopedLock sl (failedFilesLock);
                 failedFiles.add (file);

@@ -1,7 +1,42 @@
 #include "ScannerFormats.h"
+#include <set>
+#include <sys/stat.h>
 
 namespace PluginScanner
 {
+    namespace
+    {
+        /** A folder as the file system knows it, whatever path led there. */
+        using FolderIdentity = std::pair<dev_t, ino_t>;
+
+        void walk (juce::AudioPluginFormat& format, const juce::File& folder, bool recursive,
+                   std::set<FolderIdentity>& walked, juce::StringArray& found)
+        {
+            struct stat info {};
+            if (::stat (folder.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISDIR (info.st_mode)
+                || ! walked.insert ({ info.st_dev, info.st_ino }).second)
+                return;
+
+            for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+            {
+                const auto file = entry.getFile();
+                if (format.fileMightContainThisPluginType (file.getFullPathName()))
+                    found.add (file.getFullPathName());
+                else if (recursive && entry.isDirectory() && ! file.hasFileExtension ("vst3"))
+                    walk (format, file, true, walked, found);
+            }
+        }
+    }
+
+    juce::StringArray findPluginFiles (juce::AudioPluginFormat& format, const juce::FileSearchPath& folders, bool recursive)
+    {
+        std::set<FolderIdentity> walked;
+        juce::StringArray found;
+        for (int i = 0; i < folders.getNumPaths(); ++i)
+            walk (format, folders[i], recursive, walked, found);
+        return found;
+    }
+
     juce::FileSearchPath getLinuxSearchFolders (bool vst3)
     {
         const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);

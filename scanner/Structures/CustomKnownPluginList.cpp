@@ -143,6 +143,24 @@ namespace PluginScanner
         return blacklist;
     }
 
+    int CustomKnownPluginList::getNumBlacklistedFiles() const
+    {
+        const juce::ScopedLock sl (blacklistLock);
+        return blacklist.size();
+    }
+
+    juce::String CustomKnownPluginList::getBlacklistedFile (int index) const
+    {
+        const juce::ScopedLock sl (blacklistLock);
+        return blacklist[index];
+    }
+
+    bool CustomKnownPluginList::isBlacklisted (const juce::String& fileOrIdentifier) const
+    {
+        const juce::ScopedLock sl (blacklistLock);
+        return blacklistSet.count (fileOrIdentifier) > 0;
+    }
+
     //==============================================================================
     bool CustomKnownPluginList::addType (const juce::PluginDescription& type)
     {
@@ -242,7 +260,7 @@ namespace PluginScanner
     {
         {
             const juce::ScopedLock sl (blacklistLock);
-            if (blacklist.contains (id))
+            if (! blacklistSet.insert (id).second)
                 return;
             blacklist.add (id);
         }
@@ -254,7 +272,7 @@ namespace PluginScanner
     {
         {
             const juce::ScopedLock sl (blacklistLock);
-            if (! blacklist.contains (id))
+            if (blacklistSet.erase (id) == 0)
                 return;
             blacklist.removeString (id);
         }
@@ -270,6 +288,7 @@ namespace PluginScanner
             if (blacklist.isEmpty())
                 return;
             blacklist.clear();
+            blacklistSet.clear();
         }
 
         sendChangeMessage();
@@ -278,24 +297,47 @@ namespace PluginScanner
     //==============================================================================
     void CustomKnownPluginList::applyBlacklistFile()
     {
-        for (const auto& line : readBlacklistFile())
-            addToBlacklist (line);
+        // One pass and one change message, however long the file is.
+        const auto lines = readBlacklistFile();
+        bool added = false;
+        {
+            const juce::ScopedLock sl (blacklistLock);
+            for (const auto& line : lines)
+            {
+                if (blacklistSet.insert (line).second)
+                {
+                    blacklist.add (line);
+                    added = true;
+                }
+            }
+        }
+
+        if (added)
+            sendChangeMessage();
     }
 
     juce::StringArray CustomKnownPluginList::readBlacklistFile() const
     {
+        return readBlacklistLines().value_or (juce::StringArray());
+    }
+
+    std::optional<juce::StringArray> CustomKnownPluginList::readBlacklistLines() const
+    {
         const juce::ScopedLock sl (blacklistFileLock);
+        if (! blacklistFile.exists())
+            return juce::StringArray();
+
+        // The size limit counts the text as it is written now, in UTF-8: a UTF-16 file that
+        // an earlier version wrote of the same lines takes up to twice as many bytes.
+        const auto limit = ZB::SafeXml::maxTextFileBytes;
+        const auto text = ZB::SafeXml::readTextFile (blacklistFile, 2 * limit);
+        if (! text || (juce::int64) text->getNumBytesAsUTF8() > limit)
+            return std::nullopt;
+
         juce::StringArray lines;
-
-        if (blacklistFile.existsAsFile())
-        {
-            // An oversized file is refused whole: it reads as empty.
-            lines.addLines (ZB::SafeXml::readTextFile (blacklistFile, ZB::SafeXml::maxTextFileBytes).value_or (juce::String()));
-            for (int i = lines.size(); --i >= 0;)
-                if (lines[i].trim().isEmpty())
-                    lines.remove (i);
-        }
-
+        for (const auto& line : juce::StringArray::fromLines (*text))
+            if (line.trim().isNotEmpty())
+                lines.add (line);
         return lines;
     }
 
@@ -312,7 +354,8 @@ namespace PluginScanner
             juce::FileOutputStream out (temp.getFile());
             if (! out.openedOk())
                 return;
-            out.writeText (lines.joinIntoString ("\n"), true, true, "\r\n");
+            // UTF-8 without a byte-order mark: as large as the text, and read by every version.
+            out.writeText (lines.joinIntoString ("\n"), false, false, "\r\n");
             out.flush();
             if (out.getStatus().failed())
                 return;
@@ -340,11 +383,11 @@ namespace PluginScanner
     void CustomKnownPluginList::editBlacklistFile (const std::function<void (juce::StringArray&)>& edit) const
     {
         const juce::ScopedLock sl (blacklistFileLock);
-        if (blacklistFile.getSize() > ZB::SafeXml::maxTextFileBytes)
+        auto lines = readBlacklistLines();
+        if (! lines)
             return; // a refused file is left as it is
-        auto lines = readBlacklistFile();
-        edit (lines);
-        writeBlacklistFile (lines);
+        edit (*lines);
+        writeBlacklistFile (*lines);
     }
 
     void CustomKnownPluginList::deleteBlacklistFile() const
@@ -403,8 +446,7 @@ namespace PluginScanner
         }
 
         {
-            const juce::ScopedLock bl (blacklistLock);
-            if (blacklist.contains (fileOrIdentifier))
+            if (isBlacklisted (fileOrIdentifier))
                 return false;
         }
 
@@ -525,7 +567,9 @@ namespace PluginScanner
             if (child->getTagName().equalsIgnoreCase (ScannerSettings::blacklistedTag))
             {
                 const juce::ScopedLock bl (blacklistLock);
-                blacklist.add (child->getStringAttribute (ScannerSettings::blacklistedIdAttribute));
+                const auto id = child->getStringAttribute (ScannerSettings::blacklistedIdAttribute);
+                blacklist.add (id);
+                blacklistSet.insert (id);
             }
             else
             {

@@ -1,5 +1,7 @@
 #pragma once
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <optional>
+#include <unordered_set>
 
 namespace PluginScanner
 {
@@ -40,6 +42,10 @@ namespace PluginScanner
         juce::Array<juce::PluginDescription> getTypesForFormat (juce::AudioPluginFormat& format) const;
         bool isListingUpToDate (const juce::String& fileOrIdentifier, juce::AudioPluginFormat& format) const;
         juce::StringArray getBlacklistedFiles() const;
+        /** One entry of the blacklist and its length, without copying it (it may be long). */
+        int getNumBlacklistedFiles() const;
+        juce::String getBlacklistedFile (int index) const;
+        bool isBlacklisted (const juce::String& fileOrIdentifier) const;
 
         /** Guards the types; readers that index rows take it around count and copy. */
         const juce::CriticalSection& getTypesLock() const noexcept { return typesArrayLock; }
@@ -94,6 +100,7 @@ namespace PluginScanner
     private:
         juce::Array<juce::PluginDescription> types;
         juce::StringArray blacklist;
+        std::unordered_set<juce::String> blacklistSet; // the same texts, to look them up at once
         std::unique_ptr<CustomScanner> scanner;
         juce::CriticalSection scanLock, typesArrayLock;
         juce::CriticalSection blacklistLock;
@@ -101,8 +108,11 @@ namespace PluginScanner
         juce::File blacklistFile;
         juce::StringArray defaultBlacklist;
 
+        /** The blacklist file's non-blank lines; nothing when a file is there but refused. */
+        std::optional<juce::StringArray> readBlacklistLines() const;
+
         /** Reads the blacklist file, lets `edit` change its lines and writes it back, under
-            the file's lock; a file over the size limit is left as it is. */
+            the file's lock; a file that is refused is left as it is. */
         void editBlacklistFile (const std::function<void (juce::StringArray&)>& edit) const;
 
         JUCE_DECLARE_NON_COPYABLE (CustomKnownPluginList)

@@ -18,7 +18,7 @@ namespace PluginScanner
                 const juce::ScopedLock sl (list.getTypesLock());
                 numTypes = list.getNumTypes();
             }
-            return numTypes + list.getBlacklistedFiles().size();
+            return numTypes + list.getNumBlacklistedFiles();
         }
 
         void paintRowBackground (juce::Graphics& g, int, int, int, bool rowIsSelected) override
@@ -55,7 +55,7 @@ namespace PluginScanner
                 {
                     isBlacklisted = true;
                     if (columnId == nameCol)
-                        text = list.getBlacklistedFiles()[row - numTypes];
+                        text = list.getBlacklistedFile (row - numTypes);
                     else if (columnId == descCol)
                         text = "Failed to initialise correctly. Scan again.";
                 }
@@ -260,7 +260,7 @@ namespace PluginScanner
         if (row < types.size())
             list.removeType (types.getReference (row));
         else
-            list.removeFromBlacklist (list.getBlacklistedFiles()[row - types.size()]);
+            list.removeFromBlacklist (list.getBlacklistedFile (row - types.size()));
     }
 
     void CustomPluginListComponent::removeMissingPlugins()

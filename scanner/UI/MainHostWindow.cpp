@@ -1,6 +1,7 @@
 #include "MainHostWindow.h"
 #include "CustomPluginListComponent.h"
 #include "platform/PluginXml.h"
+#include "platform/RegularFiles.h"
 #include "platform/SafeXml.h"
 #include "scanner/App/ScannerSettings.h"
 #include "scanner/Log/ScannerLog.h"
@@ -194,9 +195,15 @@ namespace PluginScanner
         result.target = folder.getChildFile ("Tindral log report").withFileExtension ("zip");
 
         juce::ZipFile::Builder builder;
+        // Opened now, and only regular files: a pipe in the folder would wait for a writer.
         for (const auto& file : source.findChildFiles (juce::File::findFiles, true, "*"))
-            if (file != result.target)
-                builder.addFile (file, 0, file.getFileName());
+        {
+            if (file == result.target)
+                continue;
+            auto stream = std::make_unique<ZB::RegularFileInputStream> (file);
+            if (stream->openedOk())
+                builder.addEntry (stream.release(), 0, file.getFileName(), file.getLastModificationTime());
+        }
 
         if (result.target.exists() && ! result.target.deleteFile())
         {

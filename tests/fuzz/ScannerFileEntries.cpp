@@ -180,9 +180,13 @@ namespace FuzzEntries
         const auto blacklistSeed = root.getChildFile ("blacklist/default");
         blacklistSeed.getParentDirectory().createDirectory();
         blacklistSeed.replaceWithText ("/usr/lib/vst3/Broken.vst3\r\n/usr/lib/lxvst/old.so\r\n\r\n  \r\n");
-        // As a scan writes it (UTF-16 with a byte-order mark).
-        rig().scannerList.writeBlacklistFile ({ "/usr/lib/vst3/Broken.vst3", "/usr/lib/lxvst/old.so" });
-        rig().scannerList.getBlacklistFile().copyFileTo (root.getChildFile ("blacklist/default-utf16le"));
+        // As earlier versions of the scanner wrote it (UTF-16 with a byte-order mark).
+        juce::MemoryOutputStream utf16;
+        utf16.writeByte ((char) 0xff);
+        utf16.writeByte ((char) 0xfe);
+        for (auto c : juce::String ("/usr/lib/vst3/Broken.vst3\r\n/usr/lib/lxvst/old.so"))
+            utf16.writeShort ((short) c);
+        root.getChildFile ("blacklist/default-utf16le").replaceWithData (utf16.getData(), utf16.getDataSize());
     }
 
     void shutdownScanner()

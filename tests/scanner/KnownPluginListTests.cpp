@@ -1,5 +1,6 @@
 // The scanner's known-plug-in list: its XML, blacklist, blacklist file and scan rules.
 #include "ScannerTestSupport.h"
+#include "platform/SafeXml.h"
 #include "scanner/Structures/CustomKnownPluginList.h"
 #include <gtest/gtest.h>
 #include <thread>
@@ -90,21 +91,62 @@ TEST_F (KnownPluginList, SortUsesNaturalNamesAndOnlyAnnouncesRealChanges)
     list.removeChangeListener (&counter);
 }
 
-TEST_F (KnownPluginList, BlacklistFileIsUtf16WithByteOrderMarkAndCrLf)
+TEST_F (KnownPluginList, BlacklistFileIsUtf8WithCrLfAndAnOlderUtf16FileIsStillRead)
 {
-    list.writeBlacklistFile ({ "/a/one.so", juce::String (juce::CharPointer_UTF8 ("/b/tw\xc3\xb6.so")) });
+    const auto lines = juce::StringArray { "/a/one.so", juce::String (juce::CharPointer_UTF8 ("/b/tw\xc3\xb6.so")) };
+    list.writeBlacklistFile (lines);
     juce::MemoryBlock data;
     ASSERT_TRUE (list.getBlacklistFile().loadFileAsData (data));
 
-    const auto expectedText = juce::String (juce::CharPointer_UTF8 ("/a/one.so\r\n/b/tw\xc3\xb6.so"));
-    juce::MemoryOutputStream expected;
-    expected.writeByte ((char) 0xff);
-    expected.writeByte ((char) 0xfe);
-    for (auto c : expectedText)
-        expected.writeShort ((short) c);
+    const char expected[] = "/a/one.so\r\n/b/tw\xc3\xb6.so";
+    EXPECT_EQ (data, juce::MemoryBlock (expected, sizeof (expected) - 1));
+    EXPECT_EQ (list.readBlacklistFile(), lines);
 
-    EXPECT_EQ (data, expected.getMemoryBlock());
-    EXPECT_EQ (list.readBlacklistFile().joinIntoString ("|"), expectedText.replace ("\r\n", "|"));
+    // As earlier versions wrote it: UTF-16 little-endian with its byte-order mark.
+    juce::MemoryOutputStream utf16;
+    utf16.writeByte ((char) 0xff);
+    utf16.writeByte ((char) 0xfe);
+    for (auto c : lines.joinIntoString ("\r\n"))
+        utf16.writeShort ((short) c);
+    ASSERT_TRUE (list.getBlacklistFile().replaceWithData (utf16.getData(), utf16.getDataSize()));
+    EXPECT_EQ (list.readBlacklistFile(), lines);
+}
+
+TEST_F (KnownPluginList, ALongBlacklistFileIsReadWholeAndWrittenBackAsUtf8ThatTheNextStartReadsWhole)
+{
+    // 200,000 lines of 9 characters: 2.2 MB as UTF-8, 4.4 MB as UTF-16 (over the 4 MB limit).
+    constexpr int count = 200000;
+    juce::StringArray lines;
+    lines.ensureStorageAllocated (count);
+    for (int i = 0; i < count; ++i)
+        lines.add ("/p/" + juce::String (i).paddedLeft ('0', 6));
+    const auto text = lines.joinIntoString ("\r\n");
+    ASSERT_TRUE (list.getBlacklistFile().replaceWithText (text, false, false, nullptr));
+
+    list.applyBlacklistFile();
+    EXPECT_EQ (list.getBlacklistedFiles(), lines);
+
+    // Taking one entry off rewrites the file: as UTF-8, which the next start reads whole.
+    list.removeFromBlacklist (lines[0]);
+    EXPECT_EQ (list.getBlacklistFile().getSize(), (juce::int64) text.getNumBytesAsUTF8() - 11);
+
+    CustomKnownPluginList nextStart;
+    nextStart.applyBlacklistFile();
+    EXPECT_EQ (nextStart.getBlacklistedFiles(), juce::StringArray (lines.begin() + 1, count - 1));
+
+    // The same lines as an older version wrote them, in UTF-16: still read whole.
+    juce::MemoryOutputStream utf16;
+    utf16.writeByte ((char) 0xff);
+    utf16.writeByte ((char) 0xfe);
+    for (auto c : text)
+        utf16.writeShort ((short) c);
+    ASSERT_TRUE (list.getBlacklistFile().replaceWithData (utf16.getData(), utf16.getDataSize()));
+    EXPECT_EQ (list.readBlacklistFile(), lines);
+
+    // A text over the limit is still refused whole.
+    const auto over = juce::String::repeatedString ("/p/0000000\r\n", (int) (ZB::SafeXml::maxTextFileBytes / 12) + 1);
+    ASSERT_TRUE (list.getBlacklistFile().replaceWithText (over, false, false, nullptr));
+    EXPECT_TRUE (list.readBlacklistFile().isEmpty());
 }
 
 TEST_F (KnownPluginList, RemoveFromBlacklistRemovesEveryLineAndLeavesUnknownIdsAlone)

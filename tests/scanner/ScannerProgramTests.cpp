@@ -7,6 +7,7 @@
 #include "scanner/UI/MainHostWindow.h"
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <unistd.h>
 
 using namespace PluginScanner;
 
@@ -123,4 +124,70 @@ TEST (ScannerProgram, ExportGoesToTheHomeFolderWhenThereIsNoDesktop)
         EXPECT_EQ (MainHostWindow::getExportFolder(), desktop);
     else
         EXPECT_EQ (MainHostWindow::getExportFolder(), juce::File::getSpecialLocation (juce::File::userHomeDirectory));
+}
+
+TEST (ScannerProgram, LinksBackIntoThePluginFolderEndTheWalkAndABundleIsTestedOnlyAsVst3)
+{
+    const auto program = TestHelpers::findInBuild ("Tindral - Plugin Scanner");
+    ASSERT_TRUE (program.existsAsFile());
+    const auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3");
+    const auto blacklistFile = getScannerDataFolder().getChildFile ("BlackListedPlugins.txt");
+    const auto settingsFile = ScannerSettings::options().getDefaultFile();
+
+    // A bundle whose module crashes a VST2 host and holds no VST3 plug-in fails its test;
+    // two links back into ~/.vst3 would make every path of a's and b's a folder to walk.
+    for (const bool links : { false, true })
+    {
+        SCOPED_TRACE (links ? "two links back into the folder" : "no links");
+        folder.deleteRecursively();
+        ASSERT_TRUE (folder.createDirectory());
+        TestHelpers::findInBuild ("Tone Fixture.vst3").copyDirectoryTo (folder.getChildFile ("Tone Fixture.vst3"));
+        const auto broken = folder.getChildFile ("Broken.vst3");
+        const auto module = broken.getChildFile ("Contents/x86_64-linux/Broken.so");
+        ASSERT_TRUE (module.getParentDirectory().createDirectory());
+        ASSERT_TRUE (TestHelpers::findInBuild ("Crash Fixture.so").copyFileTo (module));
+        if (links)
+            for (auto name : { "a", "b" })
+                ASSERT_EQ (::symlink (".", folder.getChildFile (name).getFullPathName().toRawUTF8()), 0);
+
+        settingsFile.deleteFile();
+        blacklistFile.deleteFile();
+        const auto earlierLogs = getScannerLogFolder().findChildFiles (juce::File::findFiles, false, "*.txt");
+
+        juce::ChildProcess app;
+        ASSERT_TRUE (app.start (juce::StringArray { program.getFullPathName(), "STARTSCAN" }, 0));
+
+        // The scan's end is in the log; the list is written at every change before it.
+        const auto scanEnded = [&]
+        {
+            for (const auto& f : getScannerLogFolder().findChildFiles (juce::File::findFiles, false, "*.txt"))
+                if (! earlierLogs.contains (f) && f.loadFileAsString().contains ("CustomPluginListComponent::Scanner::finishedScan()"))
+                    return true;
+            return false;
+        };
+        const bool ended = TestHelpers::runMessageLoopUntil (scanEnded, (int) (60000 * TestHelpers::sanitizerSlowdown));
+        TestHelpers::runMessageLoopUntil ([&] { return settingsFile.existsAsFile(); }, 5000);
+        app.kill();
+        EXPECT_TRUE (ended);
+
+        juce::StringArray tone;
+        const juce::PropertiesFile onDisk (ScannerSettings::options (true));
+        if (auto xml = onDisk.getXmlValue (ScannerSettings::pluginListKey))
+            for (auto* child : xml->getChildIterator())
+                if (juce::PluginDescription d; ZB::PluginXml::fromXml (*child, d) && d.name == "Tone Fixture")
+                    tone.add (d.fileOrIdentifier);
+        EXPECT_EQ (tone.joinIntoString ("|"), folder.getChildFile ("Tone Fixture.vst3").getFullPathName());
+
+        // The failed bundle stays in the blacklist file once, as itself: its module is no plug-in of its own.
+        juce::StringArray underFolder;
+        for (const auto& line : juce::StringArray::fromLines (blacklistFile.loadFileAsString()))
+            if (line.startsWith (folder.getFullPathName()))
+                underFolder.add (line);
+        EXPECT_EQ (underFolder.joinIntoString ("|"), broken.getFullPathName());
+
+        EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return TestHelpers::countLiveProcessesOf (program, "--tindralscanner:") == 0; }, 8000));
+    }
+
+    folder.deleteRecursively();
+    blacklistFile.deleteFile();
 }

@@ -1,0 +1,131 @@
+#include "RegularFiles.h"
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ZB
+{
+    int openRegularFile (const juce::File& file)
+    {
+        const auto path = file.getFullPathName();
+        if (path.isEmpty())
+            return -1;
+
+        int fd = -1;
+        do
+            fd = ::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        while (fd < 0 && errno == EINTR);
+        if (fd < 0)
+            return -1;
+
+        struct stat info {};
+        const int flags = ::fcntl (fd, F_GETFL);
+        if (::fstat (fd, &info) != 0 || ! S_ISREG (info.st_mode) || flags < 0
+            || ::fcntl (fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        {
+            ::close (fd);
+            return -1;
+        }
+        return fd;
+    }
+
+    RegularFileInputStream::RegularFileInputStream (const juce::File& file)
+        : descriptor (openRegularFile (file))
+    {
+    }
+
+    RegularFileInputStream::~RegularFileInputStream()
+    {
+        if (descriptor >= 0)
+            ::close (descriptor);
+    }
+
+    juce::int64 RegularFileInputStream::getTotalLength()
+    {
+        struct stat info {};
+        return descriptor >= 0 && ::fstat (descriptor, &info) == 0 ? (juce::int64) info.st_size : -1;
+    }
+
+    bool RegularFileInputStream::isExhausted()
+    {
+        return position >= getTotalLength();
+    }
+
+    int RegularFileInputStream::read (void* destBuffer, int maxBytesToRead)
+    {
+        if (descriptor < 0 || destBuffer == nullptr || maxBytesToRead <= 0)
+            return 0;
+
+        // Whole requests, as the framework's file stream gives them: a read may return less
+        // than asked before the end.
+        int total = 0;
+        while (total < maxBytesToRead)
+        {
+            const auto got = ::read (descriptor, static_cast<char*> (destBuffer) + total, (size_t) (maxBytesToRead - total));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                readError = true;
+            if (got <= 0)
+                break;
+            total += (int) got;
+        }
+        position += total;
+        return total;
+    }
+
+    bool RegularFileInputStream::setPosition (juce::int64 newPosition)
+    {
+        if (descriptor < 0 || newPosition < 0 || ::lseek (descriptor, (off_t) newPosition, SEEK_SET) < 0)
+            return false;
+        position = newPosition;
+        return true;
+    }
+
+    namespace
+    {
+        juce::InputStream* openedOrNull (const juce::File& file)
+        {
+            auto stream = std::make_unique<RegularFileInputStream> (file);
+            return stream->openedOk() ? stream.release() : nullptr;
+        }
+    }
+
+    juce::InputStream* RegularFileInputSource::createInputStream()
+    {
+        return openedOrNull (file);
+    }
+
+    juce::InputStream* RegularFileInputSource::createInputStreamFor (const juce::String& relatedItemPath)
+    {
+        return openedOrNull (file.getSiblingFile (relatedItemPath));
+    }
+
+    std::optional<juce::MemoryBlock> readRegularFile (const juce::File& file, juce::int64 maxBytes)
+    {
+        RegularFileInputStream in (file);
+        const auto size = in.getTotalLength();
+        if (! in.openedOk() || size < 0 || size > maxBytes)
+            return std::nullopt;
+
+        // Sized to the file, one byte more to see that it grew.
+        juce::MemoryBlock data ((size_t) size + 1);
+        size_t got = 0;
+        for (;;)
+        {
+            if (got == data.getSize())
+                data.setSize (got + 4096);
+            const auto n = in.read (static_cast<char*> (data.getData()) + got, (int) juce::jmin ((size_t) 1 << 20, data.getSize() - got));
+            if (in.hasReadError())
+                return std::nullopt;
+            if (n <= 0)
+                break;
+            got += (size_t) n;
+            if ((juce::int64) got > maxBytes)
+                return std::nullopt;
+        }
+        data.setSize (got);
+        return data;
+    }
+}

@@ -1,0 +1,63 @@
+#pragma once
+#include <juce_core/juce_core.h>
+#include <optional>
+
+// Every file the programs read from a path that came from outside (a saved state, a preset
+// folder, a settings folder) is opened here. A path may name a pipe, whose open waits for a
+// writer that never comes, or a device that never ends: only a regular file is read. The
+// check is made on what was opened, so nothing can be swapped in between.
+namespace ZB
+{
+    /** A read-only descriptor of the file when it is a regular file (a symbolic link to one
+        counts), in blocking mode and closed on exec; -1 for anything else, and when it
+        cannot be opened. Never waits: a pipe is opened without waiting for a writer, seen
+        for what it is and closed again. The caller closes the descriptor. */
+    int openRegularFile (const juce::File& file);
+
+    /** The framework's input stream over a file opened by openRegularFile: reads nothing
+        (openedOk false) from anything but a regular file. */
+    class RegularFileInputStream final : public juce::InputStream
+    {
+    public:
+        explicit RegularFileInputStream (const juce::File& file);
+        ~RegularFileInputStream() override;
+
+        bool openedOk() const noexcept { return descriptor >= 0; }
+        /** True once a read failed (rather than reaching the end). */
+        bool hasReadError() const noexcept { return readError; }
+
+        /** The size of the file opened, as it is now (it may grow while it is read). */
+        juce::int64 getTotalLength() override;
+        bool isExhausted() override;
+        int read (void* destBuffer, int maxBytesToRead) override;
+        juce::int64 getPosition() override { return position; }
+        bool setPosition (juce::int64 newPosition) override;
+
+    private:
+        int descriptor = -1;
+        juce::int64 position = 0;
+        bool readError = false;
+
+        JUCE_DECLARE_NON_COPYABLE (RegularFileInputStream)
+    };
+
+    /** The framework's input source (for audio thumbnails) over a regular file: it gives no
+        stream for anything else. */
+    class RegularFileInputSource final : public juce::InputSource
+    {
+    public:
+        explicit RegularFileInputSource (const juce::File& f) : file (f) {}
+
+        juce::InputStream* createInputStream() override;
+        juce::InputStream* createInputStreamFor (const juce::String& relatedItemPath) override;
+        juce::int64 hashCode() const override { return file.hashCode64(); }
+
+    private:
+        juce::File file;
+    };
+
+    /** The whole content of a regular file of at most maxBytes bytes; nothing when the file
+        is missing, is not a regular file, is larger (also when it grows beyond the limit
+        while it is read) or cannot be read. */
+    std::optional<juce::MemoryBlock> readRegularFile (const juce::File& file, juce::int64 maxBytes);
+}
