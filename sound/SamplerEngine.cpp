@@ -373,6 +373,7 @@ void SamplerEngine::reflect (ZB::Reflector& reflector)
     const auto file = currentFile;
     loadSample (file);
     setTranspose (transpose);
+    notify (Notice::gainChanged);
 }
 
 void SamplerEngine::loadSound (ZB::Reflector& reflector)

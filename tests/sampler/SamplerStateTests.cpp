@@ -63,7 +63,7 @@ TEST_F (State, settingsAndSampleSurviveARoundTrip)
     EXPECT_EQ (e.getCurrentFile(), sample);
     ASSERT_EQ (e.getSynthesiser().getNumSounds(), 1);
     EXPECT_EQ (dynamic_cast<QMSamplerSound*> (e.getSynthesiser().getSound (0).get())->getTranspose(), 7);
-    EXPECT_EQ (recorder.events, (std::vector<std::string> { "envelope", "loaded", "transpose" }));
+    EXPECT_EQ (recorder.events, (std::vector<std::string> { "envelope", "loaded", "transpose", "gain" }));
     EXPECT_FLOAT_EQ (dynamic_cast<QMSamplerVoice*> (e.getSynthesiser().getVoice (0))->getEnvelopeParameters().attack, 0.2f);
 }
 
@@ -148,7 +148,7 @@ TEST_F (State, aMissingSampleKeepsTheSoundAndStillAppliesTheRestoredEnvelope)
     EXPECT_EQ (engine().getCurrentFile(), missing);
     EXPECT_EQ (engine().getSynthesiser().getSound (0).get(), sound);
     EXPECT_FLOAT_EQ (voice (5)->getEnvelopeParameters().attack, 0.4f);
-    EXPECT_EQ (recorder.events, (std::vector<std::string> { "envelope", "transpose" }));
+    EXPECT_EQ (recorder.events, (std::vector<std::string> { "envelope", "transpose", "gain" }));
 }
 
 TEST_F (State, damagedValuesAreRefusedAndTheRestIsRestored)
