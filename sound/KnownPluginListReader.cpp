@@ -21,6 +21,7 @@ namespace
 }
 
 CustomKnownPluginList::CustomKnownPluginList()
+    : settingsPath (scannerFileOptions (false).getDefaultFile())
 {
     triggerAsyncUpdate();
 }
@@ -38,8 +39,9 @@ void CustomKnownPluginList::handleAsyncUpdate()
 bool CustomKnownPluginList::reloadIfChanged()
 {
     const juce::ScopedLock sl (settingsLock);
+    ++fileLooks;
 
-    const auto file = scannerFileOptions (false).getDefaultFile();
+    const auto& file = settingsPath;
     if (file == juce::File() || ! file.existsAsFile())
     {
         loadState = noSettingsFile;
@@ -58,7 +60,7 @@ bool CustomKnownPluginList::reloadIfChanged()
         return endWithoutList();
 
     if (settingsFile == nullptr)
-        settingsFile = std::make_unique<juce::PropertiesFile> (scannerFileOptions (false));
+        settingsFile = std::make_unique<juce::PropertiesFile> (file, scannerFileOptions (false));
     else
         settingsFile->reload();
 
@@ -244,11 +246,10 @@ bool CustomKnownPluginList::scanAndAddFile (const juce::String& fileOrIdentifier
 void CustomKnownPluginList::saveToSettingsFile()
 {
     // Opening the file reads it first; a file the input guard refuses is left alone.
-    const auto options = scannerFileOptions (true);
-    if (! ZB::SafeXml::isAcceptableSettingsFile (options.getDefaultFile()))
+    if (! ZB::SafeXml::isAcceptableSettingsFile (settingsPath))
         return;
 
-    juce::PropertiesFile file (options);
+    juce::PropertiesFile file (settingsPath, scannerFileOptions (true));
     auto xml = createXml();
     file.setValue ("pluginList", xml.get());
     file.saveIfNeeded();

@@ -27,6 +27,9 @@ public:
     /** Re-reads the list when the settings file's time changed; true when it did. */
     bool reloadIfChanged();
 
+    /** How many times the list has looked at its settings file (message thread). */
+    int getNumFileLooks() const noexcept { return fileLooks; }
+
     std::atomic<int> loadState { neverLoaded };
 
     juce::Array<juce::PluginDescription> getTypes() const;
@@ -69,8 +72,11 @@ private:
     juce::CriticalSection scanLock;
     mutable juce::CriticalSection typesLock;
     juce::CriticalSection settingsLock;
+    // Resolved once: finding the user's configuration folder reads the desktop's folder list.
+    const juce::File settingsPath;
     std::unique_ptr<juce::PropertiesFile> settingsFile;
     juce::int64 settingsFileTime = 0;
+    int fileLooks = 0;
 
     JUCE_DECLARE_NON_COPYABLE (CustomKnownPluginList)
 };

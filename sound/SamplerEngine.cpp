@@ -44,7 +44,9 @@ SamplerEngine::SamplerEngine (juce::File defaultSample)
     {
         const juce::ScopedLock sl (engine.lock);
         const auto file = engine.currentFile;
-        engine.loadSample (file);
+        // A new sampler takes the envelope its sample's name brings; one whose settings were
+        // restored meanwhile keeps the restored envelope.
+        engine.load (file, engine.settingsRestored ? Origin::restored : Origin::firstSample);
         engine.setTranspose (engine.transpose);
     });
 }
@@ -77,19 +79,20 @@ bool SamplerEngine::settingsEqual (float a, float b) noexcept
 //==============================================================================
 void SamplerEngine::loadSample (const juce::File& file)
 {
-    load (file, false);
+    load (file, Origin::restored);
 }
 
 bool SamplerEngine::chooseSample (const juce::File& file)
 {
-    return load (file, true);
+    return load (file, Origin::chosen);
 }
 
-bool SamplerEngine::load (const juce::File& file, bool onlyPlayable)
+bool SamplerEngine::load (const juce::File& file, Origin origin)
 {
     if (! file.existsAsFile())
         return false;
 
+    const bool onlyPlayable = origin == Origin::chosen;
     int generation = 0;
     {
         const juce::ScopedLock sl (lock);
@@ -97,7 +100,15 @@ bool SamplerEngine::load (const juce::File& file, bool onlyPlayable)
         if (! onlyPlayable)
         {
             currentFile = file;
-            applyEnvelopeForSampleName();
+            if (origin == Origin::firstSample)
+            {
+                applyEnvelopeForSampleName();
+            }
+            else
+            {
+                applyEnvelopeToVoices();
+                notify (Notice::envelopeChanged);
+            }
         }
     }
 
@@ -335,6 +346,7 @@ void SamplerEngine::reflect (ZB::Reflector& reflector)
     reflector.reflect (gainKey, restoredGain);
     reflector.reflect (transposeKey, restoredTranspose);
 
+    settingsRestored = true;
     if (isUsableTime (restoredAttack)) attack = restoredAttack;
     if (isUsableTime (restoredDecay)) decay = restoredDecay;
     if (isUsableTime (restoredRelease)) release = restoredRelease;
@@ -361,20 +373,12 @@ void SamplerEngine::reflect (ZB::Reflector& reflector)
     const auto file = currentFile;
     loadSample (file);
     setTranspose (transpose);
+    notify (Notice::gainChanged);
 }
 
 void SamplerEngine::loadSound (ZB::Reflector& reflector)
 {
     reflect (reflector);
-
-    // A sound made from a built-in sample is that sample with an envelope of its own.
-    float storedAttack = -1.0f, storedDecay = -1.0f, storedRelease = -1.0f;
-    reflector.reflect (attackKey, storedAttack);
-    reflector.reflect (decayKey, storedDecay);
-    reflector.reflect (releaseKey, storedRelease);
-    if (isUsableTime (storedAttack)) setAttack (storedAttack);
-    if (isUsableTime (storedDecay)) setDecay (storedDecay);     // sets the release too
-    if (isUsableTime (storedRelease)) setRelease (storedRelease);
 }
 
 //==============================================================================

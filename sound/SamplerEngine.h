@@ -39,12 +39,14 @@ public:
     static const BuiltInSample builtInSamples[3];
     static constexpr const char* defaultSampleFolder = "Samples";
 
-    /** Loads a sample as a restored state names it: a damaged file keeps the sound we
-        have but becomes the current file, so that the state still names it. */
+    /** Loads a sample as a restored state names it, with the envelope as it stands: a
+        damaged file keeps the sound we have but becomes the current file, so that the
+        state still names it. */
     void loadSample (const juce::File& file);
 
-    /** Loads a sample the user chose: a file with no audio we can play is refused (false)
-        and nothing changes, neither the sound nor the current file nor the envelope. */
+    /** Loads a sample the user chose, which takes the envelope a built-in sample's name
+        brings: a file with no audio we can play is refused (false) and nothing changes,
+        neither the sound nor the current file nor the envelope. */
     bool chooseSample (const juce::File& file);
     void reset();
 
@@ -62,8 +64,7 @@ public:
 
     void reflect (ZB::Reflector& reflector);
 
-    /** Loads a sound preset's settings: as a restored state, except that the stored
-        envelope wins over the one a built-in sample's name brings. Message thread. */
+    /** Loads a sound preset's settings, as a restored state. Message thread. */
     void loadSound (ZB::Reflector& reflector);
 
     void addListener (Listener* listener);
@@ -86,9 +87,13 @@ public:
 private:
     enum class Notice { sampleLoaded, envelopeChanged, sampleCleared, gainChanged, transposeChanged };
 
-    /** Decodes and installs the file; `onlyPlayable` refuses a file without audio before
-        anything changes. Returns whether the file's sound was installed. */
-    bool load (const juce::File& file, bool onlyPlayable);
+    /** Where a sample comes from: a restored state (its envelope stays), a new sampler's
+        first sample, or the user's choice (both take the envelope a built-in name brings). */
+    enum class Origin { restored, firstSample, chosen };
+
+    /** Decodes and installs the file; a chosen one without audio is refused before anything
+        changes. Returns whether the file's sound was installed. */
+    bool load (const juce::File& file, Origin origin);
     /** Sets one envelope time (and `sameTime`, when given, to the same value); the voices
         and listeners hear of it once. A time equal to the current one changes nothing. */
     void setEnvelopeTime (float& time, float seconds, float* sameTime);
@@ -122,6 +127,7 @@ private:
     bool hasGainFactor = false;
     int transpose = 0;
     int loadGeneration = 0; // under the lock: which load may install its sound
+    bool settingsRestored = false; // under the lock: a state has set the envelope
     juce::ListenerList<Listener> listeners;
     juce::CriticalSection lock;
 

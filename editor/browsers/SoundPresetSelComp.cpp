@@ -156,8 +156,14 @@ SoundPresetSelComp::SoundPresetSelComp (EditorState& state)
 
     knownListPoll = std::make_unique<ZB::Events::Subscription> ([this]
     {
-        if (hostManager.knownPlugins.reloadIfChanged())
-            requestRefresh();
+        // The list changes when the user runs the scanner: a look about once a second shows a
+        // new list soon enough, and an open editor stays off the disk in between.
+        if (--ticksToListLook <= 0)
+        {
+            ticksToListLook = ticksBetweenListLooks;
+            if (hostManager.knownPlugins.reloadIfChanged())
+                requestRefresh();
+        }
         // The hosted window may also close by its own button: the switch's highlight follows.
         if ((hostManager.getPluginWindow() != nullptr) != windowDrawnOpen)
             repaint();

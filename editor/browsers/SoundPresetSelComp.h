@@ -1,6 +1,7 @@
 #pragma once
 #include "editor/soundpage/OpenHostWindowSwitch.h"
 #include "editor/browsers/PresetBrowserBase.h"
+#include "base/events/SharedTimer.h"
 #include "base/events/Subscription.h"
 #include "base/events/ValueWatcher.h"
 #include "base/ui/ComboBoxLnFs.h"
@@ -157,6 +158,8 @@ private:
     juce::String scannerFolder;
     juce::File scannerFile;
     std::unique_ptr<ZB::Events::Subscription> knownListPoll;
+    static constexpr int ticksBetweenListLooks = 1000 / ZB::Events::SharedTimer::intervalMs;
+    int ticksToListLook = 0; // the first tick looks
     std::unique_ptr<ValueWatcher<std::atomic<int>>> changeWatcher;
     std::unique_ptr<ValueWatcher<std::atomic<int>>> samplerRequestWatcher;
     std::unique_ptr<ValueWatcher<juce::String>> noticeWatcher;

@@ -126,11 +126,13 @@ SamplerMainGUI::SamplerMainGUI (SamplerProcessor& samplerToUse, EditorState& sta
     for (auto* knob : { &gainKnob, &transposeKnob, &attackKnob, &decayKnob })
         knob->addListener (this);
 
-    attackKnob.setValue (engine.getAttack(), juce::sendNotificationAsync);
-    decayKnob.setValue (engine.getDecay(), juce::sendNotificationAsync);
-    gainKnob.setValue (engine.getGainDb(), juce::sendNotificationAsync);
+    // The knobs show the engine's values and pass on only what the musician moves: a value
+    // finer than a knob's step (a 1 ms attack) stays as the engine holds it.
+    attackKnob.showValue (engine.getAttack());
+    decayKnob.showValue (engine.getDecay());
+    gainKnob.showValue (engine.getGainDb());
     sampleLoaded (&engine, engine.getCurrentFile());
-    transposeKnob.setValue (engine.getTranspose(), juce::sendNotificationAsync);
+    transposeKnob.showValue (engine.getTranspose());
     engine.addListener (this);
 }
 
@@ -451,8 +453,8 @@ void SamplerMainGUI::envelopeChanged (SamplerEngine* source)
 {
     if (source != &engine)
         return;
-    attackKnob.setValue (engine.getAttack(), juce::sendNotificationAsync);
-    decayKnob.setValue (engine.getDecay(), juce::sendNotificationAsync);
+    attackKnob.showValue (engine.getAttack());
+    decayKnob.showValue (engine.getDecay());
 }
 
 void SamplerMainGUI::sampleCleared (SamplerEngine* source)
@@ -464,11 +466,11 @@ void SamplerMainGUI::sampleCleared (SamplerEngine* source)
 void SamplerMainGUI::gainChanged (SamplerEngine* source, float gainDb)
 {
     if (source == &engine)
-        gainKnob.setValue (gainDb, juce::sendNotificationAsync);
+        gainKnob.showValue (gainDb);
 }
 
 void SamplerMainGUI::transposeChanged (SamplerEngine* source, int semitones)
 {
     if (source == &engine)
-        transposeKnob.setValue (semitones, juce::sendNotificationAsync);
+        transposeKnob.showValue (semitones);
 }

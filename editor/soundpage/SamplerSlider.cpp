@@ -58,14 +58,21 @@ std::optional<juce::Colour> SamplerSlider::labelColour (int theme, bool isDraggi
 
 void SamplerSlider::readEngineValue()
 {
+    auto value = getValue();
     if (roleName == gainRole)
-        setValue (engine.getGainDb(), juce::sendNotificationAsync);
+        value = engine.getGainDb();
     else if (roleName == transposeRole)
-        setValue (engine.getTranspose(), juce::sendNotificationAsync);
+        value = engine.getTranspose();
     else if (roleName == attackRole)
-        setValue (engine.getAttack(), juce::sendNotificationAsync);
+        value = engine.getAttack();
     else if (roleName == decayRole)
-        setValue (engine.getDecay(), juce::sendNotificationAsync);
+        value = engine.getDecay();
+    showValue (value);
+}
+
+void SamplerSlider::showValue (double value)
+{
+    setValue (value, juce::dontSendNotification);
     valueChanged();
 }
 

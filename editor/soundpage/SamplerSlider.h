@@ -32,6 +32,10 @@ public:
     void applyLabelColour();
     void readEngineValue();
 
+    /** Shows a value of the engine. Only the musician's own moves are passed on: a value
+        that the knob's step rounds is never written back. */
+    void showValue (double value);
+
     /** The pointer's angle in radians for a position 0..100 in the range. */
     static double pointerAngle (double proportion) noexcept { return 0.7 + 4.85 * proportion / 100.0; }
 

@@ -26,7 +26,8 @@
 // --measure prints the time to the first frame (wall and message-thread CPU, for the first
 // open of the process and a later one; --cold-host leaves this program's own windowing unmade
 // until the editor opens), the
-// idle message-thread CPU and the memory an open editor adds.
+// idle message-thread CPU and the memory an open editor adds, and the idle window's times for
+// a system-call trace; its fresh home has a desktop's user-folders file.
 // --held-shots holds a velocity drag, the note delay page and a sampler knob drag through
 // the redraws of a random step (HeldGestures.h); --sound-shots also clicks into the editor
 // and expects the hosted window to come forward.
@@ -1432,6 +1433,16 @@ int main (int argc, char** argv)
     setenv ("XDG_DOCUMENTS_DIR", home.getChildFile ("Documents").getFullPathName().toRawUTF8(), 1);
     if (args.containsOption ("--browser-shots"))
         writeBrowserShotPresets (home);
+    // Every desktop has the user folders' file, which the framework reads whenever it is
+    // asked for a user folder: the figures are measured as a user's editor runs.
+    if (args.containsOption ("--measure"))
+    {
+        const auto dirs = home.getChildFile (".config/user-dirs.dirs");
+        dirs.getParentDirectory().createDirectory();
+        dirs.replaceWithText ("XDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\n"
+                              "XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\nXDG_MUSIC_DIR=\"$HOME/Music\"\n"
+                              "XDG_PICTURES_DIR=\"$HOME/Pictures\"\nXDG_VIDEOS_DIR=\"$HOME/Videos\"\n");
+    }
 
     // The sound-window pictures need the known-plug-in list that names their synth.
     if (args.containsOption ("--sound-shots"))
@@ -1536,24 +1547,38 @@ int main (int argc, char** argv)
             // Baseline: the process with audio running and no editor.
             pump (500);
             const auto cpuIdleStart = processCpuSeconds();
+            const auto threadIdleStart = ProcessFigures::threadCpuSeconds();
             const auto wallIdleStart = juce::Time::getMillisecondCounterHiRes();
             pump (5000);
-            const auto baseline = (processCpuSeconds() - cpuIdleStart) / ((juce::Time::getMillisecondCounterHiRes() - wallIdleStart) / 1000.0);
+            const auto idleSeconds = (juce::Time::getMillisecondCounterHiRes() - wallIdleStart) / 1000.0;
+            const auto baseline = (processCpuSeconds() - cpuIdleStart) / idleSeconds;
+            const auto threadBaseline = (ProcessFigures::threadCpuSeconds() - threadIdleStart) / idleSeconds;
 
             const auto before = residentKilobytes();
             const auto firstOpen = session.openUntilDrawn();
             pump (1500);
             const auto opened = residentKilobytes();
             const auto cpuStart = processCpuSeconds();
+            const auto threadStart = ProcessFigures::threadCpuSeconds();
             const auto wallStart = juce::Time::getMillisecondCounterHiRes();
+            const auto idleFrom = juce::Time::getCurrentTime();
             pump (10000);
-            const auto withEditor = (processCpuSeconds() - cpuStart) / ((juce::Time::getMillisecondCounterHiRes() - wallStart) / 1000.0);
+            const auto editorSeconds = (juce::Time::getMillisecondCounterHiRes() - wallStart) / 1000.0;
+            const auto withEditor = (processCpuSeconds() - cpuStart) / editorSeconds;
+            const auto threadWithEditor = (ProcessFigures::threadCpuSeconds() - threadStart) / editorSeconds;
+            // The window in the clock a system-call trace (strace -ttt) prints, to count the idle editor's calls.
+            say ("idle editor from " + juce::String ((double) idleFrom.toMilliseconds() / 1000.0, 3) + " to "
+                 + juce::String ((double) juce::Time::getCurrentTime().toMilliseconds() / 1000.0, 3) + " s since 1970");
             say ("createEditor to first painted frame at " + juce::String (session.editor->getWidth()) + " x "
                  + juce::String (session.editor->getHeight()) + ": " + juce::String (firstOpen.wallMs, 1) + " ms (message thread CPU "
                  + juce::String (firstOpen.cpuMs, 1) + " ms)");
             say ("CPU the open idle editor adds (all threads, audio running in both): "
                  + juce::String (100.0 * (withEditor - baseline), 2) + " % of one core (process "
                  + juce::String (100.0 * withEditor, 2) + " %, without editor " + juce::String (100.0 * baseline, 2) + " %)");
+            // The editor's own work is done on the message thread, which the other threads'
+            // start-up work (preset lists, the sampler's first load) does not disturb.
+            say ("message thread with the open idle editor: " + juce::String (100.0 * threadWithEditor, 2)
+                 + " % of one core (without editor " + juce::String (100.0 * threadBaseline, 2) + " %)");
             say ("memory the open editor adds: " + juce::String ((opened - before) / 1024.0, 1) + " MB resident");
             session.close();
             pump (1000);

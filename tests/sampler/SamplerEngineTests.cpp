@@ -377,7 +377,7 @@ TEST_F (Engine, builtInSampleNamesBringTheirEnvelope)
     for (const auto& c : cases)
     {
         Recorder recorder (engine());
-        engine().loadSample (file (c.name, SampleFiles::constant (1, 100, 0.5f)));
+        ASSERT_TRUE (engine().chooseSample (file (c.name, SampleFiles::constant (1, 100, 0.5f))));
         EXPECT_FLOAT_EQ (engine().getAttack(), c.attack) << c.name;
         EXPECT_FLOAT_EQ (engine().getDecay(), c.decay) << c.name;
         EXPECT_FLOAT_EQ (engine().getRelease(), c.release) << c.name;

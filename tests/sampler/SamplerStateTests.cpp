@@ -63,7 +63,7 @@ TEST_F (State, settingsAndSampleSurviveARoundTrip)
     EXPECT_EQ (e.getCurrentFile(), sample);
     ASSERT_EQ (e.getSynthesiser().getNumSounds(), 1);
     EXPECT_EQ (dynamic_cast<QMSamplerSound*> (e.getSynthesiser().getSound (0).get())->getTranspose(), 7);
-    EXPECT_EQ (recorder.events, (std::vector<std::string> { "envelope", "loaded", "transpose" }));
+    EXPECT_EQ (recorder.events, (std::vector<std::string> { "envelope", "loaded", "transpose", "gain" }));
     EXPECT_FLOAT_EQ (dynamic_cast<QMSamplerVoice*> (e.getSynthesiser().getVoice (0))->getEnvelopeParameters().attack, 0.2f);
 }
 
@@ -106,15 +106,34 @@ TEST_F (State, restoringTheLoadedFileLoadsItAgain)
     EXPECT_EQ (engine().getCurrentFile(), sample);
 }
 
-TEST_F (State, aBuiltInSampleNameOverridesTheStoredEnvelope)
+// A restored sampler is the sound it was saved as, whatever its sample is called: the envelope
+// a built-in sample's name brings is for a sample newly chosen, not for one a state names.
+TEST_F (State, aBuiltInSampleKeepsTheStoredEnvelope)
 {
-    const auto sample = file (SamplerEngine::builtInSamples[2].fileName, SampleFiles::constant (1, 500, 0.5f));
-    restore (sampler, stateWith ({ { "attack", 0.7 }, { "decay", 0.8 }, { "release", 0.9 }, { "sustain", 0.5 },
-                                   { "samplePath", sample.getFullPathName() } }));
-    EXPECT_FLOAT_EQ (engine().getAttack(), 0.01f);
-    EXPECT_FLOAT_EQ (engine().getDecay(), 0.3f);
-    EXPECT_FLOAT_EQ (engine().getRelease(), 0.3f);
-    EXPECT_FLOAT_EQ (engine().getSustain(), 0.5f);
+    for (const auto& builtIn : SamplerEngine::builtInSamples)
+    {
+        SCOPED_TRACE (builtIn.fileName);
+        const auto sample = file (builtIn.fileName, SampleFiles::constant (1, 500, 0.5f));
+        // Restored before the fresh sampler's own first load has run, and after it.
+        SamplerProcessor p { folder.getChildFile (SamplerEngine::builtInSamples[0].fileName) };
+        const auto state = stateWith ({ { "attack", 0.35 }, { "decay", 2.5 }, { "release", 2.5 }, { "sustain", 0.5 },
+                                        { "samplePath", sample.getFullPathName() } });
+        restore (p, state);
+        TestHelpers::runMessageLoop (30);
+        restore (p, throughXml (save (p)));
+
+        auto& e = p.getEngine();
+        EXPECT_EQ (e.getCurrentFile(), sample);
+        EXPECT_EQ (e.getAttack(), 0.35f);
+        EXPECT_EQ (e.getDecay(), 2.5f);
+        EXPECT_EQ (e.getRelease(), 2.5f);
+        EXPECT_EQ (e.getSustain(), 0.5f);
+        EXPECT_EQ (dynamic_cast<QMSamplerVoice*> (e.getSynthesiser().getVoice (3))->getEnvelopeParameters().decay, 2.5f);
+        const auto saved = save (p).getChildWithName ("sampler");
+        EXPECT_EQ ((float) saved["attack"], 0.35f);
+        EXPECT_EQ ((float) saved["decay"], 2.5f);
+        EXPECT_EQ ((float) saved["release"], 2.5f);
+    }
 }
 
 TEST_F (State, aMissingSampleKeepsTheSoundAndStillAppliesTheRestoredEnvelope)
@@ -129,7 +148,7 @@ TEST_F (State, aMissingSampleKeepsTheSoundAndStillAppliesTheRestoredEnvelope)
     EXPECT_EQ (engine().getCurrentFile(), missing);
     EXPECT_EQ (engine().getSynthesiser().getSound (0).get(), sound);
     EXPECT_FLOAT_EQ (voice (5)->getEnvelopeParameters().attack, 0.4f);
-    EXPECT_EQ (recorder.events, (std::vector<std::string> { "envelope", "transpose" }));
+    EXPECT_EQ (recorder.events, (std::vector<std::string> { "envelope", "transpose", "gain" }));
 }
 
 TEST_F (State, damagedValuesAreRefusedAndTheRestIsRestored)

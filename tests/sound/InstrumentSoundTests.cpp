@@ -6,6 +6,7 @@
 #include "support/TestHelpers.h"
 #include "SoundTestSupport.h"
 #include "engine/Processor.h"
+#include "tools/factory-content/FactorySounds.h"
 #include <gtest/gtest.h>
 #include <chrono>
 #include <iostream>
@@ -238,6 +239,68 @@ TEST_F (Instrument, theBuiltVst3SoundsTheRestoredHostedInstrumentFromTheFirstBlo
               << ", until it sounds: " << silentBlocks << std::endl;
     EXPECT_EQ (blocksWithoutInstrument, 0);
     EXPECT_EQ (silentBlocks, 0);
+}
+
+// The built instrument reads back a sampler state exactly as it was given, whatever the
+// sample is called: a bell with a slow attack and a long ring, and every factory sound.
+TEST_F (Instrument, theBuiltVst3ReadsBackTheSamplerEnvelopeItWasGiven)
+{
+    juce::VST3PluginFormat format;
+    auto plugin = HostingSupport::loadBuilt (format, "Tindral.vst3");
+    ASSERT_NE (plugin, nullptr) << "Tindral.vst3 was not built";
+
+    struct Case { juce::String label; int sample; float attack, decay, gainDb; };
+    std::vector<Case> cases { { "slow bell", 2, 0.35f, 2.5f, 0.0f } };
+    for (const auto& sound : FactorySounds::all())
+        cases.push_back ({ sound.name, sound.sample, sound.attack, sound.decay, sound.gainDb });
+
+    const auto samples = TestHelpers::makeTempFolder ("built-in-samples");
+    const auto sine = TestHelpers::writeSineWav (4800);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label.toStdString());
+        const auto sample = samples.getChildFile (SamplerEngine::builtInSamples[c.sample].fileName);
+        ASSERT_TRUE (sample.existsAsFile() || sine.copyFileTo (sample));
+
+        juce::MemoryBlock state;
+        {
+            Processor source (false);
+            auto& engine = source.sampler.getEngine();
+            ASSERT_TRUE (engine.chooseSample (sample));
+            engine.setAttack (c.attack);
+            engine.setDecay (c.decay);
+            engine.setGainDb (c.gainDb);
+            state = stateOf (source);
+        }
+
+        juce::XmlElement hostForm ("VST3PluginState");
+        hostForm.createNewChildElement ("IComponent")->addTextElement (state.toBase64Encoding());
+        juce::MemoryBlock wrapped;
+        juce::AudioProcessor::copyXmlToBinary (hostForm, wrapped);
+        plugin->setStateInformation (wrapped.getData(), (int) wrapped.getSize());
+        TestHelpers::runMessageLoop (30); // whatever the plug-in posted while restoring
+
+        const auto xml = innerVst3State (*plugin);
+        ASSERT_NE (xml, nullptr);
+        const juce::XmlElement* sampler = nullptr;
+        std::function<void (const juce::XmlElement&)> find = [&] (const juce::XmlElement& e)
+        {
+            for (auto* child : e.getChildIterator())
+            {
+                if (child->hasTagName ("sampler"))
+                    sampler = child;
+                else if (sampler == nullptr)
+                    find (*child);
+            }
+        };
+        find (*xml);
+        ASSERT_NE (sampler, nullptr);
+        EXPECT_EQ (sampler->getStringAttribute ("samplePath"), sample.getFullPathName());
+        EXPECT_EQ ((float) sampler->getDoubleAttribute ("attack"), c.attack);
+        EXPECT_EQ ((float) sampler->getDoubleAttribute ("decay"), c.decay);
+        EXPECT_EQ ((float) sampler->getDoubleAttribute ("release"), c.decay);
+        EXPECT_EQ ((float) sampler->getDoubleAttribute ("gainDb"), c.gainDb);
+    }
 }
 
 TEST_F (Instrument, thePluginWindowGoesBeforeTheHostedInstanceWhenTheProcessorIsDeleted)

@@ -210,7 +210,7 @@ TEST (SoundBrowserQuestions, ARestoreWhileTheBrowserIsOpenShowsItsNoticeAtTheNex
     {
         SCOPED_TRACE (c.label);
         SoundTests::writeKnownPlugins (c.listed ? juce::Array<juce::PluginDescription> { gone } : juce::Array<juce::PluginDescription>());
-        TestHelpers::tickSharedTimer(); // the browser rereads the list
+        TestHelpers::tickSharedTimer (1000 / ZB::Events::SharedTimer::intervalMs); // the browser rereads the list within a second of ticks
 
         // A sound preset or a host's project naming the plug-in, restored while the editor is open.
         juce::ValueTree state ("hostManager");
@@ -231,4 +231,36 @@ TEST (SoundBrowserQuestions, ARestoreWhileTheBrowserIsOpenShowsItsNoticeAtTheNex
         EXPECT_EQ (spy.messages.size(), shownBefore + 1) << "said once";
     }
     ASSERT_TRUE (rig.settle());
+}
+
+// An open, idle editor stays off the disk: the browser looks for a changed scanner list about
+// once a second of the 10 ms timer's ticks, not at every tick, and still brings a new list in.
+TEST (SoundBrowserPoll, LooksForAChangedListAboutOnceASecondOfTicks)
+{
+    ToneBrowserRig fixture;
+    ASSERT_TRUE (fixture.tone.has_value());
+    auto& tone = fixture.tone; auto& rig = fixture.rig;
+    SoundPresetSelComp browser (rig.state);
+    ASSERT_TRUE (rig.settle());
+
+    auto& list = rig.host.knownPlugins;
+    const int looksBefore = list.getNumFileLooks();
+    constexpr int ticksPerSecond = 1000 / ZB::Events::SharedTimer::intervalMs;
+    TestHelpers::tickSharedTimer (10 * ticksPerSecond);
+    const int looks = list.getNumFileLooks() - looksBefore;
+    EXPECT_GE (looks, 9);
+    EXPECT_LE (looks, 11);
+
+    juce::PluginDescription other = *tone;
+    other.name = "Other Synth";
+    other.uniqueId = other.deprecatedUid = 0x1234; // the menu lists only plug-ins whose files exist
+    SoundTests::writeKnownPlugins ({ other, *tone });
+    TestHelpers::tickSharedTimer (ticksPerSecond);
+    EXPECT_EQ (list.getNumTypes(), 2) << "the scanner's new list is read within a second of ticks";
+    EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&]
+    {
+        TestHelpers::tickSharedTimer();
+        return menuHasEntry (*browser.getSoundMenu().getRootMenu(), "Other Synth (VST3)")
+               && rig.model.soundRefreshState.load() == presetRefreshIdle;
+    }, 20000)) << "and shown in the menu";
 }

@@ -531,3 +531,41 @@ TEST (SamplerPage, AFileWithoutPlayableAudioIsRefusedAndTheCurrentSampleStays)
     EXPECT_EQ (rig.engine.getCurrentFile().getFileName(), "e good.wav");
     EXPECT_EQ (refused.joinIntoString ("|"), "b random.wav|c text.wav|d empty.wav");
 }
+
+// A sampler sound loaded while the page is open moves every knob to the sound's values, and
+// a knob never writes back a value it rounds to its step: the engine keeps what the sound
+// holds until the musician turns a knob.
+TEST (SamplerPage, ALoadedSoundMovesEveryKnobAndNoKnobWritesBackItsRounding)
+{
+    PageRig rig;
+    rig.engine.setGainDb (-5.0f);
+    rig.engine.setAttack (0.006f); // finer than the knob's step, before the page exists
+    rig.build();
+    EXPECT_EQ (rig.engine.getAttack(), 0.006f);
+
+    const auto sample = sampleFolder ({ SamplerEngine::builtInSamples[1].fileName }).getChildFile (SamplerEngine::builtInSamples[1].fileName);
+    juce::ValueTree sound ("sampler");
+    sound.setProperty ("attack", 0.001, nullptr);
+    sound.setProperty ("decay", 0.125, nullptr);
+    sound.setProperty ("release", 0.125, nullptr);
+    sound.setProperty ("gainDb", 3.04, nullptr);
+    sound.setProperty ("transpose", 2, nullptr);
+    sound.setProperty ("samplePath", sample.getFullPathName(), nullptr);
+    ZB::Serializing::TreeLoader loader (sound);
+    rig.engine.loadSound (loader);
+    TestHelpers::runMessageLoop (30);
+
+    EXPECT_EQ (rig.page->getGainKnob().getValueLabel().getText(), "3.0 dB");
+    EXPECT_EQ (rig.page->getTransposeKnob().getValueLabel().getText(), "2 st");
+    EXPECT_NEAR (rig.page->getDecayKnob().getValue(), 0.125, 0.006);
+    EXPECT_EQ (rig.engine.getGainDb(), 3.04f);
+    EXPECT_EQ (rig.engine.getAttack(), 0.001f);
+    EXPECT_EQ (rig.engine.getDecay(), 0.125f);
+    EXPECT_EQ (rig.engine.getRelease(), 0.125f);
+
+    // The musician's own turn is written as it is.
+    rig.page->getAttackKnob().setValue (0.3, juce::sendNotificationSync);
+    TestHelpers::runMessageLoop (30);
+    EXPECT_FLOAT_EQ (rig.engine.getAttack(), 0.3f);
+    EXPECT_EQ (rig.engine.getDecay(), 0.125f);
+}
