@@ -1,6 +1,7 @@
 // The built VST3 restoring a sound whose hosted synth is missing, in a host without a
-// display: a child run of this program, started without DISPLAY, does the restore.
+// display: a child run of this program, started on a display with no X server, does the restore.
 #include "../processor/HostingSupport.h"
+#include "support/DisplayWithoutServer.h"
 #include "support/PluginStateXml.h"
 #include "support/TiedProcess.h"
 #include "SoundTestSupport.h"
@@ -37,12 +38,11 @@ namespace
     }
 }
 
-// Run by the test below in a child process without a display; skipped otherwise.
+// Run by the test below in a child process whose display has no X server; skipped otherwise.
 TEST (HeadlessChild, restoresAListedSynthWhoseFileIsGoneInTheBuiltVst3)
 {
     if (std::getenv (childVariable) == nullptr)
         GTEST_SKIP() << "started without a display by Headless.aListedSynthWhoseFileIsGoneIsRestoredWithoutADisplay";
-    ASSERT_EQ (std::getenv ("DISPLAY"), nullptr);
 
     SynthCopy synth;
     ASSERT_TRUE (synth.description);
@@ -95,10 +95,13 @@ TEST (Headless, aListedSynthWhoseFileIsGoneIsRestoredWithoutADisplay)
     if (! juce::File (karsPath).existsAsFile())
         GTEST_SKIP() << karsPath << " is not installed";
 
+    const TestHelpers::DisplayWithoutServer nowhere;
+    ASSERT_TRUE (nowhere.name.isNotEmpty());
     std::vector<std::string> variables;
     for (char** e = environ; *e != nullptr; ++e)
         if (! juce::String (*e).startsWith ("DISPLAY=") && ! juce::String (*e).startsWith ("WAYLAND_DISPLAY="))
             variables.emplace_back (*e);
+    variables.push_back (("DISPLAY=" + nowhere.name).toStdString());
     variables.push_back ((juce::String (childVariable) + "=1").toStdString());
     std::vector<char*> envp;
     for (auto& v : variables)

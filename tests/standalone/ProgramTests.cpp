@@ -7,12 +7,10 @@
 #include "XServer.h"
 #include "engine/Processor.h"
 #include "standalone/StandalonePluginHolder.h"
+#include "support/DisplayWithoutServer.h"
 #include "support/TestHelpers.h"
 #include "support/TiedProcess.h"
 #include <gtest/gtest.h>
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 
 namespace
 {
@@ -434,38 +432,13 @@ TEST (StandaloneProgram, QuitSignalsDuringShutdownDoNotLoseTheSettings)
     EXPECT_TRUE (program.settingValue (QM::StandalonePluginHolder::Keys::windowX).isNotEmpty()) << "exit " << exitCode;
 }
 
-namespace
-{
-    /** A display that names no X server by construction: the display of a port on this machine
-        that this test holds bound without listening, so no server is there or can start there
-        meanwhile, and a connection to it is refused at once. */
-    struct DisplayWithoutServer
-    {
-        DisplayWithoutServer()
-        {
-            sockaddr_in address {};
-            address.sin_family = AF_INET;
-            address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
-            socklen_t length = sizeof (address);
-            if (bound >= 0 && ::bind (bound, (sockaddr*) &address, length) == 0
-                && ::getsockname (bound, (sockaddr*) &address, &length) == 0 && ntohs (address.sin_port) > 6000)
-                name = "127.0.0.1:" + juce::String (ntohs (address.sin_port) - 6000); // X servers listen at 6000 + display
-        }
-
-        ~DisplayWithoutServer() { if (bound >= 0) ::close (bound); }
-
-        const int bound = ::socket (AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        juce::String name;
-    };
-}
-
 TEST (StandaloneProgram, WithoutAnXDisplayItSaysSoAndFails)
 {
     const auto program = TestHelpers::findInBuild ("Tindral");
     if (! program.existsAsFile())
         GTEST_SKIP() << "needs the built program";
 
-    const DisplayWithoutServer nowhere;
+    const TestHelpers::DisplayWithoutServer nowhere;
     ASSERT_TRUE (nowhere.name.isNotEmpty());
     for (auto display : { juce::String(), nowhere.name })
     {
