@@ -54,7 +54,7 @@ bool CustomKnownPluginList::reloadIfChanged()
 
     // The framework's reader parses the file as it opens it: a file the input guard
     // refuses is never opened. Such a file, or one with another root, holds no list.
-    if (! ZB::SafeXml::isAcceptableSettingsFile (file))
+    if (! ZB::SafeXml::isAcceptableSettingsFile (file, ZB::scannerSettingsLimits))
         return endWithoutList();
 
     if (settingsFile == nullptr)
@@ -84,7 +84,7 @@ bool CustomKnownPluginList::endWithoutList()
 
 void CustomKnownPluginList::loadList (const juce::String& listText)
 {
-    auto xml = ZB::SafeXml::parse (listText);
+    auto xml = ZB::SafeXml::parse (listText, ZB::scannerSettingsLimits);
     if (xml == nullptr)
         return;
 
@@ -245,7 +245,7 @@ void CustomKnownPluginList::saveToSettingsFile()
 {
     // Opening the file reads it first; a file the input guard refuses is left alone.
     const auto options = scannerFileOptions (true);
-    if (! ZB::SafeXml::isAcceptableSettingsFile (options.getDefaultFile()))
+    if (! ZB::SafeXml::isAcceptableSettingsFile (options.getDefaultFile(), ZB::scannerSettingsLimits))
         return;
 
     juce::PropertiesFile file (options);
