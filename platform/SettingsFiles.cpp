@@ -84,9 +84,9 @@ namespace ZB
         return file.moveFileTo (aside) ? aside : juce::File();
     }
 
-    bool setAsideRefusedSettingsFile (const juce::File& file, juce::File* copy)
+    bool setAsideRefusedSettingsFile (const juce::File& file, juce::File* copy, const SafeXml::Limits& limits)
     {
-        if (SafeXml::isAcceptableSettingsFile (file))
+        if (SafeXml::isAcceptableSettingsFile (file, limits))
             return true;
 
         const auto aside = keepRefusedFile (file);
@@ -97,9 +97,9 @@ namespace ZB
         return false;
     }
 
-    juce::File settingsFileToRead (const juce::File& file, juce::File* copy)
+    juce::File settingsFileToRead (const juce::File& file, juce::File* copy, const SafeXml::Limits& limits)
     {
-        if (setAsideRefusedSettingsFile (file, copy) || ! file.exists())
+        if (setAsideRefusedSettingsFile (file, copy, limits) || ! file.exists())
             return file;
         return {};
     }

@@ -1,4 +1,5 @@
 #pragma once
+#include "SafeXml.h"
 #include <juce_data_structures/juce_data_structures.h>
 
 // One place that decides where the programs' settings files live, so that the
@@ -18,6 +19,18 @@ namespace ZB
     /** The scanner's settings file, "Plugin Scanner.settings", which holds the known-plug-in list. */
     inline const char* scannerSettingsName = "Plugin Scanner";
     juce::File getScannerSettingsFile();
+
+    /** The input guard's limits for the scanner's settings file and the known-plug-in list in
+        it, which holds one element per blacklisted file. The blacklist file (at most
+        SafeXml::maxTextFileBytes, one file a line, no line empty) may name far more files than
+        the default limits admit elements: the element limit makes room for the most lines it
+        can hold, one character each with a line break between them. Size and depth keep the
+        default limits: as the framework writes it, such a list takes about 29 bytes an entry,
+        58 MiB in all. */
+    inline constexpr int maxBlacklistedFiles = (int) ((SafeXml::maxTextFileBytes + 1) / 2);
+    inline constexpr SafeXml::Limits scannerSettingsLimits { SafeXml::defaultLimits.maxBytes,
+                                                             SafeXml::defaultLimits.maxDepth,
+                                                             SafeXml::defaultLimits.maxElements + maxBlacklistedFiles };
 
     /** What tells one version of a file from the next, 0 when it cannot be read. The
         framework gives modification times in whole seconds here, so two saves within one
@@ -44,7 +57,8 @@ namespace ZB
         program starts from empty settings. False when the file was moved aside; then copy,
         when given, is where it went (an empty file when it could not be moved and was
         removed). */
-    bool setAsideRefusedSettingsFile (const juce::File& file, juce::File* copy = nullptr);
+    bool setAsideRefusedSettingsFile (const juce::File& file, juce::File* copy = nullptr,
+                                      const SafeXml::Limits& limits = SafeXml::defaultLimits);
 
     /** What the framework's properties reader may open for a settings file: the file itself
         when the input guard accepts it, or when it was refused and set aside (it is then gone;
@@ -52,7 +66,8 @@ namespace ZB
         folder is read-only) stays as it is and never reaches that reader: the answer is then
         no file (juce::File()), on which the reader holds empty settings in memory and never
         writes. */
-    juce::File settingsFileToRead (const juce::File& file, juce::File* copy = nullptr);
+    juce::File settingsFileToRead (const juce::File& file, juce::File* copy = nullptr,
+                                   const SafeXml::Limits& limits = SafeXml::defaultLimits);
 
     /** An exclusive lock on a folder, taken without waiting and held while this object lives.
         The kernel lets it go when the process ends, however it ends: a crash leaves no stale

@@ -56,7 +56,7 @@ bool CustomKnownPluginList::reloadIfChanged()
 
     // The framework's reader parses the file as it opens it: a file the input guard
     // refuses is never opened. Such a file, or one with another root, holds no list.
-    if (! ZB::SafeXml::isAcceptableSettingsFile (file))
+    if (! ZB::SafeXml::isAcceptableSettingsFile (file, ZB::scannerSettingsLimits))
         return endWithoutList();
 
     if (settingsFile == nullptr)
@@ -86,7 +86,7 @@ bool CustomKnownPluginList::endWithoutList()
 
 void CustomKnownPluginList::loadList (const juce::String& listText)
 {
-    auto xml = ZB::SafeXml::parse (listText);
+    auto xml = ZB::SafeXml::parse (listText, ZB::scannerSettingsLimits);
     if (xml == nullptr)
         return;
 
@@ -246,7 +246,7 @@ bool CustomKnownPluginList::scanAndAddFile (const juce::String& fileOrIdentifier
 void CustomKnownPluginList::saveToSettingsFile()
 {
     // Opening the file reads it first; a file the input guard refuses is left alone.
-    if (! ZB::SafeXml::isAcceptableSettingsFile (settingsPath))
+    if (! ZB::SafeXml::isAcceptableSettingsFile (settingsPath, ZB::scannerSettingsLimits))
         return;
 
     juce::PropertiesFile file (settingsPath, scannerFileOptions (true));

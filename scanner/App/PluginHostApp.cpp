@@ -37,7 +37,7 @@ namespace PluginScanner
         // is never read: the settings are then held in memory only.
         const auto settingsFile = ScannerSettings::options().getDefaultFile();
         juce::File refusedCopy;
-        const auto toRead = ZB::settingsFileToRead (settingsFile, &refusedCopy);
+        const auto toRead = ScannerSettings::fileToRead (&refusedCopy);
         if (refusedCopy != juce::File())
             logLine ("PluginHostApp::initialise() refused settings file moved to " + refusedCopy.getFullPathName(), this);
         settings = std::make_unique<juce::PropertiesFile> (toRead, ScannerSettings::options());

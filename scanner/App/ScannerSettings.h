@@ -21,4 +21,17 @@ namespace PluginScanner::ScannerSettings
         o.ignoreCaseOfKeyNames = false;
         return o;
     }
+
+    /** What the framework's settings reader may open at the start (see ZB::settingsFileToRead),
+        under this file's limits, which admit the longest blacklist. */
+    inline juce::File fileToRead (juce::File* refusedCopy)
+    {
+        return ZB::settingsFileToRead (options().getDefaultFile(), refusedCopy, ZB::scannerSettingsLimits);
+    }
+
+    /** The known-plug-in list in the settings; null when there is none or the guard refuses it. */
+    inline std::unique_ptr<juce::XmlElement> readPluginList (const juce::PropertiesFile& settings)
+    {
+        return ZB::SafeXml::parse (settings.getValue (pluginListKey), ZB::scannerSettingsLimits);
+    }
 }

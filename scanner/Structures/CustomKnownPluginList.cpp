@@ -539,17 +539,23 @@ namespace PluginScanner
     //==============================================================================
     std::unique_ptr<juce::XmlElement> CustomKnownPluginList::createXml() const
     {
+        // Built from the end: adding a child walks the whole list of children, prepending one
+        // does not, and the blacklist may be millions of lines long.
         auto xml = std::make_unique<juce::XmlElement> (ScannerSettings::knownPluginsTag);
+
+        const auto blacklisted = getBlacklistedFiles();
+        for (int i = blacklisted.size(); --i >= 0;)
+        {
+            auto entry = std::make_unique<juce::XmlElement> (ScannerSettings::blacklistedTag);
+            entry->setAttribute (ScannerSettings::blacklistedIdAttribute, blacklisted[i]);
+            xml->prependChildElement (entry.release());
+        }
 
         {
             const juce::ScopedLock sl (typesArrayLock);
             for (int i = types.size(); --i >= 0;)
                 xml->prependChildElement (ZB::PluginXml::toXml (types.getReference (i)).release());
         }
-
-        for (const auto& id : getBlacklistedFiles())
-            xml->createNewChildElement (ScannerSettings::blacklistedTag)
-               ->setAttribute (ScannerSettings::blacklistedIdAttribute, id);
 
         return xml;
     }

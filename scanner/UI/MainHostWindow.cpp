@@ -44,7 +44,7 @@ namespace PluginScanner
         setVisible (true);
 
         if (settings != nullptr)
-            if (auto xml = ZB::SafeXml::parse (settings->getValue (ScannerSettings::pluginListKey)))
+            if (auto xml = ScannerSettings::readPluginList (*settings))
                 knownPluginList.recreateFromXml (*xml);
 
         knownPluginList.addChangeListener (this);

@@ -70,13 +70,13 @@ namespace FuzzEntries
         // The scanner program opens the file only when the guard lets it.
         const auto file = ZB::getScannerSettingsFile();
         auto reach = Reach::refused;
-        if (ZB::SafeXml::isAcceptableSettingsFile (file))
+        if (ZB::SafeXml::isAcceptableSettingsFile (file, ZB::scannerSettingsLimits))
         {
             reach = Reach::parsed;
             juce::PropertiesFile settings (PluginScanner::ScannerSettings::options (true));
             if (auto device = ZB::SafeXml::parse (settings.getValue ("audioDeviceState")))
                 juce::ignoreUnused (device->hasTagName ("DEVICESETUP"));
-            if (auto list = ZB::SafeXml::parse (settings.getValue (PluginScanner::ScannerSettings::pluginListKey)))
+            if (auto list = PluginScanner::ScannerSettings::readPluginList (settings))
             {
                 r.readAsScanner (*list);
                 reach = Reach::loaded;
@@ -93,8 +93,8 @@ namespace FuzzEntries
         // take through the guard.
         auto& r = rig();
         const auto text = textOf (data, size);
-        auto reach = ZB::SafeXml::isAcceptable (text) ? Reach::parsed : Reach::refused;
-        auto xml = ZB::SafeXml::parse (text);
+        auto reach = ZB::SafeXml::isAcceptable (text, ZB::scannerSettingsLimits) ? Reach::parsed : Reach::refused;
+        auto xml = ZB::SafeXml::parse (text, ZB::scannerSettingsLimits);
         if (xml != nullptr)
         {
             r.readAsScanner (*xml);

@@ -1,7 +1,9 @@
 // The scanner's known-plug-in list: its XML, blacklist, blacklist file and scan rules.
 #include "ScannerTestSupport.h"
 #include "platform/SafeXml.h"
+#include "scanner/App/ScannerSettings.h"
 #include "scanner/Structures/CustomKnownPluginList.h"
+#include "scanner/UI/MainHostWindow.h"
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -147,6 +149,60 @@ TEST_F (KnownPluginList, ALongBlacklistFileIsReadWholeAndWrittenBackAsUtf8ThatTh
     const auto over = juce::String::repeatedString ("/p/0000000\r\n", (int) (ZB::SafeXml::maxTextFileBytes / 12) + 1);
     ASSERT_TRUE (list.getBlacklistFile().replaceWithText (over, false, false, nullptr));
     EXPECT_TRUE (list.readBlacklistFile().isEmpty());
+}
+
+TEST_F (KnownPluginList, ALongBlacklistLeavesASettingsFileTheNextStartReadsWholeAndOneOverTheLimitsIsStillRefused)
+{
+    // Far more blacklisted files than the default limits admit elements, far fewer than the
+    // blacklist file can hold.
+    constexpr int count = 200000;
+    juce::PluginDescription plugin;
+    plugin.name = "Kept";
+    plugin.pluginFormatName = "Fake";
+    plugin.fileOrIdentifier = "kept";
+    plugin.isInstrument = true;
+    list.addType (plugin);
+    for (int i = 0; i < count; ++i)
+        list.addToBlacklist ("/p/" + juce::String (i));
+
+    // Saved as the window saves it after every change.
+    const auto file = ScannerSettings::options().getDefaultFile();
+    file.deleteFile();
+    {
+        juce::PropertiesFile settings (ScannerSettings::options());
+        settings.setValue (ScannerSettings::pluginListKey, list.createXml().get());
+        ASSERT_TRUE (settings.saveIfNeeded());
+    }
+
+    // The next start reads it whole.
+    {
+        juce::File refused;
+        const auto toRead = ScannerSettings::fileToRead (&refused);
+        EXPECT_EQ (refused.getFullPathName(), "") << "set aside";
+        ASSERT_EQ (toRead, file);
+        juce::PropertiesFile settings (toRead, ScannerSettings::options());
+        MainHostWindow window (false, &settings, nullptr);
+        EXPECT_EQ (namesOf (window.getList().getTypes()).joinIntoString (","), "Kept");
+        EXPECT_EQ (window.getList().getNumBlacklistedFiles(), count);
+        EXPECT_EQ (window.getList().getBlacklistedFile (count - 1), "/p/" + juce::String (count - 1));
+    }
+
+    // A file over the size or the depth limit is still set aside.
+    const auto limits = ZB::SafeXml::defaultLimits;
+    struct Case { const char* label; juce::String text; };
+    const Case cases[] = {
+        { "size", "<PROPERTIES><VALUE name=\"x\" val=\"" + juce::String::repeatedString ("a", (int) limits.maxBytes) + "\"/></PROPERTIES>" },
+        { "depth", "<PROPERTIES>" + juce::String::repeatedString ("<a>", limits.maxDepth) + juce::String::repeatedString ("</a>", limits.maxDepth) + "</PROPERTIES>" },
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (file.replaceWithText (c.text)) << c.label;
+        juce::File refused;
+        ScannerSettings::fileToRead (&refused);
+        EXPECT_NE (refused, juce::File()) << c.label;
+        EXPECT_FALSE (file.exists()) << c.label;
+        refused.deleteFile();
+    }
 }
 
 TEST_F (KnownPluginList, RemoveFromBlacklistRemovesEveryLineAndLeavesUnknownIdsAlone)

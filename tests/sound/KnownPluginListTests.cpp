@@ -142,6 +142,38 @@ TEST_F (KnownList, aSettingsFileOrListTheInputGuardRefusesKeepsTheOldList)
     EXPECT_EQ (list.getType (0).name, "a");
 }
 
+TEST_F (KnownList, aListWithALongBlacklistIsReadAndAFileOverTheSizeOrDepthLimitIsNot)
+{
+    // More blacklisted files than the default limits admit elements, fewer than the scanner's
+    // blacklist file can hold.
+    juce::StringArray blacklisted;
+    for (int i = 0; i < 200000; ++i)
+        blacklisted.add ("/p/" + juce::String (i));
+    writeKnownPlugins ({ named ("a", 1) }, blacklisted);
+    {
+        CustomKnownPluginList list;
+        ASSERT_TRUE (list.reloadIfChanged());
+        EXPECT_EQ (list.loadState.load(), CustomKnownPluginList::loaded);
+        ASSERT_EQ (list.getNumTypes(), 1);
+        EXPECT_EQ (list.getType (0).name, "a");
+    }
+
+    const auto settings = ZB::getScannerSettingsFile();
+    const auto limits = ZB::SafeXml::defaultLimits;
+    struct Case { const char* label; juce::String text; };
+    const Case cases[] = {
+        { "size", "<PROPERTIES><VALUE name=\"x\" val=\"" + juce::String::repeatedString ("a", (int) limits.maxBytes) + "\"/></PROPERTIES>" },
+        { "depth", "<PROPERTIES>" + juce::String::repeatedString ("<a>", limits.maxDepth) + juce::String::repeatedString ("</a>", limits.maxDepth) + "</PROPERTIES>" },
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (settings.replaceWithText (c.text)) << c.label;
+        CustomKnownPluginList list;
+        EXPECT_TRUE (list.reloadIfChanged()) << c.label;
+        EXPECT_EQ (list.loadState.load(), CustomKnownPluginList::noSettingsFile) << c.label;
+    }
+}
+
 TEST_F (KnownList, aDamagedOrForeignFileEndsAFirstLoadOnceAsNoList)
 {
     const auto settings = ZB::getScannerSettingsFile();

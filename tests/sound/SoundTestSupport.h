@@ -63,11 +63,16 @@ namespace SoundTests
     {
         auto options = ZB::makeSettingsFileOptions (ZB::scannerSettingsName);
         juce::PropertiesFile file (options);
+        // Built from the end: prepending a child costs nothing, adding one walks them all.
         juce::XmlElement list ("KNOWNPLUGINS");
-        for (auto& d : types)
-            list.addChildElement (ZB::PluginXml::toXml (d).release());
-        for (auto& b : blacklisted)
-            list.createNewChildElement ("BLACKLISTED")->setAttribute ("id", b);
+        for (int i = blacklisted.size(); --i >= 0;)
+        {
+            auto entry = std::make_unique<juce::XmlElement> ("BLACKLISTED");
+            entry->setAttribute ("id", blacklisted[i]);
+            list.prependChildElement (entry.release());
+        }
+        for (int i = types.size(); --i >= 0;)
+            list.prependChildElement (ZB::PluginXml::toXml (types[i]).release());
         file.setValue ("pluginList", &list);
         file.setValue ("mainWindowPos", otherKeyValue);
         file.save();
