@@ -28,4 +28,15 @@ check "a settings manager runs beside the command" "$([ -n "$inside" ] && echo y
 if [ -n "$inside" ]; then
     check "the manager ends with the command" "$(kill -0 "$inside" 2>/dev/null && echo running || echo ended)" "ended"
 fi
+# The command finds the atoms a window manager makes, as on a desktop.
+atom=$(bash scripts/with-xsettings.sh python3 -c '
+import ctypes, ctypes.util
+x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+x11.XOpenDisplay.restype = ctypes.c_void_p
+x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x11.XInternAtom.restype = ctypes.c_ulong
+x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+display = x11.XOpenDisplay(None)
+print("made" if display and all(x11.XInternAtom(display, n, 1) for n in (b"WM_PROTOCOLS", b"WM_STATE", b"_NET_WM_WINDOW_TYPE")) else "missing")')
+check "the window manager's atoms exist for the command" "$atom" "made"
 exit $failed
