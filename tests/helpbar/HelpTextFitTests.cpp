@@ -10,6 +10,19 @@
 
 namespace
 {
+/** The context an editor of either edition borrows from the rig's processor. */
+EditorContext editionContext (ProcessorRig& rig, bool midiEffect)
+{
+    auto context = EditorContext::forProcessor (rig.processor);
+    if (midiEffect)
+    {
+        context.hostManager = nullptr;
+        context.sampler = nullptr;
+        context.edition = &EditorEdition::midiEffect();
+    }
+    return context;
+}
+
 void collectHelpTexts (juce::Component& root, std::set<juce::String>& texts)
 {
     if (root.getHelpText().isNotEmpty())
@@ -36,14 +49,7 @@ std::set<juce::String> allHelpTexts()
         {
             ProcessorRig rig;
             page (rig);
-            auto context = EditorContext::forProcessor (rig.processor);
-            if (midiEffect)
-            {
-                context.hostManager = nullptr;
-                context.sampler = nullptr;
-                context.edition = &EditorEdition::midiEffect();
-            }
-            SarvoVarnelEditor editor (context);
+            SarvoVarnelEditor editor (editionContext (rig, midiEffect));
             for (int mode = 0; mode < 3; ++mode)
             {
                 rig.model.parameters.mode.set (mode);
@@ -136,14 +142,7 @@ TEST (HelpTextFit, EveryHelpTextFitsWholeWithItsMarginInTheSmallestEditor)
         SCOPED_TRACE (midiEffect ? "MIDI effect" : "instrument");
         ProcessorRig rig;
         rig.state.settingsOpen = true;
-        auto context = EditorContext::forProcessor (rig.processor);
-        if (midiEffect)
-        {
-            context.hostManager = nullptr;
-            context.sampler = nullptr;
-            context.edition = &EditorEdition::midiEffect();
-        }
-        SarvoVarnelEditor editor (context);
+        SarvoVarnelEditor editor (editionContext (rig, midiEffect));
         editor.setSize (700, 305);
         TestHelpers::tickSharedTimer (3);
         TestHelpers::runMessageLoop (50);   // the theme's colours come a message later

@@ -4,6 +4,7 @@
 #include "scanner/App/ScannerSettings.h"
 #include "scanner/Structures/CustomKnownPluginList.h"
 #include "scanner/UI/MainHostWindow.h"
+#include "support/OverLimitSettings.h"
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -188,13 +189,7 @@ TEST_F (KnownPluginList, ALongBlacklistLeavesASettingsFileTheNextStartReadsWhole
     }
 
     // A file over the size or the depth limit is still set aside.
-    const auto limits = ZB::SafeXml::defaultLimits;
-    struct Case { const char* label; juce::String text; };
-    const Case cases[] = {
-        { "size", "<PROPERTIES><VALUE name=\"x\" val=\"" + juce::String::repeatedString ("a", (int) limits.maxBytes) + "\"/></PROPERTIES>" },
-        { "depth", "<PROPERTIES>" + juce::String::repeatedString ("<a>", limits.maxDepth) + juce::String::repeatedString ("</a>", limits.maxDepth) + "</PROPERTIES>" },
-    };
-    for (const auto& c : cases)
+    for (const auto& c : TestHelpers::overLimitSettingsFiles())
     {
         ASSERT_TRUE (file.replaceWithText (c.text)) << c.label;
         juce::File refused;

@@ -1,5 +1,6 @@
 #include "SoundTestSupport.h"
 #include "sound/KnownPluginListReader.h"
+#include "support/OverLimitSettings.h"
 #include <gtest/gtest.h>
 
 using namespace SoundTests;
@@ -159,13 +160,7 @@ TEST_F (KnownList, aListWithALongBlacklistIsReadAndAFileOverTheSizeOrDepthLimitI
     }
 
     const auto settings = ZB::getScannerSettingsFile();
-    const auto limits = ZB::SafeXml::defaultLimits;
-    struct Case { const char* label; juce::String text; };
-    const Case cases[] = {
-        { "size", "<PROPERTIES><VALUE name=\"x\" val=\"" + juce::String::repeatedString ("a", (int) limits.maxBytes) + "\"/></PROPERTIES>" },
-        { "depth", "<PROPERTIES>" + juce::String::repeatedString ("<a>", limits.maxDepth) + juce::String::repeatedString ("</a>", limits.maxDepth) + "</PROPERTIES>" },
-    };
-    for (const auto& c : cases)
+    for (const auto& c : TestHelpers::overLimitSettingsFiles())
     {
         ASSERT_TRUE (settings.replaceWithText (c.text)) << c.label;
         CustomKnownPluginList list;
