@@ -64,7 +64,15 @@ void MagicDice::stepCategory (int delta)
     if (count == 0)
         return;
 
-    const int index = categories->getSelectedItemIndex();
+    // A load or an undo sets the pattern's category without the box: the box takes it first,
+    // so that the arrows step from the category shown.
+    const auto& held = editorState.pattern->randomiserType;
+    int index = -1;
+    for (int i = 0; i < count; ++i)
+        if (categories->getItemText (i) == held)
+            index = i;
+    categories->setSelectedItemIndex (index, juce::dontSendNotification);
+
     const int target = index < 0 ? (delta < 0 ? count - 1 : 0) : (index + delta + count) % count;
     // The category is saved with the pattern: the choice is an undo entry of its own, and so
     // reaches the pattern before the entry is taken.

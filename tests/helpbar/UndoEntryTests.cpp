@@ -440,6 +440,45 @@ TEST (UndoEntries, TheArpeggiatorTempoMultiplierAndCategoryAreEntriesOfTheirOwn)
     }
 }
 
+// A load or an undo sets the category without the arrows: the next arrow steps from the
+// category the pattern holds, not from the one the arrows chose last.
+TEST (UndoEntries, TheCategoryArrowsStepFromTheCategoryThePatternHolds)
+{
+    HistoryRig rig;
+    MagicDice dice (rig.state, std::make_unique<PresetCategorySelComp> (rig.state));
+    dice.setSize (170, 90);
+    TestHelpers::runMessageLoopUntil ([&] { return rig.pattern.randomiserType.isNotEmpty(); });
+    rig.state.recordEdit();
+
+    struct Case { const char* held; float x; const char* expected; };
+    const Case cases[] = {
+        { "Pad", 160.0f, "Lead" },          // next
+        { "Keys", 10.0f, "Lead" },          // previous
+        { "Drums", 160.0f, "Synth" },       // next wraps round
+        { "Unknown", 160.0f, "Synth" },     // a category of no list: the arrows start at an end
+        { "Unknown", 10.0f, "Drums" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.held) + (c.x > 100.0f ? " next" : " previous"));
+        {
+            const SequenceStateChannel::ScopedWrite writing (rig.model.channel.getWriterLock());
+            rig.pattern.randomiserType = c.held;
+            rig.model.channel.publish();
+        }
+        rig.state.recordEdit();
+        dice.mouseUp (mouseOn (dice, { c.x, 40.0f }));
+        EXPECT_EQ (rig.pattern.randomiserType, juce::String (c.expected));
+    }
+
+    // After an undo too.
+    ASSERT_TRUE (rig.state.undo());
+    const auto held = rig.pattern.randomiserType;
+    const auto& names = PresetCategorySelComp::getCategoryNames();
+    dice.mouseUp (mouseOn (dice, { 160.0f, 40.0f }));
+    EXPECT_EQ (rig.pattern.randomiserType, names[(names.indexOf (held) + 1) % names.size()]);
+}
+
 TEST (UndoEntries, AHitCountDrawnByPlaybackIsNoEditOfItsOwn)
 {
     HistoryRig rig;
