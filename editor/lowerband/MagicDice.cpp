@@ -65,10 +65,11 @@ void MagicDice::stepCategory (int delta)
         return;
 
     // A load or an undo sets the pattern's category without the box: the box takes it first,
-    // so that the arrows step from the category shown.
+    // so that the arrows step from the category shown. No category at all reads as the first,
+    // as the box shows it.
     const auto& held = editorState.pattern->randomiserType;
-    int index = -1;
-    for (int i = 0; i < count; ++i)
+    int index = held.isEmpty() ? 0 : -1;
+    for (int i = 0; i < count && index < 0; ++i)
         if (categories->getItemText (i) == held)
             index = i;
     categories->setSelectedItemIndex (index, juce::dontSendNotification);
