@@ -67,7 +67,10 @@ namespace
         return windows;
     }
 
-    bool waitFor (std::function<bool()> condition, int timeoutMs = 20000)
+    // Every wait is for something that is meant to come: it ends as soon as it does, and the
+    // default bound only keeps a fault from holding the run until the test's own timeout. Two
+    // programs starting at once on a busy 2-core machine can take longer than 20 s to show.
+    bool waitFor (std::function<bool()> condition, int timeoutMs = 120000)
     {
         for (auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs; juce::Time::getMillisecondCounter() < end;)
         {
