@@ -143,6 +143,48 @@ namespace BrowserTest
         }
     };
 
+    /** Holds every scan of the rig's browser at its first user preset until released, so that
+        a test acts while a scan certainly runs, however fast or slow the machine. A scan asked
+        to stop (the browser closing) is let go at once. */
+    struct HeldListing
+    {
+        explicit HeldListing (Rig& r) : rig (r)
+        {
+            for (auto& selection : rig.model.patternSelections)
+                selection.reader = [this] (const juce::File& file)
+                {
+                    if (file.isAChildOf (rig.user))
+                    {
+                        ++filesBegun;
+                        while (! mayGo.wait (5))
+                            if (juce::Thread::currentThreadShouldExit())
+                                break;
+                    }
+                    return readPatternPresetDescription (file, rig.preset);
+                };
+        }
+        /** Lets the scan go and gives the selections back the kind's own reader; the browser's
+            thread must not be listing by then (closed, or idle after its scans). */
+        ~HeldListing()
+        {
+            release();
+            for (auto& selection : rig.model.patternSelections)
+                selection.reader = [&preset = rig.preset] (const juce::File& file) { return readPatternPresetDescription (file, preset); };
+        }
+
+        /** Runs the message loop until a scan waits at a user preset. */
+        bool waitUntilHeld()
+        {
+            return TestHelpers::runMessageLoopUntil ([this] { return filesBegun.load() > 0; }, 20000);
+        }
+
+        void release() { mayGo.signal(); }
+
+        Rig& rig;
+        juce::WaitableEvent mayGo { true };   // stays open once signalled
+        std::atomic<int> filesBegun { 0 };
+    };
+
     inline juce::MouseEvent pressAt (juce::Component& c, float x, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
     {
         const auto now = juce::Time::getCurrentTime();

@@ -207,9 +207,17 @@ TEST (PatternBrowserThread, destroyedDuringAScanReturnsPromptly)
     for (int attempt = 0; attempt < 6; ++attempt)
     {
         SCOPED_TRACE (attempt);
+        // Even attempts close the browser while its scan waits at a file, odd ones somewhere
+        // after it was let go (inside the scan or, on a fast machine, after its end).
+        HeldListing held (rig);
         rig.open();
-        ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return rig.model.patternRefreshState.load() == presetRefreshScanning; }, 20000));
-        juce::Thread::sleep (20 + 37 * attempt);   // somewhere inside the scan
+        ASSERT_TRUE (held.waitUntilHeld());
+        EXPECT_EQ (rig.model.patternRefreshState.load(), (int) presetRefreshScanning);
+        if (attempt % 2 == 1)
+        {
+            held.release();
+            juce::Thread::sleep (20 + 37 * attempt);
+        }
 
         const auto start = juce::Time::getMillisecondCounterHiRes();
         rig.browser.reset();
@@ -243,11 +251,14 @@ TEST (PatternBrowserThread, aRequestDuringAScanIsServedByOneMoreScanAfterItsList
     for (int i = 0; i < 300; ++i)
         writePreset (rig.user.getChildFile (presetFile ("Q" + juce::String (i))), "Q" + juce::String (i));
 
+    HeldListing held (rig);
     auto& b = rig.open();
-    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return rig.model.patternRefreshState.load() == presetRefreshScanning; }, 20000));
+    ASSERT_TRUE (held.waitUntilHeld());
+    EXPECT_EQ (rig.model.patternRefreshState.load(), (int) presetRefreshScanning);
     const bool shownBefore = rig.model.patternSelectionActive.load();
     writePreset (rig.user.getChildFile (presetFile ("Late")), "Late");
     b.requestRefresh();
+    held.release();
     ASSERT_TRUE (rig.waitForIdle());
     EXPECT_EQ (rig.model.patternSelectionActive.load(), shownBefore)
         << "two swaps: the running scan's listing, then the one that served the request";
@@ -271,9 +282,11 @@ TEST (PatternBrowserThread, aPresetChosenDuringAScanStaysShownAfterIt)
     ASSERT_TRUE (rig.waitForIdle());
 
     // A rescan starts with R0001 current; R1500 is chosen while it runs.
+    HeldListing held (rig);
     b.requestRefresh();
-    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return rig.model.patternRefreshState.load() == presetRefreshScanning; }, 20000));
+    ASSERT_TRUE (held.waitUntilHeld());
     rig.choose ("R1500");
+    held.release();
     ASSERT_TRUE (rig.waitForIdle());
     EXPECT_EQ (b.getPresetMenu().getText(), "R1500");
     b.selectNext();
@@ -284,29 +297,15 @@ TEST (PatternBrowserThread, aPresetChosenDuringAScanStaysShownAfterIt)
 // dice rolls from them while the user folder is still being listed.
 TEST (PatternBrowserThread, theDiceRollsFromFactoryPresetsWhileTheUserFolderIsStillListed)
 {
-    juce::WaitableEvent userListingMayGo { true };   // stays open once signalled
-    std::atomic<int> userFilesBegun { 0 };
     Rig rig;
     writeFactory (rig);
     for (int i = 0; i < 20; ++i)
         writePreset (rig.user.getChildFile ("Set").getChildFile (presetFile ("U" + juce::String (i))), "U" + juce::String (i));
 
     // The user folder's listing is held at its first file until the test lets it go.
-    for (auto& selection : rig.model.patternSelections)
-        selection.reader = [&] (const juce::File& file)
-        {
-            if (file.isAChildOf (rig.user))
-            {
-                ++userFilesBegun;
-                while (! userListingMayGo.wait (5))
-                    if (juce::Thread::currentThreadShouldExit())
-                        break;
-            }
-            return readPatternPresetDescription (file, rig.preset);
-        };
-
+    HeldListing held (rig);
     auto& b = rig.open();
-    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return rig.idOf ("L1") != 0 && userFilesBegun.load() > 0; }));
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return rig.idOf ("L1") != 0 && held.filesBegun.load() > 0; }));
     EXPECT_EQ (rig.model.patternRefreshState.load(), (int) presetRefreshScanning);
     EXPECT_EQ (rig.idOf ("Mine"), 0) << "the user folder is not listed yet";
 
@@ -317,7 +316,7 @@ TEST (PatternBrowserThread, theDiceRollsFromFactoryPresetsWhileTheUserFolderIsSt
     EXPECT_EQ (rig.state.patternReplacedCounter.load(), loadsBefore + 1);
     EXPECT_EQ (b.getShownSelection().selectedId, rig.idOf ("L1"));
 
-    userListingMayGo.signal();
+    held.release();
     ASSERT_TRUE (rig.waitForIdle());
     EXPECT_NE (rig.idOf ("Mine"), 0);
     EXPECT_NE (rig.idOf ("U19"), 0);
