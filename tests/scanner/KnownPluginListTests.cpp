@@ -275,6 +275,7 @@ TEST_F (KnownPluginList, TheSettingsKeepTheNewestBlacklistEntriesWithinWhatTheNe
     constexpr int saved = 64000, inFile = 4000;
     const auto file = ScannerSettings::options().getDefaultFile();
     file.deleteFile();
+    struct Removed { juce::File file; ~Removed() { file.deleteFile(); } } removed { file }; // later tests start without it
     {
         juce::XmlElement xml (ScannerSettings::knownPluginsTag);
         for (int i = saved; --i >= 0;)
@@ -302,16 +303,18 @@ TEST_F (KnownPluginList, TheSettingsKeepTheNewestBlacklistEntriesWithinWhatTheNe
         ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return ZB::fileChangeStamp (file) != before; }, 120000));
     }
 
-    juce::File refused;
-    const auto toRead = ScannerSettings::fileToRead (&refused);
-    EXPECT_EQ (refused.getFullPathName(), "") << "set aside";
-    ASSERT_EQ (toRead, file);
-    juce::PropertiesFile settings (toRead, ScannerSettings::options());
-    MainHostWindow window (false, &settings, nullptr);
-    const auto kept = window.getList().getBlacklistedFiles();
-    ASSERT_GT (kept.size(), inFile);
-    EXPECT_EQ (juce::StringArray (kept.end() - inFile, inFile), fileLines) << "the newest entries stay";
-    EXPECT_EQ (kept[0], path ("/old/", saved + inFile - kept.size())) << "the oldest go first";
+    {
+        juce::File refused;
+        const auto toRead = ScannerSettings::fileToRead (&refused);
+        EXPECT_EQ (refused.getFullPathName(), "") << "set aside";
+        ASSERT_EQ (toRead, file);
+        juce::PropertiesFile settings (toRead, ScannerSettings::options());
+        MainHostWindow window (false, &settings, nullptr);
+        const auto kept = window.getList().getBlacklistedFiles();
+        ASSERT_GT (kept.size(), inFile);
+        EXPECT_TRUE (juce::StringArray (kept.end() - inFile, inFile) == fileLines) << "the newest entries stay";
+        EXPECT_TRUE (kept[0] == path ("/old/", saved + inFile - kept.size())) << "the oldest go first";
+    }
 }
 
 TEST_F (KnownPluginList, RemoveFromBlacklistRemovesEveryLineAndLeavesUnknownIdsAlone)
