@@ -76,6 +76,9 @@ namespace QM::StandaloneSettingsFile
         {
             kept = Kept::notWhileAnotherCopyRuns;
             countdown.stopTimer();
+            // Writes do not fail any more: there are none.
+            if (std::exchange (failing, false) && onWritesFailing != nullptr)
+                onWritesFailing (false);
             if (onNotice != nullptr)
                 onNotice (folderTakenNotice);
         }

@@ -430,7 +430,8 @@ namespace PluginScanner
             return;
 
         // A full file makes room by its oldest lines: the file just going under test must be
-        // there in case the scan dies, and a file dropped here stays on the list's blacklist.
+        // there in case the scan dies, and the older lines were taken onto the list's
+        // blacklist (which the settings keep) when the scan started.
         const auto numKept = numLinesThatFit (lines, true);
         if (numKept < lines.size())
             logLine ("CustomKnownPluginList::writeBlacklistFile() dropping the oldest " + juce::String (lines.size() - numKept) + " lines", this);

@@ -19,6 +19,20 @@ namespace
         void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
     };
 
+    /** The scanner's next start on its settings file, as the program makes it: fails when the
+        file is set aside rather than read; check sees the window built from it. */
+    ::testing::AssertionResult nextStartReads (const juce::File& file, const std::function<void (MainHostWindow&)>& check)
+    {
+        juce::File refused;
+        const auto toRead = ScannerSettings::fileToRead (&refused);
+        if (refused != juce::File() || toRead != file)
+            return ::testing::AssertionFailure() << "set aside as " << refused.getFullPathName();
+        juce::PropertiesFile settings (toRead, ScannerSettings::options());
+        MainHostWindow window (false, &settings, nullptr);
+        check (window);
+        return ::testing::AssertionSuccess();
+    }
+
     class KnownPluginList : public ::testing::Test
     {
     protected:
@@ -178,17 +192,12 @@ TEST_F (KnownPluginList, ALongBlacklistLeavesASettingsFileTheNextStartReadsWhole
     }
 
     // The next start reads it whole.
+    EXPECT_TRUE (nextStartReads (file, [&] (MainHostWindow& window)
     {
-        juce::File refused;
-        const auto toRead = ScannerSettings::fileToRead (&refused);
-        EXPECT_EQ (refused.getFullPathName(), "") << "set aside";
-        ASSERT_EQ (toRead, file);
-        juce::PropertiesFile settings (toRead, ScannerSettings::options());
-        MainHostWindow window (false, &settings, nullptr);
         EXPECT_EQ (namesOf (window.getList().getTypes()).joinIntoString (","), "Kept");
         EXPECT_EQ (window.getList().getNumBlacklistedFiles(), count);
         EXPECT_EQ (window.getList().getBlacklistedFile (count - 1), "/p/" + juce::String (count - 1));
-    }
+    }));
 
     // A file over the size or the depth limit is still set aside.
     for (const auto& c : TestHelpers::overLimitSettingsFiles())
@@ -303,18 +312,13 @@ TEST_F (KnownPluginList, TheSettingsKeepTheNewestBlacklistEntriesWithinWhatTheNe
         ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return ZB::fileChangeStamp (file) != before; }, 120000));
     }
 
+    EXPECT_TRUE (nextStartReads (file, [&] (MainHostWindow& window)
     {
-        juce::File refused;
-        const auto toRead = ScannerSettings::fileToRead (&refused);
-        EXPECT_EQ (refused.getFullPathName(), "") << "set aside";
-        ASSERT_EQ (toRead, file);
-        juce::PropertiesFile settings (toRead, ScannerSettings::options());
-        MainHostWindow window (false, &settings, nullptr);
         const auto kept = window.getList().getBlacklistedFiles();
         ASSERT_GT (kept.size(), inFile);
         EXPECT_TRUE (juce::StringArray (kept.end() - inFile, inFile) == fileLines) << "the newest entries stay";
         EXPECT_TRUE (kept[0] == path ("/old/", saved + inFile - kept.size())) << "the oldest go first";
-    }
+    }));
 }
 
 TEST_F (KnownPluginList, RemoveFromBlacklistRemovesEveryLineAndLeavesUnknownIdsAlone)
