@@ -102,6 +102,34 @@ namespace ZB
         return openedOrNull (file.getSiblingFile (relatedItemPath));
     }
 
+    namespace
+    {
+        // Up to maxBytes + 1 bytes: the one more tells that the file holds more.
+        std::optional<FileStart> readStart (RegularFileInputStream& in, juce::int64 size, juce::int64 maxBytes)
+        {
+            const auto cap = (size_t) maxBytes + 1;
+            juce::MemoryBlock data ((size_t) juce::jmin (size, maxBytes) + 1);
+            size_t got = 0;
+            while (got < cap)
+            {
+                if (got == data.getSize())
+                    data.setSize (juce::jmin (got + 4096, cap));
+                const auto n = in.read (static_cast<char*> (data.getData()) + got, (int) juce::jmin ((size_t) 1 << 20, data.getSize() - got));
+                if (in.hasReadError())
+                    return std::nullopt;
+                if (n <= 0)
+                    break;
+                got += (size_t) n;
+            }
+
+            FileStart start;
+            start.whole = (juce::int64) got <= maxBytes;
+            data.setSize (juce::jmin (got, (size_t) maxBytes));
+            start.bytes = std::move (data);
+            return start;
+        }
+    }
+
     std::optional<juce::MemoryBlock> readRegularFile (const juce::File& file, juce::int64 maxBytes)
     {
         RegularFileInputStream in (file);
@@ -109,23 +137,19 @@ namespace ZB
         if (! in.openedOk() || size < 0 || size > maxBytes)
             return std::nullopt;
 
-        // Sized to the file, one byte more to see that it grew.
-        juce::MemoryBlock data ((size_t) size + 1);
-        size_t got = 0;
-        for (;;)
-        {
-            if (got == data.getSize())
-                data.setSize (got + 4096);
-            const auto n = in.read (static_cast<char*> (data.getData()) + got, (int) juce::jmin ((size_t) 1 << 20, data.getSize() - got));
-            if (in.hasReadError())
-                return std::nullopt;
-            if (n <= 0)
-                break;
-            got += (size_t) n;
-            if ((juce::int64) got > maxBytes)
-                return std::nullopt;
-        }
-        data.setSize (got);
-        return data;
+        // Sized to the file; a file that grew beyond the limit while it was read is refused.
+        auto start = readStart (in, size, maxBytes);
+        if (! start || ! start->whole)
+            return std::nullopt;
+        return std::move (start->bytes);
+    }
+
+    std::optional<FileStart> readRegularFileStart (const juce::File& file, juce::int64 maxBytes)
+    {
+        RegularFileInputStream in (file);
+        const auto size = in.getTotalLength();
+        if (! in.openedOk() || size < 0)
+            return std::nullopt;
+        return readStart (in, size, maxBytes);
     }
 }

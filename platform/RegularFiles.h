@@ -60,4 +60,13 @@ namespace ZB
         is missing, is not a regular file, is larger (also when it grows beyond the limit
         while it is read) or cannot be read. */
     std::optional<juce::MemoryBlock> readRegularFile (const juce::File& file, juce::int64 maxBytes);
+
+    /** The first bytes of a regular file, at most maxBytes of them, and whether they are all
+        it holds; nothing when it is missing, is not a regular file or cannot be read. */
+    struct FileStart
+    {
+        juce::MemoryBlock bytes;
+        bool whole = false;
+    };
+    std::optional<FileStart> readRegularFileStart (const juce::File& file, juce::int64 maxBytes);
 }

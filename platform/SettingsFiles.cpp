@@ -116,6 +116,14 @@ namespace ZB
         descriptor = -1;
     }
 
+    bool FolderLock::holds (const juce::File& folder) const
+    {
+        struct stat held {}, named {};
+        return descriptor >= 0 && ::fstat (descriptor, &held) == 0
+               && ::stat (folder.getFullPathName().toRawUTF8(), &named) == 0
+               && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+    }
+
     FolderLock::~FolderLock()
     {
         if (descriptor >= 0)

@@ -81,6 +81,10 @@ namespace ZB
         /** Another process holds the lock (a folder that cannot be opened is held by nobody). */
         bool isHeldElsewhere() const noexcept { return heldElsewhere; }
 
+        /** True while this lock is on the folder that the path names now: a folder moved or
+            renamed keeps its lock, and the path then names another folder, or none. */
+        bool holds (const juce::File& folder) const;
+
     private:
         int descriptor = -1;
         bool heldElsewhere = false;

@@ -1,5 +1,6 @@
 #pragma once
 #include "StandaloneFilterWindow.h"
+#include "StandaloneSettingsFile.h"
 #include "base/ui/DocumentWindowLnF.h"
 
 namespace QM
@@ -29,8 +30,9 @@ namespace QM
             without a call to the X server (the connection to it was lost). */
         void keepSessionNow();
 
-        /** The program's settings file, read through the input guard when the program starts. */
-        std::unique_ptr<juce::PropertiesFile> settings;
+        /** The program's settings file, read through the input guard when the program starts;
+            written only through its own checked write. */
+        std::unique_ptr<StandaloneSettingsFile::Settings> settings;
         DocumentWindowLnF lookAndFeel;
         VirtualMidiOutput virtualMidiOutput;
         std::unique_ptr<StandaloneFilterWindow> mainWindow;

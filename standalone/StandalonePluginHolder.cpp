@@ -27,6 +27,7 @@ namespace QM
         {
             addStartNotice (file->getStartNotice());
             file->onWritesFailing = [this] (bool failing) { showWritesFailing (failing); };
+            file->onNotice = [this] (const juce::String& text) { addStartNotice (text); };
         }
 
         createPlugin();
@@ -44,7 +45,10 @@ namespace QM
         *alive = nullptr;
         stopTimer();
         if (auto* file = dynamic_cast<StandaloneSettingsFile::Settings*> (settings))
+        {
             file->onWritesFailing = nullptr;
+            file->onNotice = nullptr;
+        }
         if (settingsDialog != nullptr)
             delete settingsDialog.getComponent();
         // However the program ends, the session is kept for the next start.

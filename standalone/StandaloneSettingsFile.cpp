@@ -36,7 +36,12 @@ namespace QM::StandaloneSettingsFile
         countdown.onEnd = [this] { writeNow(); };
     }
 
-    Settings::~Settings() = default;
+    Settings::~Settings()
+    {
+        // The framework's destructor would write what is left without looking at the lock.
+        saveIfNeeded();
+        setNeedsToBeSaved (false);
+    }
 
     void Settings::propertyChanged()
     {
@@ -51,6 +56,8 @@ namespace QM::StandaloneSettingsFile
             return false;
 
         const bool written = saveIfNeeded();
+        if (kept != Kept::inTheFile)
+            return false;
         // A failed write stays due: the countdown goes on and tries again.
         if (written)
             countdown.stopTimer();
@@ -61,6 +68,40 @@ namespace QM::StandaloneSettingsFile
                 onWritesFailing (failing);
         }
         return written;
+    }
+
+    bool Settings::saveIfNeeded()
+    {
+        if (kept == Kept::inTheFile && needsToBeSaved() && ! holdFolderWritten())
+        {
+            kept = Kept::notWhileAnotherCopyRuns;
+            countdown.stopTimer();
+            // Writes do not fail any more: there are none.
+            if (std::exchange (failing, false) && onWritesFailing != nullptr)
+                onWritesFailing (false);
+            if (onNotice != nullptr)
+                onNotice (folderTakenNotice);
+        }
+
+        // What is not kept is not written (a second copy's framework options say so too).
+        if (kept != Kept::inTheFile)
+            return ! needsToBeSaved();
+        return juce::PropertiesFile::saveIfNeeded();
+    }
+
+    bool Settings::holdFolderWritten()
+    {
+        const auto folder = getFile().getParentDirectory();
+        if (lock != nullptr && lock->holds (folder))
+            return true;
+
+        // Locked before anything is written there, so two copies never both write in it.
+        folder.createDirectory();
+        auto again = std::make_unique<ZB::FolderLock> (folder);
+        if (again->isHeldElsewhere())
+            return false;
+        lock = std::move (again);
+        return true;
     }
 
     juce::String Settings::getStartNotice() const

@@ -36,12 +36,27 @@ namespace QM::StandaloneSettingsFile
         /** Writes what changed now (what the countdown does); false when that failed. */
         bool writeNow();
 
+        /** The framework's write of what changed, made only while this copy holds the folder
+            written: the settings folder may have been moved or renamed since the start, and the
+            path then names a new folder, whose lock this copy takes first. When another copy
+            holds it, this one writes nothing from then on (see onNotice). Also what the end
+            writes, in place of the framework's own unchecked write. */
+        bool saveIfNeeded();
+
         /** What the musician is told about these settings at start; empty when nothing. */
         juce::String getStartNotice() const;
 
         /** Told on the message thread when writes start failing (true) and when one works
             again (false): once for each failing spell. */
         std::function<void (bool failing)> onWritesFailing;
+
+        /** Told on the message thread, once, what the musician is to know when this copy stops
+            keeping its settings because another copy holds the folder now written. */
+        std::function<void (const juce::String& notice)> onNotice;
+
+        static constexpr const char* folderTakenNotice
+            = "The settings folder was moved or renamed while Tindral ran, and another Tindral keeps its settings "
+              "there now: this one keeps neither its session nor its settings from here on; the other one keeps its own.";
 
     protected:
         void propertyChanged() override;
@@ -53,7 +68,10 @@ namespace QM::StandaloneSettingsFile
             void timerCallback() override { onEnd(); }
         };
 
-        const Kept kept;
+        /** False when the folder at the file's path is held by another copy (see saveIfNeeded). */
+        bool holdFolderWritten();
+
+        Kept kept;
         const juce::File refused;
         std::unique_ptr<ZB::FolderLock> lock;
         Countdown countdown;

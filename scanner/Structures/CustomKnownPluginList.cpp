@@ -1,6 +1,7 @@
 #include "CustomKnownPluginList.h"
 #include "DefaultBlacklist.h"
 #include "platform/PluginXml.h"
+#include "platform/RegularFiles.h"
 #include "platform/SafeXml.h"
 #include "scanner/App/ScannerSettings.h"
 #include "scanner/Log/ScannerLog.h"
@@ -29,6 +30,48 @@ namespace PluginScanner
             if (juce::File::isAbsolutePath (fileOrIdentifier) || path.startsWithChar ('/'))
                 return path.fromLastOccurrenceOf ("/", false, false);
             return fileOrIdentifier;
+        }
+
+        // How many of the lines, counted from the front or from the back, one blacklist file
+        // holds: joined by line feeds, as UTF-8, within the reader's limit. A line counts at
+        // least one byte, so no more than ZB::maxBlacklistedFiles fit.
+        int numLinesThatFit (const juce::StringArray& lines, bool fromBack)
+        {
+            juce::int64 bytes = -1;
+            for (int n = 0; n < lines.size(); ++n)
+            {
+                const auto& line = lines.getReference (fromBack ? lines.size() - 1 - n : n);
+                bytes += juce::jmax ((juce::int64) 1, (juce::int64) line.getNumBytesAsUTF8()) + 1;
+                if (bytes > ZB::SafeXml::maxTextFileBytes)
+                    return n;
+            }
+            return lines.size();
+        }
+
+        // The start of a file that was read only in part, cut after its last line break, so
+        // that neither a line nor a character is cut in two.
+        void cutAfterLastLine (juce::MemoryBlock& bytes)
+        {
+            const auto* b = static_cast<const juce::uint8*> (bytes.getData());
+            const auto size = bytes.getSize();
+            const bool littleEndian = size >= 2 && b[0] == 0xff && b[1] == 0xfe;
+            const bool bigEndian = size >= 2 && b[0] == 0xfe && b[1] == 0xff;
+            size_t end = 0;
+
+            if (littleEndian || bigEndian)
+            {
+                for (size_t i = 2; i + 1 < size; i += 2)
+                    if (b[i + (littleEndian ? 0 : 1)] == '\n' && b[i + (littleEndian ? 1 : 0)] == 0)
+                        end = i + 2;
+            }
+            else
+            {
+                for (size_t i = 0; i < size; ++i)
+                    if (b[i] == '\n')
+                        end = i + 1;
+            }
+
+            bytes.setSize (end);
         }
 
         int compareForSort (const juce::PluginDescription& a, const juce::PluginDescription& b,
@@ -316,29 +359,68 @@ namespace PluginScanner
             sendChangeMessage();
     }
 
-    juce::StringArray CustomKnownPluginList::readBlacklistFile() const
+    juce::StringArray CustomKnownPluginList::readBlacklistFile()
     {
-        return readBlacklistLines().value_or (juce::StringArray());
+        auto read = readBlacklistLines();
+        return read ? std::move (read->lines) : juce::StringArray();
     }
 
-    std::optional<juce::StringArray> CustomKnownPluginList::readBlacklistLines() const
+    std::optional<CustomKnownPluginList::BlacklistLines> CustomKnownPluginList::readBlacklistLines()
     {
         const juce::ScopedLock sl (blacklistFileLock);
         if (! blacklistFile.exists())
-            return juce::StringArray();
+            return BlacklistLines();
 
-        // The size limit counts the text as it is written now, in UTF-8: a UTF-16 file that
-        // an earlier version wrote of the same lines takes up to twice as many bytes.
+        // Up to twice the limit: a UTF-16 file that an earlier version wrote of the same lines
+        // takes up to twice as many bytes as they do in UTF-8.
         const auto limit = ZB::SafeXml::maxTextFileBytes;
-        const auto text = ZB::SafeXml::readTextFile (blacklistFile, 2 * limit);
-        if (! text || (juce::int64) text->getNumBytesAsUTF8() > limit)
+        auto start = ZB::readRegularFileStart (blacklistFile, 2 * limit);
+        if (! start)
+        {
+            tellAboutBlacklistFile ("The blacklist file " + blacklistFile.getFullPathName()
+                                    + " cannot be read. Its entries are not used, and the scanner leaves it as it is.");
             return std::nullopt;
+        }
 
-        juce::StringArray lines;
-        for (const auto& line : juce::StringArray::fromLines (*text))
+        if (! start->whole)
+            cutAfterLastLine (start->bytes);
+
+        BlacklistLines read;
+        for (const auto& line : juce::StringArray::fromLines (juce::String::createStringFromData (start->bytes.getData(), (int) start->bytes.getSize())))
             if (line.trim().isNotEmpty())
-                lines.add (line);
-        return lines;
+                read.lines.add (line);
+
+        const auto numRead = read.lines.size();
+        const auto numFit = numLinesThatFit (read.lines, false);
+        read.whole = start->whole && numFit == numRead;
+        if (! read.whole)
+        {
+            read.lines.removeRange (numFit, numRead - numFit);
+            tellAboutBlacklistFile ("The blacklist file " + blacklistFile.getFullPathName() + " is larger than the scanner reads ("
+                                    + juce::File::descriptionOfSizeInBytes (limit) + "). Only its first "
+                                    + juce::String (numFit) + " entries are used. When the scanner next changes the blacklist, "
+                                      "it keeps the whole file beside the new one.");
+        }
+        return read;
+    }
+
+    void CustomKnownPluginList::tellAboutBlacklistFile (const juce::String& notice)
+    {
+        {
+            const juce::ScopedLock sl (blacklistFileLock);
+            if (std::exchange (toldAboutBlacklistFile, true))
+                return;
+            blacklistFileNotice = notice;
+        }
+
+        logLine ("CustomKnownPluginList: " + notice, this);
+        sendChangeMessage();
+    }
+
+    juce::String CustomKnownPluginList::takeBlacklistFileNotice()
+    {
+        const juce::ScopedLock sl (blacklistFileLock);
+        return std::exchange (blacklistFileNotice, {});
     }
 
     void CustomKnownPluginList::writeBlacklistFile (const juce::StringArray& lines) const
@@ -347,6 +429,13 @@ namespace PluginScanner
         if (blacklistFile.getFullPathName().isEmpty())
             return;
 
+        // A full file makes room by its oldest lines: the file just going under test must be
+        // there in case the scan dies, and the older lines were taken onto the list's
+        // blacklist (which the settings keep) when the scan started.
+        const auto numKept = numLinesThatFit (lines, true);
+        if (numKept < lines.size())
+            logLine ("CustomKnownPluginList::writeBlacklistFile() dropping the oldest " + juce::String (lines.size() - numKept) + " lines", this);
+
         blacklistFile.getParentDirectory().createDirectory();
         juce::TemporaryFile temp (blacklistFile, juce::TemporaryFile::useHiddenFile);
 
@@ -354,8 +443,9 @@ namespace PluginScanner
             juce::FileOutputStream out (temp.getFile());
             if (! out.openedOk())
                 return;
-            // UTF-8 without a byte-order mark: as large as the text, and read by every version.
-            out.writeText (lines.joinIntoString ("\n"), false, false, "\r\n");
+            // UTF-8 without a byte-order mark and line feeds only: as large as the text, so
+            // what was read within the limit is written within it; read by every version.
+            out.writeText (lines.joinIntoString ("\n", lines.size() - numKept, numKept), false, false, nullptr);
             out.flush();
             if (out.getStatus().failed())
                 return;
@@ -364,30 +454,41 @@ namespace PluginScanner
         temp.overwriteTargetFileWithTemporary();
     }
 
-    bool CustomKnownPluginList::blacklistFileContains (const juce::String& line) const
+    bool CustomKnownPluginList::blacklistFileContains (const juce::String& line)
     {
         const juce::ScopedLock sl (blacklistFileLock);
         return readBlacklistFile().contains (line);
     }
 
-    void CustomKnownPluginList::addToBlacklistFile (const juce::String& line) const
+    void CustomKnownPluginList::addToBlacklistFile (const juce::String& line)
     {
         editBlacklistFile ([&] (juce::StringArray& lines) { lines.add (line); });
     }
 
-    void CustomKnownPluginList::removeFromBlacklistFile (const juce::String& line) const
+    void CustomKnownPluginList::removeFromBlacklistFile (const juce::String& line)
     {
         editBlacklistFile ([&] (juce::StringArray& lines) { lines.removeString (line); });
     }
 
-    void CustomKnownPluginList::editBlacklistFile (const std::function<void (juce::StringArray&)>& edit) const
+    void CustomKnownPluginList::editBlacklistFile (const std::function<void (juce::StringArray&)>& edit)
     {
         const juce::ScopedLock sl (blacklistFileLock);
-        auto lines = readBlacklistLines();
-        if (! lines)
-            return; // a refused file is left as it is
-        edit (*lines);
-        writeBlacklistFile (*lines);
+        auto read = readBlacklistLines();
+        if (! read)
+            return; // a file that cannot be read is left as it is
+
+        // Of a file over the limit only the first lines were read: the whole file is kept
+        // for the user before its place is taken.
+        if (! read->whole)
+        {
+            const auto copy = ZB::keepRefusedFile (blacklistFile);
+            if (copy == juce::File())
+                return;
+            logLine ("CustomKnownPluginList: the blacklist file over the limit was kept as " + copy.getFullPathName(), this);
+        }
+
+        edit (read->lines);
+        writeBlacklistFile (read->lines);
     }
 
     void CustomKnownPluginList::deleteBlacklistFile() const
@@ -543,8 +644,17 @@ namespace PluginScanner
         // does not, and the blacklist may be millions of lines long.
         auto xml = std::make_unique<juce::XmlElement> (ScannerSettings::knownPluginsTag);
 
+        // Only the newest blacklist entries that the settings' reader takes in.
         const auto blacklisted = getBlacklistedFiles();
-        for (int i = blacklisted.size(); --i >= 0;)
+        int first = blacklisted.size();
+        juce::int64 bytes = 0;
+        while (first > 0 && blacklisted.size() - first < ZB::maxBlacklistedFiles
+               && (bytes += ScannerSettings::blacklistEntryBytes (blacklisted[first - 1])) <= ScannerSettings::blacklistBytesBudget)
+            --first;
+        if (first > 0)
+            logLine ("CustomKnownPluginList::createXml() leaving out the oldest " + juce::String (first) + " blacklist entries", this);
+
+        for (int i = blacklisted.size(); --i >= first;)
         {
             auto entry = std::make_unique<juce::XmlElement> (ScannerSettings::blacklistedTag);
             entry->setAttribute (ScannerSettings::blacklistedIdAttribute, blacklisted[i]);

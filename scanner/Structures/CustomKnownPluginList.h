@@ -65,15 +65,24 @@ namespace PluginScanner
         //==============================================================================
         juce::File getBlacklistFile() const { return blacklistFile; }
         void applyBlacklistFile();
-        juce::StringArray readBlacklistFile() const;
+        /** The file's lines; of a file larger than SafeXml::maxTextFileBytes, the first ones
+            that fit within it. */
+        juce::StringArray readBlacklistFile();
+        /** Writes the lines joined by line feeds, as UTF-8: the newest (last) ones that fit
+            within SafeXml::maxTextFileBytes, so the file is always read back whole. */
         void writeBlacklistFile (const juce::StringArray& lines) const;
 
         /** Read-modify-write steps of the blacklist file, each under the file's lock, so the scan
-            thread and the message thread never lose each other's lines. */
-        bool blacklistFileContains (const juce::String& line) const;
-        void addToBlacklistFile (const juce::String& line) const;
-        void removeFromBlacklistFile (const juce::String& line) const;
+            thread and the message thread never lose each other's lines. A file larger than the
+            limit is kept beside the new one (see ZB::keepRefusedFile) before it is replaced. */
+        bool blacklistFileContains (const juce::String& line);
+        void addToBlacklistFile (const juce::String& line);
+        void removeFromBlacklistFile (const juce::String& line);
         void deleteBlacklistFile() const;
+
+        /** What the user is to be told, once, the first time the blacklist file could not be
+            read whole (a change message announces it); empty before and after that. */
+        juce::String takeBlacklistFileNotice();
 
         /** False when the plug-in's file name (not its folders) contains a default-blacklist row. */
         bool isNotDefaultBlacklisted (const juce::String& fileOrIdentifier) const;
@@ -108,12 +117,25 @@ namespace PluginScanner
         juce::File blacklistFile;
         juce::StringArray defaultBlacklist;
 
-        /** The blacklist file's non-blank lines; nothing when a file is there but refused. */
-        std::optional<juce::StringArray> readBlacklistLines() const;
+        juce::String blacklistFileNotice;   // under blacklistFileLock
+        bool toldAboutBlacklistFile = false; // under blacklistFileLock
+
+        struct BlacklistLines
+        {
+            juce::StringArray lines;
+            bool whole = true;
+        };
+
+        /** The blacklist file's non-blank lines (see readBlacklistFile); nothing when a file is
+            there that cannot be read. */
+        std::optional<BlacklistLines> readBlacklistLines();
+
+        /** Keeps the notice for takeBlacklistFileNotice, the first time only. */
+        void tellAboutBlacklistFile (const juce::String& notice);
 
         /** Reads the blacklist file, lets `edit` change its lines and writes it back, under
-            the file's lock; a file that is refused is left as it is. */
-        void editBlacklistFile (const std::function<void (juce::StringArray&)>& edit) const;
+            the file's lock; a file that cannot be read is left as it is. */
+        void editBlacklistFile (const std::function<void (juce::StringArray&)>& edit);
 
         JUCE_DECLARE_NON_COPYABLE (CustomKnownPluginList)
     };

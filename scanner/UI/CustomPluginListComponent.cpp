@@ -231,6 +231,9 @@ namespace PluginScanner
     {
         table.getHeader().reSortTable();
         updateList();
+
+        if (const auto notice = list.takeBlacklistFileNotice(); notice.isNotEmpty())
+            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, blacklistFileNoticeTitle, notice);
     }
 
     void CustomPluginListComponent::handleAsyncUpdate()

@@ -23,6 +23,9 @@ namespace PluginScanner
                                    bool startScanAtOnce);
         ~CustomPluginListComponent() override;
 
+        /** The title of the alert that tells, once, that the blacklist file could not be read whole. */
+        static constexpr const char* blacklistFileNoticeTitle = "Blacklist file not read whole";
+
         /** The free width between two neighbouring buttons of the strip below the table. */
         static constexpr int buttonGap = 6;
 

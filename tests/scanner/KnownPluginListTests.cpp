@@ -19,6 +19,20 @@ namespace
         void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
     };
 
+    /** The scanner's next start on its settings file, as the program makes it: fails when the
+        file is set aside rather than read; check sees the window built from it. */
+    ::testing::AssertionResult nextStartReads (const juce::File& file, const std::function<void (MainHostWindow&)>& check)
+    {
+        juce::File refused;
+        const auto toRead = ScannerSettings::fileToRead (&refused);
+        if (refused != juce::File() || toRead != file)
+            return ::testing::AssertionFailure() << "set aside as " << refused.getFullPathName();
+        juce::PropertiesFile settings (toRead, ScannerSettings::options());
+        MainHostWindow window (false, &settings, nullptr);
+        check (window);
+        return ::testing::AssertionSuccess();
+    }
+
     class KnownPluginList : public ::testing::Test
     {
     protected:
@@ -94,14 +108,15 @@ TEST_F (KnownPluginList, SortUsesNaturalNamesAndOnlyAnnouncesRealChanges)
     list.removeChangeListener (&counter);
 }
 
-TEST_F (KnownPluginList, BlacklistFileIsUtf8WithCrLfAndAnOlderUtf16FileIsStillRead)
+TEST_F (KnownPluginList, BlacklistFileIsUtf8WithLfAndAnOlderUtf16FileIsStillRead)
 {
     const auto lines = juce::StringArray { "/a/one.so", juce::String (juce::CharPointer_UTF8 ("/b/tw\xc3\xb6.so")) };
     list.writeBlacklistFile (lines);
     juce::MemoryBlock data;
     ASSERT_TRUE (list.getBlacklistFile().loadFileAsData (data));
 
-    const char expected[] = "/a/one.so\r\n/b/tw\xc3\xb6.so";
+    // Line feeds only: a line end takes one byte, so a file read within the limit is written back within it.
+    const char expected[] = "/a/one.so\n/b/tw\xc3\xb6.so";
     EXPECT_EQ (data, juce::MemoryBlock (expected, sizeof (expected) - 1));
     EXPECT_EQ (list.readBlacklistFile(), lines);
 
@@ -129,9 +144,9 @@ TEST_F (KnownPluginList, ALongBlacklistFileIsReadWholeAndWrittenBackAsUtf8ThatTh
     list.applyBlacklistFile();
     EXPECT_EQ (list.getBlacklistedFiles(), lines);
 
-    // Taking one entry off rewrites the file: as UTF-8, which the next start reads whole.
+    // Taking one entry off rewrites the file: as UTF-8 with LF, which the next start reads whole.
     list.removeFromBlacklist (lines[0]);
-    EXPECT_EQ (list.getBlacklistFile().getSize(), (juce::int64) text.getNumBytesAsUTF8() - 11);
+    EXPECT_EQ (list.getBlacklistFile().getSize(), (juce::int64) (count - 1) * 10 - 1);
 
     CustomKnownPluginList nextStart;
     nextStart.applyBlacklistFile();
@@ -146,10 +161,11 @@ TEST_F (KnownPluginList, ALongBlacklistFileIsReadWholeAndWrittenBackAsUtf8ThatTh
     ASSERT_TRUE (list.getBlacklistFile().replaceWithData (utf16.getData(), utf16.getDataSize()));
     EXPECT_EQ (list.readBlacklistFile(), lines);
 
-    // A text over the limit is still refused whole.
+    // A text over the limit with CRLF whose lines fit within it with LF is read whole.
     const auto over = juce::String::repeatedString ("/p/0000000\r\n", (int) (ZB::SafeXml::maxTextFileBytes / 12) + 1);
     ASSERT_TRUE (list.getBlacklistFile().replaceWithText (over, false, false, nullptr));
-    EXPECT_TRUE (list.readBlacklistFile().isEmpty());
+    EXPECT_EQ (list.readBlacklistFile().size(), (int) (ZB::SafeXml::maxTextFileBytes / 12) + 1);
+    EXPECT_EQ (list.takeBlacklistFileNotice(), "");
 }
 
 TEST_F (KnownPluginList, ALongBlacklistLeavesASettingsFileTheNextStartReadsWholeAndOneOverTheLimitsIsStillRefused)
@@ -176,17 +192,12 @@ TEST_F (KnownPluginList, ALongBlacklistLeavesASettingsFileTheNextStartReadsWhole
     }
 
     // The next start reads it whole.
+    EXPECT_TRUE (nextStartReads (file, [&] (MainHostWindow& window)
     {
-        juce::File refused;
-        const auto toRead = ScannerSettings::fileToRead (&refused);
-        EXPECT_EQ (refused.getFullPathName(), "") << "set aside";
-        ASSERT_EQ (toRead, file);
-        juce::PropertiesFile settings (toRead, ScannerSettings::options());
-        MainHostWindow window (false, &settings, nullptr);
         EXPECT_EQ (namesOf (window.getList().getTypes()).joinIntoString (","), "Kept");
         EXPECT_EQ (window.getList().getNumBlacklistedFiles(), count);
         EXPECT_EQ (window.getList().getBlacklistedFile (count - 1), "/p/" + juce::String (count - 1));
-    }
+    }));
 
     // A file over the size or the depth limit is still set aside.
     for (const auto& c : TestHelpers::overLimitSettingsFiles())
@@ -198,6 +209,116 @@ TEST_F (KnownPluginList, ALongBlacklistLeavesASettingsFileTheNextStartReadsWhole
         EXPECT_FALSE (file.exists()) << c.label;
         refused.deleteFile();
     }
+}
+
+TEST_F (KnownPluginList, ABlacklistFileOfAnySizeIsWrittenBackSoThatTheNextReadTakesItWholeWithTheNewEntry)
+{
+    // Lines of 10 bytes ("/p/0000000"). A scan records the file it is about to test; the next
+    // start must read the file whole. A full file makes room by its oldest entries; one over the
+    // limit gives its first entries, is told once, and is kept beside the new one when rewritten.
+    const auto limit = ZB::SafeXml::maxTextFileBytes;
+    const int fullCount = (int) ((limit + 1) / 11);
+    struct Case { const char* label; int count; const char* lineEnd; int read; int dropped; };
+    const Case cases[] = {
+        { "360,000 lines with LF (3.96 MB)", 360000, "\n", 360000, 0 },
+        { "360,000 lines with CRLF (4.32 MB, as written before)", 360000, "\r\n", 360000, 0 },
+        { "a full file (4.19 MB with LF)", fullCount, "\n", fullCount, 1 },
+        { "1,000,000 lines (11 MB)", 1000000, "\n", fullCount, 1 },
+    };
+    const juce::String added ("/new/crash.so");
+
+    for (const auto& c : cases)
+    {
+        juce::StringArray lines;
+        lines.ensureStorageAllocated (c.count);
+        for (int i = 0; i < c.count; ++i)
+            lines.add ("/p/" + juce::String (i).paddedLeft ('0', 7));
+        const auto text = lines.joinIntoString (c.lineEnd);
+        const auto copy = list.getBlacklistFile().getSiblingFile (list.getBlacklistFile().getFileName() + ".refused");
+        copy.deleteFile();
+        ASSERT_TRUE (list.getBlacklistFile().replaceWithText (text, false, false, nullptr)) << c.label;
+
+        CustomKnownPluginList first;
+        first.applyBlacklistFile();
+        EXPECT_EQ (first.getBlacklistedFiles(), juce::StringArray (lines.begin(), c.read)) << c.label;
+        const bool whole = c.read == c.count;
+        EXPECT_EQ (first.takeBlacklistFileNotice().isEmpty(), whole) << c.label;
+        EXPECT_TRUE (first.blacklistFileContains (lines[0])) << c.label;
+        EXPECT_EQ (first.takeBlacklistFileNotice(), "") << c.label << ": told once";
+
+        first.addToBlacklistFile (added);
+        EXPECT_LE (first.getBlacklistFile().getSize(), limit) << c.label;
+
+        CustomKnownPluginList next;
+        auto expected = juce::StringArray (lines.begin() + c.dropped, c.read - c.dropped);
+        expected.add (added);
+        EXPECT_EQ (next.readBlacklistFile(), expected) << c.label;
+        EXPECT_EQ (next.takeBlacklistFileNotice(), "") << c.label;
+
+        // Nothing of an over-limit file is lost: it is kept whole beside the new one.
+        EXPECT_EQ (copy.existsAsFile(), ! whole) << c.label;
+        if (! whole)
+            EXPECT_EQ (copy.getSize(), (juce::int64) text.getNumBytesAsUTF8()) << c.label;
+        copy.deleteFile();
+    }
+}
+
+TEST_F (KnownPluginList, AFileThatCannotBeReadAsABlacklistIsToldOnceAndLeftAsItIs)
+{
+    const auto file = list.getBlacklistFile();
+    ASSERT_TRUE (file.createDirectory());
+    list.applyBlacklistFile();
+    list.addToBlacklistFile ("/p/a.so");
+    EXPECT_TRUE (file.isDirectory());
+    EXPECT_TRUE (list.takeBlacklistFileNotice().contains (file.getFullPathName()));
+    list.applyBlacklistFile();
+    EXPECT_EQ (list.takeBlacklistFileNotice(), "");
+    file.deleteRecursively();
+}
+
+TEST_F (KnownPluginList, TheSettingsKeepTheNewestBlacklistEntriesWithinWhatTheNextStartReads)
+{
+    // Deep paths: an older version saved 64,000 of them (65.8 MB of settings, just under the
+    // reader's 64 MiB); the blacklist file then holds 4,000 more, which a scan takes in.
+    const auto path = [] (const char* root, int i) { return juce::String (root) + juce::String (i).paddedLeft ('0', 6) + juce::String::repeatedString ("/d", 495); };
+    constexpr int saved = 64000, inFile = 4000;
+    const auto file = ScannerSettings::options().getDefaultFile();
+    file.deleteFile();
+    struct Removed { juce::File file; ~Removed() { file.deleteFile(); } } removed { file }; // later tests start without it
+    {
+        juce::XmlElement xml (ScannerSettings::knownPluginsTag);
+        for (int i = saved; --i >= 0;)
+        {
+            auto* entry = new juce::XmlElement (ScannerSettings::blacklistedTag);
+            entry->setAttribute (ScannerSettings::blacklistedIdAttribute, path ("/old/", i));
+            xml.prependChildElement (entry);
+        }
+        juce::PropertiesFile settings (ScannerSettings::options());
+        settings.setValue (ScannerSettings::pluginListKey, &xml);
+        ASSERT_TRUE (settings.saveIfNeeded());
+    }
+    ASSERT_LT (file.getSize(), ZB::scannerSettingsLimits.maxBytes);
+    juce::StringArray fileLines;
+    for (int i = 0; i < inFile; ++i)
+        fileLines.add (path ("/new/", i));
+    list.writeBlacklistFile (fileLines);
+
+    {
+        juce::PropertiesFile settings (ScannerSettings::fileToRead (nullptr), ScannerSettings::options());
+        MainHostWindow window (false, &settings, nullptr);
+        ASSERT_EQ (window.getList().getNumBlacklistedFiles(), saved);
+        window.getList().applyBlacklistFile(); // as a scan does at its start
+        const auto before = ZB::fileChangeStamp (file);
+        ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return ZB::fileChangeStamp (file) != before; }, 120000));
+    }
+
+    EXPECT_TRUE (nextStartReads (file, [&] (MainHostWindow& window)
+    {
+        const auto kept = window.getList().getBlacklistedFiles();
+        ASSERT_GT (kept.size(), inFile);
+        EXPECT_TRUE (juce::StringArray (kept.end() - inFile, inFile) == fileLines) << "the newest entries stay";
+        EXPECT_TRUE (kept[0] == path ("/old/", saved + inFile - kept.size())) << "the oldest go first";
+    }));
 }
 
 TEST_F (KnownPluginList, RemoveFromBlacklistRemovesEveryLineAndLeavesUnknownIdsAlone)

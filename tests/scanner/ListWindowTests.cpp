@@ -1,6 +1,7 @@
 // The list window's content: rows, layout, and the end of a scan.
 #include "ScannerTestSupport.h"
 #include "scanner/UI/CustomPluginListComponent.h"
+#include "platform/SafeXml.h"
 #include "scanner/UI/LatoLNF.h"
 #include "support/AlertPixels.h"
 #include <gtest/gtest.h>
@@ -197,4 +198,34 @@ TEST_F (ListWindow, TheButtonsBelowTheTableNeverTouch)
                     << width << " " << scanShown << " button " << i;
             component.setLookAndFeel (nullptr);
         }
+}
+
+TEST_F (ListWindow, ABlacklistFileOverTheLimitIsToldOnce)
+{
+    const auto lines = (int) (ZB::SafeXml::maxTextFileBytes / 11) + 1000;
+    juce::MemoryOutputStream text;
+    for (int i = 0; i < lines; ++i)
+        text << "/p/" << juce::String (i).paddedLeft ('0', 7) << "\n";
+    ASSERT_TRUE (list.getBlacklistFile().replaceWithData (text.getData(), text.getDataSize()));
+
+    CustomPluginListComponent component (formats, list, nullptr, false);
+    juce::AlertWindow* alert = nullptr;
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return (alert = findAlert (CustomPluginListComponent::blacklistFileNoticeTitle)) != nullptr; }));
+    alert->exitModalState (0);
+    const auto alertIsGone = []
+    {
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)) != nullptr)
+                return false;
+        return true;
+    };
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil (alertIsGone));
+
+    // Read again, as a scan does, and a change for the table: no second alert.
+    list.applyBlacklistFile();
+    list.addToBlacklist ("/p/shown.so");
+    const auto rows = list.getNumBlacklistedFiles();
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return component.getTable().getModel()->getNumRows() == rows; }));
+    EXPECT_EQ (findAlert (CustomPluginListComponent::blacklistFileNoticeTitle), nullptr);
 }

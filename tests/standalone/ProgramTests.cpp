@@ -766,6 +766,40 @@ TEST (StandaloneProgram, ASecondCopyKeepsNothingOfItsOwnAndTheFirstCopysWorkIsKe
     EXPECT_EQ (stored(), "0 1 2 3 4");
 }
 
+// The config folder renamed while the first copy runs: its next write locks the folder it makes
+// at the old path, so a copy started afterwards is a second copy, whose edits are never written.
+TEST (StandaloneProgram, AConfigFolderRenamedWhileItRunsStillHasOneWriter)
+{
+    ProgramRig rig;
+    if (! rig.ready() || ! haveTool ("import"))
+        GTEST_SKIP() << "needs jackd, xdotool, ImageMagick and the built program";
+
+    Program first (rig.home);
+    ASSERT_TRUE (waitFor ([&] { return findWindows (first.getPid(), "Tindral").size() == 1; }));
+    juce::Thread::sleep (1000);
+    const auto stored = [&] { return stepsSetIn (first.settingValue (QM::StandalonePluginHolder::Keys::processorState)); };
+    const auto firstWindow = findWindows (first.getPid(), "Tindral").front();
+    declineScanOffer (firstWindow);
+
+    const auto folder = first.settingsFile().getParentDirectory();
+    ASSERT_TRUE (folder.moveFileTo (folder.getSiblingFile ("Tindral-renamed")));
+    ASSERT_TRUE (setStepInTheGui (firstWindow, 4));
+    ASSERT_TRUE (waitFor ([&] { return stored() == "0 1 2 3 4"; })) << "the first copy writes at the old path: " << stored();
+
+    Program second (rig.home);
+    ASSERT_TRUE (waitFor ([&] { return findWindows (second.getPid(), "Tindral").size() == 1; }));
+    juce::Thread::sleep (1000);
+    screenshot ("second-copy-after-rename");
+    const auto secondWindow = findWindows (second.getPid(), "Tindral").front();
+    ASSERT_TRUE (setStepInTheGui (secondWindow, 5));
+
+    first.signal (SIGTERM);
+    EXPECT_EQ (first.waitForExit(), 0);
+    second.signal (SIGTERM);
+    EXPECT_EQ (second.waitForExit(), 0);
+    EXPECT_EQ (stored(), "0 1 2 3 4") << "the second copy, ending last, wrote nothing";
+}
+
 // A settings file the input guard refuses, in a folder the program cannot change: it can be
 // neither set aside nor replaced, so it is never read, and the program runs on its defaults.
 TEST (ProgramSettingsFile, ARefusedFileInAReadOnlyFolderIsLeftUnreadAndTheProgramRunsOnDefaults)

@@ -453,6 +453,62 @@ TEST (StandaloneSettingsFile, ASecondCopyReadsTheFileAsItIsSaysSoAndWritesNothin
         << "the lock goes with the copy that held it";
 }
 
+TEST (StandaloneSettingsFile, AFolderMovedWhileACopyRunsNeverGetsTwoWritersOfOneFile)
+{
+    using Kept = QM::StandaloneSettingsFile::Settings::Kept;
+    struct Case { const char* name; bool secondCopyStartsFirst; };
+    for (const auto c : { Case { "the running copy writes first", false }, Case { "a second copy starts first", true } })
+    {
+        SessionRig rig;
+        auto first = QM::StandaloneSettingsFile::open (rig.file);
+        ASSERT_EQ (first->getKept(), Kept::inTheFile) << c.name;
+        auto holder = rig.makeHolder (first.get());
+        first->setValue ("mark", "before the move");
+        ASSERT_TRUE (first->writeNow()) << c.name;
+
+        // The config folder is renamed while the program runs; the path names a new folder.
+        const auto folder = rig.file.getParentDirectory();
+        ASSERT_TRUE (folder.moveFileTo (folder.getSiblingFile (folder.getFileName() + "-moved"))) << c.name;
+
+        std::unique_ptr<QM::StandaloneSettingsFile::Settings> second;
+        if (c.secondCopyStartsFirst)
+        {
+            second = QM::StandaloneSettingsFile::open (rig.file);
+            ASSERT_EQ (second->getKept(), Kept::inTheFile) << c.name;
+            second->setValue ("mark", "second copy");
+            ASSERT_TRUE (second->writeNow()) << c.name;
+        }
+
+        first->setValue ("mark", "first copy");
+        const bool firstWrote = first->writeNow();
+
+        if (! c.secondCopyStartsFirst)
+        {
+            // The first copy took the folder it wrote: a copy started now is the second one.
+            EXPECT_TRUE (firstWrote) << c.name;
+            second = QM::StandaloneSettingsFile::open (rig.file);
+            EXPECT_EQ (second->getKept(), Kept::notWhileAnotherCopyRuns) << c.name;
+            EXPECT_EQ (second->getValue ("mark"), "first copy") << c.name;
+            EXPECT_FALSE (holder->startNotice.contains ("moved")) << holder->startNotice;
+            continue;
+        }
+
+        // The first copy found the folder held by the second: it stops writing and says so, once.
+        EXPECT_FALSE (firstWrote) << c.name;
+        EXPECT_TRUE (holder->startNotice.contains ("moved or renamed")) << holder->startNotice;
+        const auto counter = holder->statusCounter;
+        first->setValue ("mark", "first copy again");
+        EXPECT_FALSE (first->writeNow()) << c.name;
+        EXPECT_EQ (holder->statusCounter, counter) << c.name << ": told once";
+
+        const auto secondsFile = rig.file.loadFileAsString();
+        holder.reset(); // the end of the program keeps the session in its settings
+        first->saveIfNeeded();
+        first.reset();
+        EXPECT_EQ (rig.file.loadFileAsString(), secondsFile) << c.name << ": the first copy wrote nothing over the second's";
+    }
+}
+
 TEST (MainWindowSize, TheSavedSizeComesBackWithinTheEditorsLimitsAndShape)
 {
     juce::ComponentBoundsConstrainer limits;
