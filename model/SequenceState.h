@@ -50,6 +50,7 @@ public:
     int pageSelector = 0;
     int tempoSource = hostTempo;
     double internalTempo = 120.0;
+    static constexpr double lowestInternalTempo = 1.0, highestInternalTempo = 960.0;
     bool captureToMidiFile = false;
     bool selectLastPlayedStep = false;
     StepList steps;
