@@ -3,6 +3,8 @@
 #include "HostingSupport.h"
 #include "engine/PluginState.h"
 #include "engine/Processor.h"
+#include "mfx/MfxProcessor.h"
+#include "sound/HostManager.h"
 #include "support/TestHelpers.h"
 #include <gtest/gtest.h>
 
@@ -70,13 +72,6 @@ namespace
             list->createNewChildElement ("side")->setAttribute ("value", side);
     }
 
-    /** What a fresh instrument saves, made by one that is gone again (its capture name free). */
-    std::unique_ptr<juce::XmlElement> freshState()
-    {
-        Processor processor;
-        return savedXml (processor);
-    }
-
     /** Where two saved texts first part (a few lines of each from there), or nothing when they match. */
     juce::String differingLines (const juce::String& saved, const juce::String& expected)
     {
@@ -124,6 +119,7 @@ namespace
         return {
             // "Params"
             { "Mode", parameter ("Mode", "DAW") },
+            { "Mode shape hold", parameter ("Mode", "SHAPE HOLD") },
             { "SequencerBypass", parameter ("SequencerBypass", "On") },
             { "host bypass", parameter ("byps", "Bypassed") },
             { "dummy", parameter ("dummy", "On") },
@@ -142,14 +138,27 @@ namespace
             { "sound window x", attribute (hostPart, "savedPluginWindowPosX", 40) },
             { "sound window y", attribute (hostPart, "savedPluginWindowPosY", 60) },
             { "sound window closed", attribute (hostPart, "hostedPluginWindowLastOpenState", 0) },
+            { "sound from a read-only folder", attribute (soundInfo, "readOnly", 1) },
+            { "no sound source", attribute (hostPart, "hostType", (int) HostManager::hostNone) },
+            // Kept as restored until the plug-in is there, its links with it.
+            { "a plug-in that is not installed", [hostPart] (juce::XmlElement& s)
+              {
+                  auto& host = hostPart (s);
+                  host.setAttribute ("identifierString", "Gone Synth-VST3-Gone-1234-5678");
+                  host.setAttribute ("pluginFileOrIdentifier", "/nowhere/Gone Synth.vst3");
+                  host.setAttribute ("hostType", (int) HostManager::hostPlugin);
+                  host.createNewChildElement ("forwardingParameters")->setAttribute ("index_3", "5");
+              } },
 
             // "TindralPreset"
             { "pattern name", attribute (patternInfo, "name", "Groove") },
             { "pattern category", attribute (patternInfo, "category", "Bass") },
+            { "pattern from the factory", both (attribute (patternInfo, "readOnly", 1), attribute (patternInfo, "currentFile", "Bass/Groove.tptn")) },
             { "pattern modified", attribute (patternInfo, "modified", 1) },
             { "pattern file", attribute (patternInfo, "currentFile", "Bass/Groove.tptn") },
             { "bars", attribute (sequence, "noOfBarsIdx", 2) },
             { "time signature", both (attribute (sequence, "timeSigIdx", 4), attribute (sequence, "noOfBarsIdx", 1)) },
+            { "no time signature", attribute (sequence, "timeSigIdx", -1) },
             { "randomiser type", attribute (sequence, "randomiserType", "Bass") },
             { "gate", attribute (sequence, "globalGate", 70) },
             { "swing", attribute (sequence, "globalSwing", 20) },
@@ -158,6 +167,7 @@ namespace
             // Each step's fields
             { "shape", [] (juce::XmlElement& s) { step (s, 6).setAttribute ("shapeValue", 3); } },
             { "delay", [] (juce::XmlElement& s) { step (s, 1).setAttribute ("delay", 37.5); } },
+            { "delay as a save writes a float", [] (juce::XmlElement& s) { step (s, 3).setAttribute ("delay", juce::var ((double) -12.3f).toString()); } },
             { "random", [] (juce::XmlElement& s) { step (s, 2).setAttribute ("isRandom", 1); } },
             { "velocity", [] (juce::XmlElement& s) { setListEntry (step (s, 3), "velocityVec", 1, 110); } },
             { "velocity beyond the shape", [] (juce::XmlElement& s) { setListEntry (step (s, 0), "velocityVec", 6, 20); } },
@@ -178,6 +188,7 @@ namespace
             { "low key", attribute (editor, "lowKey", 36) },
             { "high key", attribute (editor, "highKey", 84) },
             { "page", attribute (editor, "pageSelector", 1) },
+            { "no sampler page", attribute (editor, "pageSelector", -1) },
             { "capture name", [] (juce::XmlElement& s) { at (s, { PluginState::editorKey, "recordFileName" }).setAttribute ("text", "4242_TindralCapture"); } },
             { "tempo source", attribute (editor, "tempoSource", 2) },
             { "internal tempo", attribute (editor, "internalTempo", 125.0) },
@@ -196,28 +207,50 @@ namespace
     }
 }
 
+namespace
+{
+    /** Runs the field table on one edition; returns how many cases apply to it (the
+        effect edition saves no sound, no sampler and no forwarding values). */
+    template <typename Edition>
+    int checkEveryFieldComesBack()
+    {
+        // Made by an instance that is gone again, so that its capture name is free.
+        const auto fresh = [] { Edition processor; return savedXml (processor); }();
+        EXPECT_NE (fresh, nullptr);
+        if (fresh == nullptr)
+            return 0;
+        // A fresh instance already saves in full: the internal tempo and its source are there.
+        EXPECT_TRUE (editorPart (*fresh).hasAttribute (EditorState::tempoSourceKey));
+        EXPECT_TRUE (editorPart (*fresh).hasAttribute (EditorState::internalTempoKey));
+
+        int applied = 0;
+        for (const auto& c : fieldCases())
+        {
+            SCOPED_TRACE (c.name);
+            juce::XmlElement restored (*fresh);
+            try { c.edit (restored); }
+            catch (const std::runtime_error&) { continue; } // a part this edition does not save
+            ++applied;
+            EXPECT_NE (restored.toString(), fresh->toString()) << "the case changes nothing";
+
+            Edition processor;
+            const auto block = blockOf (restored);
+            EXPECT_TRUE (processor.restoreState (block.getData(), (int) block.getSize()));
+            const auto saved = savedXml (processor);
+            EXPECT_EQ (differingLines (saved->toString(), restored.toString()), juce::String());
+        }
+        return applied;
+    }
+}
+
 TEST (StateRoundTrip, whatARestoreReadsTheNextSaveWritesForEveryField)
 {
-    const auto fresh = freshState();
-    ASSERT_NE (fresh, nullptr);
-    // A fresh instrument already saves in full: the internal tempo and its source are there.
-    EXPECT_TRUE (editorPart (*fresh).hasAttribute ("tempoSource"));
-    EXPECT_TRUE (editorPart (*fresh).hasAttribute ("internalTempo"));
+    EXPECT_EQ (checkEveryFieldComesBack<Processor>(), (int) fieldCases().size());
+}
 
-    for (const auto& c : fieldCases())
-    {
-        SCOPED_TRACE (c.name);
-        juce::XmlElement restored (*fresh);
-        c.edit (restored);
-        ASSERT_NE (restored.toString(), fresh->toString()) << "the case changes nothing";
-
-        Processor processor;
-        const auto block = blockOf (restored);
-        ASSERT_TRUE (processor.restoreState (block.getData(), (int) block.getSize()));
-        const auto saved = savedXml (processor);
-        ASSERT_NE (saved, nullptr);
-        EXPECT_EQ (differingLines (saved->toString(), restored.toString()), juce::String());
-    }
+TEST (StateRoundTrip, whatARestoreReadsTheNextSaveWritesForEveryFieldOfTheEffectEdition)
+{
+    EXPECT_GT (checkEveryFieldComesBack<MfxProcessor>(), (int) fieldCases().size() / 2);
 }
 
 TEST (StateRoundTrip, aSamplerClearedByTheMusicianStaysClearedThroughSaveAndRestore)
