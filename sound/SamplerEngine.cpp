@@ -168,10 +168,8 @@ void SamplerEngine::applyEnvelopeForSampleName()
 void SamplerEngine::reset()
 {
     const juce::ScopedLock sl (lock);
-    ++loadGeneration; // a load still decoding installs nothing after this
-    replaceSounds (nullptr);
     currentFile = juce::File();
-    notify (Notice::sampleCleared);
+    clearSample();
     setGainDb (0.0f);
     setTranspose (0);
     attack = 0.01f;
@@ -180,6 +178,13 @@ void SamplerEngine::reset()
     release = 0.09f;
     applyEnvelopeToVoices();
     notify (Notice::envelopeChanged);
+}
+
+void SamplerEngine::clearSample()
+{
+    ++loadGeneration; // a load still decoding installs nothing after this
+    replaceSounds (nullptr);
+    notify (Notice::sampleCleared);
 }
 
 void SamplerEngine::replaceSounds (QMSamplerSound::Ptr newSound)
@@ -366,11 +371,7 @@ void SamplerEngine::reflect (ZB::Reflector& reflector)
     // A path that is not absolute here (another system's) cannot be found: keep the current file.
 
     if (currentFile == juce::File())
-    {
-        ++loadGeneration; // a load still decoding installs nothing after this
-        replaceSounds (nullptr);
-        notify (Notice::sampleCleared);
-    }
+        clearSample();
 
     // Without a file to load, the restored envelope would otherwise never reach the voices.
     if (! currentFile.existsAsFile())
