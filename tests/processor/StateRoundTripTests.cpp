@@ -343,7 +343,7 @@ TEST (StateRoundTrip, theInternalTempoAndItsSourceComeBackInAFreshInstance)
 {
     const auto block = internalTempoState();
     Processor second;
-    ASSERT_TRUE (second.restoreState (block.getData(), (int) block.getSize()));
+    second.setStateInformation (block.getData(), (int) block.getSize()); // as a host restores it
     EXPECT_EQ (tempoOf (second), (Tempo { internalTempoSource, 125.0 }));
 
     // The host's clock comes back as well.
@@ -351,7 +351,7 @@ TEST (StateRoundTrip, theInternalTempoAndItsSourceComeBackInAFreshInstance)
     juce::MemoryBlock again;
     second.getStateInformation (again);
     Processor third;
-    ASSERT_TRUE (third.restoreState (again.getData(), (int) again.getSize()));
+    third.setStateInformation (again.getData(), (int) again.getSize());
     EXPECT_EQ (tempoOf (third), (Tempo { hostTempo, 90.0 }));
 }
 
