@@ -1,6 +1,7 @@
 #include "EditorState.h"
 #include "platform/AppDataFolder.h"
 #include "platform/SafeXml.h"
+#include <cmath>
 
 namespace
 {
@@ -240,16 +241,21 @@ void EditorState::reflect (ZB::Reflector& reflector)
     if (reflector.isSaving())
     {
         // The host saves on a thread of its own while the editor may be writing.
-        int lowKey, highKey, pageSelector;
+        int lowKey, highKey, pageSelector, tempoSource;
+        double internalTempo;
         {
             const SequenceStateChannel::ScopedWrite reading (channel.getWriterLock());
             lowKey = pattern->lowKey;
             highKey = pattern->highKey;
             pageSelector = pattern->pageSelector;
+            tempoSource = pattern->tempoSource;
+            internalTempo = pattern->internalTempo;
         }
         reflector.reflect ("lowKey", lowKey);
         reflector.reflect ("highKey", highKey);
         reflector.reflect ("pageSelector", pageSelector);
+        reflector.reflect (tempoSourceKey, tempoSource);
+        reflector.reflect (internalTempoKey, internalTempo);
         if (auto child = reflector.getChild ("recordFileName"))
             ZB::reflectText (captureFileName, *child);
         return;
@@ -263,6 +269,7 @@ void EditorState::reflect (ZB::Reflector& reflector)
         pattern->lowKey = juce::jlimit (0, 127, pattern->lowKey);
         pattern->highKey = juce::jlimit (0, 127, pattern->highKey);
         pattern->pageSelector = juce::jlimit (-1, 1, pattern->pageSelector);
+        reflectTempoLocked (reflector);
     }
 
     if (auto child = reflector.getChild ("recordFileName"))
@@ -287,6 +294,21 @@ void EditorState::reflect (ZB::Reflector& reflector)
     }
 
     channel.publish();
+}
+
+void EditorState::reflectTempoLocked (ZB::Reflector& reflector)
+{
+    // The standalone program always plays on its own clock, whatever a plug-in's state says.
+    int source = pattern->tempoSource;
+    reflector.reflect (tempoSourceKey, source);
+    if (! runsStandalone && (source == hostTempo || source == internalTempoSource))
+        pattern->tempoSource = source;
+
+    // A non-finite tempo is refused; a finite one is kept to what the tempo stepper offers.
+    double tempo = pattern->internalTempo;
+    reflector.reflect (internalTempoKey, tempo);
+    if (std::isfinite (tempo))
+        pattern->internalTempo = juce::jlimit (SequenceState::lowestInternalTempo, SequenceState::highestInternalTempo, tempo);
 }
 
 //==============================================================================

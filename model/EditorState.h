@@ -108,8 +108,13 @@ public:
 
     // -- Plug-in state ------------------------------------------------------------
 
-    /** The key range, the lower-panel page and the capture file's bare name. */
+    /** The key range, the lower-panel page, the tempo source and the internal tempo, and
+        the capture file's bare name. The tempo is no part of a pattern preset: it is the
+        instance's own, kept with the project or the standalone session. */
     void reflect (ZB::Reflector& reflector);
+
+    static constexpr const char* tempoSourceKey = "tempoSource";
+    static constexpr const char* internalTempoKey = "internalTempo";
 
     // -- Undo history -------------------------------------------------------------
     //
@@ -224,6 +229,10 @@ private:
     int snapshotRequestsTaken = 0;
 
     bool moveInHistory (int index);
+
+    /** Reads the tempo source (1 or 2; the standalone program keeps its own) and the internal
+        tempo (finite, kept to the stepper's range); a missing or unusable value keeps the field. */
+    void reflectTempoLocked (ZB::Reflector& reflector);
 
     /** The pattern's own time signature becomes the one in use. */
     void adoptTimeSignatureLocked();

@@ -50,6 +50,9 @@ public:
     int pageSelector = 0;
     int tempoSource = hostTempo;
     double internalTempo = 120.0;
+    /** The internal tempo's range in beats per minute: what the tempo stepper offers and a
+        restored state is kept to. */
+    static constexpr double lowestInternalTempo = 1.0, highestInternalTempo = 960.0;
     bool captureToMidiFile = false;
     bool selectLastPlayedStep = false;
     StepList steps;

@@ -188,12 +188,14 @@ void StepSettings::reflect (ZB::Reflector& reflector)
     reflectFixedList (reflector, "gateVec", "gate", gateVec, defaultGate, lowestStoredGate, highestStoredGate);
     reflectFixedList (reflector, "tieVec", "tie", tieVec, defaultTie, 0, 1);
 
-    // The dynamics sides are written only where they differ from the accents; a step
-    // without them (every file from before they existed) takes them from its accents,
-    // which is the way the dynamics moved its hits then.
+    // The dynamics sides are written only where they differ from the accents the saved
+    // shape and velocities make; a step without them (every file from before they existed)
+    // takes them from those accents, which is the way the dynamics moved its hits then.
+    // Not the accents held: beyond the shape, and in a cleared step, those are what earlier
+    // content left, which a load cannot know.
     if (reflector.isSaving())
     {
-        if (dynamicsSides != accents)
+        if (dynamicsSides != accentsFromVelocities())
             reflectFixedList (reflector, dynamicsSidesKey, "side", dynamicsSides, 0, 0, 1);
         return;
     }
@@ -209,6 +211,15 @@ void StepSettings::reflect (ZB::Reflector& reflector)
     {
         updateAccentThreshold();
         updateAccents();
-        takeDynamicsSidesFromAccents();
+        dynamicsSides = accentsFromVelocities();
     }
+}
+
+StepSettings::AccentList StepSettings::accentsFromVelocities() const
+{
+    auto made = *this;
+    made.accents.fill (0);
+    made.updateAccentThreshold();
+    made.updateAccents();
+    return made.accents;
 }

@@ -18,7 +18,8 @@ public:
     static constexpr int defaultGate = 50;
     static constexpr int defaultTie = 0;
 
-    /** The saved list of dynamics sides (absent while they equal the accents). */
+    /** The saved list of dynamics sides (absent while they equal the accents the saved
+        velocities make). */
     static constexpr const char* dynamicsSidesKey = "dynamicsSideVec";
 
     /** The delay slider's range in ticks: a thirty-second note either way. */
@@ -73,6 +74,11 @@ public:
 
     /** The dynamics sides follow the current accents. */
     void takeDynamicsSidesFromAccents();
+
+    /** The accents the shape and the velocities make, none beyond the shape (unlike the
+        accents held, which keep what earlier content left there): what the saved form
+        compares the dynamics sides with. */
+    AccentList accentsFromVelocities() const;
 
     /** Moves every hit below the shape by delta along its dynamics side (up for side 1,
         down otherwise), then recomputes the threshold and the accents. */

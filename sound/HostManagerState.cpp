@@ -133,11 +133,11 @@ void HostManager::reflect (ZB::Reflector& reflector, bool asFile)
     }
     else if (unresolvedRestore)
     {
-        // The window keys are this instance's own; the plug-in is the one restored.
+        // The window position is this instance's own; the plug-in is the one restored, and
+        // so is whether its window was open (here it stays shut only for want of the plug-in).
         auto kept = *unresolvedRestore;
         kept.posX.reset();
         kept.posY.reset();
-        kept.lastOpenState.reset();
         writePendingState (reflector, asFile, kept);
     }
     else

@@ -168,10 +168,8 @@ void SamplerEngine::applyEnvelopeForSampleName()
 void SamplerEngine::reset()
 {
     const juce::ScopedLock sl (lock);
-    ++loadGeneration; // a load still decoding installs nothing after this
-    replaceSounds (nullptr);
     currentFile = juce::File();
-    notify (Notice::sampleCleared);
+    clearSample();
     setGainDb (0.0f);
     setTranspose (0);
     attack = 0.01f;
@@ -180,6 +178,13 @@ void SamplerEngine::reset()
     release = 0.09f;
     applyEnvelopeToVoices();
     notify (Notice::envelopeChanged);
+}
+
+void SamplerEngine::clearSample()
+{
+    ++loadGeneration; // a load still decoding installs nothing after this
+    replaceSounds (nullptr);
+    notify (Notice::sampleCleared);
 }
 
 void SamplerEngine::replaceSounds (QMSamplerSound::Ptr newSound)
@@ -330,9 +335,8 @@ void SamplerEngine::reflect (ZB::Reflector& reflector)
         reflector.reflect (gainKey, gain);
         reflector.reflect (transposeKey, transpose);
 
-        if (currentFile.getFullPathName().isNotEmpty())
-            reflector.reflect (sampleKey, currentFile.getFullPathName());
-
+        // Written empty for a sampler the musician cleared, so that it comes back cleared.
+        reflector.reflect (sampleKey, currentFile.getFullPathName());
         return;
     }
 
@@ -354,14 +358,20 @@ void SamplerEngine::reflect (ZB::Reflector& reflector)
     if (std::isfinite (restoredGain) && restoredGain <= maxRestoredGainDb) gainDb.store (restoredGain, std::memory_order_relaxed);
     if (std::abs (restoredTranspose) <= maxRestoredTranspose) transpose = restoredTranspose;
 
+    // No path at all (states from before a cleared sampler was saved as such) means the
+    // default sample; an empty one, a sampler left without a sample.
+    const bool pathSaved = ! reflector.getProperty (sampleKey).isVoid();
     juce::String path;
     reflector.reflect (sampleKey, path);
 
     if (path.isEmpty())
-        currentFile = defaultSampleFile;
+        currentFile = pathSaved ? juce::File() : defaultSampleFile;
     else if (juce::File::isAbsolutePath (path))
         currentFile = juce::File (path);
     // A path that is not absolute here (another system's) cannot be found: keep the current file.
+
+    if (currentFile == juce::File())
+        clearSample();
 
     // Without a file to load, the restored envelope would otherwise never reach the voices.
     if (! currentFile.existsAsFile())

@@ -101,6 +101,8 @@ private:
     void deliver (Notice notice);
     void postToMessageThread (std::function<void (SamplerEngine&)> call);
     void replaceSounds (QMSamplerSound::Ptr newSound);
+    /** Under the lock: no sample any more, and no load still decoding installs one. */
+    void clearSample();
     void releaseRetiredSounds();
     void renderSounding (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
 

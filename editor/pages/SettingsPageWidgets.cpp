@@ -201,13 +201,13 @@ std::optional<float> TempoStepper::fieldX() const
 void TempoStepper::stepTempo (double delta)
 {
     const double tempo = editorState.pattern->internalTempo;
-    const double limit = delta < 0.0 ? 1.0 : 960.0;
+    const double limit = delta < 0.0 ? SequenceState::lowestInternalTempo : SequenceState::highestInternalTempo;
     if (followsHost() || tempo == limit)
     {
         giveAwayKeyboardFocus();
         return;
     }
-    const double next = juce::jlimit (1.0, 960.0, tempo + delta);
+    const double next = juce::jlimit (SequenceState::lowestInternalTempo, SequenceState::highestInternalTempo, tempo + delta);
     PatternEdits::editAndPublish (editorState, [next] (SequenceState& pattern) { pattern.internalTempo = next; });
 }
 
@@ -217,7 +217,8 @@ void TempoStepper::increase() { stepTempo (1.0); }
 void TempoStepper::parseText()
 {
     const auto number = readNumber (field.getText(), acceptedCharacters);
-    if (! followsHost() && number.has_value() && *number >= 1 && *number <= 960)
+    if (! followsHost() && number.has_value() && *number >= SequenceState::lowestInternalTempo
+        && *number <= SequenceState::highestInternalTempo)
     {
         const double tempo = (double) *number;
         PatternEdits::editAndPublish (editorState, [tempo] (SequenceState& pattern) { pattern.internalTempo = tempo; });

@@ -231,14 +231,44 @@ TEST (DynamicsSides, SavedAndReloadedSidesStillLeadTheWayBack)
     p.setDynamics (-10);          // accents now point the other way than the sides
     const auto tree = save (p);
     EXPECT_TRUE (tree.getChildWithName ("stepVec").getChild (0).getChildWithName (StepSettings::dynamicsSidesKey).isValid());
-    EXPECT_FALSE (tree.getChildWithName ("stepVec").getChild (1).getChildWithName (StepSettings::dynamicsSidesKey).isValid())
-        << "sides that equal the accents are not written";
+    EXPECT_FALSE (tree.getChildWithName ("stepVec").getChild (4).getChildWithName (StepSettings::dynamicsSidesKey).isValid())
+        << "sides that equal the accents the velocities make are not written";
+    // A load could not make these again: the step was cleared, the sides are its old content's.
+    EXPECT_TRUE (tree.getChildWithName ("stepVec").getChild (1).getChildWithName (StepSettings::dynamicsSidesKey).isValid())
+        << "a cleared step's sides are written";
 
     SequenceState loaded;
     load (loaded, tree);
     EXPECT_EQ (loaded.dynamics, -10);
     loaded.setDynamics (0);
     EXPECT_EQ (played (loaded.steps[0]), (std::array<int, 2> { 75, 68 }));
+}
+
+TEST (DynamicsSides, WhatALoadReadsTheNextSaveWritesWhateverThePatternHeldBefore)
+{
+    // Sides of every kind: moved away from the accents, beyond the shape, a cleared step's
+    // (left by its content: here the other way than its old accents), and never set; loaded
+    // into a fresh pattern and into one whose steps all held eight hits (a load leaves the
+    // accents a step held beyond its shape).
+    auto written = twoHits();
+    written.setDynamics (-10);
+    written.steps[1] = written.steps[0];
+    written.steps[1].reset();
+    written.steps[0].dynamicsSides[5] = 1;
+    const auto tree = save (written);
+
+    SequenceState fresh;
+    auto filled = twoHits();
+    for (auto& step : filled.steps)
+    {
+        step.shapeValue = 8;
+        step.applyShapeDefaults();
+    }
+    for (auto* target : { &fresh, &filled })
+    {
+        load (*target, tree);
+        EXPECT_EQ (save (*target).toXmlString(), tree.toXmlString());
+    }
 }
 
 TEST (DynamicsSides, AFileWithoutSidesPlaysAndMovesAsItDidBefore)

@@ -110,6 +110,27 @@ TEST (Session, TheHolderKeepsThePatternAndTheSoundFromOneRunToTheNext)
     EXPECT_EQ (stateText (processor), edited) << "the whole session comes back, before any editor exists";
 }
 
+TEST (Session, TheInternalTempoComesBackAtTheNextStartOnTheProgramsOwnClock)
+{
+    SessionRig rig;
+    auto settings = QM::StandaloneSettingsFile::open (rig.file);
+    {
+        auto holder = rig.makeHolder (settings.get());
+        auto& processor = processorOf (*holder);
+        const SequenceStateChannel::ScopedWrite write (processor.model.channel.getWriterLock());
+        processor.model.getWorkingPattern().internalTempo = 125.0;
+        processor.model.channel.publish();
+    }
+    settings->saveIfNeeded();
+    settings.reset();
+
+    auto reopened = QM::StandaloneSettingsFile::open (rig.file);
+    auto holder = rig.makeHolder (reopened.get());
+    const auto& pattern = processorOf (*holder).model.getWorkingPattern();
+    EXPECT_EQ (pattern.internalTempo, 125.0);
+    EXPECT_EQ (pattern.tempoSource, (int) internalTempoSource);
+}
+
 TEST (Session, AStoredStateThatIsNoStateLeavesTheDefaults)
 {
     // A size of its own that is negative or more than its characters hold is refused before
