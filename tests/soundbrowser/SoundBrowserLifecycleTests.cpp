@@ -88,14 +88,17 @@ TEST (SoundBrowserThread, ARequestDuringAScanIsServedByOneMoreScanAfterItsListin
     auto& tone = fixture.tone; auto& spy = fixture.spy; auto& rig = fixture.rig;
     FilledBank filled (rig, *tone, 400);
     SoundPresetSelComp browser (rig.state);
-    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&]
-    {
-        TestHelpers::tickSharedTimer();
-        return rig.model.soundRefreshState.load() == presetRefreshScanning;
-    }, 10000));
+    ASSERT_TRUE (rig.settle());
+    // The next scan waits for the known-plug-in list, taken as not yet read until the request
+    // is made: the request certainly comes while the scan runs.
+    const auto listState = rig.host.knownPlugins.loadState.load();
+    rig.host.knownPlugins.loadState = CustomKnownPluginList::neverLoaded;
+    browser.requestRefresh();
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return rig.model.soundRefreshState.load() == presetRefreshScanning; }, 10000));
     const bool shownBefore = rig.model.soundSelectionActive.load();
     browser.requestRefresh();
     EXPECT_EQ (rig.model.soundSelectionActive.load(), shownBefore);
+    rig.host.knownPlugins.loadState = listState;
     ASSERT_TRUE (rig.settle());
     EXPECT_EQ (rig.model.soundSelectionActive.load(), shownBefore)
         << "two swaps: the running scan's listing, then the one that served the request";
