@@ -159,14 +159,14 @@ namespace ZB::SafeXml
             /** The names of the open elements, where they lie in the text (depth of them). */
             struct Name { const char* start; size_t length; };
             std::vector<Name> open;
+            juce::int64 entitiesInRun = 0; // entities read since the attribute value began
 
-            /** The element named has just closed at p. */
+            /** The element has just closed at p: the end of the scan when it is the root's child looked for. */
             void closed (const Name& name)
             {
                 if (depth == 1 && ! stopChild.empty() && std::string_view (name.start, name.length) == stopChild)
                     childEnd = p;
             }
-            juce::int64 entitiesInRun = 0; // entities read since the attribute value began
 
             static bool isSpace (char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -632,7 +632,7 @@ namespace ZB::SafeXml
             block.ensureSize (want);
             const auto asked = want - size;
             const auto got = in.read (static_cast<char*> (block.getData()) + size, (int) asked);
-            if (in.hasReadError() || got < 0)
+            if (in.hasReadError())
                 return nullptr;
             size += (size_t) got;
             if ((juce::int64) size > limits.maxBytes)

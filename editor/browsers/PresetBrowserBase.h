@@ -160,8 +160,8 @@ protected:
         that fails does). */
     void reportNotSaved (const juce::File& target);
 
-    /** Tells the musician that the chosen preset file could not be read, and that what
-        plays stays as it was. */
+    /** Tells the musician that the chosen preset file could not be read and that nothing
+        was changed. */
     void reportNotLoaded (const juce::File& file);
 
     /** Every press starts the desktop's drag auto-repeat at 300 ms. */
