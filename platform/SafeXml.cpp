@@ -1,6 +1,7 @@
 #include "SafeXml.h"
 #include "RegularFiles.h"
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace ZB::SafeXml
@@ -72,7 +73,10 @@ namespace ZB::SafeXml
         class Scanner
         {
         public:
-            Scanner (const char* text, size_t size, const Limits& l) : p (text), end (text + size), limits (l)
+            /** With a child name, the scan ends where the root's first child of that name
+                closes (childEnd); the UTF-8 test is then left to the guard of that part. */
+            Scanner (const char* text, size_t size, const Limits& l, std::string_view stopAfterChild = {})
+                : p (text), end (text + size), limits (l), stopChild (stopAfterChild)
             {
                 if (size == 0)
                     return;
@@ -82,7 +86,7 @@ namespace ZB::SafeXml
 
             bool run()
             {
-                if (! isWellFormedUtf8 (p, end))
+                if (stopChild.empty() && ! isWellFormedUtf8 (p, end))
                     return false;
 
                 for (;;)
@@ -130,19 +134,39 @@ namespace ZB::SafeXml
                         if (! scanTag())
                             return false;
                     }
+
+                    if (childEnd != nullptr)
+                        return true;
                 }
+            }
+
+            /** Where the child named at construction closes; null while it has not. */
+            const char* childEnd = nullptr;
+
+            /** The root element's name as it stands in the text (empty before it opens). */
+            std::string_view rootName() const
+            {
+                return open.empty() ? std::string_view() : std::string_view (open.front().start, open.front().length);
             }
 
         private:
             const char* p;
             const char* end;
             const Limits& limits;
+            std::string_view stopChild;
             int depth = 0, elements = 0;
 
             /** The names of the open elements, where they lie in the text (depth of them). */
             struct Name { const char* start; size_t length; };
             std::vector<Name> open;
             juce::int64 entitiesInRun = 0; // entities read since the attribute value began
+
+            /** The element has just closed at p: the end of the scan when it is the root's child looked for. */
+            void closed (const Name& name)
+            {
+                if (depth == 1 && ! stopChild.empty() && std::string_view (name.start, name.length) == stopChild)
+                    childEnd = p;
+            }
 
             static bool isSpace (char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -289,8 +313,10 @@ namespace ZB::SafeXml
                     if (*p != '>')
                         return false;
                     ++p;
+                    const auto name = open.back();
                     open.pop_back();
                     --depth;
+                    closed (name);
                 }
                 return true;
             }
@@ -314,8 +340,10 @@ namespace ZB::SafeXml
                     if (startsWith ("/>"))
                     {
                         p += 2;
+                        const auto name = open.back();
                         open.pop_back();
                         --depth;
+                        closed (name);
                         return true;
                     }
 
@@ -479,10 +507,15 @@ namespace ZB::SafeXml
             return block;
         }
 
+        bool startsWithUtf16Mark (const void* data, size_t size)
+        {
+            const auto* b = static_cast<const juce::uint8*> (data);
+            return size >= 2 && ((b[0] == 0xff && b[1] == 0xfe) || (b[0] == 0xfe && b[1] == 0xff));
+        }
+
         bool startsWithUtf16Mark (const juce::MemoryBlock& block)
         {
-            const auto* b = static_cast<const juce::uint8*> (block.getData());
-            return block.getSize() >= 2 && ((b[0] == 0xff && b[1] == 0xfe) || (b[0] == 0xfe && b[1] == 0xff));
+            return startsWithUtf16Mark (block.getData(), block.getSize());
         }
     }
 
@@ -532,6 +565,99 @@ namespace ZB::SafeXml
     {
         const auto block = readBytes (file, limits.maxBytes, limits.maxElements);
         return block ? parseBlock (*block, limits, false) : nullptr;
+    }
+
+    namespace
+    {
+        /** The first read of a file whose header child is wanted: one page holds the
+            declaration, the root's start tag and the header of every file we write. */
+        constexpr size_t firstChildRead = 4096;
+
+        /** From the bytes of a file read so far (all of them when whole): the root element
+            with its children up to the first one named childName, the part up to that
+            child's end guarded whole with the root closed after it. Nothing, with `refused`
+            false, while the bytes do not reach that child's end yet. */
+        std::unique_ptr<juce::XmlElement> parseUpToChild (const char* bytes, size_t size, bool whole,
+                                                          std::string_view childName, const Limits& limits, bool& refused)
+        {
+            refused = false;
+            if (size >= 3 && std::memcmp (bytes, "\xef\xbb\xbf", 3) == 0)
+            {
+                bytes += 3;
+                size -= 3;
+            }
+
+            // A part of the file ends after a '>': every construct the scan reads on past
+            // such a cut (text, comment, attribute value) ends the scan quietly, so what it
+            // refuses there, it refuses in the whole file too.
+            if (! whole)
+            {
+                const auto* lastClose = static_cast<const char*> (::memrchr (bytes, '>', size));
+                size = lastClose == nullptr ? 0 : (size_t) (lastClose + 1 - bytes);
+            }
+
+            Scanner scanner (bytes, size, limits, childName);
+            if (! scanner.run())
+            {
+                refused = true;
+                return nullptr;
+            }
+            if (scanner.childEnd == nullptr)
+                return nullptr;
+
+            const auto root = scanner.rootName();
+            std::string text (bytes, (size_t) (scanner.childEnd - bytes));
+            text.append ("</").append (root).append (">");
+            auto xml = parseBytes (text.data(), text.size(), limits);
+            refused = xml == nullptr;
+            return xml;
+        }
+    }
+
+    std::unique_ptr<juce::XmlElement> parseFileUpToChild (const juce::File& file, const juce::String& childName, const Limits& limits)
+    {
+        RegularFileInputStream in (file);
+        const auto fileSize = in.getTotalLength();
+        if (! in.openedOk() || fileSize < 0 || fileSize > limits.maxBytes || childName.isEmpty())
+            return nullptr;
+
+        const std::string name (childName.toRawUTF8());
+        juce::MemoryBlock block;
+        size_t size = 0;
+
+        // Read on in doubling parts until the child has ended, so that a file whose header
+        // comes late costs no more than twice its reading.
+        for (auto want = firstChildRead;; want = juce::jmin (want * 2, (size_t) limits.maxBytes + 1))
+        {
+            block.ensureSize (want);
+            const auto asked = want - size;
+            const auto got = in.read (static_cast<char*> (block.getData()) + size, (int) asked);
+            if (in.hasReadError())
+                return nullptr;
+            size += (size_t) got;
+            if ((juce::int64) size > limits.maxBytes)
+                return nullptr;
+
+            const bool whole = (size_t) got < asked;
+            const auto* bytes = static_cast<const char*> (block.getData());
+
+            // A UTF-16 file is measured once it has been converted, as a whole.
+            if (! startsWithUtf16Mark (bytes, size))
+            {
+                bool refused = false;
+                if (auto xml = parseUpToChild (bytes, size, whole, name, limits, refused))
+                    return xml;
+                if (refused)
+                    return nullptr;
+            }
+
+            // No such child: the whole document, as parseFile gives it.
+            if (whole)
+            {
+                block.setSize (size);
+                return parseBlock (block, limits, false);
+            }
+        }
     }
 
     std::unique_ptr<juce::XmlElement> parseBinaryBlock (const void* data, size_t sizeInBytes, const Limits& limits)

@@ -47,6 +47,15 @@ namespace ZB::SafeXml
     /** The same for a file: its size is checked before it is read. */
     std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file, const Limits& limits = defaultLimits);
 
+    /** The document element of a file with its children only up to the root's first child
+        of this name: the file is read in parts only until that child has ended, and that
+        part, closed after the child, goes through the same guard as a whole text. The size
+        is checked before anything is read, as parseFile does. What comes after the child
+        is neither read nor judged. Without such a child (or in UTF-16) the whole file is
+        read and parsed as parseFile does it. Null when the guard refuses what was read. */
+    std::unique_ptr<juce::XmlElement> parseFileUpToChild (const juce::File& file, const juce::String& childName,
+                                                          const Limits& limits = defaultLimits);
+
     /** The framework's binary XML block ("VC2!", 32-bit little-endian text length, UTF-8
         text): null when it is shorter than 9 bytes, has another magic, a zero length or one
         with the top bit set, or text the guard refuses. A length beyond the end of the block

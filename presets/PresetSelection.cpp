@@ -1,13 +1,15 @@
 #include "PresetSelection.h"
 #include "PresetTexts.h"
 #include "platform/SafeXml.h"
+#include <utility>
 
 std::unique_ptr<ZB::Presets::Description> readPatternPresetDescription (const juce::File& file,
                                                                          const ZB::Presets::Base& preset)
 {
     using namespace ZB::Presets;
 
-    auto xml = ZB::SafeXml::parseFile (file);
+    // Only as far as the header: the body is read, and judged, when the preset is loaded.
+    auto xml = ZB::SafeXml::parseFileUpToChild (file, Texts::headerChild);
     if (xml == nullptr || xml->getTagName() != Texts::rootType)
         return nullptr;
 
@@ -88,20 +90,30 @@ void PresetSelection::markCurrentFile()
         }
 }
 
-void PresetSelection::selectPreset (int id)
+bool PresetSelection::selectPreset (int id)
 {
-    selectedId = id;
+    const int previousId = std::exchange (selectedId, id);
 
     const auto description = findDescription (id);
     if (! description)
     {
         // Nothing to load: the edits in the preset object stay marked as unsaved.
         preset.setCurrentFile ({});
-        return;
+        return true;
     }
 
-    if (description->isComplete() && preset.loadFromFile (juce::File (description->file)))
+    if (description->isComplete())
+    {
+        // The listing read only the header; the load reads and guards the whole file, and
+        // a file it refuses (its body is bad, or it changed since the scan) changes nothing.
+        if (! preset.loadFromFile (juce::File (description->file)))
+        {
+            selectedId = previousId;
+            return false;
+        }
         preset.setModified (false);
+    }
 
     preset.setCurrentFile (description->file);
+    return true;
 }

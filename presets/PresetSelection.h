@@ -31,8 +31,10 @@ public:
     bool hasCompleteListing() const noexcept { return complete; }
 
     /** Loads the preset behind the menu id into the preset object and makes its file the
-        current file. An id no item has loads nothing and leaves no current file. */
-    void selectPreset (int id);
+        current file. An id no item has loads nothing and leaves no current file. False when
+        the file could not be loaded (its body is refused, or it changed since the scan):
+        then the preset, its current file and the selected id stay as they were. */
+    bool selectPreset (int id);
 
     /** Selects the item of the preset's current file as it is now (-4 when no item has
         it). A scan marks the file that was current when it began; a preset chosen while

@@ -157,10 +157,11 @@ void VarnPresetSelComp::selectChosenPreset()
         const int n = presetMenu.getSelectedId();
         if (n >= 1 && n <= shown.nextId)
         {
-            shown.selectedId = n;
             editorState.beforePatternReplaced();
-            shown.selectPreset (n);
-            applyLoadedPattern (true);
+            if (shown.selectPreset (n))
+                applyLoadedPattern (true);
+            else if (const auto description = shown.findDescription (n))
+                reportNotLoaded (juce::File (description->file));
         }
     }
 

@@ -317,6 +317,16 @@ void PresetBrowserBase::reportNotSaved (const juce::File& target)
     showMessage (notice, {});
 }
 
+void PresetBrowserBase::reportNotLoaded (const juce::File& file)
+{
+    Message notice;
+    notice.icon = juce::MessageBoxIconType::WarningIcon;
+    notice.title = TRANS (notLoadedTitle);
+    notice.text = TRANS ("The preset could not be read from") + "\n" + file.getFullPathName() + "\n"
+                + TRANS ("Nothing was changed.");
+    showMessage (notice, {});
+}
+
 void PresetBrowserBase::saveChosenFile (const juce::File& chosen, const juce::File& root, const juce::String& extension,
                                         std::function<bool (const juce::File&)> write, std::function<void (bool)> done)
 {

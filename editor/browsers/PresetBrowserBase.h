@@ -93,6 +93,8 @@ public:
     static constexpr const char* replaceTitle = "Replace preset?";
     static constexpr const char* noNameTitle = "No preset name";
     static constexpr const char* notSavedTitle = "Preset not saved";
+    /** Title of the notice that a chosen preset could not be loaded. */
+    static constexpr const char* notLoadedTitle = "Preset not loaded";
 
     /** Marks a refresh as asked for, shows so in the name and wakes the refresh thread. */
     void requestRefresh();
@@ -157,6 +159,10 @@ protected:
     /** Tells the musician that a preset could not be written to the file (as a save-as
         that fails does). */
     void reportNotSaved (const juce::File& target);
+
+    /** Tells the musician that the chosen preset file could not be read and that nothing
+        was changed. */
+    void reportNotLoaded (const juce::File& file);
 
     /** Every press starts the desktop's drag auto-repeat at 300 ms. */
     static void startPressAutoRepeat();

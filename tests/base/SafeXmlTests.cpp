@@ -304,6 +304,44 @@ TEST (SafeXml, onlyRegularFilesAreReadNeverPipesOrDevices)
         // Each returns at once: a pipe is never opened, a device never read.
         EXPECT_FALSE (ZB::SafeXml::readTextFile (file, ZB::SafeXml::maxTextFileBytes).has_value()) << file.getFullPathName();
         EXPECT_EQ (ZB::SafeXml::parseFile (file), nullptr) << file.getFullPathName();
+        EXPECT_EQ (ZB::SafeXml::parseFileUpToChild (file, "v"), nullptr) << file.getFullPathName();
         EXPECT_FALSE (ZB::SafeXml::isAcceptableSettingsFile (file)) << file.getFullPathName();
     }
+}
+
+// A header read: the root with its children up to the first of the name, found however far
+// into the file it lies, and nothing after it read into the element.
+TEST (SafeXml, aFileReadUpToAChildHoldsTheRootsChildrenUpToItsEnd)
+{
+    const auto folder = TestHelpers::makeTempFolder ("safexml-child");
+    const auto file = folder.getChildFile ("doc.xml");
+
+    for (const int before : { 0, 3000, 40000 })
+    {
+        SCOPED_TRACE (before);
+        ASSERT_TRUE (file.replaceWithText ("<doc a=\"1\"><pad>" + juce::String::repeatedString ("x", before)
+                                           + "<h><h/></h></pad><h n=\"2\"><in/></h><after/><h n=\"3\"/></doc>"));
+        const auto xml = ZB::SafeXml::parseFileUpToChild (file, "h");
+        ASSERT_NE (xml, nullptr);
+        EXPECT_EQ (xml->getStringAttribute ("a"), "1");
+        EXPECT_EQ (xml->getNumChildElements(), 2) << "pad and the first h of the root";
+        ASSERT_NE (xml->getChildByName ("h"), nullptr);
+        EXPECT_EQ (xml->getChildByName ("h")->getStringAttribute ("n"), "2");
+        EXPECT_NE (xml->getChildByName ("h")->getChildByName ("in"), nullptr);
+        EXPECT_EQ (xml->getChildByName ("after"), nullptr);
+    }
+
+    // Without such a child the whole document comes back, judged whole.
+    ASSERT_TRUE (file.replaceWithText ("<doc><other/></doc>"));
+    ASSERT_NE (ZB::SafeXml::parseFileUpToChild (file, "h"), nullptr);
+    EXPECT_NE (ZB::SafeXml::parseFileUpToChild (file, "h")->getChildByName ("other"), nullptr);
+    ASSERT_TRUE (file.replaceWithText ("<doc><other></doc>"));
+    EXPECT_EQ (ZB::SafeXml::parseFileUpToChild (file, "h"), nullptr);
+
+    // The limits hold for the part read; the size for the whole file, before any read.
+    ASSERT_TRUE (file.replaceWithText ("<doc><h/>" + nested (100, "<a>", "</a>") + "</doc>"));
+    EXPECT_NE (ZB::SafeXml::parseFileUpToChild (file, "h"), nullptr);
+    EXPECT_EQ (ZB::SafeXml::parseFileUpToChild (file, "h", { 20, 64, 100 }), nullptr);
+    ASSERT_TRUE (file.replaceWithText ("<doc>" + nested (100, "<a>", "</a>") + "<h/></doc>"));
+    EXPECT_EQ (ZB::SafeXml::parseFileUpToChild (file, "h"), nullptr);
 }

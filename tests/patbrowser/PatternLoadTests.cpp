@@ -92,3 +92,43 @@ TEST (PatternLoad, AnImportedPresetKeepsItsBars)
     EXPECT_EQ (rig.pattern.noOfBarsIdx, 3);
     EXPECT_EQ (rig.model.timeSigNumerator.load(), 4);
 }
+
+TEST (PatternLoad, AListedPresetWhoseWholeFileIsRefusedIsToldAndChangesNothing)
+{
+    Rig rig;
+    writePreset (rig.user.getChildFile (presetFile ("Good")), "Good", false, {}, "1.0.0", 60);
+
+    // A header the listing accepts, and a body nested deeper than any file may be.
+    juce::String body;
+    for (int i = 0; i < 70; ++i)
+        body << "<n>";
+    for (int i = 0; i < 70; ++i)
+        body << "</n>";
+    const auto bad = rig.user.getChildFile (presetFile ("Bad"));
+    ASSERT_TRUE (bad.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Tree><Info name=\"Bad\" category=\"Bass\" product=\""
+                                      + juce::String (Texts::idB) + "\" version=\"1.0.0\" maker=\"" + Texts::idA
+                                      + "\" readOnly=\"0\"/><sequenceState globalGate=\"80\">" + body + "</sequenceState></Tree>\r\n"));
+
+    rig.openScanned();
+    std::vector<PresetBrowserBase::Message> shown;
+    rig.browser->presentMessage = [&shown] (const PresetBrowserBase::Message& m, std::function<void (int)> reply)
+    {
+        shown.push_back (m);
+        reply (0);
+    };
+    rig.choose ("Good");
+    ASSERT_EQ (rig.pattern.globalGate, 60);
+    const int goodId = rig.idOf ("Good");
+
+    rig.choose ("Bad");
+    TestHelpers::tickSharedTimer (3);
+
+    ASSERT_EQ (shown.size(), (size_t) 1);
+    EXPECT_EQ (shown[0].title, juce::String (PresetBrowserBase::notLoadedTitle));
+    EXPECT_TRUE (shown[0].text.contains (bad.getFullPathName()));
+    EXPECT_EQ (rig.pattern.globalGate, 60);
+    EXPECT_EQ (rig.preset.getName(), "Good");
+    EXPECT_EQ (rig.preset.getCurrentFile(), rig.user.getChildFile (presetFile ("Good")).getFullPathName());
+    EXPECT_FALSE (rig.preset.isModified());
+    EXPECT_EQ (rig.browser->getPresetMenu().getSelectedId(), goodId);
+}
