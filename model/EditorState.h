@@ -171,9 +171,10 @@ public:
     bool restoreSnapshot (int index);
 
     /** One entry back (or forward), after recording what waits: restores it, brings back
-        the pattern preset it belonged to (PatternContext::restorePresetMark), the Mode
-        when the entry crossed holds a choice of it, and bumps historyCounter. The preset counts as modified unless the pattern shown is what its
-        file holds. Returns false, changing nothing, at either end. */
+        the pattern preset it belonged to (PatternContext::restorePresetMark) and the Mode
+        when the entry crossed holds a choice of it, and bumps historyCounter. The preset
+        counts as modified unless the pattern shown is what its file holds. Returns false,
+        changing nothing, at either end. */
     bool undo();
     bool redo();
 
