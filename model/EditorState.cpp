@@ -332,9 +332,10 @@ bool EditorState::takeSnapshot()
 {
     PatternSnapshot snapshot;
     makeSnapshot (snapshot);
+    snapshot.modeChoice = std::exchange (pendingModeChoice, std::nullopt);
 
     if (juce::isPositiveAndBelow (historyPosition, (int) undoHistory.size())
-        && undoHistory[(size_t) historyPosition].sameEditsAs (snapshot))
+        && undoHistory[(size_t) historyPosition].sameEditsAs (snapshot) && ! snapshot.modeChoice)
         return false;
 
     const auto keep = (size_t) juce::jmax (0, historyPosition + 1);
@@ -386,9 +387,27 @@ void EditorState::settleGesture (const void* owner)
 
 void EditorState::beforePatternReplaced()
 {
-    if (auto* messages = juce::MessageManager::getInstanceWithoutCreating();
-        messages != nullptr && messages->isThisTheMessageThread())
-        recordPendingEdits();
+    auto* messages = juce::MessageManager::getInstanceWithoutCreating();
+    if (messages == nullptr || ! messages->isThisTheMessageThread())
+        return;
+
+    recordPendingEdits();
+    // Without a history the editor's first entry is yet to come, and it holds what the
+    // action leaves.
+    if (! undoHistory.empty())
+        takeSnapshot();
+}
+
+void EditorState::chooseModeOfAction (int mode)
+{
+    const int now = parameters.mode->getIndex();
+    if (mode == now)
+        return;
+
+    // A second choice before the entry is taken keeps the Mode from before the first.
+    const int before = pendingModeChoice ? pendingModeChoice->before : now;
+    parameters.mode.set (mode);
+    pendingModeChoice = ModeChoice { before, mode };
 }
 
 void EditorState::adoptTimeSignatureLocked()
@@ -477,10 +496,16 @@ bool EditorState::moveInHistory (int index)
     if (! juce::isPositiveAndBelow (index, size) || ! juce::isPositiveAndBelow (historyPosition, size))
         return false;
 
+    // Undo crosses the entry it leaves, redo the one it reaches.
+    const auto& crossed = undoHistory[(size_t) juce::jmax (index, historyPosition)];
+    const bool back = index < historyPosition;
+
     // The preset comes back with the pattern: across a load the name SAVE writes under
     // and the category it writes belong to the restored steps.
     historyPosition = index;
     restoreSnapshot (index);
+    if (crossed.modeChoice)
+        setInsideGesture (parameters.mode, back ? crossed.modeChoice->before : crossed.modeChoice->chosen);
     const auto& entry = undoHistory[(size_t) index];
     context.restorePresetMark (entry.preset);
 

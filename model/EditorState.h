@@ -150,10 +150,19 @@ public:
 
     bool isGesturePending (const void* owner) const noexcept { return owner != nullptr && pendingGesture == owner; }
 
-    /** Before anything replaces the whole working pattern (a preset load, an import, a
-        roll, a state load): the edits that wait are recorded against the pattern they
-        changed. Only on the message thread; a host may restore a state on another. */
+    /** Before anything replaces the whole working pattern or sets several of its things
+        at once (a preset load, an import, INIT PRESET, a roll, CLEAR ALL, a state load):
+        the edits that wait are recorded against the pattern they changed, and the state in
+        use becomes an entry when it differs from the one the position stands on (the host,
+        or a control that takes no entry, changed a parameter since), so that undo across
+        the action brings back everything as it was right before. Only on the message
+        thread; a host may restore a state on another. */
     void beforePatternReplaced();
+
+    /** An action that sets several things (INIT PRESET) sets the "Mode" parameter, as it
+        sets its others (host and listeners told, no gesture, only on a change): its undo
+        entry, the next one taken, holds the Mode from before and the one chosen here. */
+    void chooseModeOfAction (int mode);
 
     /** After the working pattern was replaced as a whole: its values are brought into
         range, its own time signature becomes the one in use and its bars are kept within
@@ -167,9 +176,10 @@ public:
     bool restoreSnapshot (int index);
 
     /** One entry back (or forward), after recording what waits: restores it, brings back
-        the pattern preset it belonged to (PatternContext::restorePresetMark) and bumps
-        historyCounter. The preset counts as modified unless the pattern shown is what its
-        file holds. Returns false, changing nothing, at either end. */
+        the pattern preset it belonged to (PatternContext::restorePresetMark) and the Mode
+        when the entry crossed holds a choice of it, and bumps historyCounter. The preset
+        counts as modified unless the pattern shown is what its file holds. Returns false,
+        changing nothing, at either end. */
     bool undo();
     bool redo();
 
@@ -227,6 +237,8 @@ private:
     PatternContext& context;
     const void* pendingGesture = nullptr;
     int snapshotRequestsTaken = 0;
+    /** The Mode an action chose, until the next entry takes it. */
+    std::optional<ModeChoice> pendingModeChoice;
 
     bool moveInHistory (int index);
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "SequenceState.h"
+#include <optional>
 
 /** Which pattern preset a pattern belonged to when an undo entry was taken (its name, file
     and category), and how that preset stood then. Undo and redo across a preset load bring it
@@ -18,10 +19,16 @@ struct PresetMark
     bool isSamePreset (const PresetMark& other) const { return name == other.name && file == other.file; }
 };
 
-/** One entry of the editor's undo history: everything a pattern preset load sets (the
-    parameters its file holds, the pattern, the header's category with the rest of the
-    preset it belonged to). The dynamics amount travels with the steps, whose velocities
-    carry it. */
+/** The "Mode" an action chose (INIT PRESET resets it) and the one in use right before it. */
+struct ModeChoice
+{
+    int before = 0, chosen = 0;
+};
+
+/** One entry of the editor's undo history: everything a pattern preset load or INIT PRESET
+    sets (the parameters its file holds, the pattern, the header's category with the rest of
+    the preset it belonged to, and a Mode the action chose). The dynamics amount travels
+    with the steps, whose velocities carry it. */
 struct PatternSnapshot
 {
     SequenceState::StepList steps;
@@ -36,6 +43,11 @@ struct PatternSnapshot
     int tempoMultiplier = 0;
     juce::String randomiserType;
     PresetMark preset;
+    /** Only in the entry of an action that chose the Mode: undo across this entry sets
+        `before` back, redo sets `chosen` again. No other entry holds the Mode, which the
+        mode switch and the host's transport set by themselves, so that no other undo
+        undoes their choice. */
+    std::optional<ModeChoice> modeChoice;
 
     /** The same pattern of the same preset; how the preset stood (modified, its file's time)
         is not compared: an edit taken back leaves the pattern as it was. */

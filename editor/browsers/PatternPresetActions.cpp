@@ -202,8 +202,7 @@ void VarnPresetSelComp::resetSequence()
     model.sequenceTabShown.exchange (true);
     if (p.arp->get())
         p.arp.set (false);
-    if (p.mode->getIndex() != dawMode)
-        p.mode.set ((int) dawMode);
+    editorState.chooseModeOfAction (dawMode);
 }
 
 void VarnPresetSelComp::savePreset()

@@ -178,6 +178,7 @@ bool StepsHolder::keyPressed (const juce::KeyPress& key)
 void StepsHolder::applySynthRandomiser()
 {
     // Every step is rewritten; the page rebuild that follows takes the undo snapshot.
+    editorState.beforePatternReplaced();
     PatternEdits::editSteps (editorState, { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15 }, [this] (SequenceState& pattern)
     {
         editorState.generateSequence();

@@ -44,7 +44,11 @@ void ClearButton::mouseDown (const juce::MouseEvent&)
     const bool clearAll = model.sequenceTabShown.load();
     bool clearedOneStep = false;
 
-    editorState.recordPendingEdits();
+    // Clearing every step replaces the pattern as a whole.
+    if (clearAll)
+        editorState.beforePatternReplaced();
+    else
+        editorState.recordPendingEdits();
     PatternEdits::markPatternModified (editorState);
     PatternEdits::editAndPublish (editorState, [&] (SequenceState& pattern) {
         if (clearAll)

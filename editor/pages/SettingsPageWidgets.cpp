@@ -260,12 +260,16 @@ void TransposeStepper::stepTranspose (int delta)
         giveAwayKeyboardFocus();
         return;
     }
+    // The transpose is saved with the pattern preset: a change marks it modified and is an
+    // undo entry.
+    editorState.recordPendingEdits();
     auto& holder = editorState.model->parameters.globalTranspose;
     holder->beginChangeGesture();
     holder.set (juce::jlimit (-24, 24, current + delta));
     holder->endChangeGesture();
     PatternEdits::markPatternModified (editorState);
     PatternEdits::editAndPublish (editorState, [] (SequenceState&) {});
+    editorState.recordEdit();
 }
 
 void TransposeStepper::parseText()
@@ -275,11 +279,16 @@ void TransposeStepper::parseText()
     {
         auto& holder = editorState.model->parameters.globalTranspose;
         const bool changes = *number != value();
+        if (changes)
+            editorState.recordPendingEdits();
         holder->beginChangeGesture();
         holder.set (*number);
         holder->endChangeGesture();
         if (changes)
+        {
             PatternEdits::markPatternModified (editorState);
+            editorState.recordEdit();
+        }
         refreshText();
     }
     else

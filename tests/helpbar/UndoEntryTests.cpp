@@ -6,6 +6,7 @@
 #include "editor/browsers/VarnPresetSelComp.h"
 #include "editor/helpbar/HelpDisplay.h"
 #include "editor/lowerband/MagicDice.h"
+#include "editor/pages/SettingsPageWidgets.h"
 #include "editor/topbar/TopBarButtons.h"
 #include "editor/topbar/PatternLengthControls.h"
 #include "editor/tabs/SequenceSettingsTab.h"
@@ -400,13 +401,15 @@ TEST (UndoEntries, TheTempoMultiplierMarksThePatternPresetModifiedWhenItChanges)
     EXPECT_TRUE (rig.model.patternPreset.isModified());
 }
 
-// The arpeggiator, the tempo multiplier and the randomiser category are saved with the
-// pattern preset, so undo and redo bring them back: each change is an entry of its own.
-TEST (UndoEntries, TheArpeggiatorTempoMultiplierAndCategoryAreEntriesOfTheirOwn)
+// The arpeggiator, the tempo multiplier, the transpose and the randomiser category are saved
+// with the pattern preset, so undo and redo bring them back: each change is an entry of its own.
+TEST (UndoEntries, TheArpeggiatorTempoMultiplierTransposeAndCategoryAreEntriesOfTheirOwn)
 {
     HistoryRig rig;
     ARPButton arp (rig.state);
     arp.setSize (60, 24);
+    TransposeStepper transpose (rig.state);
+    transpose.setSize (50, 16);
     HelpDisplay help (rig.state);
     help.setBounds (0, 0, 1978, 78);   // twice the 989 x 39 design
     MagicDice dice (rig.state, std::make_unique<PresetCategorySelComp> (rig.state));
@@ -420,6 +423,14 @@ TEST (UndoEntries, TheArpeggiatorTempoMultiplierAndCategoryAreEntriesOfTheirOwn)
           [&] { return juce::String ((int) rig.model.parameters.arp->get()); } },
         { "tempo 2x", [&] { help.mouseDown (mouseOn (help, { 790.0f * 2.0f, 40.0f })); },
           [&] { return juce::String (rig.model.parameters.tempoMultiplier->getIndex()); } },
+        { "transpose +1", [&] { transpose.getIncreaseZone().mouseDown (mouseOn (transpose.getIncreaseZone(), { 1.0f, 1.0f })); },
+          [&] { return juce::String (rig.model.parameters.globalTranspose->get()); } },
+        { "transpose typed", [&]
+          {
+              transpose.getField().setText ("-7", false);
+              transpose.parseText();
+          },
+          [&] { return juce::String (rig.model.parameters.globalTranspose->get()); } },
         { "next category", [&] { dice.mouseUp (mouseOn (dice, { 160.0f, 40.0f })); },
           [&] { return rig.pattern.randomiserType; } },
     };
