@@ -2,6 +2,7 @@
 #include "editor/browsers/VarnPresetSelComp.h"
 #include "engine/ProcessorModel.h"
 #include "platform/FileNames.h"
+#include "platform/FolderWalk.h"
 #include "presets/Favourites.h"
 #include "presets/PresetFiles.h"
 #include "presets/PresetTexts.h"
@@ -305,8 +306,13 @@ juce::File VarnPresetSelComp::findPresetFiles() const
 
     // The exact file name, never a wildcard pattern made from the preset's name.
     const auto wanted = preset.getName() + "." + VarnelPreset::extension;
-    for (const auto& entry : juce::RangedDirectoryIterator (factoryFolder, true, "*", juce::File::findFiles))
-        if (entry.getFile().getFileName() == wanted)
-            return entry.getFile();
-    return {};
+    juce::File found;
+    ZB::forEachFileBelow (factoryFolder, [&] (const juce::File& file)
+    {
+        if (file.getFileName() != wanted)
+            return true;
+        found = file;
+        return false;
+    });
+    return found;
 }
