@@ -4,6 +4,7 @@
 #include "platform/FileNames.h"
 #include "platform/FolderWalk.h"
 #include "presets/Favourites.h"
+#include "presets/ImportRefusal.h"
 #include "presets/PresetFiles.h"
 #include "presets/PresetTexts.h"
 
@@ -35,8 +36,7 @@ void VarnPresetSelComp::addActionEntries (juce::PopupMenu& menu, bool fromDropDo
     addMenuAction (menu, openFolderText, true, fromDropDown, [this]
     {
         ensureUserFolder();
-        if (showFolder)
-            showFolder (userFolder);
+        revealFolder (userFolder);
     });
     addMenuAction (menu, saveText, ! preset.isWriteProtected(), fromDropDown, [this]
     {
@@ -268,8 +268,10 @@ void VarnPresetSelComp::importPreset (std::function<void()> afterwards)
 
     askForFile ({ importText, userFolder, presetPattern(), false }, [this, afterwards = std::move (afterwards)] (const juce::File& chosen)
     {
-        // A missing, unreadable, foreign or too old file changes nothing, and says nothing.
+        // A missing, unreadable, foreign or too old file changes nothing; the musician is
+        // told which file was refused and why.
         const auto description = ZB::Presets::Description::fromFile (chosen);
+        bool imported = false;
         if (description && preset.accepts (*description))
         {
             editorState.beforePatternReplaced();
@@ -277,8 +279,11 @@ void VarnPresetSelComp::importPreset (std::function<void()> afterwards)
             {
                 saveIntoUserFolder();
                 editorState.patternReplaced();
+                imported = true;
             }
         }
+        if (! imported && chosen != juce::File())
+            reportNotImported (chosen, ZB::Presets::describeImportRefusal (preset, chosen, "pattern preset"));
 
         if (afterwards)
             afterwards();

@@ -72,8 +72,15 @@ public:
     using FileChooserFunction = std::function<void (const FileRequest&, std::function<void (const juce::File&)>)>;
     FileChooserFunction chooseFile;
 
-    /** Shows a folder in the desktop's file browser (xdg-open, started without a shell). */
-    std::function<void (const juce::File&)> showFolder;
+    /** Shows a folder in the desktop's file browser and calls back (on the message thread)
+        with whether that worked. The default is openInFileManager. */
+    using FolderOpener = std::function<void (const juce::File&, std::function<void (bool opened)>)>;
+    FolderOpener showFolder;
+
+    /** Hands the folder to the desktop's opener (xdg-open, started without a shell, kept and
+        reaped); opened is false when the folder is missing, there is no opener, or it ends
+        with a failure. */
+    static void openInFileManager (const juce::File& folder, std::function<void (bool opened)> done);
 
     /** A notice or a question of the browser. */
     struct Message
@@ -93,6 +100,10 @@ public:
     static constexpr const char* replaceTitle = "Replace preset?";
     static constexpr const char* noNameTitle = "No preset name";
     static constexpr const char* notSavedTitle = "Preset not saved";
+    /** Title of the notice about an import that added nothing. */
+    static constexpr const char* notImportedTitle = "Preset not imported";
+    /** Title of the notice that tells where a folder is that could not be shown. */
+    static constexpr const char* folderNotOpenedTitle = "Folder not opened";
 
     /** Marks a refresh as asked for, shows so in the name and wakes the refresh thread. */
     void requestRefresh();
@@ -157,6 +168,13 @@ protected:
     /** Tells the musician that a preset could not be written to the file (as a save-as
         that fails does). */
     void reportNotSaved (const juce::File& target);
+
+    /** Shows the folder through showFolder; where nothing shows it, says where it is. */
+    void revealFolder (const juce::File& folder);
+
+    /** Tells the musician that the file chosen for an import was refused, and why (the
+        words describeImportRefusal gives). */
+    void reportNotImported (const juce::File& file, const juce::String& reason);
 
     /** Every press starts the desktop's drag auto-repeat at 300 ms. */
     static void startPressAutoRepeat();

@@ -2,6 +2,7 @@
 // opener (xdg-open). Where there is none, or it fails, the musician is told where the folder
 // is; where it opens the folder, nothing else is shown.
 #include "SoundBrowserRig.h"
+#include "platform/PresetRoots.h"
 #include "editor/browsers/VarnPresetSelComp.h"
 #include "platform/ChildProcesses.h"
 
@@ -29,6 +30,9 @@ namespace
 
 TEST (FolderOpener, aFolderNoProgramOpensIsNamedInAMessage)
 {
+    // Preset roots of its own: the folders it opens stay out of the other tests' way.
+    const auto roots = TestHelpers::makeTempFolder ("opener-roots");
+    const ZB::ScopedPresetRoots scopedRoots (roots.getChildFile ("factory"), roots.getChildFile ("user"));
     DialogSpy spy;
     SoundPresetSelComp::dialogs().openFolder = {}; // the desktop's opener
     BrowserRig rig;

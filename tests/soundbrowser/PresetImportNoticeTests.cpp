@@ -2,6 +2,7 @@
 // notice names the file and the reason in plain words, and nothing is imported; an import
 // that works shows no notice.
 #include "SoundBrowserRig.h"
+#include "platform/PresetRoots.h"
 #include "editor/browsers/VarnPresetSelComp.h"
 #include "platform/SafeXml.h"
 #include "presets/VarnelPreset.h"
@@ -49,6 +50,9 @@ namespace
 
 TEST (PresetImport, anImportThatAddsNothingNamesTheFileAndTheReason)
 {
+    // Preset roots of its own: what the imports write stays out of the other tests' folders.
+    const auto roots = TestHelpers::makeTempFolder ("imports-roots");
+    const ZB::ScopedPresetRoots scopedRoots (roots.getChildFile ("factory"), roots.getChildFile ("user"));
     DialogSpy spy;
     BrowserRig rig;
     SoundTests::removeKnownPlugins();
@@ -73,6 +77,7 @@ TEST (PresetImport, anImportThatAddsNothingNamesTheFileAndTheReason)
         { "sound preset", SoundPreset::fileExtension,
           [&] (const juce::File& f)
           {
+              spy.messages.clear();
               sounds.importPreset();
               spy.chooseFile (f);
               for (auto& shown : spy.messages)
@@ -130,7 +135,9 @@ TEST (PresetImport, anImportThatAddsNothingNamesTheFileAndTheReason)
 
             kind.import (file);
 
-            ASSERT_EQ (kind.messages->size(), 1u);
+            EXPECT_EQ (kind.messages->size(), 1u) << (kind.messages->empty() ? juce::String() : kind.messages->back().title);
+            if (kind.messages->size() != 1)
+                continue;
             const auto& notice = kind.messages->front();
             EXPECT_EQ (notice.icon, juce::MessageBoxIconType::WarningIcon);
             EXPECT_EQ (notice.title, "Preset not imported");
