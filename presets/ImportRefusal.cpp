@@ -2,25 +2,17 @@
 #include "PresetTexts.h"
 #include "platform/RegularFiles.h"
 #include "platform/SafeXml.h"
-#include <cstring>
 
 namespace ZB::Presets
 {
     namespace
     {
-        /** Why the guard refused the text of a file that did not parse. */
+        /** Why the guard refused the text of a file that did not parse (a byte-order mark
+            before it is text like any other to the guard's scan). */
         juce::String describeGuardRefusal (const juce::MemoryBlock& bytes, const ZB::SafeXml::Limits& limits)
         {
-            const auto* text = static_cast<const char*> (bytes.getData());
-            auto size = bytes.getSize();
-            if (size >= 3 && std::memcmp (text, "\xef\xbb\xbf", 3) == 0)
-            {
-                text += 3;
-                size -= 3;
-            }
-
             using ZB::SafeXml::Refusal;
-            const auto refusal = ZB::SafeXml::check (text, size, limits);
+            const auto refusal = ZB::SafeXml::check (static_cast<const char*> (bytes.getData()), bytes.getSize(), limits);
             if (refusal == Refusal::tooDeep)
                 return "its XML is nested deeper than any preset's (more than " + juce::String (limits.maxDepth) + " levels)";
             if (refusal == Refusal::tooManyElements)

@@ -277,7 +277,9 @@ void VarnPresetSelComp::importPreset (std::function<void()> afterwards)
             editorState.beforePatternReplaced();
             if (preset.loadPresetFile (chosen))
             {
-                saveIntoUserFolder();
+                // Loaded but not kept in the user folder (a full disk) is no import either.
+                if (! saveIntoUserFolder())
+                    reportNotSaved (userFolder);
                 editorState.patternReplaced();
                 imported = true;
             }
@@ -290,10 +292,10 @@ void VarnPresetSelComp::importPreset (std::function<void()> afterwards)
     });
 }
 
-void VarnPresetSelComp::saveIntoUserFolder()
+bool VarnPresetSelComp::saveIntoUserFolder()
 {
     // One legal file-name component, then "(k)" while taken, then the extension.
-    preset.saveIntoFolder (userFolder);
+    return preset.saveIntoFolder (userFolder).has_value();
 }
 
 juce::File VarnPresetSelComp::getTargetFile() const

@@ -538,17 +538,20 @@ void SoundPresetSelComp::importPreset()
 
         updateTargetFolder();
         ensureFolders();
-        saveIntoTargetFolder();
+        // Loaded but not kept in the user folder (a full disk) is no import either.
+        if (! saveIntoTargetFolder())
+            reportNotSaved (targetFolder);
         requestRefresh();
     });
 }
 
-void SoundPresetSelComp::saveIntoTargetFolder()
+bool SoundPresetSelComp::saveIntoTargetFolder()
 {
     // One legal file-name component, numbered "(k)" before the extension while taken.
-    if (auto written = soundPreset.saveIntoFolder (targetFolder))
-        if (soundPreset.getCurrentFile() == written->getFullPathName())
-            soundPreset.isPluginInit.exchange (false);
+    const auto written = soundPreset.saveIntoFolder (targetFolder);
+    if (written && soundPreset.getCurrentFile() == written->getFullPathName())
+        soundPreset.isPluginInit.exchange (false);
+    return written.has_value();
 }
 
 //==============================================================================

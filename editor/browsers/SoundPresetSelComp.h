@@ -100,7 +100,8 @@ public:
     void savePreset();
     void saveAsNewPreset();
     void importPreset();
-    void saveIntoTargetFolder();
+    /** False when the preset could not be written there. */
+    bool saveIntoTargetFolder();
     void revealTargetFolder();
     void updateTargetFolder();
     void ensureFolders();

@@ -6,6 +6,7 @@
 #include "editor/browsers/VarnPresetSelComp.h"
 #include "platform/SafeXml.h"
 #include "presets/VarnelPreset.h"
+#include "support/FileSizeLimit.h"
 #include <sys/stat.h>
 
 using namespace SoundBrowserTests;
@@ -156,6 +157,19 @@ TEST (PresetImport, anImportThatAddsNothingNamesTheFileAndTheReason)
         EXPECT_TRUE (kind.messages->empty());
         EXPECT_EQ (kind.presetName(), "Good");
         EXPECT_EQ (filesBelow (kind.userFolder()), filesBefore + 1);
+
+        // A good preset that cannot be kept in the user folder (a full disk) is not imported
+        // either, and that is said too.
+        SCOPED_TRACE ("a full disk");
+        kind.messages->clear();
+        {
+            const TestHelpers::ScopedFileSizeLimit limit (16);
+            kind.import (good);
+        }
+        EXPECT_EQ (filesBelow (kind.userFolder()), filesBefore + 1);
+        ASSERT_EQ (kind.messages->size(), 1u);
+        EXPECT_EQ (kind.messages->front().title, PresetBrowserBase::notSavedTitle);
+        EXPECT_TRUE (kind.messages->front().text.contains (kind.userFolder().getFullPathName())) << kind.messages->front().text;
     }
     ASSERT_TRUE (rig.settle());
 }
