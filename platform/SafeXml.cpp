@@ -80,6 +80,9 @@ namespace ZB::SafeXml
                     end = zero;
             }
 
+            /** Which limit a refused text went over; notPlainXml when none. */
+            Refusal overLimit = Refusal::notPlainXml;
+
             bool run()
             {
                 if (! isWellFormedUtf8 (p, end))
@@ -135,9 +138,6 @@ namespace ZB::SafeXml
                     }
                 }
             }
-
-            /** Which limit a refused text went over; notPlainXml when none. */
-            Refusal overLimit = Refusal::notPlainXml;
 
         private:
             const char* p;

@@ -332,15 +332,6 @@ void PresetBrowserBase::askForFile (const FileRequest& request, std::function<vo
     });
 }
 
-void PresetBrowserBase::reportNotSaved (const juce::File& target)
-{
-    Message notice;
-    notice.icon = juce::MessageBoxIconType::WarningIcon;
-    notice.title = TRANS (notSavedTitle);
-    notice.text = TRANS ("The preset could not be written to") + "\n" + target.getFullPathName();
-    showMessage (notice, {});
-}
-
 void PresetBrowserBase::reportNotImported (const juce::File& file, const juce::String& reason)
 {
     Message notice;
@@ -348,6 +339,15 @@ void PresetBrowserBase::reportNotImported (const juce::File& file, const juce::S
     notice.title = TRANS (notImportedTitle);
     notice.text = TRANS ("The file ") + "\"" + file.getFileName() + "\" " + TRANS ("was not imported: ") + reason
                   + ". " + TRANS ("Nothing was changed.");
+    showMessage (notice, {});
+}
+
+void PresetBrowserBase::reportNotSaved (const juce::File& target)
+{
+    Message notice;
+    notice.icon = juce::MessageBoxIconType::WarningIcon;
+    notice.title = TRANS (notSavedTitle);
+    notice.text = TRANS ("The preset could not be written to") + "\n" + target.getFullPathName();
     showMessage (notice, {});
 }
 

@@ -96,14 +96,15 @@ public:
     using MessageFunction = std::function<void (const Message&, std::function<void (int)>)>;
     MessageFunction presentMessage;
 
-    /** Titles of the save-as notices and question. */
-    static constexpr const char* replaceTitle = "Replace preset?";
-    static constexpr const char* noNameTitle = "No preset name";
-    static constexpr const char* notSavedTitle = "Preset not saved";
     /** Title of the notice about an import that added nothing. */
     static constexpr const char* notImportedTitle = "Preset not imported";
     /** Title of the notice that tells where a folder is that could not be shown. */
     static constexpr const char* folderNotOpenedTitle = "Folder not opened";
+
+    /** Titles of the save-as notices and question. */
+    static constexpr const char* replaceTitle = "Replace preset?";
+    static constexpr const char* noNameTitle = "No preset name";
+    static constexpr const char* notSavedTitle = "Preset not saved";
 
     /** Marks a refresh as asked for, shows so in the name and wakes the refresh thread. */
     void requestRefresh();
@@ -165,16 +166,16 @@ protected:
     void saveChosenFile (const juce::File& chosen, const juce::File& root, const juce::String& extension,
                          std::function<bool (const juce::File&)> write, std::function<void (bool written)> done);
 
-    /** Tells the musician that a preset could not be written to the file (as a save-as
-        that fails does). */
-    void reportNotSaved (const juce::File& target);
-
     /** Shows the folder through showFolder; where nothing shows it, says where it is. */
     void revealFolder (const juce::File& folder);
 
     /** Tells the musician that the file chosen for an import was refused, and why (the
         words describeImportRefusal gives). */
     void reportNotImported (const juce::File& file, const juce::String& reason);
+
+    /** Tells the musician that a preset could not be written to the file (as a save-as
+        that fails does). */
+    void reportNotSaved (const juce::File& target);
 
     /** Every press starts the desktop's drag auto-repeat at 300 ms. */
     static void startPressAutoRepeat();
