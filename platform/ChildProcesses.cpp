@@ -25,12 +25,20 @@ namespace ZB
     ChildProcesses::~ChildProcesses()
     {
         stopTimer();
+        // Whoever asked to be told is going as well (the framework shuts down).
+        for (auto& child : children)
+            child.onEnded = nullptr;
         reapAndCountRunning();
         if (instance == this)
             instance = nullptr;
     }
 
     bool ChildProcesses::start (const juce::StringArray& arguments)
+    {
+        return start (arguments, nullptr);
+    }
+
+    bool ChildProcesses::start (const juce::StringArray& arguments, EndFunction onEnded)
     {
         if (arguments.isEmpty())
             return false;
@@ -68,7 +76,7 @@ namespace ZB
         if (result != 0)
             return false;
 
-        children.push_back ({ pid, arguments[0] });
+        children.push_back ({ pid, arguments[0], std::move (onEnded) });
         if (! isTimerRunning())
             startTimer (reapIntervalMs);
         return true;
@@ -76,13 +84,24 @@ namespace ZB
 
     int ChildProcesses::reapAndCountRunning()
     {
-        // Asks about each child without waiting; one that has ended is collected by the question.
-        children.erase (std::remove_if (children.begin(), children.end(), [] (const Child& child)
+        // Asks about each child without waiting; one that has ended is collected by the
+        // question. Those who asked are told once the list is settled: a call back may start
+        // another program.
+        std::vector<std::pair<EndFunction, int>> ended;
+        children.erase (std::remove_if (children.begin(), children.end(), [&ended] (Child& child)
                         {
-                            const auto answer = ::waitpid (child.pid, nullptr, WNOHANG);
-                            return answer == child.pid || (answer < 0 && errno == ECHILD);
+                            int status = 0;
+                            const auto answer = ::waitpid (child.pid, &status, WNOHANG);
+                            if (answer != child.pid && ! (answer < 0 && errno == ECHILD))
+                                return false;
+                            if (child.onEnded)
+                                ended.emplace_back (std::move (child.onEnded),
+                                                    answer == child.pid && WIFEXITED (status) ? WEXITSTATUS (status) : -1);
+                            return true;
                         }),
                         children.end());
+        for (auto& [onEnded, status] : ended)
+            onEnded (status);
         return (int) children.size();
     }
 

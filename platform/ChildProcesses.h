@@ -1,5 +1,6 @@
 #pragma once
 #include <juce_events/juce_events.h>
+#include <functional>
 #include <sys/types.h>
 #include <vector>
 
@@ -25,7 +26,16 @@ namespace ZB
             False when it could not be started. */
         bool start (const juce::StringArray& arguments);
 
-        /** Reaps the programs that have ended and returns how many still run. */
+        /** Called with a program's exit status once it has ended and been reaped: 0 for a
+            success, the status it exited with, or -1 when a signal ended it. */
+        using EndFunction = std::function<void (int exitStatus)>;
+
+        /** The same, and tells when the program has ended (never once this object is gone,
+            nor when it could not be started). */
+        bool start (const juce::StringArray& arguments, EndFunction onEnded);
+
+        /** Reaps the programs that have ended, tells those who asked, and returns how many
+            still run. */
         int reapAndCountRunning();
 
         /** Whether a program started here from this file still runs. */
@@ -45,6 +55,7 @@ namespace ZB
         {
             pid_t pid;
             juce::String program;
+            EndFunction onEnded;
         };
         std::vector<Child> children;
 

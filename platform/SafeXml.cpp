@@ -84,6 +84,9 @@ namespace ZB::SafeXml
                     end = zero;
             }
 
+            /** Which limit a refused text went over; notPlainXml when none. */
+            Refusal overLimit = Refusal::notPlainXml;
+
             bool run()
             {
                 if (stopChild.empty() && ! isWellFormedUtf8 (p, end))
@@ -130,7 +133,10 @@ namespace ZB::SafeXml
                     {
                         ++p;
                         if (depth >= limits.maxDepth || ++elements > limits.maxElements)
+                        {
+                            overLimit = depth >= limits.maxDepth ? Refusal::tooDeep : Refusal::tooManyElements;
                             return false;
+                        }
                         if (! scanTag())
                             return false;
                     }
@@ -426,13 +432,19 @@ namespace ZB::SafeXml
         }
     }
 
-    bool isAcceptable (const char* utf8, size_t numBytes, const Limits& limits)
+    Refusal check (const char* utf8, size_t numBytes, const Limits& limits)
     {
         if (utf8 == nullptr)
-            return numBytes == 0;
+            return numBytes == 0 ? Refusal::none : Refusal::notPlainXml;
         if ((juce::int64) numBytes > limits.maxBytes)
-            return false;
-        return Scanner (utf8, numBytes, limits).run();
+            return Refusal::tooLarge;
+        Scanner scanner (utf8, numBytes, limits);
+        return scanner.run() ? Refusal::none : scanner.overLimit;
+    }
+
+    bool isAcceptable (const char* utf8, size_t numBytes, const Limits& limits)
+    {
+        return check (utf8, numBytes, limits) == Refusal::none;
     }
 
     bool isAcceptable (const juce::String& text, const Limits& limits)

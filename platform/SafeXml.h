@@ -35,8 +35,14 @@ namespace ZB::SafeXml
     /** The largest plain-text settings file read (preferences, blacklist). */
     inline constexpr juce::int64 maxTextFileBytes = 4 * 1024 * 1024;
 
-    /** True when the UTF-8 text (read up to its end or its first zero byte) lies within
-        the limits and keeps to the plain form. */
+    /** Why the guard refuses a text: over one of the limits, or not in the plain form. */
+    enum class Refusal { none, tooLarge, tooDeep, tooManyElements, notPlainXml };
+
+    /** The guard's answer for the UTF-8 text (read up to its end or its first zero byte):
+        none when it lies within the limits and keeps to the plain form. */
+    Refusal check (const char* utf8, size_t numBytes, const Limits& limits = defaultLimits);
+
+    /** True when check finds nothing to refuse. */
     bool isAcceptable (const char* utf8, size_t numBytes, const Limits& limits = defaultLimits);
     bool isAcceptable (const juce::String& text, const Limits& limits = defaultLimits);
 

@@ -1,6 +1,7 @@
 #include "Favourites.h"
 #include "PresetFiles.h"
 #include "platform/FileNames.h"
+#include "platform/FolderWalk.h"
 #include "platform/RegularFiles.h"
 #include "platform/SafeXml.h"
 #include "platform/SettingsFiles.h"
@@ -204,9 +205,12 @@ namespace ZB::Presets::Favourites
         if (fileName.isEmpty() || ! folder.isDirectory())
             return found;
 
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles))
-            if (entry.getFile().getFileName() == fileName)
-                found.add (entry.getFile());
+        ZB::forEachFileBelow (folder, [&] (const juce::File& file)
+        {
+            if (file.getFileName() == fileName)
+                found.add (file);
+            return true;
+        });
         found.sort();
         return found;
     }

@@ -44,6 +44,7 @@ namespace ZB::Presets::Favourites
         record (then its name is all there is to go by). */
     bool isStarred (const juce::File& preset, const juce::File& favouritesFolder);
 
-    /** The files of exactly that name in the folder or below it, in path order. */
+    /** The files of exactly that name in the folder or below it, in path order; each real
+        folder is looked in once, however many links lead to it. */
     juce::Array<juce::File> findNamed (const juce::File& folder, const juce::String& fileName);
 }

@@ -1,7 +1,7 @@
 #include "FolderNode.h"
 #include "model/SequenceState.h"
+#include "platform/FolderWalk.h"
 #include <algorithm>
-#include <sys/stat.h>
 
 namespace ZB::Presets
 {
@@ -24,19 +24,13 @@ namespace ZB::Presets
             return stopped;
         }
 
-        /** False for a folder this walk has entered before (by device and inode). */
-        bool enter (const juce::File& folder)
-        {
-            struct stat info {};
-            if (::stat (folder.getFullPathName().toRawUTF8(), &info) != 0)
-                return false;
-            return entered.insert ({ (unsigned long long) info.st_dev, (unsigned long long) info.st_ino }).second;
-        }
+        /** False for a folder this walk has entered before. */
+        bool enter (const juce::File& folder) { return entered.enter (folder); }
 
         const StopFunction& stop;
         juce::uint32 lastAsked = juce::Time::getMillisecondCounter();
         bool stopped = false;
-        std::set<std::pair<unsigned long long, unsigned long long>> entered;
+        ZB::WalkedFolders entered;
     };
 
     namespace

@@ -1,8 +1,6 @@
 #pragma once
 #include <juce_core/juce_core.h>
 #include <functional>
-#include <set>
-#include <utility>
 #include <vector>
 
 namespace ZB::Presets

@@ -2,7 +2,9 @@
 #include "editor/browsers/VarnPresetSelComp.h"
 #include "engine/ProcessorModel.h"
 #include "platform/FileNames.h"
+#include "platform/FolderWalk.h"
 #include "presets/Favourites.h"
+#include "presets/ImportRefusal.h"
 #include "presets/PresetFiles.h"
 #include "presets/PresetTexts.h"
 
@@ -34,8 +36,7 @@ void VarnPresetSelComp::addActionEntries (juce::PopupMenu& menu, bool fromDropDo
     addMenuAction (menu, openFolderText, true, fromDropDown, [this]
     {
         ensureUserFolder();
-        if (showFolder)
-            showFolder (userFolder);
+        revealFolder (userFolder);
     });
     addMenuAction (menu, saveText, ! preset.isWriteProtected(), fromDropDown, [this]
     {
@@ -267,27 +268,34 @@ void VarnPresetSelComp::importPreset (std::function<void()> afterwards)
 
     askForFile ({ importText, userFolder, presetPattern(), false }, [this, afterwards = std::move (afterwards)] (const juce::File& chosen)
     {
-        // A missing, unreadable, foreign or too old file changes nothing, and says nothing.
+        // A missing, unreadable, foreign or too old file changes nothing; the musician is
+        // told which file was refused and why.
         const auto description = ZB::Presets::Description::fromFile (chosen);
+        bool imported = false;
         if (description && preset.accepts (*description))
         {
             editorState.beforePatternReplaced();
             if (preset.loadPresetFile (chosen))
             {
-                saveIntoUserFolder();
+                // Loaded but not kept in the user folder (a full disk) is no import either.
+                if (! saveIntoUserFolder())
+                    reportNotSaved (userFolder);
                 editorState.patternReplaced();
+                imported = true;
             }
         }
+        if (! imported && chosen != juce::File())
+            reportNotImported (chosen, ZB::Presets::describeImportRefusal (preset, chosen, "pattern preset"));
 
         if (afterwards)
             afterwards();
     });
 }
 
-void VarnPresetSelComp::saveIntoUserFolder()
+bool VarnPresetSelComp::saveIntoUserFolder()
 {
     // One legal file-name component, then "(k)" while taken, then the extension.
-    preset.saveIntoFolder (userFolder);
+    return preset.saveIntoFolder (userFolder).has_value();
 }
 
 juce::File VarnPresetSelComp::getTargetFile() const
@@ -305,8 +313,13 @@ juce::File VarnPresetSelComp::findPresetFiles() const
 
     // The exact file name, never a wildcard pattern made from the preset's name.
     const auto wanted = preset.getName() + "." + VarnelPreset::extension;
-    for (const auto& entry : juce::RangedDirectoryIterator (factoryFolder, true, "*", juce::File::findFiles))
-        if (entry.getFile().getFileName() == wanted)
-            return entry.getFile();
-    return {};
+    juce::File found;
+    ZB::forEachFileBelow (factoryFolder, [&] (const juce::File& file)
+    {
+        if (file.getFileName() != wanted)
+            return true;
+        found = file;
+        return false;
+    });
+    return found;
 }

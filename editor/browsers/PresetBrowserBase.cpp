@@ -75,14 +75,38 @@ PresetBrowserBase::PresetBrowserBase (EditorState& state, std::atomic<int>& refr
     {
         chooseWithFileChooser (request, std::move (onChosen));
     };
+    showFolder = openInFileManager;
+}
+
+void PresetBrowserBase::openInFileManager (const juce::File& folder, std::function<void (bool)> done)
+{
     // xdg-open from an argument list, kept and reaped: the framework's revealToUser hands
-    // the path to a shell inside double quotes (a "$(...)" in a folder name would run) and
-    // never collects the child it forks.
-    showFolder = [] (const juce::File& folder)
+    // the path to a shell inside double quotes (a "$(...)" in a folder name would run), never
+    // collects the child it forks and never learns whether anything opened the folder.
+    const bool started = folder.isDirectory()
+                         && ZB::ChildProcesses::getInstance().start ({ "xdg-open", folder.getFullPathName() },
+                                                                     [done] (int status) { done (status == 0); });
+    if (! started)
+        done (false);
+}
+
+void PresetBrowserBase::revealFolder (const juce::File& folder)
+{
+    if (! showFolder)
+        return;
+    juce::Component::SafePointer<PresetBrowserBase> alive (this);
+    showFolder (folder, [alive, folder] (bool opened)
     {
-        if (folder.isDirectory())
-            ZB::ChildProcesses::getInstance().start ({ "xdg-open", folder.getFullPathName() });
-    };
+        if (opened || alive == nullptr)
+            return;
+        // Where no program opens folders (or the one there fails), the path is all the
+        // musician needs to find it.
+        Message notice;
+        notice.icon = juce::MessageBoxIconType::InfoIcon;
+        notice.title = TRANS (folderNotOpenedTitle);
+        notice.text = TRANS ("No program here could show the folder. It is:") + "\n" + folder.getFullPathName();
+        alive->showMessage (notice, {});
+    });
 }
 
 PresetBrowserBase::~PresetBrowserBase()
@@ -306,6 +330,16 @@ void PresetBrowserBase::askForFile (const FileRequest& request, std::function<vo
         if (alive != nullptr)
             onChosen (file);
     });
+}
+
+void PresetBrowserBase::reportNotImported (const juce::File& file, const juce::String& reason)
+{
+    Message notice;
+    notice.icon = juce::MessageBoxIconType::WarningIcon;
+    notice.title = TRANS (notImportedTitle);
+    notice.text = TRANS ("The file ") + "\"" + file.getFileName() + "\" " + TRANS ("was not imported: ") + reason
+                  + ". " + TRANS ("Nothing was changed.");
+    showMessage (notice, {});
 }
 
 void PresetBrowserBase::reportNotSaved (const juce::File& target)

@@ -72,8 +72,15 @@ public:
     using FileChooserFunction = std::function<void (const FileRequest&, std::function<void (const juce::File&)>)>;
     FileChooserFunction chooseFile;
 
-    /** Shows a folder in the desktop's file browser (xdg-open, started without a shell). */
-    std::function<void (const juce::File&)> showFolder;
+    /** Shows a folder in the desktop's file browser and calls back (on the message thread)
+        with whether that worked. The default is openInFileManager. */
+    using FolderOpener = std::function<void (const juce::File&, std::function<void (bool opened)>)>;
+    FolderOpener showFolder;
+
+    /** Hands the folder to the desktop's opener (xdg-open, started without a shell, kept and
+        reaped); opened is false when the folder is missing, there is no opener, or it ends
+        with a failure. */
+    static void openInFileManager (const juce::File& folder, std::function<void (bool opened)> done);
 
     /** A notice or a question of the browser. */
     struct Message
@@ -88,6 +95,11 @@ public:
         hold up the editor or the host), closed with its answer dropped when the browser goes. */
     using MessageFunction = std::function<void (const Message&, std::function<void (int)>)>;
     MessageFunction presentMessage;
+
+    /** Title of the notice about an import that added nothing. */
+    static constexpr const char* notImportedTitle = "Preset not imported";
+    /** Title of the notice that tells where a folder is that could not be shown. */
+    static constexpr const char* folderNotOpenedTitle = "Folder not opened";
 
     /** Titles of the save-as notices and question. */
     static constexpr const char* replaceTitle = "Replace preset?";
@@ -155,6 +167,13 @@ protected:
         the user says so; a failed write is reported. `done` gets whether it was written. */
     void saveChosenFile (const juce::File& chosen, const juce::File& root, const juce::String& extension,
                          std::function<bool (const juce::File&)> write, std::function<void (bool written)> done);
+
+    /** Shows the folder through showFolder; where nothing shows it, says where it is. */
+    void revealFolder (const juce::File& folder);
+
+    /** Tells the musician that the file chosen for an import was refused, and why (the
+        words describeImportRefusal gives). */
+    void reportNotImported (const juce::File& file, const juce::String& reason);
 
     /** Tells the musician that a preset could not be written to the file (as a save-as
         that fails does). */

@@ -8,6 +8,7 @@
 #include "model/EditorState.h"
 #include "platform/ChildProcesses.h"
 #include "platform/ScannerLocation.h"
+#include "presets/ImportRefusal.h"
 #include "presets/PresetFiles.h"
 #include "presets/PresetTexts.h"
 #include "presets/SoundPresetSelection.h"
@@ -469,7 +470,9 @@ void SoundPresetSelComp::revealTargetFolder()
 {
     if (targetFolder == juce::File())
         return;
-    showFolder (targetFolder);
+    // A folder nothing was saved in yet is made first: a missing one opens nowhere.
+    ensureFolders();
+    revealFolder (targetFolder);
 }
 
 void SoundPresetSelComp::savePreset()
@@ -517,14 +520,16 @@ void SoundPresetSelComp::importPreset()
     FileRequest request { TRANS ("Import Sound Preset"), userFolder, "*." + soundPreset.getFileExtension(), false };
     askForFile (request, [this] (const juce::File& file)
     {
-        // A cancel, or a missing, unreadable, foreign or too old file, changes nothing.
+        // A cancel, or a missing, unreadable, foreign or too old file, changes nothing; a
+        // refused file is named with the reason.
         if (file == juce::File())
             return;
         const auto description = ZB::Presets::Description::fromFile (file);
-        if (! description || ! soundPreset.accepts (*description))
+        if (! description || ! soundPreset.accepts (*description) || ! soundPreset.loadPresetFile (file))
+        {
+            reportNotImported (file, ZB::Presets::describeImportRefusal (soundPreset, file, "sound preset"));
             return;
-        if (! soundPreset.loadPresetFile (file))
-            return;
+        }
 
         // The engine asks for the sampler while the page says so: a plug-in or no sound
         // loaded from the file must not be switched back by that request.
@@ -533,17 +538,20 @@ void SoundPresetSelComp::importPreset()
 
         updateTargetFolder();
         ensureFolders();
-        saveIntoTargetFolder();
+        // Loaded but not kept in the user folder (a full disk) is no import either.
+        if (! saveIntoTargetFolder())
+            reportNotSaved (targetFolder);
         requestRefresh();
     });
 }
 
-void SoundPresetSelComp::saveIntoTargetFolder()
+bool SoundPresetSelComp::saveIntoTargetFolder()
 {
     // One legal file-name component, numbered "(k)" before the extension while taken.
-    if (auto written = soundPreset.saveIntoFolder (targetFolder))
-        if (soundPreset.getCurrentFile() == written->getFullPathName())
-            soundPreset.isPluginInit.exchange (false);
+    const auto written = soundPreset.saveIntoFolder (targetFolder);
+    if (written && soundPreset.getCurrentFile() == written->getFullPathName())
+        soundPreset.isPluginInit.exchange (false);
+    return written.has_value();
 }
 
 //==============================================================================

@@ -85,7 +85,7 @@ public:
         /** Calls back with 1 for the first button, 0 for the last of two or a closed box. */
         std::function<void (const Message&, std::function<void (int)>)> showMessage;
 
-        std::function<void (const juce::File&)> openFolder;
+        PresetBrowserBase::FolderOpener openFolder;
     };
     static Dialogs& dialogs();
 
@@ -100,7 +100,8 @@ public:
     void savePreset();
     void saveAsNewPreset();
     void importPreset();
-    void saveIntoTargetFolder();
+    /** False when the preset could not be written there. */
+    bool saveIntoTargetFolder();
     void revealTargetFolder();
     void updateTargetFolder();
     void ensureFolders();

@@ -67,7 +67,8 @@ public:
     /** Asks for a file and saves there; `afterwards` runs once the chooser closed (also when cancelled). */
     void saveAsNewPreset (std::function<void()> afterwards = {});
     void importPreset (std::function<void()> afterwards = {});
-    void saveIntoUserFolder();
+    /** False when the preset could not be written there. */
+    bool saveIntoUserFolder();
     juce::File getTargetFile() const;
     juce::File findPresetFiles() const;
 

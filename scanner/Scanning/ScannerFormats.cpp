@@ -1,20 +1,14 @@
 #include "ScannerFormats.h"
-#include <set>
-#include <sys/stat.h>
+#include "platform/FolderWalk.h"
 
 namespace PluginScanner
 {
     namespace
     {
-        /** A folder as the file system knows it, whatever path led there. */
-        using FolderIdentity = std::pair<dev_t, ino_t>;
-
         void walk (juce::AudioPluginFormat& format, const juce::File& folder, bool recursive,
-                   std::set<FolderIdentity>& walked, juce::StringArray& found)
+                   ZB::WalkedFolders& walked, juce::StringArray& found)
         {
-            struct stat info {};
-            if (::stat (folder.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISDIR (info.st_mode)
-                || ! walked.insert ({ info.st_dev, info.st_ino }).second)
+            if (! walked.enter (folder))
                 return;
 
             for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
@@ -30,7 +24,7 @@ namespace PluginScanner
 
     juce::StringArray findPluginFiles (juce::AudioPluginFormat& format, const juce::FileSearchPath& folders, bool recursive)
     {
-        std::set<FolderIdentity> walked;
+        ZB::WalkedFolders walked;
         juce::StringArray found;
         for (int i = 0; i < folders.getNumPaths(); ++i)
             walk (format, folders[i], recursive, walked, found);

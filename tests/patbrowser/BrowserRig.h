@@ -90,7 +90,7 @@ namespace BrowserTest
                 ++chooserCalls;
                 done (nextChoice);
             };
-            browser->showFolder = [] (const juce::File&) {};
+            browser->showFolder = [] (const juce::File&, std::function<void (bool)> done) { done (true); };
             return *browser;
         }
 

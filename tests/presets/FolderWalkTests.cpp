@@ -1,8 +1,10 @@
 // The walk below a preset folder: it asks for a stop while it lists the folders (not only
 // once the listing is done) and enters each real folder once, however links lead to it.
 #include "PresetTestSupport.h"
+#include "presets/Favourites.h"
 #include "presets/FolderNode.h"
 #include "presets/PresetSelection.h"
+#include "support/LinkLoops.h"
 
 using namespace PresetTests;
 
@@ -68,4 +70,74 @@ TEST (FolderWalk, aStopIsAskedWhileTheFoldersAreListed)
 
     const FolderNode whole (root, "*");
     EXPECT_EQ (countFiles (whole), folders * filesPerFolder);
+}
+
+// `ln -s . a; ln -s . b` make the paths below a folder endless (a/b/a/...), and a link to a
+// sibling folder shows its files twice to a walk that follows links: each walk below a preset
+// folder returns and finds each preset once.
+TEST (FolderWalk, eachWalkBelowAPresetFolderReturnsAndFindsEachPresetOnce)
+{
+    const auto base = TestHelpers::makeTempFolder ("walk-loops");
+    const auto user = base.getChildFile ("User");
+    const auto groove = user.getChildFile ("Song A").getChildFile ("Groove.SVNPreset");
+    writeRawPreset (groove, "Groove");
+    writeRawPreset (user.getChildFile ("Bass.SVNPreset"), "Bass");
+
+    // A favourite starred before the favourites kept a record of where each came from.
+    const auto copy = base.getChildFile ("Favourites").getChildFile ("Groove.SVNPreset");
+    ASSERT_TRUE (copy.getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (groove.copyFileTo (copy));
+
+    struct Case
+    {
+        const char* walk;
+        std::function<juce::StringArray()> run;
+        juce::StringArray found;
+    };
+    const auto paths = [] (const juce::Array<juce::File>& files)
+    {
+        juce::StringArray p;
+        for (auto& f : files)
+            p.add (f.getFullPathName());
+        return p;
+    };
+    const Case cases[] = {
+        { "the files of a name", [&] { return paths (ZB::Presets::Favourites::findNamed (user, "Groove.SVNPreset")); },
+          { groove.getFullPathName() } },
+        { "the file a favourite without a record stands for",
+          [&] { return juce::StringArray (ZB::Presets::Favourites::originOf (copy, user).getFullPathName()); },
+          { groove.getFullPathName() } },
+        { "the listing", [&]
+          {
+              TestPreset preset;
+              int counter = 0, selected = -4;
+              juce::PopupMenu parent;
+              const Reader reader = [&preset] (const juce::File& f) { return readPatternPresetDescription (f, preset); };
+              const Tree tree (&preset.getInfo(), user.getFullPathName(), &counter, &selected, &parent, &reader, {});
+              juce::StringArray listed;
+              for (auto& d : tree.getAllDescriptions())
+                  listed.add (d.file);
+              listed.sort (false);
+              return listed;
+          },
+          { user.getChildFile ("Bass.SVNPreset").getFullPathName(), groove.getFullPathName() } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.walk);
+        // Made again for each walk: a walk that had to be stopped took them away.
+        LinkLoops::Links links;
+        ASSERT_TRUE (LinkLoops::loopBack (user, links));
+        ASSERT_TRUE (LinkLoops::loopBack (groove.getParentDirectory(), links));
+        ASSERT_TRUE (LinkLoops::link ("Song A", user.getChildFile ("Song A again"), links));
+
+        juce::StringArray found;
+        EXPECT_TRUE (LinkLoops::walkReturns (links, [&] { found = c.run(); }));
+        LinkLoops::remove (links);
+        // A walk that followed the links finds thousands: only the first two are worth showing.
+        EXPECT_EQ (found.size(), c.found.size()) << found[0] << " | " << found[1];
+        if (found.size() == c.found.size())
+            EXPECT_EQ (found, c.found);
+    }
 }

@@ -35,7 +35,11 @@ namespace SoundBrowserTests
                 fileRequests.push_back (request);
                 pendingFile = std::move (onChosen);
             };
-            d.openFolder = [this] (const juce::File& f) { openedFolders.push_back (f); };
+            d.openFolder = [this] (const juce::File& f, std::function<void (bool)> done)
+            {
+                openedFolders.push_back (f);
+                done (true);
+            };
         }
 
         ~DialogSpy() { SoundPresetSelComp::dialogs() = {}; }
