@@ -67,11 +67,21 @@ TEST_F (State, settingsAndSampleSurviveARoundTrip)
     EXPECT_FLOAT_EQ (dynamic_cast<QMSamplerVoice*> (e.getSynthesiser().getVoice (0))->getEnvelopeParameters().attack, 0.2f);
 }
 
-TEST_F (State, anEmptySamplerSavesNoPath)
+// An empty path is a sampler without a sample, and comes back so: only a state without the
+// key (written before an empty sampler was saved as such) loads the default sample.
+TEST_F (State, anEmptySamplerSavesAnEmptyPathAndComesBackEmpty)
 {
-    const auto child = save (sampler).getChildWithName ("sampler");
-    EXPECT_EQ (child.getNumProperties(), 6);
-    EXPECT_FALSE (child.hasProperty ("samplePath"));
+    const auto tree = throughXml (save (sampler));
+    const auto child = tree.getChildWithName ("sampler");
+    EXPECT_EQ (child.getNumProperties(), 7);
+    ASSERT_TRUE (child.hasProperty ("samplePath"));
+    EXPECT_EQ (child["samplePath"].toString(), "");
+
+    const auto defaultFile = file ("default.wav", SampleFiles::constant (1, 500, 0.5f));
+    SamplerProcessor p { defaultFile };
+    restore (p, tree);
+    EXPECT_EQ (p.getEngine().getCurrentFile(), juce::File());
+    EXPECT_EQ (p.getEngine().getSynthesiser().getNumSounds(), 0);
 }
 
 TEST_F (State, aStateWithoutTheSamplerChildChangesNothing)
