@@ -4,6 +4,9 @@ import math, os, struct, sys, wave
 
 RATE = 44100
 ROOT_HZ = 261.6256  # MIDI note 60
+# Each sample peaks at -12 dBFS: three notes of it held together at a step's default velocity,
+# with the loudest factory gain (+3 dB), stay below -6 dBFS, so two instruments mixed do not clip.
+PEAK = 0.25
 
 
 def render(seconds, partials, decay, attack=0.004, detune=0.0):
@@ -19,7 +22,7 @@ def render(seconds, partials, decay, attack=0.004, detune=0.0):
             right += amp * math.sin(2 * math.pi * ROOT_HZ * ratio * (1 + detune) * t)
         frames.append((left * env, right * env))
     peak = max(max(abs(l), abs(r)) for l, r in frames) or 1.0
-    scale = 0.7 / peak
+    scale = PEAK / peak
     return [(l * scale, r * scale) for l, r in frames]
 
 

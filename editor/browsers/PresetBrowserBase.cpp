@@ -262,8 +262,36 @@ void PresetBrowserBase::chooseWithFileChooser (const FileRequest& request, std::
     });
 }
 
+bool PresetBrowserBase::isInAWindow() const
+{
+    return findParentComponentOfClass<juce::AudioProcessorEditor>() != nullptr || getTopLevelComponent()->isOnDesktop();
+}
+
+void PresetBrowserBase::parentHierarchyChanged()
+{
+    if (waitingMessages.empty() || ! isInAWindow())
+        return;
+
+    // After the change that put the browser in the window has ended: the editor that holds it
+    // may still be in the making, without its size.
+    QM::callAsyncIfAlive (this, [this]
+    {
+        if (! isInAWindow())
+            return;
+        for (auto& waiting : std::exchange (waitingMessages, {}))
+            showMessage (waiting.message, std::move (waiting.onResult));
+    });
+}
+
 void PresetBrowserBase::showMessage (const Message& message, std::function<void (int)> onResult)
 {
+    // A box shown now would be placed inside this browser alone, too small to be seen.
+    if (! presentMessage && ! isInAWindow())
+    {
+        waitingMessages.push_back ({ message, std::move (onResult) });
+        return;
+    }
+
     juce::Component::SafePointer<PresetBrowserBase> alive (this);
     auto guarded = [alive, onResult = std::move (onResult)] (int result)
     {

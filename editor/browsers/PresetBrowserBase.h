@@ -198,6 +198,9 @@ protected:
     /** The actions menu takes the browser's look. */
     void lookAndFeelChanged() override;
 
+    /** Messages asked for before the browser was in a window are shown once it is. */
+    void parentHierarchyChanged() override;
+
     /** A colour by id from the browser or its look. */
     juce::Colour colourOf (int id) const { return findColour (id, true); }
 
@@ -218,6 +221,18 @@ private:
     std::unique_ptr<juce::FileChooser> activeChooser;
     // Message boxes this browser shows; closed (their answers dropped) when it goes.
     std::vector<juce::Component::SafePointer<juce::Component>> openMessages;
+
+    /** Whether a box shown now is seen: the browser is inside an editor or on the desktop. */
+    bool isInAWindow() const;
+    // Asked for while the browser was being built (a notice a restore left before the editor
+    // opened), before it was in any window: shown when it is. They can only be tied to the
+    // browser itself then.
+    struct WaitingMessage
+    {
+        Message message;
+        std::function<void (int)> onResult;
+    };
+    std::vector<WaitingMessage> waitingMessages;
 
     JUCE_DECLARE_NON_COPYABLE (PresetBrowserBase)
 };

@@ -1,4 +1,5 @@
 #include "editor/browsers/SoundPresetSelComp.h"
+#include "editor/browsers/ScanQuestionMemory.h"
 #include "editor/grid/PatternEdits.h"
 #include "editor/shell/ScaledLayout.h"
 #include "editor/shell/ThemeColours.h"
@@ -586,16 +587,29 @@ void SoundPresetSelComp::launchPluginScanner()
     }
 
     // An argument list, never a command line for a shell; the process is kept and reaped.
-    // A scan asked for needs no question about an empty list any more.
+    // A scan asked for needs no question about an empty list any more, and a later empty
+    // list (the scan found nothing) may be asked about again.
     if (ZB::ChildProcesses::getInstance().start ({ scannerFile.getFullPathName(), ZB::scannerStartScanArgument }))
+    {
         askOnEmptyList = false;
+        ScanQuestionMemory::forget();
+    }
 }
 
 void SoundPresetSelComp::askForScan()
 {
-    // Not while a scan started here runs: its answer is on the way.
-    if (getShownSelection().knownPlugins.getNumTypes() != 0 || ! askOnEmptyList
-        || ZB::ChildProcesses::getInstance().isRunning (scannerFile.getFullPathName()))
+    // Known instruments end the user's "Not now": should the list be emptied later, the
+    // question comes again.
+    if (getShownSelection().knownPlugins.getNumTypes() != 0)
+    {
+        ScanQuestionMemory::forget();
+        return;
+    }
+
+    // Not while a scan started here runs: its answer is on the way. Not after the user said
+    // "Not now", in this session or an earlier one.
+    if (! askOnEmptyList || ZB::ChildProcesses::getInstance().isRunning (scannerFile.getFullPathName())
+        || ScanQuestionMemory::isDeclined())
         return;
 
     Dialogs::Message message;
@@ -611,6 +625,8 @@ void SoundPresetSelComp::askForScan()
     {
         if (result == scannerFirstButton)
             launchPluginScanner();
+        else
+            ScanQuestionMemory::rememberDeclined();
     });
 }
 

@@ -32,6 +32,10 @@ HostedPluginWindow::HostedPluginWindow (HostManager::WindowArgs args)
     look.getCurrentColourScheme().setUIColour (juce::LookAndFeel_V4::ColourScheme::widgetBackground, getBackgroundColour());
     if (keepWindow != nullptr && *keepWindow)
         setColour (juce::DocumentWindow::textColourId, juce::Colour (plainColour));
+    // The content is near-black whether kept or not: the generic editor's parameter names,
+    // values and units (all labels) are written light on it, as the title is. The shared
+    // look's dark label text is meant for light boxes.
+    look.setColour (juce::Label::textColourId, juce::Colours::white);
     setLookAndFeel (&look);
 
     // Always on top before the window reaches the desktop: on X11 the framework can only

@@ -7,6 +7,7 @@
 #include "editor/shell/MainWindow.h"
 #include "editor/topbar/MidiCaptureButton.h"
 #include "editor/shell/SarvoVarnelEditor.h"
+#include "support/TextPixels.h"
 #include <functional>
 
 namespace
@@ -144,22 +145,6 @@ TEST (LabelFit, EveryCaptionShowsWholeAndLegibleAtEverySize)
 //==============================================================================
 namespace
 {
-double luminance (juce::Colour c)
-{
-    auto channel = [] (juce::uint8 v)
-    {
-        const double s = v / 255.0;
-        return s <= 0.03928 ? s / 12.92 : std::pow ((s + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel (c.getRed()) + 0.7152 * channel (c.getGreen()) + 0.0722 * channel (c.getBlue());
-}
-
-double contrast (juce::Colour a, juce::Colour b)
-{
-    const auto la = luminance (a), lb = luminance (b);
-    return (juce::jmax (la, lb) + 0.05) / (juce::jmin (la, lb) + 0.05);
-}
-
 /** The contrast of a colour against a picture's pixels in an area that nine in ten of them
     reach or pass (a text half on a light and half on a dark part fails), and the pixel
     at that place. */
@@ -171,7 +156,7 @@ std::pair<double, juce::Colour> contrastOverArea (juce::Colour text, const juce:
         for (int x = area.getX(); x < area.getRight(); ++x)
         {
             const auto c = image.getPixelAt (x, y);
-            all.emplace_back (contrast (text, c), c);
+            all.emplace_back (TextPixels::contrast (text, c), c);
         }
     if (all.empty())
         return { 21.0, {} };

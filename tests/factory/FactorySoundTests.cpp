@@ -6,6 +6,8 @@
 #include "tools/factory-content/FactorySounds.h"
 #include "platform/PresetRoots.h"
 #include "presets/SamplerSoundBank.h"
+#include "editor/soundpage/SamplerMainGUI.h"
+#include "model/StepSettings.h"
 
 using namespace SoundBrowserTests;
 
@@ -100,6 +102,56 @@ TEST (FactorySounds, eachSoundLoadsItsSampleEnvelopeAndGainAndPlays)
     TestHelpers::runMessageLoop (20);
     EXPECT_EQ (s.browser->getShownId(), -3);
     EXPECT_EQ (s.rig.preset().getName(), SoundBrowserTexts::samplerName);
+}
+
+// Every factory value is one the sampler page's knobs can show and keep (inside the knob's
+// range, on its step), and one held triad played by the sampler at a step's default velocity
+// leaves 6 dB of headroom, so that two instances together do not clip. The factory sounds and
+// the factory samples as a user chooses them (with the envelope their names bring) alike.
+TEST (FactorySounds, eachSoundFitsTheKnobsAndATriadPeaksAtMinusSixDecibels)
+{
+    SoundRig s;
+    s.open();
+    const float headroomPeak = juce::Decibels::decibelsToGain (-6.0f);
+
+    const auto expectFitsAndLeavesHeadroom = [&]
+    {
+        auto& engine = s.sampler();
+        SamplerMainGUI page (s.rig.processor.sampler, s.rig.state);
+        struct Knob { const char* name; SamplerSlider& knob; double value; };
+        for (auto k : { Knob { "attack", page.getAttackKnob(), engine.getAttack() }, Knob { "decay", page.getDecayKnob(), engine.getDecay() },
+                        Knob { "gain", page.getGainKnob(), engine.getGainDb() } })
+        {
+            EXPECT_NEAR (k.knob.getValue(), k.value, 1.0e-6) << k.name << " shows as " << k.knob.getValueLabel().getText();
+            EXPECT_EQ (k.knob.getValueLabel().getText(), k.knob.getTextFromValue (k.value)) << k.name;
+        }
+
+        // Held to the end of the longest sample (four seconds).
+        HostingSupport::Run run;
+        run.notes = { 60, 64, 67 };
+        run.velocity = (juce::uint8) StepSettings::defaultVelocity;
+        run.length = 5 * 48000;
+        run.play (s.rig.processor.sampler);
+        EXPECT_GT (run.loudest, 0.001f);
+        EXPECT_LE (run.loudest, headroomPeak) << juce::Decibels::gainToDecibels (run.loudest) << " dBFS";
+    };
+
+    for (const auto& sound : FactorySounds::all())
+    {
+        SCOPED_TRACE (sound.name.toStdString());
+        s.choose (sound.name);
+        expectFitsAndLeavesHeadroom();
+    }
+
+    for (const auto& sample : SamplerEngine::builtInSamples)
+    {
+        SCOPED_TRACE (sample.fileName);
+        ASSERT_TRUE (s.sampler().chooseSample (FactoryFixture::content().getChildFile (SamplerEngine::defaultSampleFolder)
+                                                                         .getChildFile (sample.fileName)));
+        s.sampler().setGainDb (0.0f);
+        TestHelpers::runMessageLoop (20);
+        expectFitsAndLeavesHeadroom();
+    }
 }
 
 // A sampler sound the user saves goes to the sampler's folder of the user sounds, is listed

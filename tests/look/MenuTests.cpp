@@ -3,6 +3,7 @@
 #include "LookTestHelpers.h"
 #include "base/ui/ComboBoxLnFs.h"
 #include "base/ui/MenuLabels.h"
+#include "support/TextPixels.h"
 #include <algorithm>
 #include <cmath>
 
@@ -264,22 +265,6 @@ TEST (SoundMenu, OutlineIconKeepsItsColourAndTheTickedFilledIconTurnsDark)
 
 namespace
 {
-// WCAG contrast of two colours (1 to 21); 3 is the least for text read at a glance.
-double contrast (juce::Colour a, juce::Colour b)
-{
-    auto luminance = [] (juce::Colour c)
-    {
-        auto channel = [] (juce::uint8 v)
-        {
-            const double s = v / 255.0;
-            return s <= 0.03928 ? s / 12.92 : std::pow ((s + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * channel (c.getRed()) + 0.7152 * channel (c.getGreen()) + 0.0722 * channel (c.getBlue());
-    };
-    const double la = luminance (a), lb = luminance (b);
-    return (juce::jmax (la, lb) + 0.05) / (juce::jmin (la, lb) + 0.05);
-}
-
 // One item drawn on the menu's background, as the open menu shows it.
 juce::Image drawOnMenu (juce::LookAndFeel& look, const juce::String& text, int w, int h, bool ticked)
 {
@@ -287,33 +272,6 @@ juce::Image drawOnMenu (juce::LookAndFeel& look, const juce::String& text, int w
     {
         look.drawPopupMenuItem (g, { 0, 0, w, h }, false, true, false, ticked, false, text, {}, nullptr, nullptr);
     }, look.findColour (juce::PopupMenu::backgroundColourId));
-}
-
-struct TextReading
-{
-    int visible = 0;          // pixels where the text shows against what lies behind it
-    double coreContrast = 1.0;  // at the glyphs' cores (the edges are blended)
-};
-
-TextReading readText (const juce::Image& withText, const juce::Image& without)
-{
-    std::vector<double> contrasts;
-    for (int y = 0; y < withText.getHeight(); ++y)
-        for (int x = 0; x < withText.getWidth(); ++x)
-        {
-            const auto a = withText.getPixelAt (x, y), b = without.getPixelAt (x, y);
-            if (a != b)
-                contrasts.push_back (contrast (a, b));
-        }
-    TextReading r;
-    r.visible = (int) contrasts.size();
-    if (! contrasts.empty())
-    {
-        const auto core = contrasts.begin() + (long) (contrasts.size() * 9 / 10);
-        std::nth_element (contrasts.begin(), core, contrasts.end());
-        r.coreContrast = *core;
-    }
-    return r;
 }
 }
 
@@ -334,8 +292,8 @@ TEST (PluginMenu, TheCurrentEntryReadsLikeTheOthersAndIsMarkedAtAnyWidth)
             const int h = 21;
             SCOPED_TRACE ("theme " + juce::String (theme) + " width " + juce::String (width));
 
-            const auto plain = readText (drawOnMenu (look, name, width, h, false), drawOnMenu (look, {}, width, h, false));
-            const auto ticked = readText (drawOnMenu (look, name, width, h, true), drawOnMenu (look, {}, width, h, true));
+            const auto plain = TextPixels::read (drawOnMenu (look, name, width, h, false), drawOnMenu (look, {}, width, h, false));
+            const auto ticked = TextPixels::read (drawOnMenu (look, name, width, h, true), drawOnMenu (look, {}, width, h, true));
             EXPECT_GE (ticked.visible, plain.visible * 7 / 10) << "the text shows whole";
             EXPECT_GE (ticked.coreContrast, 4.5);
             EXPECT_GE (ticked.coreContrast, plain.coreContrast * 0.5) << plain.coreContrast;

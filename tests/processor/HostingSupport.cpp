@@ -26,7 +26,7 @@ namespace HostingSupport
             midi.clear();
             if (pressAt >= position && pressAt < position + size)
                 for (int note : notes)
-                    midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), (int) (pressAt - position));
+                    midi.addEvent (juce::MidiMessage::noteOn (1, note, velocity), (int) (pressAt - position));
             if (releaseAt >= position && releaseAt < position + size)
                 for (int note : notes)
                     midi.addEvent (juce::MidiMessage::noteOff (1, note), (int) (releaseAt - position));

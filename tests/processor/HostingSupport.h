@@ -40,6 +40,7 @@ namespace HostingSupport
         std::vector<int> blockSizes { 512 };  // used in turn
         juce::int64 length = 100000;          // samples
         std::vector<int> notes { 60 };        // held from pressAt to the end
+        juce::uint8 velocity = 100;           // of every note-on
         juce::int64 pressAt = 100;
         juce::int64 releaseAt = -1;           // the held notes go up here (never when negative)
         float loudest = 0.0f;

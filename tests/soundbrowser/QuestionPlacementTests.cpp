@@ -110,3 +110,74 @@ TEST (QuestionPlacement, TheEmptyListQuestionStaysCentredInsideTheEditorAtEveryS
         dialogs.showMessage = savedShow;
     }
 }
+
+// A restore before the editor opens (a host's project, the standalone program's last session)
+// whose instrument is missing leaves a notice naming it: the editor, as it opens, shows it
+// inside itself, once. It was put inside the sound browser, which was not in the editor yet,
+// and never seen.
+TEST (QuestionPlacement, ANoticeARestoreLeftShowsInsideTheEditorAsItOpensOnce)
+{
+    SoundTests::SynthCopy synth;
+    if (! synth.description)
+        GTEST_SKIP() << SoundTests::karsPath << " is not installed";
+    // Some other instrument is known either way, so that no question about an empty list
+    // comes (described only: nothing is loaded from it).
+    juce::PluginDescription other;
+    other.name = "Other Synth";
+    other.pluginFormatName = "VST3";
+    other.fileOrIdentifier = "/opt/elsewhere/Other Synth.vst3";
+    other.uniqueId = 7;
+    other.isInstrument = true;
+    juce::MemoryBlock state;
+    {
+        BrowserRig session;
+        session.host.setPluginDescription (*synth.description);
+        session.host.setHostType (HostManager::hostPlugin);
+        ASSERT_EQ (session.host.getHostType(), HostManager::hostPlugin);
+        session.preset().setName ("Kars Bright");
+        session.processor.getStateInformation (state);
+    }
+    synth.remove();
+
+    struct Case { const char* label; bool listed; const char* title; };
+    for (auto c : { Case { "listed, its file gone", true, "Cannot load the instrument Kars-vst" },
+                    Case { "neither listed nor present", false, "Instrument not found" } })
+    {
+        SCOPED_TRACE (c.label);
+        SoundTests::writeKnownPlugins (c.listed ? juce::Array<juce::PluginDescription> { *synth.description, other }
+                                                : juce::Array<juce::PluginDescription> { other });
+        BrowserRig rig;
+        auto& dialogs = SoundPresetSelComp::dialogs();
+        const auto savedShow = std::exchange (dialogs.showMessage, nullptr);
+        rig.processor.setStateInformation (state.getData(), (int) state.getSize());
+        ASSERT_TRUE (rig.host.errorText.contains (synth.file.getFullPathName())) << rig.host.errorText;
+
+        for (int opening : { 1, 2 })
+        {
+            SCOPED_TRACE ("opening " + juce::String (opening));
+            SarvoVarnelEditor editor (rig.context());
+            editor.setSize (989, juce::roundToInt (989 / SarvoVarnelEditor::aspectRatio));
+            editor.addToDesktop (0);
+            editor.setVisible (true);
+            ASSERT_TRUE (rig.settle());
+            TestHelpers::runMessageLoop (50);
+            auto* notice = findQuestion (editor);
+            if (opening == 2)
+            {
+                EXPECT_EQ (notice, nullptr) << "told once";
+                continue;
+            }
+            ASSERT_NE (notice, nullptr) << "shown inside the editor";
+            EXPECT_EQ (notice->getName(), c.title);
+            EXPECT_TRUE (rig.host.errorText.isEmpty());
+
+            const auto shown = LookTest::render (editor);
+            notice->setVisible (false);
+            const auto area = changedArea (shown, LookTest::render (editor));
+            notice->setVisible (true);
+            EXPECT_GT (area.getWidth(), editor.getWidth() / 4) << "drawn at its size in the editor: " << area.toString();
+            EXPECT_TRUE (editor.getLocalBounds().contains (area)) << area.toString();
+        }
+        dialogs.showMessage = savedShow;
+    }
+}

@@ -4,31 +4,8 @@
 #include "platform/ScannerLocation.h"
 #include "platform/SettingsFiles.h"
 #include "sound/ui/HostedPluginWindow.h"
-#include <cstdlib>
 
 using namespace SoundBrowserTests;
-
-namespace
-{
-    struct ScopedEnvironment
-    {
-        ScopedEnvironment (const char* n, const juce::String& value) : name (n)
-        {
-            if (auto* old = std::getenv (name))
-                previous = juce::String (old);
-            setenv (name, value.toRawUTF8(), 1);
-        }
-        ~ScopedEnvironment()
-        {
-            if (previous.isNotEmpty())
-                setenv (name, previous.toRawUTF8(), 1);
-            else
-                unsetenv (name);
-        }
-        const char* name;
-        juce::String previous;
-    };
-}
 
 TEST (ScannerLaunch, AMissingScannerOrAFolderInItsPlaceIsReportedAndNothingStarts)
 {

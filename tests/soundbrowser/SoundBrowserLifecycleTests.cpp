@@ -1,5 +1,8 @@
 // The browser's refresh thread, its questions and notices, and its end.
 #include "SoundBrowserRig.h"
+#include "editor/browsers/ScanQuestionMemory.h"
+#include "platform/ChildProcesses.h"
+#include "platform/ScannerLocation.h"
 
 using namespace SoundBrowserTests;
 
@@ -121,12 +124,10 @@ TEST (SoundBrowserQuestions, AnEmptyListIsAskedAboutOncePerBrowserAfterItsFirstS
         browser.requestRefresh();
         ASSERT_TRUE (rig.settle());
         EXPECT_EQ (spy.countTitled (title), 1) << "the same browser asks once";
-
-        // Any answer but the first button starts nothing.
-        spy.messages.back().answer (0);
     }
-    // An answer after the browser has gone is dropped.
+    // An answer after the browser has gone is dropped: it neither starts a scan nor is kept.
     spy.messages.back().answer (1);
+    spy.messages.back().answer (0);
 
     SoundPresetSelComp next (rig.state);
     rig.model.soundRefreshState = presetRefreshRequested;
@@ -134,6 +135,68 @@ TEST (SoundBrowserQuestions, AnEmptyListIsAskedAboutOncePerBrowserAfterItsFirstS
     ASSERT_TRUE (rig.settle());
     EXPECT_EQ (spy.countTitled (title), 2) << "a new browser asks again";
     EXPECT_EQ (spy.countTitled ("Plugin Scanner not found"), 0);
+}
+
+// "Not now" holds for the user (it is kept in the user's application-data folder): no later
+// editor of this or a new session asks again, until a scan is started or instruments are known.
+TEST (SoundBrowserQuestions, NotNowHoldsForTheUserUntilAScanStartsOrInstrumentsAreKnown)
+{
+    DialogSpy spy;
+    SoundTests::removeKnownPlugins();
+    const char* title = "No instruments found";
+    const auto session = [] (const std::function<void (BrowserRig&, SoundPresetSelComp&)>& use)
+    {
+        BrowserRig rig;
+        SoundPresetSelComp browser (rig.state);
+        ASSERT_TRUE (rig.settle());
+        use (rig, browser);
+        ASSERT_TRUE (rig.settle());
+    };
+
+    session ([&] (BrowserRig&, SoundPresetSelComp&)
+    {
+        ASSERT_EQ (spy.countTitled (title), 1);
+        spy.messages.back().answer (0); // "Not now"
+    });
+    EXPECT_TRUE (ScanQuestionMemory::file().existsAsFile()) << ScanQuestionMemory::file().getFullPathName();
+    session ([] (BrowserRig&, SoundPresetSelComp&) {});
+    EXPECT_EQ (spy.countTitled (title), 1) << "a new session does not ask again";
+
+    // Instruments become known: the answer is forgotten, and an empty list is asked about again.
+    const auto tone = SoundTests::toneFixtureDescription();
+    ASSERT_TRUE (tone.has_value());
+    SoundTests::writeKnownPlugins ({ *tone });
+    session ([] (BrowserRig&, SoundPresetSelComp&) {});
+    EXPECT_EQ (spy.countTitled (title), 1);
+    EXPECT_FALSE (ScanQuestionMemory::file().exists());
+    SoundTests::removeKnownPlugins();
+    session ([&] (BrowserRig&, SoundPresetSelComp&)
+    {
+        ASSERT_EQ (spy.countTitled (title), 2);
+        spy.messages.back().answer (0);
+    });
+    session ([] (BrowserRig&, SoundPresetSelComp&) {});
+    EXPECT_EQ (spy.countTitled (title), 2);
+
+    // A scan started from the menu forgets it too (a stand-in scanner that ends at once).
+    const auto folder = TestHelpers::makeTempFolder ("standin-scanner");
+    const auto scanner = folder.getChildFile (ZB::scannerProgramName);
+    ASSERT_TRUE (scanner.replaceWithText ("#!/bin/sh\nexit 0\n", false, false, "\n") && scanner.setExecutePermission (true));
+    {
+        ScopedEnvironment where (ZB::scannerFolderVariable, folder.getFullPathName());
+        session ([&] (BrowserRig& rig, SoundPresetSelComp& browser)
+        {
+            browser.launchPluginScanner();
+            EXPECT_FALSE (ScanQuestionMemory::file().exists());
+            ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&]
+            {
+                return ! ZB::ChildProcesses::getInstance().isRunning (scanner.getFullPathName());
+            }, 20000));
+            rig.model.soundRefreshState = presetRefreshRequested;
+            browser.requestRefresh();
+        });
+    }
+    session ([&] (BrowserRig&, SoundPresetSelComp&) { EXPECT_EQ (spy.countTitled (title), 3) << "asked again after the scan"; });
 }
 
 TEST (SoundBrowserQuestions, APendingMissingPluginNoticeIsAskedOnceWithoutWaiting)

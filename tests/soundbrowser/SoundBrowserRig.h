@@ -2,13 +2,35 @@
 #include "../editor/EditorTestRig.h"
 #include "../sound/SoundTestSupport.h"
 #include "base/events/SharedTimer.h"
+#include "editor/browsers/ScanQuestionMemory.h"
 #include "editor/browsers/SoundPresetSelComp.h"
 #include "presets/PresetTexts.h"
 #include "presets/SoundPresetSelection.h"
 #include "sound/HostManager.h"
+#include <cstdlib>
 
 namespace SoundBrowserTests
 {
+    /** Sets an environment variable for a while and puts back what it was. */
+    struct ScopedEnvironment
+    {
+        ScopedEnvironment (const char* n, const juce::String& value) : name (n)
+        {
+            if (auto* old = std::getenv (name))
+                previous = juce::String (old);
+            setenv (name, value.toRawUTF8(), 1);
+        }
+        ~ScopedEnvironment()
+        {
+            if (previous.isNotEmpty())
+                setenv (name, previous.toRawUTF8(), 1);
+            else
+                unsetenv (name);
+        }
+        const char* name;
+        juce::String previous;
+    };
+
     /** What the browser asked of the user and the desktop; answers are given by the test. */
     struct DialogSpy
     {
@@ -25,6 +47,8 @@ namespace SoundBrowserTests
 
         DialogSpy()
         {
+            // Each test starts from a user who has not answered the scan question.
+            ScanQuestionMemory::forget();
             auto& d = SoundPresetSelComp::dialogs();
             d.showMessage = [this] (const SoundPresetSelComp::Dialogs::Message& m, std::function<void (int)> answer)
             {
@@ -42,7 +66,11 @@ namespace SoundBrowserTests
             };
         }
 
-        ~DialogSpy() { SoundPresetSelComp::dialogs() = {}; }
+        ~DialogSpy()
+        {
+            SoundPresetSelComp::dialogs() = {};
+            ScanQuestionMemory::forget();
+        }
 
         /** Gives the file chooser that is waiting this answer (an empty path cancels). */
         void chooseFile (const juce::File& file)

@@ -1,6 +1,7 @@
 // The hosted plug-in's window: title, colours, the title-bar link button, closing,
 // the foreground rule, and its life inside the host manager with a real plug-in.
 #include "WindowTestRig.h"
+#include "support/TextPixels.h"
 
 namespace
 {
@@ -69,6 +70,74 @@ TEST (PluginWindow, IsBuiltFromTheManagersFieldsAndWritesTheOpenState)
         window.focusGained (juce::Component::focusChangedDirectly);
         EXPECT_EQ (fields.focusCalls, focusBefore + 1);
     }
+}
+
+namespace
+{
+    /** The labels with text below a component (the generic editor's names, values and units). */
+    std::vector<juce::Label*> textLabels (juce::Component& parent)
+    {
+        std::vector<juce::Label*> found;
+        for (auto* child : parent.getChildren())
+        {
+            if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && label->getText().isNotEmpty() && label->isShowing())
+                found.push_back (label);
+            const auto inner = textLabels (*child);
+            found.insert (found.end(), inner.begin(), inner.end());
+        }
+        return found;
+    }
+}
+
+// A plug-in without an editor of its own (three parameters, as Debian's Kars) is shown by the
+// generic editor: its parameters' names and values read against the window in every theme,
+// kept or not. Read on the window's own picture, each label with its text and without.
+TEST (PluginWindow, TheGenericEditorsNamesAndValuesReadInEveryTheme)
+{
+    const auto shots = juce::SystemStats::getEnvironmentVariable ("TINDRAL_SHOTS_DIR", {});
+    for (int theme = 1; theme <= 3; ++theme)
+        for (bool keep : { false, true })
+        {
+            SCOPED_TRACE ("theme " + juce::String (theme) + (keep ? " kept" : ""));
+            LinkRig rig;
+            rig.state.theme = theme;
+            SoundTests::ParameterHost synth (3);
+            WindowFields fields;
+            fields.keep = keep;
+            fields.window = std::make_unique<HostedPluginWindow> (fields.args (synth, &rig.table));
+            auto& editor = *fields.window->getEditorComponent();
+
+            // Each of the three rows shows the parameter's name and its value.
+            std::vector<juce::Label*> labels;
+            ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&]
+            {
+                labels = textLabels (editor);
+                return labels.size() >= 6;
+            }, 20000)) << labels.size() << " labels";
+
+            for (auto* label : labels)
+            {
+                SCOPED_TRACE (label->getText().toStdString());
+                const auto area = editor.getLocalArea (label, label->getLocalBounds());
+                const auto withText = editor.createComponentSnapshot (area);
+                label->setColour (juce::Label::textColourId, juce::Colours::transparentBlack);
+                const auto without = editor.createComponentSnapshot (area);
+                label->removeColour (juce::Label::textColourId);
+
+                const auto reading = TextPixels::read (withText, without);
+                EXPECT_GT (reading.visible, 20) << "the text is drawn";
+                EXPECT_GE (reading.coreContrast, 4.5);
+            }
+
+            if (shots.isNotEmpty())
+            {
+                juce::FileOutputStream out (juce::File (shots).getChildFile ("hosted-generic-theme" + juce::String (theme)
+                                                                             + (keep ? "-kept" : "") + ".png"));
+                out.setPosition (0);
+                out.truncate();
+                juce::PNGImageFormat().writeImageToStream (fields.window->createComponentSnapshot (fields.window->getLocalBounds()), out);
+            }
+        }
 }
 
 TEST (PluginWindow, TheLinkButtonTakesItsShortCaptionUpTo618PixelsWide)
