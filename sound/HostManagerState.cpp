@@ -283,6 +283,14 @@ void HostManager::applyState (const LoadedState& loaded)
         setHostType (loaded.type);
     }
 
+    if (match == nullptr && pluginFileOrIdentifier.isNotEmpty() && loaded.type != hostPlugin)
+    {
+        // Another source plays, after a plug-in this machine does not know: saves keep that
+        // plug-in (its state and links) as restored, as they keep a missing plug-in that plays.
+        keepUnresolved (loaded);
+        return;
+    }
+
     auto* instance = hostType.load() == hostPlugin ? forwardingProcessor->getPluginUnlocked() : nullptr;
     if (instance == nullptr)
     {

@@ -149,6 +149,21 @@ namespace
                   host.setAttribute ("hostType", (int) HostManager::hostPlugin);
                   host.createNewChildElement ("forwardingParameters")->setAttribute ("index_3", "5");
               } },
+            // Another source plays; the plug-in chosen before it is unknown here and is kept.
+            { "the sampler after a plug-in that is not installed", [hostPart] (juce::XmlElement& s)
+              {
+                  auto& host = hostPart (s);
+                  host.setAttribute ("identifierString", "Gone Synth-VST3-Gone-1234-5678");
+                  host.setAttribute ("pluginFileOrIdentifier", "/nowhere/Gone Synth.vst3");
+                  host.setAttribute ("hostType", (int) HostManager::hostSampler);
+              } },
+            { "no sound after a plug-in that is not installed", [hostPart] (juce::XmlElement& s)
+              {
+                  auto& host = hostPart (s);
+                  host.setAttribute ("identifierString", "Gone Synth-VST3-Gone-1234-5678");
+                  host.setAttribute ("pluginFileOrIdentifier", "/nowhere/Gone Synth.vst3");
+                  host.setAttribute ("hostType", (int) HostManager::hostNone);
+              } },
 
             // "TindralPreset"
             { "pattern name", attribute (patternInfo, "name", "Groove") },
