@@ -8,12 +8,13 @@ namespace ZB::Presets
 {
     namespace
     {
-        void sortByFileTime (std::vector<Description>& descriptions)
+        /** Oldest first by the times given, one per description; equal times keep their order. */
+        void sortByTimes (std::vector<Description>& descriptions, const std::vector<juce::int64>& times)
         {
             std::vector<std::pair<juce::int64, size_t>> order;
             order.reserve (descriptions.size());
             for (size_t i = 0; i < descriptions.size(); ++i)
-                order.emplace_back (juce::File (descriptions[i].file).getLastModificationTime().toMilliseconds(), i);
+                order.emplace_back (times[i], i);
 
             std::stable_sort (order.begin(), order.end(),
                               [] (const auto& a, const auto& b) { return a.first < b.first; });
@@ -23,6 +24,21 @@ namespace ZB::Presets
             for (auto& [time, index] : order)
                 sorted.push_back (std::move (descriptions[index]));
             descriptions = std::move (sorted);
+        }
+
+        juce::int64 fileTime (const juce::String& path)
+        {
+            return juce::File (path).getLastModificationTime().toMilliseconds();
+        }
+
+        /** By the files' times as they are now. */
+        void sortByFileTime (std::vector<Description>& descriptions)
+        {
+            std::vector<juce::int64> times;
+            times.reserve (descriptions.size());
+            for (auto& description : descriptions)
+                times.push_back (fileTime (description.file));
+            sortByTimes (descriptions, times);
         }
 
         // A name like "Song (2)": one character in brackets at the end, and a digit somewhere.
@@ -62,13 +78,15 @@ namespace ZB::Presets
 
         const auto currentFile = info->getCurrentFile();
         const auto extension = "." + info->getExtension();
+        // The files' times as the scan found them; a file renamed here has a new one.
+        std::vector<juce::int64> times;
 
         for (auto& child : folderNode.children)
         {
             if (stop && stop())
                 break;
 
-            if (child.folder.isDirectory())
+            if (child.isFolder)
             {
                 // The child node is already scanned; the sub-tree builds from it.
                 subTrees.push_back (Tree (info, child, counter, selectedId, &menu, reader, stop));
@@ -84,11 +102,13 @@ namespace ZB::Presets
                 continue;
 
             const int id = ++(*counter);
-            description->file = child.folder.getFullPathName();
+            const auto& path = child.folder.getFullPathName();
+            description->file = path;
             description->id = id;
 
-            makeNameUnique (*description);
+            makeNameUnique (*description, child.folder);
             const auto& kept = descriptions.back();
+            times.push_back (kept.file == path ? child.modificationTime : fileTime (kept.file));
 
             auto text = kept.name;
             if (kept.file == currentFile)
@@ -103,7 +123,7 @@ namespace ZB::Presets
         if (parentMenu != nullptr)
             parentMenu->addSubMenu (folderNode.folder.getFileName(), menu, true);
 
-        sortByFileTime (descriptions);
+        sortByTimes (descriptions, times);
     }
 
     bool Tree::isNameTaken (const juce::String& name) const
@@ -115,7 +135,11 @@ namespace ZB::Presets
 
     void Tree::makeNameUnique (Description& description)
     {
-        const juce::File file (description.file);
+        makeNameUnique (description, juce::File (description.file));
+    }
+
+    void Tree::makeNameUnique (Description& description, const juce::File& file)
+    {
         const auto stem = presetStem (file);
         const auto extension = info->getExtension();
 

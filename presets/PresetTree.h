@@ -57,6 +57,9 @@ namespace ZB::Presets
         const Description* find (const std::function<bool (const Description&)>& matches) const;
 
     private:
+        /** The same for the description of this file (its path is the description's file). */
+        void makeNameUnique (Description& description, const juce::File& file);
+
         Tree (PresetInfo* info, FolderNode node, int* counter, int* selectedId,
               juce::PopupMenu* parentMenu, const Reader* reader, const StopFunction& stop);
     };
