@@ -638,6 +638,16 @@ namespace ZB::SafeXml
             return text;
         }
 
+        /** The guard's answer for closedPart without making it: the scan of the part has
+            accepted everything up to the child's end, where the root alone is open, and its
+            close tag is all that follows; so the whole is accepted when it is UTF-8 (which
+            the scan of a part leaves to the whole) and within the size. */
+        bool isClosedPartAcceptable (const ChildPart& part, const Limits& limits)
+        {
+            const auto size = (size_t) (part.childEnd - part.text) + part.rootName.size() + 3;
+            return (juce::int64) size <= limits.maxBytes && isWellFormedUtf8 (part.text, part.childEnd);
+        }
+
         /** From the bytes of a file read so far (all of them when whole): the root element
             with its children up to the first one named childName, the part up to that
             child's end guarded whole with the root closed after it. Nothing, with `refused`
@@ -893,8 +903,7 @@ namespace ZB::SafeXml
                 return std::nullopt;
             if (part.childEnd != nullptr)
             {
-                const auto text = closedPart (part);
-                if (! isAcceptable (text.data(), text.size(), limits))
+                if (! isClosedPartAcceptable (part, limits))
                     return std::nullopt;
                 if (auto header = PlainHeaderReader (part).read (name))
                     return header;

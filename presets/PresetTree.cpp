@@ -41,6 +41,21 @@ namespace ZB::Presets
             sortByTimes (descriptions, times);
         }
 
+        /** What file.getFileExtension() == extension answers, without copying the extension
+            out of every path of a listing: an extension with its one dot at the start and no
+            separator is a path's extension exactly when the path ends in it; any other can
+            be no path's. */
+        struct ExtensionTest
+        {
+            explicit ExtensionTest (const juce::String& e)
+                : extension (e), possible (e.startsWithChar ('.') && ! e.substring (1).containsAnyOf ("./")) {}
+
+            bool matches (const juce::File& file) const { return possible && file.getFullPathName().endsWith (extension); }
+
+            juce::String extension;
+            bool possible;
+        };
+
         // A name like "Song (2)": one character in brackets at the end, and a digit somewhere.
         juce::String withoutShortSuffix (const juce::String& name)
         {
@@ -77,7 +92,7 @@ namespace ZB::Presets
         menu.clear();
 
         const auto currentFile = info->getCurrentFile();
-        const auto extension = "." + info->getExtension();
+        const ExtensionTest extension ("." + info->getExtension());
         // The files' times as the scan found them; a file renamed here has a new one.
         std::vector<juce::int64> times;
 
@@ -94,7 +109,7 @@ namespace ZB::Presets
             }
 
             // Linux file names are case-sensitive, and so is the extension test.
-            if (child.folder.getFileExtension() != extension || reader == nullptr || ! *reader)
+            if (! extension.matches (child.folder) || reader == nullptr || ! *reader)
                 continue;
 
             auto description = (*reader) (child.folder);
