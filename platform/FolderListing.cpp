@@ -36,18 +36,12 @@ namespace ZB
             entry.name = juce::String::fromUTF8 (name);
             entry.file = juce::File::createFileWithoutCheckingPath (prefix + entry.name);
             entry.isFolder = found->d_type == DT_DIR;
-            entry.modificationTime = 0;
 
-            // A file needs its time; a link or an entry of unknown type, what it leads to.
-            if (! entry.isFolder)
+            // What a link or an entry of unknown type leads to.
+            if (found->d_type != DT_DIR && found->d_type != DT_REG)
             {
                 struct stat info {};
-                if (::fstatat (fd, name, &info, 0) == 0)
-                {
-                    entry.isFolder = S_ISDIR (info.st_mode);
-                    if (! entry.isFolder)
-                        entry.modificationTime = (juce::int64) info.st_mtime * 1000;
-                }
+                entry.isFolder = ::fstatat (fd, name, &info, 0) == 0 && S_ISDIR (info.st_mode);
             }
 
             if (! visit (entry))

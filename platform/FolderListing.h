@@ -16,14 +16,12 @@ namespace ZB
         juce::File file;
         /** A folder, or a link that leads to one. */
         bool isFolder = false;
-        /** For anything but a folder: the last modification in milliseconds since 1970, to
-            the whole second as the framework's file times give it; 0 when it cannot be read. */
-        juce::int64 modificationTime = 0;
     };
 
     /** Calls visit with each entry of the folder but "." and "..", hidden ones included, in
-        the order the system lists them; visit returns false to end the listing. A folder's
-        type comes from the listing itself; anything else (or an entry of unknown type) is
-        looked at once, following links. False when the folder cannot be listed. */
+        the order the system lists them; visit returns false to end the listing. The type of
+        a folder or a regular file comes from the listing itself; a link or an entry of
+        unknown type is looked at once, following links. False when the folder cannot be
+        listed. */
     bool listFolder (const juce::File& folder, const std::function<bool (const FolderEntry&)>& visit);
 }

@@ -58,7 +58,10 @@ namespace ZB
         struct stat info {};
         descriptor = openRegular (file, info);
         if (descriptor >= 0)
+        {
             lengthWhenOpened = (juce::int64) info.st_size;
+            modificationTimeWhenOpened = (juce::int64) info.st_mtime * 1000;
+        }
     }
 
     RegularFileInputStream::~RegularFileInputStream()
@@ -180,7 +183,10 @@ namespace ZB
             return std::nullopt;
         auto start = readStart (in, size, maxBytes);
         if (start)
+        {
             start->sizeWhenOpened = size;
+            start->modificationTime = in.getModificationTimeWhenOpened();
+        }
         return start;
     }
 }

@@ -906,7 +906,10 @@ namespace ZB::SafeXml
                 if (! isClosedPartAcceptable (part, limits))
                     return std::nullopt;
                 if (auto header = PlainHeaderReader (part).read (name))
+                {
+                    header->modificationTime = start->modificationTime;
                     return header;
+                }
             }
         }
 
@@ -918,6 +921,7 @@ namespace ZB::SafeXml
 
         ChildAttributes header;
         header.rootTag = xml->getTagName();
+        header.modificationTime = start->modificationTime;
         for (int i = 0; i < child->getNumAttributes(); ++i)
             header.attributes.emplace_back (child->getAttributeName (i), child->getAttributeValue (i));
         return header;

@@ -74,6 +74,8 @@ namespace ZB::SafeXml
     {
         juce::String rootTag;
         std::vector<std::pair<juce::String, juce::String>> attributes;
+        /** The file's last modification as it was read (see RegularFileInputStream). */
+        juce::int64 modificationTime = 0;
     };
     std::optional<ChildAttributes> readChildAttributes (const juce::File& file, const juce::String& childName,
                                                         const Limits& limits = defaultLimits);

@@ -143,7 +143,6 @@ namespace ZB::Presets
                 FolderNode leaf;
                 leaf.folder = entry.file;
                 leaf.wildcard = wildcard;
-                leaf.modificationTime = entry.modificationTime;
                 children.push_back (std::move (leaf));
             }
             return true;

@@ -20,9 +20,6 @@ namespace ZB::Presets
         std::vector<FolderNode> children;
         /** As the scan found it: a folder (or a link to one) that was scanned. */
         bool isFolder = false;
-        /** A file's last modification as the scan found it (milliseconds since 1970, to
-            the second; 0 when unknown), so that sorting by it costs no second look. */
-        juce::int64 modificationTime = 0;
 
         FolderNode() = default;
         /** Scans at once. The stop function is asked while the folders are listed, at most

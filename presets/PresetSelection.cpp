@@ -18,6 +18,7 @@ std::unique_ptr<ZB::Presets::Description> readPatternPresetDescription (const ju
     auto description = std::make_unique<Description> (Description::bare());
     ZB::Serializing::AttributeLoader loader (header->attributes);
     description->reflect (loader);
+    description->fileTime = header->modificationTime;
 
     if (! preset.accepts (*description))
         return nullptr;

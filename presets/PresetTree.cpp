@@ -93,7 +93,7 @@ namespace ZB::Presets
 
         const auto currentFile = info->getCurrentFile();
         const ExtensionTest extension ("." + info->getExtension());
-        // The files' times as the scan found them; a file renamed here has a new one.
+        // The files' times as their reader found them; a file renamed here has a new one.
         std::vector<juce::int64> times;
 
         for (auto& child : folderNode.children)
@@ -123,7 +123,7 @@ namespace ZB::Presets
 
             makeNameUnique (*description, child.folder);
             const auto& kept = descriptions.back();
-            times.push_back (kept.file == path ? child.modificationTime : fileTime (kept.file));
+            times.push_back (kept.file == path && kept.fileTime >= 0 ? kept.fileTime : fileTime (kept.file));
 
             auto text = kept.name;
             if (kept.file == currentFile)

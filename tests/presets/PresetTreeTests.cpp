@@ -319,6 +319,31 @@ TEST (PresetTree, allDescriptionsComeSubFoldersFirstAndSkipDeletedFolders)
     EXPECT_EQ (names (scan.tree.getAllDescriptions()), (std::vector<juce::String> { "only", "older", "newer" }));
 }
 
+// The listing sorts by the times its reads found, but a file it renamed was written again
+// then: that one sorts by its new time.
+TEST (PresetTree, aFileTheListingRenamesSortsByTheTimeItWasRewritten)
+{
+    TempRoots temp;
+    const auto folder = temp.userRoot.getChildFile ("User");
+    const auto t0 = juce::Time::getCurrentTime() - juce::RelativeTime::hours (1);
+    auto write = [&] (const char* fileName, const char* name, int minutes)
+    {
+        const auto f = folder.getChildFile (fileName);
+        writeRawPreset (f, name);
+        ASSERT_TRUE (f.setLastModificationTime (t0 + juce::RelativeTime::minutes (minutes)));
+    };
+    write ("kept.SVNPreset", "kept", 5);
+    write ("moved.SVNPreset", "Wanted", 1);
+    write ("early.SVNPreset", "early", 3);
+
+    TestPreset preset;
+    Scan scan (folder, preset);
+    std::vector<juce::String> names;
+    for (auto& d : scan.tree.descriptions)
+        names.push_back (d.name);
+    EXPECT_EQ (names, (std::vector<juce::String> { "early", "kept", "Wanted" }));
+}
+
 TEST (PresetTree, aStopRequestEndsTheWalkButTheTreeStillJoinsItsParent)
 {
     TempRoots temp;
