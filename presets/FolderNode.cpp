@@ -55,22 +55,26 @@ namespace ZB::Presets
             their characters. */
         struct SortKey
         {
-            std::u32string stem, name;
+            std::u32string stem;
             int signature = -1;
+            /** With a signature only; without one the stem is the whole name. */
+            std::u32string name;
             juce::String exactName;
 
             explicit SortKey (const juce::String& fileName) : exactName (fileName)
             {
-                auto stemText = fileName;
                 const int open = fileName.lastIndexOfChar ('(');
                 if (open >= 0 && fileName.endsWithChar (')'))
                 {
                     const auto text = fileName.substring (open + 1, fileName.length() - 1).replaceCharacter ('-', '/');
                     signature = SequenceState::getTimeSignatureNames().indexOf (text);
-                    if (signature >= 0)
-                        stemText = fileName.substring (0, open);
                 }
-                stem = upperCase (stemText);
+                if (signature < 0)
+                {
+                    stem = upperCase (fileName);
+                    return;
+                }
+                stem = upperCase (fileName.substring (0, open));
                 name = upperCase (fileName);
             }
 
@@ -83,6 +87,7 @@ namespace ZB::Presets
                     return c < 0;
                 if (signature != other.signature)
                     return signature < other.signature;
+                // Equal stems without signatures are equal names.
                 if (const auto c = name.compare (other.name); c != 0)
                     return c < 0;
                 return exactName.compare (other.exactName) < 0;
