@@ -2,9 +2,9 @@
 
 namespace ZB
 {
-    static int readLikeAtoi (const juce::String& piece)
+    /** Reads like atoi from p, which a part's end ('.') stops as any other character. */
+    static int readLikeAtoi (juce::String::CharPointerType p)
     {
-        auto p = piece.getCharPointer();
         while (! p.isEmpty() && p.isWhitespace())
             ++p;
 
@@ -30,15 +30,21 @@ namespace ZB
     void Version::fromString (const juce::String& text)
     {
         major = minor = patch = 0;
-        if (text.isEmpty())
-            return;
 
-        juce::StringArray pieces;
-        pieces.addTokens (text, ".", {});
+        // Part by part in place: every preset header of a listing carries a version.
         int* parts[] = { &major, &minor, &patch };
-
-        for (int i = 0; i < 3 && i < pieces.size(); ++i)
-            *parts[i] = readLikeAtoi (pieces[i]);
+        auto p = text.getCharPointer();
+        for (auto* part : parts)
+        {
+            if (p.isEmpty())
+                return;
+            *part = readLikeAtoi (p);
+            while (! p.isEmpty() && *p != '.')
+                ++p;
+            if (p.isEmpty())
+                return;
+            ++p;
+        }
     }
 
     juce::String Version::toString() const

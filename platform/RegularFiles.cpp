@@ -6,23 +6,44 @@
 
 namespace ZB
 {
+    namespace
+    {
+        /** A descriptor of the file when it is a regular file, still in non-blocking mode
+            (which reads of a regular file do not heed), with the look at what was opened;
+            -1 for anything else. */
+        int openRegular (const juce::File& file, struct stat& info)
+        {
+            const auto path = file.getFullPathName();
+            if (path.isEmpty())
+                return -1;
+
+            int fd = -1;
+            do
+                fd = ::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            while (fd < 0 && errno == EINTR);
+            if (fd < 0)
+                return -1;
+
+            if (::fstat (fd, &info) != 0 || ! S_ISREG (info.st_mode))
+            {
+                ::close (fd);
+                return -1;
+            }
+            return fd;
+        }
+
+        bool makeBlocking (int fd)
+        {
+            const int flags = ::fcntl (fd, F_GETFL);
+            return flags >= 0 && ::fcntl (fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+        }
+    }
+
     int openRegularFile (const juce::File& file)
     {
-        const auto path = file.getFullPathName();
-        if (path.isEmpty())
-            return -1;
-
-        int fd = -1;
-        do
-            fd = ::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        while (fd < 0 && errno == EINTR);
-        if (fd < 0)
-            return -1;
-
         struct stat info {};
-        const int flags = ::fcntl (fd, F_GETFL);
-        if (::fstat (fd, &info) != 0 || ! S_ISREG (info.st_mode) || flags < 0
-            || ::fcntl (fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        const int fd = openRegular (file, info);
+        if (fd >= 0 && ! makeBlocking (fd))
         {
             ::close (fd);
             return -1;
@@ -31,8 +52,16 @@ namespace ZB
     }
 
     RegularFileInputStream::RegularFileInputStream (const juce::File& file)
-        : descriptor (openRegularFile (file))
     {
+        // Opened as openRegularFile opens, but left non-blocking until a read is told to
+        // wait: a listing of thousands of files pays for no mode change per file.
+        struct stat info {};
+        descriptor = openRegular (file, info);
+        if (descriptor >= 0)
+        {
+            lengthWhenOpened = (juce::int64) info.st_size;
+            modificationTimeWhenOpened = (juce::int64) info.st_mtime * 1000;
+        }
     }
 
     RegularFileInputStream::~RegularFileInputStream()
@@ -64,6 +93,8 @@ namespace ZB
         {
             const auto got = ::read (descriptor, static_cast<char*> (destBuffer) + total, (size_t) (maxBytesToRead - total));
             if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0 && errno == EAGAIN && makeBlocking (descriptor))
                 continue;
             if (got < 0)
                 readError = true;
@@ -133,7 +164,7 @@ namespace ZB
     std::optional<juce::MemoryBlock> readRegularFile (const juce::File& file, juce::int64 maxBytes)
     {
         RegularFileInputStream in (file);
-        const auto size = in.getTotalLength();
+        const auto size = in.getLengthWhenOpened();
         if (! in.openedOk() || size < 0 || size > maxBytes)
             return std::nullopt;
 
@@ -147,9 +178,15 @@ namespace ZB
     std::optional<FileStart> readRegularFileStart (const juce::File& file, juce::int64 maxBytes)
     {
         RegularFileInputStream in (file);
-        const auto size = in.getTotalLength();
+        const auto size = in.getLengthWhenOpened();
         if (! in.openedOk() || size < 0)
             return std::nullopt;
-        return readStart (in, size, maxBytes);
+        auto start = readStart (in, size, maxBytes);
+        if (start)
+        {
+            start->sizeWhenOpened = size;
+            start->modificationTime = in.getModificationTimeWhenOpened();
+        }
+        return start;
     }
 }

@@ -14,8 +14,8 @@ namespace ZB
         for what it is and closed again. The caller closes the descriptor. */
     int openRegularFile (const juce::File& file);
 
-    /** The framework's input stream over a file opened by openRegularFile: reads nothing
-        (openedOk false) from anything but a regular file. */
+    /** The framework's input stream over a file opened as openRegularFile opens it: reads
+        nothing (openedOk false) from anything but a regular file. */
     class RegularFileInputStream final : public juce::InputStream
     {
     public:
@@ -23,6 +23,11 @@ namespace ZB
         ~RegularFileInputStream() override;
 
         bool openedOk() const noexcept { return descriptor >= 0; }
+        /** The size of the file as it was opened (-1 when it was not). */
+        juce::int64 getLengthWhenOpened() const noexcept { return lengthWhenOpened; }
+        /** Its last modification as it was opened, in milliseconds since 1970 to the whole
+            second, as the framework's file times give it (0 when it was not opened). */
+        juce::int64 getModificationTimeWhenOpened() const noexcept { return modificationTimeWhenOpened; }
         /** True once a read failed (rather than reaching the end). */
         bool hasReadError() const noexcept { return readError; }
 
@@ -35,6 +40,7 @@ namespace ZB
 
     private:
         int descriptor = -1;
+        juce::int64 lengthWhenOpened = -1, modificationTimeWhenOpened = 0;
         juce::int64 position = 0;
         bool readError = false;
 
@@ -67,6 +73,8 @@ namespace ZB
     {
         juce::MemoryBlock bytes;
         bool whole = false;
+        /** The file's size and last modification (as the stream gives them) as it was opened. */
+        juce::int64 sizeWhenOpened = 0, modificationTime = 0;
     };
     std::optional<FileStart> readRegularFileStart (const juce::File& file, juce::int64 maxBytes);
 }

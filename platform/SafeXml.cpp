@@ -1,6 +1,7 @@
 #include "SafeXml.h"
 #include "RegularFiles.h"
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -585,19 +586,29 @@ namespace ZB::SafeXml
             declaration, the root's start tag and the header of every file we write. */
         constexpr size_t firstChildRead = 4096;
 
-        /** From the bytes of a file read so far (all of them when whole): the root element
-            with its children up to the first one named childName, the part up to that
-            child's end guarded whole with the root closed after it. Nothing, with `refused`
-            false, while the bytes do not reach that child's end yet. */
-        std::unique_ptr<juce::XmlElement> parseUpToChild (const char* bytes, size_t size, bool whole,
-                                                          std::string_view childName, const Limits& limits, bool& refused)
+        /** The one read in which readChildAttributes looks for a plain header first: ours
+            take a few hundred bytes, and a listing reads thousands of them. */
+        constexpr size_t plainHeaderRead = 1024;
+
+        /** The bytes of a file read so far, scanned up to the end of the root's first child
+            of a name. */
+        struct ChildPart
         {
-            refused = false;
+            const char* text = nullptr;     // after a byte-order mark
+            const char* childEnd = nullptr; // null while the bytes do not reach it yet
+            std::string_view rootName;      // where it stands in the text
+            bool refused = false;
+        };
+
+        ChildPart scanUpToChild (const char* bytes, size_t size, bool whole, std::string_view childName, const Limits& limits)
+        {
+            ChildPart part;
             if (size >= 3 && std::memcmp (bytes, "\xef\xbb\xbf", 3) == 0)
             {
                 bytes += 3;
                 size -= 3;
             }
+            part.text = bytes;
 
             // A part of the file ends after a '>': every construct the scan reads on past
             // such a cut (text, comment, attribute value) ends the scan quietly, so what it
@@ -609,17 +620,47 @@ namespace ZB::SafeXml
             }
 
             Scanner scanner (bytes, size, limits, childName);
-            if (! scanner.run())
+            part.refused = ! scanner.run();
+            if (! part.refused)
             {
-                refused = true;
-                return nullptr;
+                part.childEnd = scanner.childEnd;
+                part.rootName = scanner.rootName();
             }
-            if (scanner.childEnd == nullptr)
+            return part;
+        }
+
+        /** The part up to the child's end with the root closed after it: the text that
+            goes through the guard and the parser as a whole. */
+        std::string closedPart (const ChildPart& part)
+        {
+            std::string text (part.text, (size_t) (part.childEnd - part.text));
+            text.append ("</").append (part.rootName).append (">");
+            return text;
+        }
+
+        /** The guard's answer for closedPart without making it: the scan of the part has
+            accepted everything up to the child's end, where the root alone is open, and its
+            close tag is all that follows; so the whole is accepted when it is UTF-8 (which
+            the scan of a part leaves to the whole) and within the size. */
+        bool isClosedPartAcceptable (const ChildPart& part, const Limits& limits)
+        {
+            const auto size = (size_t) (part.childEnd - part.text) + part.rootName.size() + 3;
+            return (juce::int64) size <= limits.maxBytes && isWellFormedUtf8 (part.text, part.childEnd);
+        }
+
+        /** From the bytes of a file read so far (all of them when whole): the root element
+            with its children up to the first one named childName, the part up to that
+            child's end guarded whole with the root closed after it. Nothing, with `refused`
+            false, while the bytes do not reach that child's end yet. */
+        std::unique_ptr<juce::XmlElement> parseUpToChild (const char* bytes, size_t size, bool whole,
+                                                          std::string_view childName, const Limits& limits, bool& refused)
+        {
+            const auto part = scanUpToChild (bytes, size, whole, childName, limits);
+            refused = part.refused;
+            if (part.refused || part.childEnd == nullptr)
                 return nullptr;
 
-            const auto root = scanner.rootName();
-            std::string text (bytes, (size_t) (scanner.childEnd - bytes));
-            text.append ("</").append (root).append (">");
+            const auto text = closedPart (part);
             auto xml = parseBytes (text.data(), text.size(), limits);
             refused = xml == nullptr;
             return xml;
@@ -670,6 +711,220 @@ namespace ZB::SafeXml
                 return parseBlock (block, limits, false);
             }
         }
+    }
+
+    namespace
+    {
+        /** Reads the root's start tag and its first child from a part the guard has accepted,
+            when they keep to the plainest form of our writer's header: an optional
+            declaration, the root's start tag, the child as the root's first element, closed
+            in itself, ASCII names, plain white space, values whose only references are the
+            five named entities. The framework's parser gives exactly these attributes for
+            such a text and never refuses it; anything else (comments, other references, a
+            child with content, ...) gives nothing and is parsed. */
+        class PlainHeaderReader
+        {
+        public:
+            explicit PlainHeaderReader (const ChildPart& part) : p (part.text), end (part.childEnd) {}
+
+            std::optional<ChildAttributes> read (std::string_view childName)
+            {
+                skipSpace();
+                if (startsWith ("<?xml"))
+                {
+                    const auto* close = findPair (p + 5, '?', '>');
+                    if (close == nullptr)
+                        return std::nullopt;
+                    p = close + 2;
+                    skipSpace();
+                }
+
+                ChildAttributes header;
+                const auto root = readTagName();
+                if (root.empty() || ! skipAttributes (nullptr) || p >= end || *p != '>')
+                    return std::nullopt;
+                ++p;
+                header.rootTag = juce::String::fromUTF8 (root.data(), (int) root.size());
+
+                skipSpace();
+                if (readTagName() != childName || ! skipAttributes (&header.attributes) || ! startsWith ("/>"))
+                    return std::nullopt;
+                p += 2;
+                if (p != end)
+                    return std::nullopt;
+                return header;
+            }
+
+        private:
+            const char* p;
+            const char* const end;
+
+            static bool isSpace (char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+            static bool isNameChar (char c)
+            {
+                return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+                       || c == '_' || c == '-' || c == ':' || c == '.';
+            }
+
+            void skipSpace()
+            {
+                while (p < end && isSpace (*p))
+                    ++p;
+            }
+
+            bool startsWith (std::string_view literal) const
+            {
+                return (size_t) (end - p) >= literal.size() && std::memcmp (p, literal.data(), literal.size()) == 0;
+            }
+
+            const char* findPair (const char* from, char first, char second) const
+            {
+                for (; from + 1 < end; ++from)
+                    if (from[0] == first && from[1] == second)
+                        return from;
+                return nullptr;
+            }
+
+            std::string_view readName()
+            {
+                const auto* start = p;
+                while (p < end && isNameChar (*p))
+                    ++p;
+                // A name that goes on in other characters is left to the parser.
+                if (p < end && (unsigned char) *p >= 0x80)
+                    return {};
+                return { start, (size_t) (p - start) };
+            }
+
+            std::string_view readTagName()
+            {
+                if (p >= end || *p != '<')
+                    return {};
+                ++p;
+                return readName();
+            }
+
+            /** The attributes up to the tag's end, kept in order into `into` when given. */
+            bool skipAttributes (std::vector<std::pair<juce::String, juce::String>>* into)
+            {
+                for (;;)
+                {
+                    skipSpace();
+                    if (p >= end || *p == '>' || *p == '/')
+                        return true;
+
+                    const auto name = readName();
+                    skipSpace();
+                    if (name.empty() || p >= end || *p != '=')
+                        return false;
+                    ++p;
+                    skipSpace();
+                    if (p >= end || (*p != '"' && *p != '\''))
+                        return false;
+
+                    const auto* close = static_cast<const char*> (std::memchr (p + 1, *p, (size_t) (end - p - 1)));
+                    if (close == nullptr)
+                        return false;
+                    std::string value;
+                    if (! decode (p + 1, close, value))
+                        return false;
+                    p = close + 1;
+
+                    if (into != nullptr)
+                        into->emplace_back (juce::String::fromUTF8 (name.data(), (int) name.size()),
+                                            juce::String::fromUTF8 (value.data(), (int) value.size()));
+                }
+            }
+
+            /** The value with its named entities replaced, as the parser reads them
+                (ignoring case); false for any other reference. */
+            static bool decode (const char* from, const char* to, std::string& value)
+            {
+                static constexpr std::pair<std::string_view, char> named[] = {
+                    { "amp;", '&' }, { "quot;", '"' }, { "apos;", '\'' }, { "lt;", '<' }, { "gt;", '>' }
+                };
+
+                for (;;)
+                {
+                    const auto* amp = static_cast<const char*> (std::memchr (from, '&', (size_t) (to - from)));
+                    value.append (from, amp == nullptr ? to : amp);
+                    if (amp == nullptr)
+                        return true;
+
+                    from = amp + 1;
+                    bool known = false;
+                    for (const auto& [entity, character] : named)
+                    {
+                        if ((size_t) (to - from) >= entity.size() && equalIgnoringCase (from, entity))
+                        {
+                            value.push_back (character);
+                            from += entity.size();
+                            known = true;
+                            break;
+                        }
+                    }
+                    if (! known)
+                        return false;
+                }
+            }
+
+            static bool equalIgnoringCase (const char* text, std::string_view lowerCase)
+            {
+                for (size_t i = 0; i < lowerCase.size(); ++i)
+                {
+                    const auto c = text[i] >= 'A' && text[i] <= 'Z' ? (char) (text[i] - 'A' + 'a') : text[i];
+                    if (c != lowerCase[i])
+                        return false;
+                }
+                return true;
+            }
+        };
+    }
+
+    std::optional<ChildAttributes> readChildAttributes (const juce::File& file, const juce::String& childName, const Limits& limits)
+    {
+        if (childName.isEmpty())
+            return std::nullopt;
+
+        // One open, one look at the size and one read of the first part, which holds the
+        // header of every file we write; what parseFileUpToChild refuses there, this refuses.
+        const auto start = readRegularFileStart (file, (juce::int64) plainHeaderRead);
+        if (! start || start->sizeWhenOpened > limits.maxBytes)
+            return std::nullopt;
+
+        const auto* bytes = static_cast<const char*> (start->bytes.getData());
+        const auto size = start->bytes.getSize();
+        if (! startsWithUtf16Mark (bytes, size))
+        {
+            const std::string name (childName.toRawUTF8());
+            const auto part = scanUpToChild (bytes, size, start->whole, name, limits);
+            if (part.refused)
+                return std::nullopt;
+            if (part.childEnd != nullptr)
+            {
+                if (! isClosedPartAcceptable (part, limits))
+                    return std::nullopt;
+                if (auto header = PlainHeaderReader (part).read (name))
+                {
+                    header->modificationTime = start->modificationTime;
+                    return header;
+                }
+            }
+        }
+
+        // Any other form, or a header beyond the first part: parsed.
+        const auto xml = parseFileUpToChild (file, childName, limits);
+        const auto* child = xml != nullptr ? xml->getChildByName (childName) : nullptr;
+        if (child == nullptr)
+            return std::nullopt;
+
+        ChildAttributes header;
+        header.rootTag = xml->getTagName();
+        header.modificationTime = start->modificationTime;
+        for (int i = 0; i < child->getNumAttributes(); ++i)
+            header.attributes.emplace_back (child->getAttributeName (i), child->getAttributeValue (i));
+        return header;
     }
 
     std::unique_ptr<juce::XmlElement> parseBinaryBlock (const void* data, size_t sizeInBytes, const Limits& limits)

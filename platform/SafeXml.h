@@ -2,6 +2,8 @@
 #include <juce_core/juce_core.h>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 /** The one door through which every XML text from outside the process is read: plug-in
     states, preset files, the scanner's settings and list files, the known-plug-in list.
@@ -61,6 +63,22 @@ namespace ZB::SafeXml
         read and parsed as parseFile does it. Null when the guard refuses what was read. */
     std::unique_ptr<juce::XmlElement> parseFileUpToChild (const juce::File& file, const juce::String& childName,
                                                           const Limits& limits = defaultLimits);
+
+    /** The root element's tag of a file and the attributes of the root's first child of
+        this name, in the order they stand (a name may stand twice): what parseFileUpToChild
+        gives of them, with the same refusals. A header in the plain form our writer gives
+        it is read from one bounded read without a document being built (a listing of
+        thousands reads nothing else); any other form is parsed as parseFileUpToChild
+        parses it. Nothing when the file is refused or has no such child. */
+    struct ChildAttributes
+    {
+        juce::String rootTag;
+        std::vector<std::pair<juce::String, juce::String>> attributes;
+        /** The file's last modification as it was read (see RegularFileInputStream). */
+        juce::int64 modificationTime = 0;
+    };
+    std::optional<ChildAttributes> readChildAttributes (const juce::File& file, const juce::String& childName,
+                                                        const Limits& limits = defaultLimits);
 
     /** The framework's binary XML block ("VC2!", 32-bit little-endian text length, UTF-8
         text): null when it is shorter than 9 bytes, has another magic, a zero length or one

@@ -4,22 +4,39 @@
 
 namespace ZB::Presets
 {
+    namespace
+    {
+        /** The header's keys as texts, made once: a listing reflects thousands of headers. */
+        struct HeaderKeys
+        {
+            juce::String name { Texts::nameKey }, category { Texts::categoryKey }, idB { Texts::idBKey },
+                         version { Texts::versionKey }, idA { Texts::idAKey }, readOnly { Texts::readOnlyKey };
+        };
+
+        const HeaderKeys& headerKeys()
+        {
+            static const HeaderKeys keys;
+            return keys;
+        }
+    }
+
     void Header::reflect (Reflector& reflector)
     {
         if (reflector.isSaving())
             stamp();
 
-        reflector.reflect (Texts::nameKey, name);
-        reflector.reflect (Texts::categoryKey, category);
-        reflector.reflect (Texts::idBKey, idB);
+        const auto& keys = headerKeys();
+        reflector.reflect (keys.name, name);
+        reflector.reflect (keys.category, category);
+        reflector.reflect (keys.idB, idB);
 
         if (reflector.isSaving())
-            reflector.setProperty (Texts::versionKey, version.toString());
-        else if (auto v = reflector.getProperty (Texts::versionKey); ! v.isVoid() && ! v.isUndefined())
+            reflector.setProperty (keys.version, version.toString());
+        else if (auto v = reflector.getProperty (keys.version); ! v.isVoid() && ! v.isUndefined())
             version = Version (v.toString());
 
-        reflector.reflect (Texts::idAKey, idA);
-        reflector.reflect (Texts::readOnlyKey, readOnly);
+        reflector.reflect (keys.idA, idA);
+        reflector.reflect (keys.readOnly, readOnly);
     }
 
     void Header::copyHeaderFrom (const Header& other)

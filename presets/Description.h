@@ -33,6 +33,10 @@ namespace ZB::Presets
     {
         juce::String file;
         int id = 0;
+        /** The file's last modification as its reader found it (milliseconds since 1970, to
+            the second), so that a listing sorts by it without looking again; -1 when the
+            reader did not say. */
+        juce::int64 fileTime = -1;
 
         /** Stamped with the program's identification strings and current version. */
         Description();

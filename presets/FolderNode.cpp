@@ -1,5 +1,6 @@
 #include "FolderNode.h"
 #include "model/SequenceState.h"
+#include "platform/FolderListing.h"
 #include "platform/FolderWalk.h"
 #include <algorithm>
 
@@ -35,41 +36,77 @@ namespace ZB::Presets
 
     namespace
     {
-        /** A name that ends in a time signature of the selector ("Short Strings (10-8)")
+        /** The text in upper case, character by character as the framework's comparisons
+            ignoring case see it, so that comparing two such texts gives their order. */
+        std::u32string upperCase (const juce::String& text)
+        {
+            std::u32string upper;
+            upper.reserve ((size_t) text.length());
+            for (auto p = text.getCharPointer(); ! p.isEmpty();)
+                upper.push_back ((char32_t) juce::CharacterFunctions::toUpperCase (p.getAndAdvance()));
+            return upper;
+        }
+
+        /** A child's place among its siblings, worked out once: a folder of thousands is
+            sorted in n log n comparisons, each of which would otherwise make it again.
+            A name that ends in a time signature of the selector ("Short Strings (10-8)")
             sorts by the name before it, then by the signature's place in the selector;
-            any other name by itself. */
+            any other name by itself, ignoring case; names that differ only in case by
+            their characters. */
         struct SortKey
         {
-            juce::String stem;
+            std::u32string stem;
             int signature = -1;
+            /** With a signature only; without one the stem is the whole name. */
+            std::u32string name;
+            juce::String exactName;
 
-            explicit SortKey (const juce::String& name) : stem (name)
+            explicit SortKey (const juce::String& fileName) : exactName (fileName)
             {
-                const int open = name.lastIndexOfChar ('(');
-                if (open < 0 || ! name.endsWithChar (')'))
+                const int open = fileName.lastIndexOfChar ('(');
+                if (open >= 0 && fileName.endsWithChar (')'))
+                {
+                    const auto text = fileName.substring (open + 1, fileName.length() - 1).replaceCharacter ('-', '/');
+                    signature = SequenceState::getTimeSignatureNames().indexOf (text);
+                }
+                if (signature < 0)
+                {
+                    stem = upperCase (fileName);
                     return;
-                const auto text = name.substring (open + 1, name.length() - 1).replaceCharacter ('-', '/');
-                signature = SequenceState::getTimeSignatureNames().indexOf (text);
-                if (signature >= 0)
-                    stem = name.substring (0, open);
+                }
+                stem = upperCase (fileName.substring (0, open));
+                name = upperCase (fileName);
+            }
+
+            // The selector's order (4/4, 3/4, ... 15/8), which as text would put 10/8 before
+            // 3/4. Siblings share their folder's path, so their names decide their full paths'
+            // order, ignoring case and then exactly.
+            bool operator< (const SortKey& other) const
+            {
+                if (const auto c = stem.compare (other.stem); c != 0)
+                    return c < 0;
+                if (signature != other.signature)
+                    return signature < other.signature;
+                // Equal stems without signatures are equal names.
+                if (const auto c = name.compare (other.name); c != 0)
+                    return c < 0;
+                return exactName.compare (other.exactName) < 0;
             }
         };
 
-        bool pathOrder (const FolderNode& a, const FolderNode& b)
+        void sortInPathOrder (std::vector<FolderNode>& nodes)
         {
-            // The selector's order (4/4, 3/4, ... 15/8), which as text would put 10/8 before
-            // 3/4; the children of one folder are siblings, so their names decide.
-            const SortKey ka (a.folder.getFileName()), kb (b.folder.getFileName());
-            if (const auto c = ka.stem.compareIgnoreCase (kb.stem); c != 0)
-                return c < 0;
-            if (ka.signature != kb.signature)
-                return ka.signature < kb.signature;
+            std::vector<std::pair<SortKey, size_t>> keys;
+            keys.reserve (nodes.size());
+            for (size_t i = 0; i < nodes.size(); ++i)
+                keys.emplace_back (SortKey (nodes[i].folder.getFileName()), i);
+            std::sort (keys.begin(), keys.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
 
-            const auto& pa = a.folder.getFullPathName();
-            const auto& pb = b.folder.getFullPathName();
-            if (const auto c = pa.compareIgnoreCase (pb); c != 0)
-                return c < 0;
-            return pa.compare (pb) < 0;
+            std::vector<FolderNode> sorted;
+            sorted.reserve (nodes.size());
+            for (auto& [key, index] : keys)
+                sorted.push_back (std::move (nodes[index]));
+            nodes = std::move (sorted);
         }
     }
 
@@ -89,30 +126,32 @@ namespace ZB::Presets
     {
         children.clear();
         Walk walk (stop);
-        if (folder.getFullPathName().isNotEmpty() && folder.isDirectory() && walk.enter (folder))
+        isFolder = folder.getFullPathName().isNotEmpty() && folder.isDirectory();
+        if (isFolder && walk.enter (folder))
             rescan (walk);
     }
 
     void FolderNode::rescan (Walk& walk)
     {
         children.clear();
+        isFolder = true;
 
         std::vector<juce::File> subFolders;
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+        ZB::listFolder (folder, [&] (const ZB::FolderEntry& entry)
         {
             if (walk.shouldStop())
-                break;
-            const auto& file = entry.getFile();
-            if (entry.isDirectory())
-                subFolders.push_back (file);
-            else if (file.getFileName().matchesWildcard (wildcard, false))
+                return false;
+            if (entry.isFolder)
+                subFolders.push_back (entry.file);
+            else if (entry.name.matchesWildcard (wildcard, false))
             {
                 FolderNode leaf;
-                leaf.folder = file;
+                leaf.folder = entry.file;
                 leaf.wildcard = wildcard;
                 children.push_back (std::move (leaf));
             }
-        }
+            return true;
+        });
 
         // A folder reached again through a link is left out. This level's folders are all
         // claimed before any is entered, in path order, so that the folder nearest the root
@@ -128,6 +167,6 @@ namespace ZB::Presets
             children.push_back (FolderNode (sub, wildcard, walk));
         }
 
-        std::sort (children.begin(), children.end(), pathOrder);
+        sortInPathOrder (children);
     }
 }

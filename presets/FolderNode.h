@@ -18,6 +18,8 @@ namespace ZB::Presets
         juce::File folder;
         juce::String wildcard;
         std::vector<FolderNode> children;
+        /** As the scan found it: a folder (or a link to one) that was scanned. */
+        bool isFolder = false;
 
         FolderNode() = default;
         /** Scans at once. The stop function is asked while the folders are listed, at most

@@ -9,9 +9,12 @@ namespace ZB::Presets
 {
     juce::String withoutPresetExtension (const juce::String& name)
     {
-        for (const juce::String extension : { Texts::patternExtension, Texts::soundExtension, Texts::baseExtension })
+        // Made once: a listing asks this of every preset file.
+        static const juce::String suffixes[] = { juce::String (".") + Texts::patternExtension,
+                                                 juce::String (".") + Texts::soundExtension,
+                                                 juce::String (".") + Texts::baseExtension };
+        for (const auto& suffix : suffixes)
         {
-            const auto suffix = "." + extension;
             if (name.endsWith (suffix) && name.length() > suffix.length())
                 return name.dropLastCharacters (suffix.length());
         }

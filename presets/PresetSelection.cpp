@@ -9,19 +9,16 @@ std::unique_ptr<ZB::Presets::Description> readPatternPresetDescription (const ju
     using namespace ZB::Presets;
 
     // Only as far as the header: the body is read, and judged, when the preset is loaded.
-    auto xml = ZB::SafeXml::parseFileUpToChild (file, Texts::headerChild);
-    if (xml == nullptr || xml->getTagName() != Texts::rootType)
-        return nullptr;
-
-    auto* info = xml->getChildByName (Texts::headerChild);
-    if (info == nullptr)
+    const auto header = ZB::SafeXml::readChildAttributes (file, Texts::headerChild);
+    if (! header || header->rootTag != Texts::rootType)
         return nullptr;
 
     // A bare record: a header without identification strings or version is refused, just as
     // loading the file would refuse it.
     auto description = std::make_unique<Description> (Description::bare());
-    ZB::Serializing::TreeLoader loader (juce::ValueTree::fromXml (*info));
+    ZB::Serializing::AttributeLoader loader (header->attributes);
     description->reflect (loader);
+    description->fileTime = header->modificationTime;
 
     if (! preset.accepts (*description))
         return nullptr;

@@ -8,12 +8,13 @@ namespace ZB::Presets
 {
     namespace
     {
-        void sortByFileTime (std::vector<Description>& descriptions)
+        /** Oldest first by the times given, one per description; equal times keep their order. */
+        void sortByTimes (std::vector<Description>& descriptions, const std::vector<juce::int64>& times)
         {
             std::vector<std::pair<juce::int64, size_t>> order;
             order.reserve (descriptions.size());
             for (size_t i = 0; i < descriptions.size(); ++i)
-                order.emplace_back (juce::File (descriptions[i].file).getLastModificationTime().toMilliseconds(), i);
+                order.emplace_back (times[i], i);
 
             std::stable_sort (order.begin(), order.end(),
                               [] (const auto& a, const auto& b) { return a.first < b.first; });
@@ -24,6 +25,36 @@ namespace ZB::Presets
                 sorted.push_back (std::move (descriptions[index]));
             descriptions = std::move (sorted);
         }
+
+        juce::int64 fileTime (const juce::String& path)
+        {
+            return juce::File (path).getLastModificationTime().toMilliseconds();
+        }
+
+        /** By the files' times as they are now. */
+        void sortByFileTime (std::vector<Description>& descriptions)
+        {
+            std::vector<juce::int64> times;
+            times.reserve (descriptions.size());
+            for (auto& description : descriptions)
+                times.push_back (fileTime (description.file));
+            sortByTimes (descriptions, times);
+        }
+
+        /** What file.getFileExtension() == extension answers, without copying the extension
+            out of every path of a listing: an extension with its one dot at the start and no
+            separator is a path's extension exactly when the path ends in it; any other can
+            be no path's. */
+        struct ExtensionTest
+        {
+            explicit ExtensionTest (const juce::String& e)
+                : extension (e), possible (e.startsWithChar ('.') && ! e.substring (1).containsAnyOf ("./")) {}
+
+            bool matches (const juce::File& file) const { return possible && file.getFullPathName().endsWith (extension); }
+
+            juce::String extension;
+            bool possible;
+        };
 
         // A name like "Song (2)": one character in brackets at the end, and a digit somewhere.
         juce::String withoutShortSuffix (const juce::String& name)
@@ -61,14 +92,16 @@ namespace ZB::Presets
         menu.clear();
 
         const auto currentFile = info->getCurrentFile();
-        const auto extension = "." + info->getExtension();
+        const ExtensionTest extension ("." + info->getExtension());
+        // The files' times as their reader found them; a file renamed here has a new one.
+        std::vector<juce::int64> times;
 
         for (auto& child : folderNode.children)
         {
             if (stop && stop())
                 break;
 
-            if (child.folder.isDirectory())
+            if (child.isFolder)
             {
                 // The child node is already scanned; the sub-tree builds from it.
                 subTrees.push_back (Tree (info, child, counter, selectedId, &menu, reader, stop));
@@ -76,7 +109,7 @@ namespace ZB::Presets
             }
 
             // Linux file names are case-sensitive, and so is the extension test.
-            if (child.folder.getFileExtension() != extension || reader == nullptr || ! *reader)
+            if (! extension.matches (child.folder) || reader == nullptr || ! *reader)
                 continue;
 
             auto description = (*reader) (child.folder);
@@ -84,11 +117,13 @@ namespace ZB::Presets
                 continue;
 
             const int id = ++(*counter);
-            description->file = child.folder.getFullPathName();
+            const auto& path = child.folder.getFullPathName();
+            description->file = path;
             description->id = id;
 
-            makeNameUnique (*description);
+            makeNameUnique (*description, child.folder);
             const auto& kept = descriptions.back();
+            times.push_back (kept.file == path && kept.fileTime >= 0 ? kept.fileTime : fileTime (kept.file));
 
             auto text = kept.name;
             if (kept.file == currentFile)
@@ -103,7 +138,7 @@ namespace ZB::Presets
         if (parentMenu != nullptr)
             parentMenu->addSubMenu (folderNode.folder.getFileName(), menu, true);
 
-        sortByFileTime (descriptions);
+        sortByTimes (descriptions, times);
     }
 
     bool Tree::isNameTaken (const juce::String& name) const
@@ -115,7 +150,11 @@ namespace ZB::Presets
 
     void Tree::makeNameUnique (Description& description)
     {
-        const juce::File file (description.file);
+        makeNameUnique (description, juce::File (description.file));
+    }
+
+    void Tree::makeNameUnique (Description& description, const juce::File& file)
+    {
         const auto stem = presetStem (file);
         const auto extension = info->getExtension();
 

@@ -5,7 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
 #include <memory>
-#include <set>
+#include <unordered_set>
 
 namespace ZB::Presets
 {
@@ -25,8 +25,8 @@ namespace ZB::Presets
         juce::PopupMenu* parentMenu = nullptr;
         const Reader* reader = nullptr;
         std::vector<Description> descriptions;
-        /** The names of `descriptions`, so that a folder of thousands is named in n log n. */
-        std::set<juce::String> takenNames;
+        /** The names of `descriptions`, so that a folder of thousands is named in linear time. */
+        std::unordered_set<juce::String> takenNames;
         std::vector<Tree> subTrees;
 
         /** Scans the folder and builds at once; adds its menu to parentMenu as a sub-menu. */
@@ -57,6 +57,9 @@ namespace ZB::Presets
         const Description* find (const std::function<bool (const Description&)>& matches) const;
 
     private:
+        /** The same for the description of this file (its path is the description's file). */
+        void makeNameUnique (Description& description, const juce::File& file);
+
         Tree (PresetInfo* info, FolderNode node, int* counter, int* selectedId,
               juce::PopupMenu* parentMenu, const Reader* reader, const StopFunction& stop);
     };

@@ -1,5 +1,6 @@
 #include "Reflector.h"
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -216,6 +217,30 @@ namespace ZB
         {
             if (auto* v = tree.getPropertyPointer (juce::Identifier (key)))
                 return *v;
+            return {};
+        }
+
+        juce::var AttributeLoader::getProperty (const juce::String& key) const
+        {
+            // As the value tree takes an element's attributes: the first of a name counts,
+            // and one named "base64:" and the name holds its value in base 64 (a value that
+            // does not decode keeps the whole name).
+            constexpr const char* base64Prefix = "base64:";
+            for (const auto& [name, value] : attributes)
+            {
+                if (name.startsWith (base64Prefix))
+                {
+                    juce::MemoryBlock block;
+                    if (block.fromBase64Encoding (value))
+                    {
+                        if (name.substring ((int) std::strlen (base64Prefix)) == key)
+                            return block;
+                        continue;
+                    }
+                }
+                if (name == key)
+                    return value;
+            }
             return {};
         }
 

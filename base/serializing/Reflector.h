@@ -1,6 +1,7 @@
 #pragma once
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace ZB
@@ -118,6 +119,29 @@ namespace ZB
             int getNumChildren() const override { return tree.getNumChildren(); }
 
             juce::ValueTree tree;
+        };
+
+        /** The Reflector that reads the attributes of one XML element (name, value, in the
+            order they stand) as a TreeLoader reads the value tree made from that element,
+            without making it: for a header read from thousands of files. It has no children. */
+        class AttributeLoader : public Reflector
+        {
+        public:
+            using Attributes = std::vector<std::pair<juce::String, juce::String>>;
+
+            explicit AttributeLoader (const Attributes& source) : attributes (source) {}
+
+            bool isLoading() const override { return true; }
+            Ptr getChild (const juce::String&) override { return nullptr; }
+            Ptr getChild (int) override { return std::make_unique<AttributeLoader> (none); }
+            void setProperty (const juce::String&, const juce::var&) override {}
+            juce::var getProperty (const juce::String& key) const override;
+            juce::String getChildKey (int) const override { return {}; }
+            int getNumChildren() const override { return 0; }
+
+        private:
+            const Attributes& attributes;
+            inline static const Attributes none;
         };
     }
 }

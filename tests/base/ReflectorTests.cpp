@@ -186,3 +186,38 @@ TEST (Reflector, parameterTextRoundTripTellsListeners)
     EXPECT_EQ (listener.changes, 1);
     choice.removeListener (&listener);
 }
+
+// A listing reads thousands of headers from their attributes alone: each key reads what the
+// value tree made from the element reads, whatever the attributes hold.
+TEST (Reflector, attributeLoaderReadsWhatTheTreeOfTheElementReads)
+{
+    const char* elements[] = {
+        "<Info name=\"Song\" category=\"Bass\" readOnly=\"1\"/>",
+        "<Info name=\"first\" category=\"x\" name=\"second\"/>",
+        "<Info base64:name=\"U29uZw==\" category=\"c\"/>",
+        "<Info base64:name=\"not base 64!\" name=\"plain\"/>",
+        "<Info name=\"plain\" base64:name=\"U29uZw==\"/>",
+        "<Info/>",
+    };
+
+    for (const auto* text : elements)
+    {
+        SCOPED_TRACE (text);
+        const auto xml = juce::parseXML (juce::String (text));
+        ASSERT_NE (xml, nullptr);
+        ZB::Serializing::AttributeLoader::Attributes attributes;
+        for (int i = 0; i < xml->getNumAttributes(); ++i)
+            attributes.emplace_back (xml->getAttributeName (i), xml->getAttributeValue (i));
+
+        ZB::Serializing::AttributeLoader fromAttributes (attributes);
+        TreeLoader fromTree (juce::ValueTree::fromXml (*xml));
+        for (const auto* key : { "name", "category", "readOnly", "base64:name", "missing" })
+        {
+            const auto a = fromAttributes.getProperty (key), t = fromTree.getProperty (key);
+            EXPECT_EQ (a.isVoid(), t.isVoid()) << key;
+            EXPECT_EQ (a.isBinaryData(), t.isBinaryData()) << key;
+            EXPECT_EQ (a.toString(), t.toString()) << key;
+        }
+        EXPECT_EQ (fromAttributes.getNumChildren(), 0);
+    }
+}

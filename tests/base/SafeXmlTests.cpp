@@ -305,6 +305,7 @@ TEST (SafeXml, onlyRegularFilesAreReadNeverPipesOrDevices)
         EXPECT_FALSE (ZB::SafeXml::readTextFile (file, ZB::SafeXml::maxTextFileBytes).has_value()) << file.getFullPathName();
         EXPECT_EQ (ZB::SafeXml::parseFile (file), nullptr) << file.getFullPathName();
         EXPECT_EQ (ZB::SafeXml::parseFileUpToChild (file, "v"), nullptr) << file.getFullPathName();
+        EXPECT_FALSE (ZB::SafeXml::readChildAttributes (file, "v").has_value()) << file.getFullPathName();
         EXPECT_FALSE (ZB::SafeXml::isAcceptableSettingsFile (file)) << file.getFullPathName();
     }
 }
@@ -344,4 +345,76 @@ TEST (SafeXml, aFileReadUpToAChildHoldsTheRootsChildrenUpToItsEnd)
     EXPECT_EQ (ZB::SafeXml::parseFileUpToChild (file, "h", { 20, 64, 100 }), nullptr);
     ASSERT_TRUE (file.replaceWithText ("<doc>" + nested (100, "<a>", "</a>") + "<h/></doc>"));
     EXPECT_EQ (ZB::SafeXml::parseFileUpToChild (file, "h"), nullptr);
+}
+
+// A listing reads each header's attributes: straight from the guarded bytes when the header
+// keeps to the plain form, parsed otherwise. Either way they are what the parse up to the
+// child gives (the same root, the same attributes in order), and a file it refuses, this
+// refuses; also when the child ends after the first part read.
+TEST (SafeXml, childAttributesAreWhatTheParseUpToTheChildGives)
+{
+    const auto folder = TestHelpers::makeTempFolder ("safexml-attributes");
+    const auto file = folder.getChildFile ("doc.xml");
+    const std::string rest = "<body><a x=\"1\"/></body></Tree>";
+
+    const char* headers[] = {
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<Tree a=\"1\" b=\"2\">\n  <Info name=\"Song\" category=\"Bass\"/>",
+        "<Tree><Info name='single \"quoted\"' other=\"it's\"/>",
+        "<Tree a=\"&amp;\"><Info name=\"&amp; &QUOT; &lt;x&gt; &Apos;\"/>",
+        "<Tree><Info name=\"&#65;&#x42;\"/>",
+        "<Tree a=\"&#66;\"><Info name=\"x\"/>",
+        "<!-- before --><Tree><Info name=\"c\"/>",
+        "<Tree><!-- before --><Info name=\"c\"/>",
+        "<?xml-stylesheet href=\"s\"?><Tree><Info name=\"x\"/>",
+        "<?other?><Tree><Info name=\"x\"/>",
+        "<Tree><Other/><Info name=\"second child\"/>",
+        "<Tree><Info name=\"with content\"><x/></Info>",
+        "<Tree><Info name=\"a\" name=\"b\"/>",
+        "<Tree><Info base64:name=\"U29uZw==\"/>",
+        "<Tree\tb = \"2\"\r\n><Info\nname\n=\n\"spaced\"\n/>",
+        "<Tree><Info name=\"a\"b=\"c\"/>",
+        "<Tree><Info name=\"Gr\xc3\xbc\xc3\x9f\x65\" \xc3\xa4=\"v\"/>",
+        "\xef\xbb\xbf<Tree><Info name=\"marked\"/>",
+        "  \n<Tree><Info/>",
+        "text<Tree><Info name=\"t\"/>",
+        "<Tree><Info name=\"a&b\"/>",
+        "<Tree><Info name=\"\xff\"/>",
+        "<Tree><Info name=\"x\" <",
+        "<Tree><Infos name=\"x\"/>",
+        "<Tree/>",
+    };
+
+    for (const auto* header : headers)
+    {
+        // White space or a comment before the root moves the header further into the file.
+        for (const auto& before : { std::string(), std::string (600, ' '), std::string (3000, '\n'),
+                                    "<!--" + std::string (6000, 'x') + "-->" })
+        {
+            SCOPED_TRACE (juce::String (header) + " after " + juce::String (before.size()));
+            const auto text = before + header + rest;
+            ASSERT_TRUE (file.replaceWithData (text.data(), text.size()));
+
+            const auto xml = ZB::SafeXml::parseFileUpToChild (file, "Info");
+            const auto* child = xml != nullptr ? xml->getChildByName ("Info") : nullptr;
+            const auto read = ZB::SafeXml::readChildAttributes (file, "Info");
+            ASSERT_EQ (read.has_value(), child != nullptr);
+            if (child == nullptr)
+                continue;
+
+            EXPECT_EQ (read->rootTag, xml->getTagName());
+            ASSERT_EQ ((int) read->attributes.size(), child->getNumAttributes());
+            for (int i = 0; i < child->getNumAttributes(); ++i)
+            {
+                EXPECT_EQ (read->attributes[(size_t) i].first, child->getAttributeName (i));
+                EXPECT_EQ (read->attributes[(size_t) i].second, child->getAttributeValue (i));
+            }
+        }
+    }
+
+    // The limits hold as for the parse: the size for the whole file, the depth for the part.
+    ASSERT_TRUE (file.replaceWithText ("<Tree><Info name=\"x\"/>" + nested (100, "<a>", "</a>") + "</Tree>"));
+    EXPECT_TRUE (ZB::SafeXml::readChildAttributes (file, "Info").has_value());
+    EXPECT_FALSE (ZB::SafeXml::readChildAttributes (file, "Info", { 20, 64, 100 }).has_value());
+    ASSERT_TRUE (file.replaceWithText ("<Tree>" + nested (100, "<a>", "</a>") + "<Info/></Tree>"));
+    EXPECT_FALSE (ZB::SafeXml::readChildAttributes (file, "Info").has_value());
 }

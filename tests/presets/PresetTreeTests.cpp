@@ -56,6 +56,22 @@ namespace
         Tree tree;
     };
 
+    /** A preset whose file was last changed that many minutes after an hour ago. */
+    void writeAged (const juce::File& file, const char* name, int minutes)
+    {
+        writeRawPreset (file, name);
+        const auto hourAgo = juce::Time::getCurrentTime() - juce::RelativeTime::hours (1);
+        ASSERT_TRUE (file.setLastModificationTime (hourAgo + juce::RelativeTime::minutes (minutes)));
+    }
+
+    std::vector<juce::String> namesOf (const std::vector<Description>& descriptions)
+    {
+        std::vector<juce::String> names;
+        for (auto& d : descriptions)
+            names.push_back (d.name);
+        return names;
+    }
+
     void writeReadOnly (const juce::File& file, const juce::String& name)
     {
         writeRawPreset (file, name);
@@ -288,35 +304,36 @@ TEST (PresetTree, allDescriptionsComeSubFoldersFirstAndSkipDeletedFolders)
 {
     TempRoots temp;
     const auto folder = temp.userRoot.getChildFile ("User");
-    const auto t0 = juce::Time::getCurrentTime() - juce::RelativeTime::hours (1);
-    auto write = [&] (const char* path, const char* name, int minutes)
-    {
-        const auto f = folder.getChildFile (path);
-        writeRawPreset (f, name);
-        f.setLastModificationTime (t0 + juce::RelativeTime::minutes (minutes));
-    };
-    write ("newer.SVNPreset", "newer", 5);
-    write ("older.SVNPreset", "older", 1);
-    write ("A/late.SVNPreset", "late", 9);
-    write ("A/early.SVNPreset", "early", 2);
-    write ("B/only.SVNPreset", "only", 3);
+    writeAged (folder.getChildFile ("newer.SVNPreset"), "newer", 5);
+    writeAged (folder.getChildFile ("older.SVNPreset"), "older", 1);
+    writeAged (folder.getChildFile ("A/late.SVNPreset"), "late", 9);
+    writeAged (folder.getChildFile ("A/early.SVNPreset"), "early", 2);
+    writeAged (folder.getChildFile ("B/only.SVNPreset"), "only", 3);
 
     TestPreset preset;
     Scan scan (folder, preset);
 
-    auto names = [] (const std::vector<Description>& ds)
-    {
-        std::vector<juce::String> out;
-        for (auto& d : ds)
-            out.push_back (d.name);
-        return out;
-    };
-    EXPECT_EQ (names (scan.tree.descriptions), (std::vector<juce::String> { "older", "newer" }));
-    EXPECT_EQ (names (scan.tree.getAllDescriptions()),
+    EXPECT_EQ (namesOf (scan.tree.descriptions), (std::vector<juce::String> { "older", "newer" }));
+    EXPECT_EQ (namesOf (scan.tree.getAllDescriptions()),
                (std::vector<juce::String> { "early", "late", "only", "older", "newer" }));
 
     folder.getChildFile ("A").deleteRecursively();
-    EXPECT_EQ (names (scan.tree.getAllDescriptions()), (std::vector<juce::String> { "only", "older", "newer" }));
+    EXPECT_EQ (namesOf (scan.tree.getAllDescriptions()), (std::vector<juce::String> { "only", "older", "newer" }));
+}
+
+// The listing sorts by the times its reads found, but a file it renamed was written again
+// then: that one sorts by its new time.
+TEST (PresetTree, aFileTheListingRenamesSortsByTheTimeItWasRewritten)
+{
+    TempRoots temp;
+    const auto folder = temp.userRoot.getChildFile ("User");
+    writeAged (folder.getChildFile ("kept.SVNPreset"), "kept", 5);
+    writeAged (folder.getChildFile ("moved.SVNPreset"), "Wanted", 1);
+    writeAged (folder.getChildFile ("early.SVNPreset"), "early", 3);
+
+    TestPreset preset;
+    Scan scan (folder, preset);
+    EXPECT_EQ (namesOf (scan.tree.descriptions), (std::vector<juce::String> { "early", "kept", "Wanted" }));
 }
 
 TEST (PresetTree, aStopRequestEndsTheWalkButTheTreeStillJoinsItsParent)

@@ -1,0 +1,27 @@
+#pragma once
+#include <juce_core/juce_core.h>
+#include <functional>
+
+// A folder's entries as a listing of thousands needs them, read straight from the system:
+// the framework's directory iterator looks at each entry several times (type, hidden flag,
+// size, times, access) and parses a full path for each, which in a large preset folder costs
+// more than reading the files' headers.
+namespace ZB
+{
+    /** One entry of a folder. */
+    struct FolderEntry
+    {
+        juce::String name;
+        /** The folder's path joined with the name, taken literally. */
+        juce::File file;
+        /** A folder, or a link that leads to one. */
+        bool isFolder = false;
+    };
+
+    /** Calls visit with each entry of the folder but "." and "..", hidden ones included, in
+        the order the system lists them; visit returns false to end the listing. The type of
+        a folder or a regular file comes from the listing itself; a link or an entry of
+        unknown type is looked at once, following links. False when the folder cannot be
+        listed. */
+    bool listFolder (const juce::File& folder, const std::function<bool (const FolderEntry&)>& visit);
+}
