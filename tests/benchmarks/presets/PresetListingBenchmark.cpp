@@ -5,7 +5,7 @@
 // the message thread, when the factory presets are shown (usable) and when the full
 // listing is. A second benchmark reads the same files as plainly as a listing could: each
 // file's name and its first 512 bytes; the listing's "x plain read" counter sets the two
-// side by side from one run.
+// side by side from one run, each the best of its iterations.
 #include "presets/PresetFolders.h"
 #include "presets/PresetRefresher.h"
 #include "presets/PresetSelection.h"
@@ -164,6 +164,8 @@ namespace
     {
         auto& lib = library();
         double factoryUsableMs = 0.0, fullListingMs = 0.0, plainMs = 0.0;
+        // The figures are each run's best: a busy machine slows single runs of either part.
+        double bestFactoryUsableMs = 1.0e12, bestListingMs = 1.0e12, bestPlainMs = 1.0e12;
         int listed = 0;
 
         for (auto _ : state)
@@ -171,6 +173,7 @@ namespace
             // The same files read plainly just before, page cache as warm for both.
             int plainFiles = 0;
             plainMs = plainReadMs (lib, plainFiles);
+            bestPlainMs = juce::jmin (bestPlainMs, plainMs);
 
             // Two selections that have shown nothing yet, as after the program starts.
             PresetSelection first (*lib.preset), second (*lib.preset);
@@ -194,19 +197,22 @@ namespace
                 juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
 
             listed = (firstShown ? first : second).nextId;
+            bestFactoryUsableMs = juce::jmin (bestFactoryUsableMs, factoryUsableMs);
+            bestListingMs = juce::jmin (bestListingMs, fullListingMs);
             state.SetIterationTime (fullListingMs / 1000.0);
         }
 
         if (listed != lib.expectedPresets())
             state.SkipWithError ("not every preset was listed");
         state.counters["presets"] = listed;
-        state.counters["presets per s"] = listed / (fullListingMs / 1000.0);
-        state.counters["factory usable ms"] = factoryUsableMs;
-        state.counters["full listing ms"] = fullListingMs;
-        state.counters["x plain read"] = fullListingMs / plainMs;
+        state.counters["presets per s"] = listed / (bestListingMs / 1000.0);
+        state.counters["factory usable ms"] = bestFactoryUsableMs;
+        state.counters["full listing ms"] = bestListingMs;
+        state.counters["plain read ms"] = bestPlainMs;
+        state.counters["x plain read"] = bestListingMs / bestPlainMs;
     }
 }
 
 BENCHMARK (plainReadOfNamesAndFirst512Bytes)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (3);
-BENCHMARK (listUserFoldersOf20000RealPresets)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (listUserFoldersOf20000RealPresets)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (5);
 BENCHMARK_MAIN();
