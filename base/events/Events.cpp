@@ -19,7 +19,7 @@ namespace ZB::Events
     Subscription::Subscription (Callback callbackToUse)
         : callback (std::make_shared<const Callback> (std::move (callbackToUse))), detach ([] {})
     {
-        SharedTimer::getInstance()->callbacks.add (*this);
+        SharedTimer::getInstance()->subscribe (*this);
     }
 
     Subscription::~Subscription()
@@ -29,6 +29,12 @@ namespace ZB::Events
         detach = [] {};
         if (detachNow)
             detachNow();
+    }
+
+    Subscription::Subscription (RidesAlong, Callback callbackToUse)
+        : callback (std::make_shared<const Callback> (std::move (callbackToUse))), detach ([] {})
+    {
+        SharedTimer::getInstance()->passengers.add (*this);
     }
 
     void Subscription::setCallback (Callback newCallback)
@@ -135,9 +141,24 @@ namespace ZB::Events
     //==========================================================================
     JUCE_IMPLEMENT_SINGLETON (SharedTimer)
 
-    SharedTimer::SharedTimer()
+    SharedTimer::SharedTimer() = default;
+
+    void SharedTimer::subscribe (Subscription& subscription)
     {
-        startTimer (intervalMs);
+        // Added before the look at the timer: a tick that finds the list empty and stops
+        // it either comes before this look (which starts it again) or sees this subscriber.
+        callbacks.add (subscription);
+        const juce::ScopedLock sl (armLock);
+        if (! isTimerRunning())
+            startTimer (intervalMs);
+    }
+
+    void SharedTimer::timerCallback()
+    {
+        tick();
+        const juce::ScopedLock sl (armLock);
+        if (callbacks.isEmpty())
+            stopTimer();
     }
 
     SharedTimer::~SharedTimer()
@@ -145,5 +166,6 @@ namespace ZB::Events
         stopTimer();
         clearSingletonInstance();
         callbacks.detachAll();
+        passengers.detachAll();
     }
 }
