@@ -138,27 +138,45 @@ namespace ZB::Events
                && pending.empty();
     }
 
+    void CallbackList::withEmptiness (const std::function<void (bool isEmpty)>& function) const
+    {
+        const juce::ScopedLock sl (lock); // recursive: isEmpty takes it again
+        function (isEmpty());
+    }
+
     //==========================================================================
     JUCE_IMPLEMENT_SINGLETON (SharedTimer)
 
     SharedTimer::SharedTimer() = default;
 
+    // The timer starts and stops under the callback list's lock: a tick that finds the list
+    // empty and stops the timer either comes before a new subscriber's look at it (which
+    // starts it again) or sees that subscriber.
     void SharedTimer::subscribe (Subscription& subscription)
     {
-        // Added before the look at the timer: a tick that finds the list empty and stops
-        // it either comes before this look (which starts it again) or sees this subscriber.
         callbacks.add (subscription);
-        const juce::ScopedLock sl (armLock);
-        if (! isTimerRunning())
-            startTimer (intervalMs);
+        callbacks.withEmptiness ([this] (bool)
+        {
+            if (! isTimerRunning())
+                startTimer (intervalMs);
+        });
     }
 
     void SharedTimer::timerCallback()
     {
         tick();
-        const juce::ScopedLock sl (armLock);
-        if (callbacks.isEmpty())
-            stopTimer();
+        callbacks.withEmptiness ([this] (bool isEmpty)
+        {
+            if (isEmpty)
+                stopTimer();
+        });
+    }
+
+    bool SharedTimer::isTicking() const
+    {
+        bool running = false;
+        callbacks.withEmptiness ([this, &running] (bool) { running = isTimerRunning(); });
+        return running;
     }
 
     SharedTimer::~SharedTimer()

@@ -31,14 +31,11 @@ namespace ZB::Events
 
         /** Whether the 10 ms timer runs: from the first subscription on, until the tick
             after the last one went. */
-        bool isTicking() const { const juce::ScopedLock sl (armLock); return isTimerRunning(); }
+        bool isTicking() const;
 
         JUCE_DECLARE_SINGLETON (SharedTimer, false)
 
     private:
         void timerCallback() override;
-
-        // Orders the start in subscribe against the stop after a tick that found no one.
-        juce::CriticalSection armLock;
     };
 }
