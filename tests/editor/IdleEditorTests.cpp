@@ -1,19 +1,23 @@
-// An open editor with nothing happening draws nothing: no watcher or timer of its parts
-// repaints without a change.
+// An open editor with nothing happening asks for no repaint: no watcher or timer of its
+// parts repaints without a change.
 #include "EditorTestRig.h"
+#include "base/events/Subscription.h"
 #include "editor/shell/BackgroundImages.h"
 #include "editor/shell/SarvoVarnelEditor.h"
-#include "base/events/Subscription.h"
 #include "presets/PresetRefresher.h"
 
 namespace
 {
-    /** Lies over the whole editor, in front: every repaint of any part of it paints this too. */
-    struct PaintCounter : juce::Component
+    /** Set on the editor, it is told of every repaint any part asks for (they all pass up
+        through the editor) and lets none reach the window: what the X server would show
+        of other windows (exposures) does not count. */
+    struct RepaintCounter : juce::CachedComponentImage
     {
-        PaintCounter() { setInterceptsMouseClicks (false, false); }
-        void paint (juce::Graphics&) override { ++paints; }
-        int paints = 0;
+        void paint (juce::Graphics&) override {}
+        bool invalidateAll() override { ++requests; return false; }
+        bool invalidate (const juce::Rectangle<int>&) override { ++requests; return false; }
+        void releaseResources() override {}
+        int requests = 0;
     };
 
     bool emptyListQuestionShows (juce::Component& editor)
@@ -24,20 +28,15 @@ namespace
         return false;
     }
 
-    /** One tick of the shared timer, what it posted, and the repaints it asked for (the
-        window paints again once the X server has taken its last picture: the loop runs a
-        little for that answer). */
-    void tickAndPaint (juce::Component& editor)
+    /** One tick of the shared timer and what it posted. */
+    void tick()
     {
         TestHelpers::tickSharedTimer();
         TestHelpers::dispatchPostedMessages();
-        TestHelpers::runMessageLoop (10);
-        if (auto* peer = editor.getPeer())
-            peer->performAnyPendingRepaintsNow();
     }
 }
 
-TEST (IdleEditor, PaintsNothingOverManyTicks)
+TEST (IdleEditor, AsksForNoRepaintOverManyTicks)
 {
     for (const bool midiEffect : { false, true })
     {
@@ -46,40 +45,45 @@ TEST (IdleEditor, PaintsNothingOverManyTicks)
         SarvoVarnelEditor editor (midiEffect ? rig.midiEffectContext() : rig.context());
         editor.addToDesktop (0);
         editor.setVisible (true);
-        PaintCounter counter;
-        counter.setAlwaysOnTop (true);
-        editor.addAndMakeVisible (counter);
-        counter.setBounds (editor.getLocalBounds());
+        auto* counter = new RepaintCounter(); // the editor owns it
+        editor.setCachedComponentImage (counter);
 
         // What the start brings first: the pictures, the preset listings and (for the
-        // instrument, which knows no instruments here) the question about an empty list.
+        // instrument, which knows no instruments here) the question about an empty list,
+        // until ticks go by without a repaint.
         ASSERT_TRUE (BackgroundImages::waitUntilShown());
         ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&]
         {
-            tickAndPaint (editor);
+            tick();
             return rig.model.patternRefreshState.load() == presetRefreshIdle
                    && (midiEffect || (rig.model.soundRefreshState.load() == presetRefreshIdle && emptyListQuestionShows (editor)));
         }, 60000));
-        for (int i = 0; i < 5; ++i)
-            tickAndPaint (editor);
-        ASSERT_GT (counter.paints, 0) << "the counter sees the editor's paints";
+        for (int quiet = 0, ticks = 0; quiet < 5 && ticks < 1000; ++ticks)
+        {
+            const int before = counter->requests;
+            tick();
+            quiet = counter->requests == before ? quiet + 1 : 0;
+        }
+        ASSERT_GT (counter->requests, 0) << "the counter sees the editor's repaints";
 
-        const int paintsBefore = counter.paints;
+        const int requestsBefore = counter->requests;
         for (int i = 0; i < 100; ++i)
-            tickAndPaint (editor);
-        EXPECT_EQ (counter.paints, paintsBefore) << "repaints of an idle editor over 100 ticks";
+            tick();
+        EXPECT_EQ (counter->requests, requestsBefore) << "repaints an idle editor asked for over 100 ticks";
 
         // The count is real: a part that repaints on every tick is seen at each one.
         juce::Component* part = nullptr;
         for (auto* child : editor.getChildren())
-            if (child != &counter && child->isShowing() && ! child->getBounds().isEmpty())
+            if (child->isVisible() && ! child->getBounds().isEmpty())
                 part = child;
         ASSERT_NE (part, nullptr);
         ZB::Events::Subscription repainter ([part] { part->repaint (0, 0, 4, 4); });
-        for (int i = 1; i <= 3; ++i)
+        for (int i = 0; i < 3; ++i)
         {
-            TestHelpers::tickSharedTimer();
-            EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return counter.paints >= paintsBefore + i; }));
+            const int before = counter->requests;
+            tick();
+            EXPECT_GT (counter->requests, before) << "tick " << i;
         }
+        editor.setCachedComponentImage (nullptr);
     }
 }

@@ -4,8 +4,10 @@
 #include "base/events/SharedTimer.h"
 #include "engine/Processor.h"
 #include "mfx/MfxProcessor.h"
+#include "support/FakePluginInstance.h"
 #include "support/TestHelpers.h"
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace
 {
@@ -57,32 +59,11 @@ TEST (IdleInstance, keepsNoTimerRunningWithoutAnEditor)
 // installed, and no longer once it has gone.
 TEST (IdleInstance, pollsForReportsOnlyWhileAnInstanceIsHosted)
 {
-    struct Hosted : juce::AudioPluginInstance
-    {
-        const juce::String getName() const override { return "Hosted"; }
-        void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        double getTailLengthSeconds() const override { return 0.0; }
-        bool acceptsMidi() const override { return true; }
-        bool producesMidi() const override { return false; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
-        void fillInPluginDescription (juce::PluginDescription& d) const override { d.name = "Hosted"; }
-    };
-
     auto& timer = *ZB::Events::SharedTimer::getInstance();
     Processor processor;
     ASSERT_TRUE (timer.callbacks.isEmpty());
 
-    processor.forwarder.setPlugin (std::make_unique<Hosted>(), &processor.hostManager);
+    processor.forwarder.setPlugin (std::make_unique<FakePluginInstance>(), &processor.hostManager);
     EXPECT_FALSE (timer.callbacks.isEmpty());
     EXPECT_TRUE (timer.isTicking());
     const bool dummyBefore = processor.model.parameters.dummy->get();
