@@ -1,6 +1,7 @@
 // An open editor with nothing happening asks for no repaint: no watcher or timer of its
 // parts repaints without a change.
 #include "EditorTestRig.h"
+#include "base/events/SharedTimer.h"
 #include "base/events/Subscription.h"
 #include "editor/shell/BackgroundImages.h"
 #include "editor/shell/SarvoVarnelEditor.h"
@@ -50,14 +51,19 @@ TEST (IdleEditor, AsksForNoRepaintOverManyTicks)
 
         // What the start brings first: the pictures, the preset listings and (for the
         // instrument, which knows no instruments here) the question about an empty list,
-        // until ticks go by without a repaint.
+        // the sound browser's first look at the known-plug-in list (a second's ticks in) and
+        // the listing that may follow it, until ticks go by without a repaint.
         ASSERT_TRUE (BackgroundImages::waitUntilShown());
-        ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&]
+        const auto started = [&]
         {
             tick();
             return rig.model.patternRefreshState.load() == presetRefreshIdle
                    && (midiEffect || (rig.model.soundRefreshState.load() == presetRefreshIdle && emptyListQuestionShows (editor)));
-        }, 60000));
+        };
+        ASSERT_TRUE (TestHelpers::runMessageLoopUntil (started, 60000));
+        for (int i = 0; i < 2 * 1000 / ZB::Events::SharedTimer::intervalMs; ++i)
+            tick();
+        ASSERT_TRUE (TestHelpers::runMessageLoopUntil (started, 60000));
         for (int quiet = 0, ticks = 0; quiet < 5 && ticks < 1000; ++ticks)
         {
             const int before = counter->requests;
