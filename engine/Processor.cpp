@@ -18,6 +18,7 @@ Processor::Processor (bool runsStandalone)
         addParameter (parameter);
     }
     hostManager.setParameterLinks (&model.parameters.dummy, &table);
+    hostManager.attachForwarderHooks();
 }
 
 Processor::~Processor()

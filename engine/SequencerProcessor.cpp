@@ -49,6 +49,8 @@ juce::AudioProcessorParameter* SequencerProcessor::getBypassParameter() const
 
 void SequencerProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    // Without an editor nothing polls: what playing changed is taken now.
+    editorState.takePlayedChanges();
     PluginState::write (destData, [this] (ZB::Reflector& reflector) { reflectState (reflector); });
 }
 
@@ -59,6 +61,8 @@ void SequencerProcessor::setStateInformation (const void* data, int sizeInBytes)
 
 bool SequencerProcessor::restoreState (const void* data, int sizeInBytes)
 {
+    // A redraw posted for the pattern that is replaced must not land in the restored one.
+    editorState.takePlayedChanges();
     editorState.beforePatternReplaced();
     const bool restored = PluginState::read (data, sizeInBytes, [this] (ZB::Reflector& reflector) { reflectState (reflector); });
     if (restored)

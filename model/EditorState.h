@@ -208,10 +208,10 @@ public:
         the message thread (takePlayedChanges). */
     void redrawPlayedStep (SequenceState& playing, int index) noexcept;
 
-    /** Message thread (every shared-timer tick, and when asked): takes into the working
-        pattern what playing changed (redrawn random steps, the step a run selected),
-        publishes it and bumps the counters of the parts that show it. Returns whether
-        anything changed. */
+    /** Message thread (every shared-timer tick while the editor's parts poll), and any
+        writer before it saves or replaces the pattern: takes into the working pattern what
+        playing changed (redrawn random steps, the step a run selected), publishes it and
+        bumps the counters of the parts that show it. Returns whether anything changed. */
     bool takePlayedChanges();
 
     // -- Capture file -------------------------------------------------------------
@@ -249,6 +249,7 @@ private:
     /** The pattern's own time signature becomes the one in use. */
     void adoptTimeSignatureLocked();
 
-    // Last: attached once everything above exists, detached first.
-    ZB::Events::Subscription playedChangesTick { [this] { takePlayedChanges(); } };
+    // Last: attached once everything above exists, detached first. It keeps no timer
+    // running: with no editor part polling, a save or a restore takes the changes.
+    ZB::Events::Subscription playedChangesTick { ZB::Events::Subscription::RidesAlong {}, [this] { takePlayedChanges(); } };
 };

@@ -67,8 +67,7 @@ HostManager::HostManager (ZB::Audio::ForwardingProcessor& forwarder, juce::Audio
                           ZB::Audio::ParamHolderBase* dummy, ForwardingParameterTable* table)
     : processor (&owner), dummyHolder (dummy), forwardingTable (table),
       forwardingProcessor (&forwarder), samplerProcessor (&sampler),
-      aliveToken (std::make_shared<HostManager*> (this)),
-      reportPoll ([this] { handleQueuedReports(); })
+      aliveToken (std::make_shared<HostManager*> (this))
 {
     formatManager.addFormat (new juce::VSTPluginFormat());
     formatManager.addFormat (new juce::VST3PluginFormat());
@@ -95,8 +94,33 @@ void HostManager::setParameterLinks (ZB::Audio::ParamHolderBase* dummy, Forwardi
     forwardingTable = table;
 }
 
+void HostManager::attachForwarderHooks()
+{
+    if (forwarderHooksAttached || forwardingProcessor == nullptr)
+        return;
+
+    // Whenever the hosted instance goes (a swap, or the forwarder's own destruction while
+    // the processor is torn down), its window, the link window inside it and the links
+    // into its parameters go first.
+    forwarderHooksAttached = true;
+    pluginRemovedSubscription.setCallback ([this] { onPluginRemoved(); });
+    forwardingProcessor->pluginRemoved.add (pluginRemovedSubscription);
+
+    // Reports come only from a hosted instance: without one, nothing is polled for.
+    const auto pollReports = [this]
+    {
+        if (reportPoll == nullptr)
+            reportPoll = std::make_unique<ZB::Events::Subscription> ([this] { handleQueuedReports(); });
+    };
+    pluginSetSubscription.setCallback (pollReports);
+    forwardingProcessor->pluginSet.add (pluginSetSubscription);
+    if (forwardingProcessor->hasPlugin())
+        pollReports();
+}
+
 void HostManager::onPluginRemoved()
 {
+    reportPoll.reset();
     if (pluginWindow != nullptr)
     {
         pluginWindow->removeComponentListener (this);
@@ -178,15 +202,7 @@ bool HostManager::createPluginInstance()
 
     if (instance != nullptr)
     {
-        if (! removalHookAttached)
-        {
-            // Whenever the hosted instance goes (a swap, or the forwarder's own
-            // destruction while the processor is torn down), its window, the link
-            // window inside it and the links into its parameters go first.
-            removalHookAttached = true;
-            pluginRemovedSubscription.setCallback ([this] { onPluginRemoved(); });
-            forwardingProcessor->pluginRemoved.add (pluginRemovedSubscription);
-        }
+        attachForwarderHooks();
         forwardingProcessor->setPlugin (std::move (instance), this);
 
         if (isEditorShowing() && hostedPluginWindowLastOpenState && messageLoopRunning())

@@ -62,6 +62,11 @@ public:
     /** For owners that build the "dummy" holder and the table after the manager. */
     void setParameterLinks (ZB::Audio::ParamHolderBase* dummyHolder, ForwardingParameterTable* table);
 
+    /** Once the forwarder exists (it may be built after this manager): whenever a hosted
+        instance goes, its window and links go first; while one is installed, its reports
+        from other threads are polled for on the shared timer. Done again, nothing changes. */
+    void attachForwarderHooks();
+
     //==============================================================================
     void setHostType (int newType);
     int getHostType() const noexcept { return hostType.load(); }
@@ -212,12 +217,13 @@ private:
     // A restored plug-in that is not on this machine (or that the user did not rescan):
     // saves write it back unchanged until it is found or another source is chosen. Under `lock`.
     std::optional<LoadedState> unresolvedRestore;
-    ZB::Events::Subscription pluginRemovedSubscription;
-    bool removalHookAttached = false;
+    ZB::Events::Subscription pluginRemovedSubscription, pluginSetSubscription;
+    bool forwarderHooksAttached = false;
     // Posted calls check this before they touch the manager (both run on the message thread).
     std::shared_ptr<HostManager*> aliveToken;
-    // The message thread's look at the reports above (the shared timer); goes first.
-    ZB::Events::Subscription reportPoll;
+    // The message thread's look at the reports above (the shared timer), only while an
+    // instance is hosted that could report; goes first.
+    std::unique_ptr<ZB::Events::Subscription> reportPoll;
 
     JUCE_DECLARE_NON_COPYABLE (HostManager)
 };

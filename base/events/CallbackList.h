@@ -1,5 +1,6 @@
 #pragma once
 #include <juce_core/juce_core.h>
+#include <functional>
 #include <vector>
 
 namespace ZB::Events
@@ -24,6 +25,11 @@ namespace ZB::Events
         void detachAll();
 
         bool isEmpty() const;
+
+        /** Runs the function under the list's lock with whether the list is empty, for an
+            owner whose own state changes together with that (the lock is the one callAll
+            holds around its callbacks, so nothing else is locked in a second order). */
+        void withEmptiness (const std::function<void (bool isEmpty)>& function) const;
 
         CallbackList (const CallbackList&) = delete;
         CallbackList& operator= (const CallbackList&) = delete;

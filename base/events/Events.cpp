@@ -19,7 +19,7 @@ namespace ZB::Events
     Subscription::Subscription (Callback callbackToUse)
         : callback (std::make_shared<const Callback> (std::move (callbackToUse))), detach ([] {})
     {
-        SharedTimer::getInstance()->callbacks.add (*this);
+        SharedTimer::getInstance()->subscribe (*this);
     }
 
     Subscription::~Subscription()
@@ -29,6 +29,12 @@ namespace ZB::Events
         detach = [] {};
         if (detachNow)
             detachNow();
+    }
+
+    Subscription::Subscription (RidesAlong, Callback callbackToUse)
+        : callback (std::make_shared<const Callback> (std::move (callbackToUse))), detach ([] {})
+    {
+        SharedTimer::getInstance()->passengers.add (*this);
     }
 
     void Subscription::setCallback (Callback newCallback)
@@ -132,12 +138,45 @@ namespace ZB::Events
                && pending.empty();
     }
 
+    void CallbackList::withEmptiness (const std::function<void (bool isEmpty)>& function) const
+    {
+        const juce::ScopedLock sl (lock); // recursive: isEmpty takes it again
+        function (isEmpty());
+    }
+
     //==========================================================================
     JUCE_IMPLEMENT_SINGLETON (SharedTimer)
 
-    SharedTimer::SharedTimer()
+    SharedTimer::SharedTimer() = default;
+
+    // The timer starts and stops under the callback list's lock: a tick that finds the list
+    // empty and stops the timer either comes before a new subscriber's look at it (which
+    // starts it again) or sees that subscriber.
+    void SharedTimer::subscribe (Subscription& subscription)
     {
-        startTimer (intervalMs);
+        callbacks.add (subscription);
+        callbacks.withEmptiness ([this] (bool)
+        {
+            if (! isTimerRunning())
+                startTimer (intervalMs);
+        });
+    }
+
+    void SharedTimer::timerCallback()
+    {
+        tick();
+        callbacks.withEmptiness ([this] (bool isEmpty)
+        {
+            if (isEmpty)
+                stopTimer();
+        });
+    }
+
+    bool SharedTimer::isTicking() const
+    {
+        bool running = false;
+        callbacks.withEmptiness ([this, &running] (bool) { running = isTimerRunning(); });
+        return running;
     }
 
     SharedTimer::~SharedTimer()
@@ -145,5 +184,6 @@ namespace ZB::Events
         stopTimer();
         clearSingletonInstance();
         callbacks.detachAll();
+        passengers.detachAll();
     }
 }

@@ -16,8 +16,15 @@ namespace ZB::Events
         /** Not attached; the owner sets the callback and adds it to a list of its choice. */
         Subscription();
 
-        /** Subscribes the callback to the shared timer's ticks. */
+        /** Subscribes the callback to the shared timer's ticks; the timer runs while it lives. */
         explicit Subscription (Callback callbackToUse);
+
+        struct RidesAlong {};
+
+        /** Subscribes the callback to the shared timer's ticks without keeping the timer
+            running: it is called (before the others) on every tick that something else
+            needs, for work that is only wanted while something polls. */
+        Subscription (RidesAlong, Callback callbackToUse);
 
         ~Subscription();
 

@@ -3,6 +3,7 @@
 #include "base/events/CallbackFunc.h"
 #include "support/TestHelpers.h"
 #include <gtest/gtest.h>
+#include <thread>
 
 using ZB::Events::CallbackList;
 using ZB::Events::Subscription;
@@ -181,6 +182,51 @@ TEST (SharedTimer, runsOnTheMessageLoopEveryTenMilliseconds)
     int count = 0;
     Subscription subscription ([&] { ++count; });
     EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return count >= 3; }, 2000));
+}
+
+// Nothing to call, nothing woken: the timer runs from the first subscription on and stops
+// at the tick after the last one went; a new subscription starts it again.
+TEST (SharedTimer, runsOnlyWhileItHasSubscribers)
+{
+    auto& timer = *ZB::Events::SharedTimer::getInstance();
+    ASSERT_TRUE (timer.callbacks.isEmpty()) << "no test leaves a subscription behind";
+    EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return ! timer.isTicking(); }));
+
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE (round);
+        int count = 0;
+        {
+            Subscription first ([&] { ++count; });
+            EXPECT_TRUE (timer.isTicking());
+            Subscription second ([] {});
+            EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return count >= 2; }));
+        }
+        EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return ! timer.isTicking(); }));
+        const int seen = count;
+        TestHelpers::runMessageLoop (50);
+        EXPECT_EQ (count, seen);
+    }
+}
+
+// A subscription made on another thread while the timer stops (the last one has just gone)
+// is ticked all the same.
+TEST (SharedTimer, aSubscriptionFromAnotherThreadStartsTheTimer)
+{
+    auto& timer = *ZB::Events::SharedTimer::getInstance();
+    for (int round = 0; round < 20; ++round)
+    {
+        SCOPED_TRACE (round);
+        std::atomic<int> count { 0 };
+        auto leaving = std::make_unique<Subscription> ([] {});
+        std::unique_ptr<Subscription> made;
+        std::thread other ([&] { made = std::make_unique<Subscription> ([&] { ++count; }); });
+        leaving.reset();
+        TestHelpers::runMessageLoop (15);
+        other.join();
+        EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return count.load() >= 2; }));
+        made.reset();
+    }
 }
 
 TEST (CallbackFunc, runsOnTheMessageThreadThroughCallAsync)

@@ -75,9 +75,7 @@ TEST (DelayBubble, ScalesWithTheEditorStaysInsideItAndLeavesTheRangeCaptionsInVi
             TestHelpers::tickSharedTimer (3);
             TestHelpers::runMessageLoop (30);
             // The question the instrument asks about its empty instrument list, put aside.
-            for (auto* child : editor.getChildren())
-                if (dynamic_cast<juce::AlertWindow*> (child) != nullptr)
-                    child->setVisible (false);
+            TestHelpers::hideAlertWindowsIn (editor);
 
             auto* tab = findChild<ShapeSettingsTab> (editor);
             ASSERT_NE (tab, nullptr);

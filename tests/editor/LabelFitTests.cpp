@@ -196,9 +196,7 @@ TEST (LabelContrast, EveryCaptionReadsAgainstItsBackgroundInEveryTheme)
             TestHelpers::tickSharedTimer (3);
 
             // The question about an empty instrument list (none are known here) is not the page.
-            for (auto* child : editor.getChildren())
-                if (dynamic_cast<juce::AlertWindow*> (child) != nullptr)
-                    child->setVisible (false);
+            TestHelpers::hideAlertWindowsIn (editor);
 
             std::vector<QM::LockedLabel*> labels;
             collectLabels (editor, labels);

@@ -28,6 +28,9 @@
 // until the editor opens), the
 // idle message-thread CPU and the memory an open editor adds, and the idle window's times for
 // a system-call trace; its fresh home has a desktop's user-folders file.
+// --idle-figures prints the context switches a second of an idle instance (audio running,
+// nothing held) without an editor and with an idle open one, and marks the editor's window
+// in the X protocol for a count under xtrace (scripts/idle-figures.sh).
 // --held-shots holds a velocity drag, the note delay page and a sampler knob drag through
 // the redraws of a random step (HeldGestures.h); --sound-shots also clicks into the editor
 // and expects the hosted window to come forward.
@@ -129,7 +132,7 @@ public:
             midi.clear();
             // A state given meanwhile forgets the held notes: they are pressed again.
             const bool again = replayChord.exchange (false);
-            if (first || again)
+            if ((first && pressAtStart) || again)
                 for (int note : { 48, 55, 60 })
                 {
                     if (again)
@@ -157,6 +160,7 @@ public:
 
     std::atomic<int> blocks { 0 }, blocksWithMidi { 0 };
     std::atomic<bool> replayChord { false }, releaseChord { false };
+    bool pressAtStart = true; // set before the thread starts
     /** What the plug-in sent: note-ons so far, and the notes it leaves sounding now. */
     std::atomic<int> noteOnsSent { 0 }, notesSounding { 0 };
 
@@ -226,6 +230,16 @@ public:
     ~XServer() { if (display != nullptr) XCloseDisplay (display); }
 
     bool isOpen() const { return display != nullptr; }
+
+    /** Asks the server for an atom of this name: a request that a protocol trace (xtrace)
+        shows, so that a measured window can be found in it. */
+    void mark (const char* name)
+    {
+        if (display == nullptr)
+            return;
+        XInternAtom (display, name, False);
+        XSync (display, False);
+    }
 
     /** The window's pixels as the server shows them (the plug-in's own child window included). */
     juce::Image capture (juce::Component& window)
@@ -1421,6 +1435,31 @@ juce::String optionValue (const juce::ArgumentList& args, const juce::String& na
     return {};
 }
 
+/** An idle instance's wake-ups: audio running, nothing held, first without an editor and
+    then with an idle open one. Context switches of all threads over 8 s each; the editor's
+    window is marked in the X protocol (atoms TINDRAL_IDLE_EDITOR_FROM and _TO) for a count
+    of its requests under xtrace. */
+void measureIdle (Session& session, XServer& x)
+{
+    constexpr int windowMs = 8000;
+    pump (3000); // the first scans and the sampler's first load end
+    const auto without = ProcessFigures::contextSwitches();
+    pump (windowMs);
+    say ("idle without editor: " + juce::String ((ProcessFigures::contextSwitches() - without) * 1000.0 / windowMs, 1)
+         + " context switches a second (all threads)");
+
+    if (! session.open())
+        return;
+    pump (3000);
+    x.mark ("TINDRAL_IDLE_EDITOR_FROM");
+    const auto with = ProcessFigures::contextSwitches();
+    pump (windowMs);
+    const auto switches = ProcessFigures::contextSwitches() - with;
+    x.mark ("TINDRAL_IDLE_EDITOR_TO");
+    say ("idle with editor: " + juce::String (switches * 1000.0 / windowMs, 1) + " context switches a second (all threads)");
+    session.close();
+}
+
 int main (int argc, char** argv)
 {
     juce::ArgumentList args (argc, argv);
@@ -1523,6 +1562,7 @@ int main (int argc, char** argv)
         const auto prefix = optionValue (args, "--prefix");
 
         AudioThread audio (*plugin, 48000.0, 512);
+        audio.pressAtStart = ! args.containsOption ("--idle-figures");
         audio.startThread (juce::Thread::Priority::high);
         const auto outFolder = juce::File (args.containsOption ("--out") ? optionValue (args, "--out")
                                                                          : juce::File::getCurrentWorkingDirectory().getFullPathName());
@@ -1589,6 +1629,9 @@ int main (int argc, char** argv)
             session.close();
             pump (200);
         }
+
+        if (args.containsOption ("--idle-figures"))
+            measureIdle (session, x);
 
         if (args.containsOption ("--shots"))
         {
@@ -1800,7 +1843,7 @@ int main (int argc, char** argv)
         if (audio.blocks.load() < 10)
             fail ("the audio thread ran only " + juce::String (audio.blocks.load()) + " blocks");
         // The pattern plays the held chord step by step: MIDI comes out again and again.
-        if (audio.blocksWithMidi.load() < 4)
+        if (audio.pressAtStart && audio.blocksWithMidi.load() < 4)
             fail ("the held notes did not play the pattern: MIDI in " + juce::String (audio.blocksWithMidi.load()) + " blocks");
         say ("audio blocks: " + juce::String (audio.blocks.load()) + ", with MIDI out: " + juce::String (audio.blocksWithMidi.load()));
         plugin->releaseResources();

@@ -179,9 +179,7 @@ TEST (HelpTextFit, EveryHelpTextFitsWholeWithItsMarginInTheSmallestEditor)
         // The picture, with the longest text shown (the question the instrument asks
         // about its empty instrument list put aside).
         bar->showHelpText (longest);
-        for (auto* child : editor.getChildren())
-            if (dynamic_cast<juce::AlertWindow*> (child) != nullptr)
-                child->setVisible (false);
+        TestHelpers::hideAlertWindowsIn (editor);
         const auto file = juce::File (TINDRAL_BUILD_DIR).getChildFile ("screenshots/small-editor")
                               .getChildFile (juce::String (midiEffect ? "mfx" : "instrument") + "-700x305.png");
         file.getParentDirectory().createDirectory();

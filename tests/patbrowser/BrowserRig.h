@@ -108,6 +108,14 @@ namespace BrowserTest
             return TestHelpers::runMessageLoopUntil ([this] { return model.patternRefreshState.load() == presetRefreshIdle; }, 20000);
         }
 
+        /** A rescan was asked for and is not shown yet: requested, or already taken up by the
+            refresh thread (which of them depends on how soon that thread runs). */
+        bool refreshIsUnderway() const
+        {
+            const int refresh = model.patternRefreshState.load();
+            return refresh == presetRefreshRequested || refresh == presetRefreshScanning || refresh == presetRefreshFinished;
+        }
+
         /** Asks for a rescan and waits for it to be shown. */
         bool rescan()
         {

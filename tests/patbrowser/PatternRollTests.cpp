@@ -112,7 +112,9 @@ TEST (PatternRolls, pickPresetsByCategoryAndTimeSignature)
             EXPECT_EQ (rig.preset.getCurrentFile(), fileBefore);
             EXPECT_TRUE (rig.preset.isModified());
             EXPECT_EQ (rig.pattern.dynamics, 0);
-            EXPECT_EQ (rig.model.patternRefreshState.load(), (int) presetRefreshRequested);
+            // The roll asked for a rescan; the refresh thread, still running from the last
+            // one, may already have taken the request up.
+            EXPECT_TRUE (rig.refreshIsUnderway()) << rig.model.patternRefreshState.load();
             ASSERT_TRUE (rig.rescan());
         }
     }

@@ -23,6 +23,18 @@ namespace TestHelpers
             ZB::Events::SharedTimer::getInstance()->tick();
     }
 
+    void hideAlertWindowsIn (juce::Component& parent)
+    {
+        std::vector<juce::Component::SafePointer<juce::Component>> alerts;
+        for (auto* child : parent.getChildren())
+            if (dynamic_cast<juce::AlertWindow*> (child) != nullptr)
+                alerts.emplace_back (child);
+
+        for (auto& alert : alerts)
+            if (auto* shown = alert.getComponent())
+                shown->setVisible (false);
+    }
+
     void runMessageLoop (int milliseconds)
     {
         juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);

@@ -39,6 +39,11 @@ namespace TestHelpers
         (messages are handled in the order they were posted); false when the time is up. */
     bool dispatchPostedMessages (int timeoutMs = 10000);
 
+    /** Hides every alert window among the component's children (the question an editor asks
+        about an empty instrument list, put aside for a picture). Hiding one deletes its drop
+        shadows, which are children of the same parent: the walk goes over a copy of the list. */
+    void hideAlertWindowsIn (juce::Component& parent);
+
     /** Where the build put a plug-in or program (relative to the build folder). */
     juce::File getBuildFile (const juce::String& relativePath);
 
