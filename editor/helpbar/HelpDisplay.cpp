@@ -393,8 +393,7 @@ void HelpDisplay::mouseDown (const juce::MouseEvent& event)
 {
     if (keyLimit.hasKeyboardFocus (true))
     {
-        keyLimit.commitLow (keyLimit.getLowField().getText());
-        keyLimit.commitHigh (keyLimit.getHighField().getText());
+        keyLimit.commitOpenFields();
         if (keyLimit.hasKeyboardFocus (true))
             juce::Component::unfocusAllComponents();
     }

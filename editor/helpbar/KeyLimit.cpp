@@ -1,5 +1,6 @@
 #include "editor/helpbar/KeyLimit.h"
 #include "editor/shell/ScaledLayout.h"
+#include "base/ui/FloatBounds.h"
 #include "base/ui/FontManager.h"
 #include "engine/ProcessorModel.h"
 #include "model/EditorState.h"
@@ -7,6 +8,8 @@
 namespace
 {
     constexpr const char* allowedCharacters = "-abcdefgABCDEFG012345678";
+    constexpr float fieldScale = 0.85f;   // the font's height in the field's
+    constexpr int caretRoom = 2;          // a text editor keeps this much free at the right of its text
 
     const std::array<juce::String, 128>& noteNames()
     {
@@ -44,8 +47,6 @@ namespace
 KeyLimit::KeyLimit (EditorState& state)
     : editorState (state),
       model (*state.model),
-      lowField (0.85f, getNamedFont ("NimbusSanL-Regu.ttf", 15.0f), [] {}, [this] { commitLow (lowField.getText()); }),
-      highField (0.85f, getNamedFont ("NimbusSanL-Regu.ttf", 15.0f), [] {}, [this] { commitHigh (highField.getText()); }),
       bypassWatcher (model.keyRangeOff, [this] (const auto&) { applyEnabledState(); }),
       patternReplacedWatcher (state.patternReplacedCounter, [this] (const auto&)
       {
@@ -53,29 +54,69 @@ KeyLimit::KeyLimit (EditorState& state)
           showModelValue (Field::high);
       })
 {
-    applyEnabledState();
     // The fields take the focus when clicked, never as the window's first focus.
     setFocusContainerType (juce::Component::FocusContainerType::keyboardFocusContainer);
     setHelpText ("^1Key range^2: only notes from the left to the right key drive the pattern; "
                  "all others pass through. Type a note name such as ^1C3^2 and press Return.");
-
-    for (auto* field : { &lowField, &highField })
-    {
-        addAndMakeVisible (*field);
-        field->setInputRestrictions (3, allowedCharacters);
-        field->setJustification (juce::Justification::centred);
-        field->setIndents (0, 0);
-        field->setBorder ({});
-    }
-
-    lowField.setKeptText (noteName (editorState.pattern->lowKey));
-    highField.setKeptText (noteName (editorState.pattern->highKey));
-
-    lowField.onFocusLost = [this] { commitLow (lowField.getText()); };
-    highField.onFocusLost = [this] { commitHigh (highField.getText()); };
 }
 
 KeyLimit::~KeyLimit() = default;
+
+QM::CustomTextEditor& KeyLimit::fieldFor (Field which)
+{
+    auto& slot = slotFor (which);
+    if (slot != nullptr)
+        return *slot;
+
+    auto onReturn = [this, which] { commit (which, slotFor (which)->getText()); };
+    slot = std::make_unique<QM::CustomTextEditor> (fieldScale, fieldFont(), [] {}, onReturn);
+    auto& field = *slot;
+    field.setInputRestrictions (3, allowedCharacters);
+    field.setJustification (juce::Justification::centred);
+    field.setIndents (0, 0);
+    field.setBorder ({});
+    field.setKeptText (noteName (which == Field::low ? editorState.pattern->lowKey : editorState.pattern->highKey));
+    field.onFocusLost = onReturn;
+    applyEnabledState (field);
+    const auto colour = textColour();
+    field.setColour (juce::TextEditor::textColourId, colour);
+    field.applyColourToAllText (colour, true);
+    addAndMakeVisible (field);
+    placeField (which);
+    repaint();
+    return field;
+}
+
+void KeyLimit::commitOpenFields()
+{
+    for (const auto which : { Field::low, Field::high })
+        if (auto* field = slotFor (which).get())
+            commit (which, field->getText());
+}
+
+void KeyLimit::releaseFieldsLater()
+{
+    // Never deleted from inside its own callback (Return, focus loss): the next message does it.
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<KeyLimit> (this)]
+    {
+        if (safe != nullptr)
+            safe->releaseIdleFields();
+    });
+}
+
+void KeyLimit::releaseIdleFields()
+{
+    for (const auto which : { Field::low, Field::high })
+    {
+        auto& slot = slotFor (which);
+        // A field that lost the focus with a name not yet committed waits for its commit.
+        if (slot != nullptr && ! slot->hasKeyboardFocus (true) && slot->getText() == slot->getKeptText())
+        {
+            slot.reset();
+            repaint();
+        }
+    }
+}
 
 int KeyLimit::parseNoteName (const juce::String& text)
 {
@@ -111,21 +152,29 @@ void KeyLimit::commit (Field which, const juce::String& text)
         channel.publish();
     }
 
-    fieldFor (which).setKeptText (noteName (note));
-    giveAwayFocus();
+    if (auto* field = slotFor (which).get())
+        field->setKeptText (noteName (note));
+    giveAwayFocus (which);
+    releaseFieldsLater();
+    repaint();
 }
 
 void KeyLimit::showModelValue (Field which)
 {
     const int note = which == Field::low ? editorState.pattern->lowKey : editorState.pattern->highKey;
-    fieldFor (which).setKeptText (noteName (note));
-    giveAwayFocus();
+    if (auto* field = slotFor (which).get())
+        field->setKeptText (noteName (note));
+    giveAwayFocus (which);
     resized();
+    releaseFieldsLater();
+    repaint();
 }
 
-void KeyLimit::giveAwayFocus()
+void KeyLimit::giveAwayFocus (Field which)
 {
-    if (hasKeyboardFocus (true))
+    // Only the field just committed lets go: a focus loss arrives after the click that
+    // moved the focus, and the field clicked keeps it.
+    if (auto* field = slotFor (which).get(); field != nullptr && field->hasKeyboardFocus (true))
         juce::Component::unfocusAllComponents();
 }
 
@@ -136,27 +185,44 @@ bool KeyLimit::isBypassed() const
 
 void KeyLimit::applyEnabledState()
 {
+    for (auto* field : { lowField.get(), highField.get() })
+        if (field != nullptr)
+            applyEnabledState (*field);
+}
+
+void KeyLimit::applyEnabledState (QM::CustomTextEditor& field)
+{
     const bool locked = isBypassed();
-    for (auto* field : { &lowField, &highField })
-    {
-        field->setReadOnly (locked);
-        field->setCaretVisible (! locked);
-        field->setSelectAllWhenFocused (! locked);
-    }
+    field.setReadOnly (locked);
+    field.setCaretVisible (! locked);
+    field.setSelectAllWhenFocused (! locked);
+}
+
+juce::Colour KeyLimit::textColour() const
+{
+    return fieldTextColour (editorState.theme).withAlpha (isBypassed() ? 0.5f : 1.0f);
+}
+
+juce::Font KeyLimit::fieldFont()
+{
+    return getNamedFont ("NimbusSanL-Regu.ttf", 15.0f);
 }
 
 void KeyLimit::applyTextColour()
 {
-    const auto colour = fieldTextColour (editorState.theme).withAlpha (isBypassed() ? 0.5f : 1.0f);
+    const auto colour = textColour();
     if (colour == appliedTextColour)
         return;   // recolouring the fields repaints them, and with them this control
 
     appliedTextColour = colour;
     setColour (juce::TextEditor::textColourId, colour);
-    for (auto* field : { &lowField, &highField })
+    for (auto* field : { lowField.get(), highField.get() })
     {
-        field->setColour (juce::TextEditor::textColourId, colour);
-        field->applyColourToAllText (colour, true);
+        if (field != nullptr)
+        {
+            field->setColour (juce::TextEditor::textColourId, colour);
+            field->applyColourToAllText (colour, true);
+        }
     }
 }
 
@@ -173,10 +239,68 @@ void KeyLimit::paint (juce::Graphics& g)
 
     if (e < 0.95f * h)
         g.fillRect (juce::Rectangle<float> ((float) (int) (0.5f * w - e), e, 1.0f, 0.95f * h - e));
+
+    for (const auto which : { Field::low, Field::high })
+        if (slotFor (which) == nullptr)
+            paintName (g, which);
+}
+
+void KeyLimit::paintName (juce::Graphics& g, Field which)
+{
+    // Drawn as the field draws its text: the field sits in whole pixels scaled onto its
+    // fractional area, its font is scaled to its height, and a centred line leaves room
+    // for the caret at the right.
+    const auto area = fieldArea (which);
+    const auto box = area.getSmallestIntegerContainer();
+    if (area.isEmpty() || box.isEmpty())
+        return;
+
+    const float sx = area.getWidth() / (float) box.getWidth();
+    const float sy = area.getHeight() / (float) box.getHeight();
+    const juce::Graphics::ScopedSaveState saved (g);
+    g.addTransform (juce::AffineTransform (sx, 0.0f, area.getX() - (float) box.getX() * sx,
+                                           0.0f, sy, area.getY() - (float) box.getY() * sy));
+    g.setOrigin (box.getPosition());
+
+    const auto font = fieldFont().withHeight ((float) box.getHeight() * fieldScale);
+    const auto text = noteName (which == Field::low ? editorState.pattern->lowKey : editorState.pattern->highKey);
+    const float lineWidth = font.getStringWidthFloat (text);
+    const float textWidth = (float) std::max (1, box.getWidth() - caretRoom);
+    const float x = std::max (0.0f, 0.5f * (textWidth - lineWidth));
+    const float lineHeight = font.getHeight();
+    const float yOffset = std::max (0.0f, 0.5f * ((float) box.getHeight() - lineHeight));
+
+    g.setColour (textColour());
+    g.setFont (font);
+    juce::GlyphArrangement glyphs;
+    glyphs.addLineOfText (font, text, x, (float) juce::roundToInt (lineHeight - font.getDescent()));
+    glyphs.draw (g, juce::AffineTransform::translation (0.0f, yOffset));
+}
+
+juce::Rectangle<float> KeyLimit::fieldArea (Field which) const
+{
+    const float x = which == Field::low ? 5.0f : 31.0f;
+    return Layout::keyLimitField.scaled ({ x, 4.0f, 23.0f, 12.0f }, (float) getWidth(), (float) getHeight());
+}
+
+void KeyLimit::placeField (Field which)
+{
+    if (auto* field = slotFor (which).get())
+        setFloatBounds (*field, fieldArea (which));
 }
 
 void KeyLimit::resized()
 {
-    Layout::keyLimitField.setBoundsScaled (lowField, 5, 4, 23, 12);
-    Layout::keyLimitField.setBoundsScaled (highField, 31, 4, 23, 12);
+    placeField (Field::low);
+    placeField (Field::high);
+}
+
+void KeyLimit::mouseDown (const juce::MouseEvent& event)
+{
+    if (isBypassed())
+        return;
+
+    for (const auto which : { Field::low, Field::high })
+        if (fieldArea (which).contains (event.position))
+            fieldFor (which).grabKeyboardFocus();
 }

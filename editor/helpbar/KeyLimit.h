@@ -10,7 +10,12 @@ class ProcessorModel;
     or when the help bar is clicked; an unknown name puts the model's value back.
     While the key range is switched off the fields are locked and dimmed. A pattern
     replaced as a whole (a state load) shows its range at once, so a later focus
-    loss cannot write the old range back. */
+    loss cannot write the old range back.
+
+    A text editor exists only while a name is being edited: every juce::TextEditor
+    keeps a global mouse listener, and while one exists the desktop polls the pointer
+    ten times a second. Otherwise this control draws the names itself, just as the
+    field shows them. */
 class KeyLimit : public juce::Component
 {
 public:
@@ -33,22 +38,36 @@ public:
     void applyEnabledState();
     void applyTextColour();
 
-    QM::CustomTextEditor& getLowField() noexcept { return lowField; }
-    QM::CustomTextEditor& getHighField() noexcept { return highField; }
+    /** The field of a name, made (showing the model's value) when there is none. */
+    QM::CustomTextEditor& getLowField() { return fieldFor (Field::low); }
+    QM::CustomTextEditor& getHighField() { return fieldFor (Field::high); }
+
+    /** Commits what the fields being edited hold; one not being edited is left alone. */
+    void commitOpenFields();
 
     void paint (juce::Graphics&) override;
     void resized() override;
+    void mouseDown (const juce::MouseEvent&) override;
 
 private:
     void commit (Field which, const juce::String& text);
-    void giveAwayFocus();
+    void giveAwayFocus (Field which);
     bool isBypassed() const;
-    QM::CustomTextEditor& fieldFor (Field which) noexcept { return which == Field::low ? lowField : highField; }
+    std::unique_ptr<QM::CustomTextEditor>& slotFor (Field which) noexcept { return which == Field::low ? lowField : highField; }
+    QM::CustomTextEditor& fieldFor (Field which);
+    void applyEnabledState (QM::CustomTextEditor&);
+    void placeField (Field which);
+    juce::Rectangle<float> fieldArea (Field which) const;
+    void releaseFieldsLater();
+    void releaseIdleFields();
+    void paintName (juce::Graphics&, Field which);
+    juce::Colour textColour() const;
+    static juce::Font fieldFont();
 
     EditorState& editorState;
     ProcessorModel& model;
-    QM::CustomTextEditor lowField;
-    QM::CustomTextEditor highField;
+    std::unique_ptr<QM::CustomTextEditor> lowField;
+    std::unique_ptr<QM::CustomTextEditor> highField;
     ValueWatcher<std::atomic<bool>> bypassWatcher;
     ValueWatcher<std::atomic<int>> patternReplacedWatcher;
     juce::Colour appliedTextColour { 0x00000000 };

@@ -3,6 +3,7 @@
 #include "EditorTestRig.h"
 #include "base/events/SharedTimer.h"
 #include "base/events/Subscription.h"
+#include "editor/helpbar/KeyLimit.h"
 #include "editor/shell/BackgroundImages.h"
 #include "editor/shell/SarvoVarnelEditor.h"
 #include "presets/PresetRefresher.h"
@@ -27,6 +28,22 @@ namespace
             if (auto* alert = dynamic_cast<juce::AlertWindow*> (child); alert != nullptr && alert->isVisible())
                 return true;
         return false;
+    }
+
+    /** The parts below a component of a kind, found on a copy of each child list. */
+    template <typename Part>
+    std::vector<Part*> findParts (juce::Component& root)
+    {
+        std::vector<Part*> found;
+        const auto children = root.getChildren();
+        for (auto* child : children)
+        {
+            if (auto* part = dynamic_cast<Part*> (child))
+                found.push_back (part);
+            const auto below = findParts<Part> (*child);
+            found.insert (found.end(), below.begin(), below.end());
+        }
+        return found;
     }
 
     /** One tick of the shared timer and what it posted. */
@@ -92,4 +109,74 @@ TEST (IdleEditor, AsksForNoRepaintOverManyTicks)
         }
         editor.setCachedComponentImage (nullptr);
     }
+}
+
+// Every text editor keeps a global mouse listener, and while one exists the desktop asks the
+// X server where the pointer is ten times a second: an idle editor holds none.
+TEST (IdleEditor, HoldsNoTextEditorUntilAKeyFieldIsClicked)
+{
+    EditorRig rig;
+    SarvoVarnelEditor editor (rig.context());
+    editor.addToDesktop (0);
+    editor.setVisible (true);
+    TestHelpers::dispatchPostedMessages();
+    EXPECT_TRUE (findParts<juce::TextEditor> (editor).empty());
+
+    const auto keyLimits = findParts<KeyLimit> (editor);
+    ASSERT_EQ (keyLimits.size(), 1u);
+    auto& keys = *keyLimits.front();
+    ASSERT_FALSE (keys.getBounds().isEmpty());
+
+    // The window is in front, as it is when clicked.
+    editor.toFront (true);
+    editor.grabKeyboardFocus();
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return editor.hasKeyboardFocus (true); }));
+    // The start's pattern listing may replace the pattern, and the fields show it then.
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&]
+    {
+        tick();
+        return rig.model.patternRefreshState.load() == presetRefreshIdle;
+    }, 60000));
+    for (int i = 0; i < 5; ++i)
+        tick();
+
+    // A click on a name makes a field there that has the focus; what a click posts is
+    // answered before the first key arrives.
+    const auto clickName = [&] (float x) -> juce::TextEditor*
+    {
+        const juce::Point<float> at { x * (float) keys.getWidth(), 0.5f * (float) keys.getHeight() };
+        const auto now = juce::Time::getCurrentTime();
+        keys.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, {},
+                                          juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
+                                          &keys, &keys, now, at, now, 1, false));
+        TestHelpers::dispatchPostedMessages();
+        for (auto* field : findParts<juce::TextEditor> (keys))
+            if (field->getBounds().toFloat().contains (at))
+                return field;
+        return nullptr;
+    };
+
+    auto* low = clickName (0.3f);
+    ASSERT_NE (low, nullptr);
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([low] { return low->hasKeyboardFocus (false); }));
+    low->insertTextAtCaret ("c3");
+    low->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));   // answered through a posted message
+    EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return rig.state.pattern->lowKey == 60; }));
+    EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return findParts<juce::TextEditor> (editor).empty(); }));
+
+    // From one field straight to the other: the first commits what was typed in it, and the
+    // second keeps the focus and takes the typing.
+    auto* high = clickName (0.7f);
+    ASSERT_NE (high, nullptr);
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([high] { return high->hasKeyboardFocus (false); }));
+    high->insertTextAtCaret ("e5");
+    low = clickName (0.3f);
+    ASSERT_NE (low, nullptr);
+    EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return rig.state.pattern->highKey == 88; }));
+    TestHelpers::dispatchPostedMessages();
+    ASSERT_TRUE (low->hasKeyboardFocus (false)) << "the clicked field keeps the focus";
+    low->insertTextAtCaret ("d4");
+    low->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return rig.state.pattern->lowKey == 74; }));
+    EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return findParts<juce::TextEditor> (editor).empty(); }));
 }
