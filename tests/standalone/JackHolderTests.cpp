@@ -112,6 +112,11 @@ namespace
                && manager.getCurrentAudioDeviceType() == "JACK";
     }
 
+    bool isNoteOn (const std::vector<juce::uint8>& message)
+    {
+        return message.size() == 3 && (message[0] & 0xf0) == 0x90 && message[2] > 0;
+    }
+
     void holdNotes (QM::StandalonePluginHolder& holder, std::initializer_list<int> notes)
     {
         for (auto note : notes)
@@ -146,7 +151,7 @@ TEST (HolderOnJack, PlaysThePatternToThePortAndSoundToJack)
     TestHelpers::runMessageLoopUntil ([&]
     {
         for (auto& message : rig.port->take())
-            if (message.size() == 3 && (message[0] & 0xf0) == 0x90 && message[2] > 0)
+            if (isNoteOn (message))
                 ++noteOns;
         return noteOns > 3 && recorder.peak.load() > 0.01f;
     }, 60000);
@@ -229,10 +234,8 @@ TEST (HolderOnJack, EachReopenWhilePlayingIsANewClientOfTheSameNameThatPlays)
         rig.port->take();
         return TestHelpers::runMessageLoopUntil ([&]
         {
-            for (auto& message : rig.port->take())
-                if (message.size() == 3 && (message[0] & 0xf0) == 0x90 && message[2] > 0)
-                    return true;
-            return false;
+            const auto messages = rig.port->take();
+            return std::any_of (messages.begin(), messages.end(), isNoteOn);
         }, 60000);
     };
     ASSERT_TRUE (playsThePattern());
