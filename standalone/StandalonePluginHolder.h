@@ -3,6 +3,7 @@
 #include "MidiInputSwitches.h"
 #include "VirtualMidiOutput.h"
 #include "base/ui/DocumentWindowLnF.h"
+#include "platform/FreshDevices.h"
 #include "platform/MidiDevices.h"
 #include <juce_audio_utils/juce_audio_utils.h>
 
@@ -146,7 +147,7 @@ namespace QM
 
         juce::PropertySet* settings = nullptr;
         std::unique_ptr<juce::AudioProcessor> processor;
-        juce::AudioDeviceManager deviceManager;
+        ZB::SystemDeviceManager deviceManager;
 
         // Status shown in the main window's notice strip (message thread only: a device
         // that stops on a thread of its own has the change made on the message thread).

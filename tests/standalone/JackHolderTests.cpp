@@ -52,6 +52,18 @@ namespace
             return connected;
         }
 
+        /** The server's id of the named client: a client made afresh has a new one. */
+        juce::String uuidOf (const juce::String& clientName) const
+        {
+            juce::String uuid;
+            if (char* text = jack_get_uuid_for_client_name (client, clientName.toRawUTF8()))
+            {
+                uuid = text;
+                jack_free (text);
+            }
+            return uuid;
+        }
+
         std::atomic<float> peak { 0.0f };
 
     private:
@@ -100,6 +112,11 @@ namespace
                && manager.getCurrentAudioDeviceType() == "JACK";
     }
 
+    bool isNoteOn (const std::vector<juce::uint8>& message)
+    {
+        return message.size() == 3 && (message[0] & 0xf0) == 0x90 && message[2] > 0;
+    }
+
     void holdNotes (QM::StandalonePluginHolder& holder, std::initializer_list<int> notes)
     {
         for (auto note : notes)
@@ -134,7 +151,7 @@ TEST (HolderOnJack, PlaysThePatternToThePortAndSoundToJack)
     TestHelpers::runMessageLoopUntil ([&]
     {
         for (auto& message : rig.port->take())
-            if (message.size() == 3 && (message[0] & 0xf0) == 0x90 && message[2] > 0)
+            if (isNoteOn (message))
                 ++noteOns;
         return noteOns > 3 && recorder.peak.load() > 0.01f;
     }, 60000);
@@ -193,6 +210,51 @@ TEST (HolderOnJack, SettingsFileRoundTripsDeviceStateMuteAndWindow)
         QM::StandalonePluginHolder holder (&missing, &settings, {}, {}, QM::HolderDeviceSeams { &rig.lister, nullptr });
     }
     EXPECT_FALSE (settings.getBoolValue (QM::StandalonePluginHolder::Keys::virtualMidiEnabled, true));
+}
+
+// A change of buffer size in the settings closes and reopens the device while it plays.
+// Closing stops the JACK client's thread by cancelling it, which may land while that thread
+// holds the device's callback lock: a device that is reopened as it was would then wait
+// forever for that lock. Each reopen is a client of its own, under the same name, that plays.
+TEST (HolderOnJack, EachReopenWhilePlayingIsANewClientOfTheSameNameThatPlays)
+{
+    JackRig rig;
+    if (! rig.server.isRunning())
+        GTEST_SKIP() << "jackd is not installed";
+
+    rig.virtualOutput.setEnabled (true);
+    QM::StandalonePluginHolder holder (&rig.virtualOutput, nullptr, {}, {}, QM::HolderDeviceSeams { &rig.lister, nullptr });
+    ASSERT_TRUE (openJack (holder));
+    Recorder recorder;
+    ASSERT_TRUE (recorder.isOpen());
+
+    auto playsThePattern = [&]
+    {
+        holdNotes (holder, { 60, 64, 67 });
+        rig.port->take();
+        return TestHelpers::runMessageLoopUntil ([&]
+        {
+            const auto messages = rig.port->take();
+            return std::any_of (messages.begin(), messages.end(), isNoteOn);
+        }, 60000);
+    };
+    ASSERT_TRUE (playsThePattern());
+
+    auto client = recorder.uuidOf ("JUCEJack");
+    ASSERT_TRUE (client.isNotEmpty()) << "the program's client has its usual name";
+    for (int reopen = 1; reopen <= 20; ++reopen)
+    {
+        auto setup = holder.deviceManager.getAudioDeviceSetup();
+        setup.bufferSize = setup.bufferSize == 256 ? 512 : 256; // JACK keeps its own: only the reopen is meant
+        ASSERT_EQ (holder.deviceManager.setAudioDeviceSetup (setup, true), juce::String()) << "reopen " << reopen;
+        ASSERT_EQ (holder.deviceManager.getCurrentAudioDeviceType(), "JACK");
+
+        const auto reopened = recorder.uuidOf ("JUCEJack");
+        EXPECT_TRUE (reopened.isNotEmpty()) << "reopen " << reopen << " keeps the client's name";
+        EXPECT_NE (reopened, client) << "reopen " << reopen << " is a new client";
+        client = reopened;
+        ASSERT_TRUE (playsThePattern()) << "the pattern plays after reopen " << reopen;
+    }
 }
 
 TEST (HolderOnJack, AServerThatGoesAwayStopsTheAudioAndLeavesNoNoteHangingAtThePort)
