@@ -3,7 +3,6 @@
 #include "EditorTestRig.h"
 #include "base/events/SharedTimer.h"
 #include "base/events/Subscription.h"
-#include "editor/helpbar/KeyLimit.h"
 #include "editor/shell/BackgroundImages.h"
 #include "editor/shell/SarvoVarnelEditor.h"
 #include "presets/PresetRefresher.h"
@@ -20,6 +19,22 @@ namespace
         bool invalidate (const juce::Rectangle<int>&) override { ++requests; return false; }
         void releaseResources() override {}
         int requests = 0;
+    };
+
+    /** Counts the pointer events that reach the editor or any part of it. The test's X server
+        is shared with other test programs: their windows come and go over this one (an enter
+        or a leave) and the pointer is moved by some of them, and the editor rightly answers
+        with a hover or a help text. */
+    struct PointerWatcher : juce::MouseListener
+    {
+        void mouseEnter (const juce::MouseEvent&) override { ++events; }
+        void mouseExit (const juce::MouseEvent&) override { ++events; }
+        void mouseMove (const juce::MouseEvent&) override { ++events; }
+        void mouseDown (const juce::MouseEvent&) override { ++events; }
+        void mouseDrag (const juce::MouseEvent&) override { ++events; }
+        void mouseUp (const juce::MouseEvent&) override { ++events; }
+        void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override { ++events; }
+        int events = 0;
     };
 
     bool emptyListQuestionShows (juce::Component& editor)
@@ -89,10 +104,26 @@ TEST (IdleEditor, AsksForNoRepaintOverManyTicks)
         }
         ASSERT_GT (counter->requests, 0) << "the counter sees the editor's repaints";
 
-        const int requestsBefore = counter->requests;
-        for (int i = 0; i < 100; ++i)
-            tick();
-        EXPECT_EQ (counter->requests, requestsBefore) << "repaints an idle editor asked for over 100 ticks";
+        // Idle means no input either: 100 ticks count only when no pointer event came from
+        // outside from a few ticks before them (a help text follows at the next tick) to
+        // their end; otherwise they are taken again.
+        PointerWatcher pointer;
+        editor.addMouseListener (&pointer, true);
+        int repaintsWhileIdle = -1;
+        for (int attempt = 0; attempt < 50 && repaintsWhileIdle < 0; ++attempt)
+        {
+            const int eventsBefore = pointer.events;
+            for (int i = 0; i < 5; ++i)
+                tick();
+            const int requestsBefore = counter->requests;
+            for (int i = 0; i < 100; ++i)
+                tick();
+            if (pointer.events == eventsBefore)
+                repaintsWhileIdle = counter->requests - requestsBefore;
+        }
+        editor.removeMouseListener (&pointer);
+        ASSERT_GE (repaintsWhileIdle, 0) << "the pointer never kept still over the editor for 100 ticks";
+        EXPECT_EQ (repaintsWhileIdle, 0) << "repaints an idle editor asked for over 100 ticks";
 
         // The count is real: a part that repaints on every tick is seen at each one.
         juce::Component* part = nullptr;
@@ -113,70 +144,23 @@ TEST (IdleEditor, AsksForNoRepaintOverManyTicks)
 
 // Every text editor keeps a global mouse listener, and while one exists the desktop asks the
 // X server where the pointer is ten times a second: an idle editor holds none.
-TEST (IdleEditor, HoldsNoTextEditorUntilAKeyFieldIsClicked)
+TEST (IdleEditor, HoldsNoTextEditor)
 {
-    EditorRig rig;
-    SarvoVarnelEditor editor (rig.context());
-    editor.addToDesktop (0);
-    editor.setVisible (true);
-    TestHelpers::dispatchPostedMessages();
-    EXPECT_TRUE (findParts<juce::TextEditor> (editor).empty());
-
-    const auto keyLimits = findParts<KeyLimit> (editor);
-    ASSERT_EQ (keyLimits.size(), 1u);
-    auto& keys = *keyLimits.front();
-    ASSERT_FALSE (keys.getBounds().isEmpty());
-
-    // The window is in front, as it is when clicked.
-    editor.toFront (true);
-    editor.grabKeyboardFocus();
-    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return editor.hasKeyboardFocus (true); }));
-    // The start's pattern listing may replace the pattern, and the fields show it then.
-    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&]
+    for (const bool midiEffect : { false, true })
     {
-        tick();
-        return rig.model.patternRefreshState.load() == presetRefreshIdle;
-    }, 60000));
-    for (int i = 0; i < 5; ++i)
-        tick();
-
-    // A click on a name makes a field there that has the focus; what a click posts is
-    // answered before the first key arrives.
-    const auto clickName = [&] (float x) -> juce::TextEditor*
-    {
-        const juce::Point<float> at { x * (float) keys.getWidth(), 0.5f * (float) keys.getHeight() };
-        const auto now = juce::Time::getCurrentTime();
-        keys.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, {},
-                                          juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
-                                          &keys, &keys, now, at, now, 1, false));
-        TestHelpers::dispatchPostedMessages();
-        for (auto* field : findParts<juce::TextEditor> (keys))
-            if (field->getBounds().toFloat().contains (at))
-                return field;
-        return nullptr;
-    };
-
-    auto* low = clickName (0.3f);
-    ASSERT_NE (low, nullptr);
-    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([low] { return low->hasKeyboardFocus (false); }));
-    low->insertTextAtCaret ("c3");
-    low->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));   // answered through a posted message
-    EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return rig.state.pattern->lowKey == 60; }));
-    EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return findParts<juce::TextEditor> (editor).empty(); }));
-
-    // From one field straight to the other: the first commits what was typed in it, and the
-    // second keeps the focus and takes the typing.
-    auto* high = clickName (0.7f);
-    ASSERT_NE (high, nullptr);
-    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([high] { return high->hasKeyboardFocus (false); }));
-    high->insertTextAtCaret ("e5");
-    low = clickName (0.3f);
-    ASSERT_NE (low, nullptr);
-    EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return rig.state.pattern->highKey == 88; }));
-    TestHelpers::dispatchPostedMessages();
-    ASSERT_TRUE (low->hasKeyboardFocus (false)) << "the clicked field keeps the focus";
-    low->insertTextAtCaret ("d4");
-    low->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-    EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return rig.state.pattern->lowKey == 74; }));
-    EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return findParts<juce::TextEditor> (editor).empty(); }));
+        SCOPED_TRACE (midiEffect ? "midi effect" : "instrument");
+        EditorRig rig;
+        SarvoVarnelEditor editor (midiEffect ? rig.midiEffectContext() : rig.context());
+        editor.addToDesktop (0);
+        editor.setVisible (true);
+        // The start's pattern listing may replace the pattern, and the key range shows it then.
+        ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&]
+        {
+            tick();
+            return rig.model.patternRefreshState.load() == presetRefreshIdle;
+        }, 60000));
+        for (int i = 0; i < 5; ++i)
+            tick();
+        EXPECT_TRUE (findParts<juce::TextEditor> (editor).empty());
+    }
 }

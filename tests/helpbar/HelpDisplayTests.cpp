@@ -246,6 +246,56 @@ TEST (HelpDisplay, AClickOnTheBarCommitsTheKeyFieldsFirst)
     EXPECT_EQ (keys.getHighField().getText(), "A6");
 }
 
+// The key fields exist only while a name is edited (an idle editor holds no text editor);
+// the X server's own pointer and keyboard make one, type into it and commit.
+TEST (HelpDisplay, AKeyNameClickedTakesWhatIsTypedAndTheFieldGoesAfterItsCommit)
+{
+    OnScreen screen;
+    auto& keys = screen.bar.getKeyLimit();
+    const auto textEditorsInKeys = [&]
+    {
+        int count = 0;
+        for (auto* child : keys.getChildren())
+            count += dynamic_cast<juce::TextEditor*> (child) != nullptr ? 1 : 0;
+        return count;
+    };
+    const auto xdotool = [] (const juce::String& arguments)
+    {
+        EXPECT_EQ (std::system (("xdotool " + arguments).toRawUTF8()), 0) << arguments;
+    };
+    const auto clickName = [&] (float across)
+    {
+        const auto p = keys.localPointToGlobal (juce::Point<int> (juce::roundToInt (across * (float) keys.getWidth()),
+                                                                  keys.getHeight() / 2));
+        xdotool ("mousemove " + juce::String (p.x) + " " + juce::String (p.y) + " click 1");
+    };
+    const auto focusedField = [&]() -> juce::TextEditor*
+    {
+        return dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent());
+    };
+    EXPECT_EQ (textEditorsInKeys(), 0);
+
+    clickName (0.3f);
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return focusedField() != nullptr && keys.isParentOf (focusedField()); }));
+    xdotool ("type --delay 20 c3");
+    xdotool ("key Return");
+    EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return screen.pattern().lowKey == 60; }));
+    EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return textEditorsInKeys() == 0; })) << "the field goes";
+
+    // From one field straight to the other: the first commits what was typed in it, and the
+    // second keeps the focus and takes the typing.
+    clickName (0.7f);
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return focusedField() != nullptr && keys.isParentOf (focusedField()); }));
+    xdotool ("type --delay 20 e5");
+    clickName (0.3f);
+    EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return screen.pattern().highKey == 88; }));
+    xdotool ("type --delay 20 d4");
+    xdotool ("key Return");
+    EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return screen.pattern().lowKey == 74; }))
+        << "typed into the field clicked second";
+    EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return textEditorsInKeys() == 0; }));
+}
+
 TEST (HelpDisplay, AnIdleBarDoesNotRepaint)
 {
     struct CountingBar : HelpDisplay
