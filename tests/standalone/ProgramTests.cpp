@@ -576,10 +576,17 @@ TEST (StandaloneProgram, AResizeDragPastTheScreensEdgeStopsTheWindowAtTheEdge)
         {
             pointer = { juce::jmin (screenWidth - 1, pointer.x + c.step.x), juce::jmin (screenHeight - 1, pointer.y + c.step.y) };
             run ({ "xdotool", "mousemove", juce::String (pointer.x), juce::String (pointer.y) });
-            const auto now = settledWindow (program.getPid());
             // Where the corner would be if it followed the pointer, kept on the screen.
             const auto wantedRight = juce::jmin (screenWidth, start.x + start.width + pointer.x - grab.x);
             const auto wantedBottom = juce::jmin (screenHeight, start.y + start.height + pointer.y - grab.y);
+            // A busy program takes its time over each move: a window that keeps still for a
+            // moment may not have seen the last one yet.
+            Window now;
+            waitFor ([&]
+            {
+                now = settledWindow (program.getPid());
+                return std::abs (right ? now.x + now.width - wantedRight : now.y + now.height - wantedBottom) <= 8;
+            }, 20000);
             if (right)
                 EXPECT_NEAR (now.x + now.width, wantedRight, 8) << "pointer at " << pointer.toString() << ", window " << now.width << " x " << now.height;
             else
