@@ -15,18 +15,48 @@ namespace
     struct RepaintCounter : juce::CachedComponentImage
     {
         void paint (juce::Graphics&) override {}
-        bool invalidateAll() override { ++requests; return false; }
-        bool invalidate (const juce::Rectangle<int>&) override { ++requests; return false; }
+        bool invalidateAll() override { ++requests; areas.push_back ({}); return false; }
+        bool invalidate (const juce::Rectangle<int>& area) override { ++requests; areas.push_back (area); return false; }
         void releaseResources() override {}
         int requests = 0;
+        std::vector<juce::Rectangle<int>> areas;   // of each request, empty for the whole editor
     };
 
-    /** Counts the pointer events that reach the editor or any part of it. The test's X server
+    /** The kinds of the deepest visible parts that cover an area of the editor, for a message. */
+    juce::String partsAt (juce::Component& editor, juce::Rectangle<int> area)
+    {
+        if (area.isEmpty())
+            return "the whole editor";
+        juce::StringArray names;
+        std::function<void (juce::Component&)> visit = [&] (juce::Component& c)
+        {
+            bool deeper = false;
+            const auto children = c.getChildren();
+            for (auto* child : children)
+                if (child->isVisible() && editor.getLocalArea (child, child->getLocalBounds()).contains (area))
+                {
+                    visit (*child);
+                    deeper = true;
+                }
+            if (! deeper)
+                names.addIfNotAlreadyThere (typeid (c).name());
+        };
+        visit (editor);
+        return area.toString() + " in " + names.joinIntoString (", ");
+    }
+
+    /** Counts the pointer events that reach the editor or any part of it, and changes of the
+        keyboard focus. The test's X server
         is shared with other test programs: their windows come and go over this one (an enter
         or a leave) and the pointer is moved by some of them, and the editor rightly answers
         with a hover or a help text. */
-    struct PointerWatcher : juce::MouseListener
+    struct PointerWatcher : juce::MouseListener, juce::FocusChangeListener
     {
+        PointerWatcher()  { juce::Desktop::getInstance().addFocusChangeListener (this); }
+        ~PointerWatcher() override { juce::Desktop::getInstance().removeFocusChangeListener (this); }
+        // The keyboard focus too: a window of another program that goes can give this one the
+        // X server's focus, and a modal question then takes it and shows it.
+        void globalFocusChanged (juce::Component*) override { ++events; }
         void mouseEnter (const juce::MouseEvent&) override { ++events; }
         void mouseExit (const juce::MouseEvent&) override { ++events; }
         void mouseMove (const juce::MouseEvent&) override { ++events; }
@@ -104,9 +134,9 @@ TEST (IdleEditor, AsksForNoRepaintOverManyTicks)
         }
         ASSERT_GT (counter->requests, 0) << "the counter sees the editor's repaints";
 
-        // Idle means no input either: 100 ticks count only when no pointer event came from
-        // outside from a few ticks before them (a help text follows at the next tick) to
-        // their end; otherwise they are taken again.
+        // Idle means no input either: 100 ticks count only when no pointer event or focus
+        // change came from outside from a few ticks before them (a help text follows at the
+        // next tick) to a few ticks after them; otherwise they are taken again.
         PointerWatcher pointer;
         editor.addMouseListener (&pointer, true);
         int repaintsWhileIdle = -1;
@@ -118,11 +148,18 @@ TEST (IdleEditor, AsksForNoRepaintOverManyTicks)
             const int requestsBefore = counter->requests;
             for (int i = 0; i < 100; ++i)
                 tick();
+            const int requestsAfter = counter->requests;
+            for (int i = 0; i < 5; ++i)   // a focus change is told through a posted message
+                tick();
             if (pointer.events == eventsBefore)
-                repaintsWhileIdle = counter->requests - requestsBefore;
+            {
+                repaintsWhileIdle = requestsAfter - requestsBefore;
+                for (int i = requestsBefore; i < requestsAfter; ++i)
+                    ADD_FAILURE() << "an idle editor asked for a repaint of " << partsAt (editor, counter->areas[(size_t) i]);
+            }
         }
         editor.removeMouseListener (&pointer);
-        ASSERT_GE (repaintsWhileIdle, 0) << "the pointer never kept still over the editor for 100 ticks";
+        ASSERT_GE (repaintsWhileIdle, 0) << "the pointer or the focus never kept still for 100 ticks";
         EXPECT_EQ (repaintsWhileIdle, 0) << "repaints an idle editor asked for over 100 ticks";
 
         // The count is real: a part that repaints on every tick is seen at each one.
