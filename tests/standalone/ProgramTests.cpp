@@ -290,7 +290,10 @@ TEST (StandaloneProgram, ASecondInstanceStarts)
     if (! rig.ready())
         GTEST_SKIP() << "needs jackd, xdotool and the built program";
 
-    Program first (rig.home), second (rig.home);
+    // The second starts while the first runs, as a musician starts it.
+    Program first (rig.home), second (rig.home, false);
+    ASSERT_TRUE (waitFor ([&] { return findWindows (first.getPid(), "Tindral").size() == 1; }));
+    second.start();
     EXPECT_TRUE (waitFor ([&] { return findWindows (first.getPid(), "Tindral").size() == 1
                                        && findWindows (second.getPid(), "Tindral").size() == 1; }))
         << "each instance has its own window";
