@@ -133,6 +133,9 @@ TEST (IdleEditor, AsksForNoRepaintOverManyTicks)
             quiet = counter->requests == before ? quiet + 1 : 0;
         }
         ASSERT_GT (counter->requests, 0) << "the counter sees the editor's repaints";
+        // Every text editor keeps a global mouse listener, and while one exists the desktop
+        // asks the X server where the pointer is ten times a second: an idle editor holds none.
+        EXPECT_TRUE (findParts<juce::TextEditor> (editor).empty());
 
         // Idle means no input either: 100 ticks count only when no pointer event or focus
         // change came from outside from a few ticks before them (a help text follows at the
@@ -176,28 +179,5 @@ TEST (IdleEditor, AsksForNoRepaintOverManyTicks)
             EXPECT_GT (counter->requests, before) << "tick " << i;
         }
         editor.setCachedComponentImage (nullptr);
-    }
-}
-
-// Every text editor keeps a global mouse listener, and while one exists the desktop asks the
-// X server where the pointer is ten times a second: an idle editor holds none.
-TEST (IdleEditor, HoldsNoTextEditor)
-{
-    for (const bool midiEffect : { false, true })
-    {
-        SCOPED_TRACE (midiEffect ? "midi effect" : "instrument");
-        EditorRig rig;
-        SarvoVarnelEditor editor (midiEffect ? rig.midiEffectContext() : rig.context());
-        editor.addToDesktop (0);
-        editor.setVisible (true);
-        // The start's pattern listing may replace the pattern, and the key range shows it then.
-        ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&]
-        {
-            tick();
-            return rig.model.patternRefreshState.load() == presetRefreshIdle;
-        }, 60000));
-        for (int i = 0; i < 5; ++i)
-            tick();
-        EXPECT_TRUE (findParts<juce::TextEditor> (editor).empty());
     }
 }
