@@ -50,7 +50,12 @@ SoundPresetBank::SoundPresetBank (ZB::Presets::PresetInfo& presetInfo, bool isPl
                                   const ZB::Presets::StopFunction& stop)
     : info (&presetInfo), plugin (description), preset (&selection.preset)
 {
-    reader = [this] (const juce::File& file) { return readSoundPresetDescription (file); };
+    reader = [this, &selection] (const juce::File& file)
+    {
+        if (selection.beforeEachRead)
+            selection.beforeEachRead (file);
+        return readSoundPresetDescription (file);
+    };
 
     juce::PopupMenu local;
     for (auto& folder : folders)

@@ -71,6 +71,9 @@ public:
     std::vector<std::unique_ptr<SoundPresetBank>> banks;
     int nextId = 0;
     int nextInitId = firstInitId;
+    /** Refresh thread: called before each plug-in sound preset is read, when set. Tests hold a
+        scan there; set it only while no scan runs. */
+    std::function<void (const juce::File&)> beforeEachRead;
 
 private:
     void mergeManufacturers();
