@@ -103,6 +103,16 @@ namespace
         VirtualMidiOutput virtualOutput { std::make_unique<RecordingPortBackend> (port) };
     };
 
+    /** A holder on the rig's MIDI lister, with the rig's virtual output unless given another. */
+    struct RigHolder : QM::StandalonePluginHolder
+    {
+        explicit RigHolder (JackRig& rig, juce::PropertySet* settings = nullptr, VirtualMidiOutput* output = nullptr)
+            : QM::StandalonePluginHolder (output != nullptr ? output : &rig.virtualOutput, settings, {}, {},
+                                          QM::HolderDeviceSeams { &rig.lister, nullptr })
+        {
+        }
+    };
+
     bool openJack (QM::StandalonePluginHolder& holder)
     {
         auto& manager = holder.deviceManager;
@@ -132,7 +142,7 @@ TEST (HolderOnJack, PlaysThePatternToThePortAndSoundToJack)
         GTEST_SKIP() << "jackd is not installed";
 
     rig.virtualOutput.setEnabled (true);
-    QM::StandalonePluginHolder holder (&rig.virtualOutput, nullptr, {}, {}, QM::HolderDeviceSeams { &rig.lister, nullptr });
+    RigHolder holder (rig);
     ASSERT_TRUE (openJack (holder)) << "the JACK server should be a device";
 
     auto& processor = dynamic_cast<Processor&> (*holder.processor);
@@ -171,7 +181,7 @@ TEST (HolderOnJack, SettingsFileRoundTripsDeviceStateMuteAndWindow)
     juce::PropertiesFile settings (file, options);
 
     {
-        QM::StandalonePluginHolder holder (&rig.virtualOutput, &settings, {}, {}, QM::HolderDeviceSeams { &rig.lister, nullptr });
+        RigHolder holder (rig, &settings);
         ASSERT_TRUE (openJack (holder));
         // Chosen, as in the settings dialog: from now on the manager has a state to save.
         auto setup = holder.deviceManager.getAudioDeviceSetup();
@@ -193,7 +203,7 @@ TEST (HolderOnJack, SettingsFileRoundTripsDeviceStateMuteAndWindow)
     // The next start reopens JACK from the file and keeps the switches.
     rig.virtualOutput.setEnabled (false);
     {
-        QM::StandalonePluginHolder holder (&rig.virtualOutput, &settings, {}, {}, QM::HolderDeviceSeams { &rig.lister, nullptr });
+        RigHolder holder (rig, &settings);
         EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return holder.deviceManager.getCurrentAudioDevice() != nullptr; }));
         EXPECT_EQ (holder.deviceManager.getCurrentAudioDeviceType(), "JACK");
         EXPECT_FALSE ((bool) holder.shouldMuteInput.getValue());
@@ -207,7 +217,7 @@ TEST (HolderOnJack, SettingsFileRoundTripsDeviceStateMuteAndWindow)
     missingShared->opens = false;
     VirtualMidiOutput missing (std::make_unique<RecordingPortBackend> (missingShared));
     {
-        QM::StandalonePluginHolder holder (&missing, &settings, {}, {}, QM::HolderDeviceSeams { &rig.lister, nullptr });
+        RigHolder holder (rig, &settings, &missing);
     }
     EXPECT_FALSE (settings.getBoolValue (QM::StandalonePluginHolder::Keys::virtualMidiEnabled, true));
 }
@@ -223,7 +233,7 @@ TEST (HolderOnJack, EachReopenWhilePlayingIsANewClientOfTheSameNameThatPlays)
         GTEST_SKIP() << "jackd is not installed";
 
     rig.virtualOutput.setEnabled (true);
-    QM::StandalonePluginHolder holder (&rig.virtualOutput, nullptr, {}, {}, QM::HolderDeviceSeams { &rig.lister, nullptr });
+    RigHolder holder (rig);
     ASSERT_TRUE (openJack (holder));
     Recorder recorder;
     ASSERT_TRUE (recorder.isOpen());
@@ -264,7 +274,7 @@ TEST (HolderOnJack, AServerThatGoesAwayStopsTheAudioAndLeavesNoNoteHangingAtTheP
         GTEST_SKIP() << "jackd is not installed";
 
     rig.virtualOutput.setEnabled (true);
-    QM::StandalonePluginHolder holder (&rig.virtualOutput, nullptr, {}, {}, QM::HolderDeviceSeams { &rig.lister, nullptr });
+    RigHolder holder (rig);
     ASSERT_TRUE (openJack (holder));
 
     QM::NoteSet atPort;
@@ -298,7 +308,7 @@ TEST (HolderOnJack, XrunsWhilePlayingEightNotes)
     if (! rig.server.isRunning())
         GTEST_SKIP() << "jackd is not installed";
 
-    QM::StandalonePluginHolder holder (&rig.virtualOutput, nullptr, {}, {}, QM::HolderDeviceSeams { &rig.lister, nullptr });
+    RigHolder holder (rig);
     ASSERT_TRUE (openJack (holder));
     auto& processor = dynamic_cast<Processor&> (*holder.processor);
     processor.setHostType (2);
