@@ -69,7 +69,8 @@ QM::CustomTextEditor& KeyLimit::fieldFor (Field which)
         return *slot;
 
     auto onReturn = [this, which] { commit (which, slotFor (which)->getText()); };
-    slot = std::make_unique<QM::CustomTextEditor> (fieldScale, fieldFont(), [] {}, onReturn);
+    auto onTextChange = [this, which] { fitFieldFont (which); };
+    slot = std::make_unique<QM::CustomTextEditor> (fieldScale, fieldFont(), onTextChange, onReturn);
     auto& field = *slot;
     field.setInputRestrictions (3, allowedCharacters);
     field.setJustification (juce::Justification::centred);
@@ -262,8 +263,8 @@ void KeyLimit::paintName (juce::Graphics& g, Field which)
                                            0.0f, sy, area.getY() - (float) box.getY() * sy));
     g.setOrigin (box.getPosition());
 
-    const auto font = fieldFont().withHeight ((float) box.getHeight() * fieldScale);
     const auto text = noteName (which == Field::low ? editorState.pattern->lowKey : editorState.pattern->highKey);
+    const auto font = fittedFont (text, box);
     const float lineWidth = font.getStringWidthFloat (text);
     const float textWidth = (float) std::max (1, box.getWidth() - caretRoom);
     const float x = std::max (0.0f, 0.5f * (textWidth - lineWidth));
@@ -283,10 +284,40 @@ juce::Rectangle<float> KeyLimit::fieldArea (Field which) const
     return Layout::keyLimitField.scaled ({ x, 4.0f, 23.0f, 12.0f }, (float) getWidth(), (float) getHeight());
 }
 
+juce::Font KeyLimit::fittedFont (const juce::String& text, juce::Rectangle<int> box)
+{
+    // The field's height sets the font; the widest names (C#-2, A#-1) would run past the
+    // field's width at that size, and are set smaller instead.
+    auto font = fieldFont().withHeight ((float) box.getHeight() * fieldScale);
+    const float room = (float) std::max (1, box.getWidth() - caretRoom);
+    // Widths do not shrink quite in proportion with the height: a second look settles it.
+    for (int look = 0; look < 3; ++look)
+    {
+        const float width = font.getStringWidthFloat (text);
+        if (width <= room)
+            break;
+        font = font.withHeight (font.getHeight() * room / width * (look == 0 ? 1.0f : 0.99f));
+    }
+    return font;
+}
+
+void KeyLimit::fitFieldFont (Field which)
+{
+    if (auto* field = slotFor (which).get())
+    {
+        const auto font = fittedFont (field->getText(), field->getLocalBounds());
+        if (font != field->getFont())
+            field->applyFontToAllText (font, true);
+    }
+}
+
 void KeyLimit::placeField (Field which)
 {
     if (auto* field = slotFor (which).get())
+    {
         setFloatBounds (*field, fieldArea (which));
+        fitFieldFont (which);   // the field sets its font from its height as it is laid out
+    }
 }
 
 void KeyLimit::resized()

@@ -63,6 +63,10 @@ private:
     void paintName (juce::Graphics&, Field which);
     juce::Colour textColour() const;
     static juce::Font fieldFont();
+    /** The font a name is shown in across a field of this size: the field's, or a smaller
+        one when the name would not fit. */
+    static juce::Font fittedFont (const juce::String& text, juce::Rectangle<int> box);
+    void fitFieldFont (Field which);
 
     EditorState& editorState;
     ProcessorModel& model;

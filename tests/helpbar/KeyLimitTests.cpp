@@ -62,6 +62,52 @@ TEST (KeyLimit, FieldsAcceptOnlyThreeNoteCharacters)
     EXPECT_EQ (field.getText(), "g-1");
 }
 
+// The widest names (a loaded range such as C#-2 to F#8) are set smaller so that they stay
+// inside their fields, drawn or being edited, clear of the divider between them.
+TEST (KeyLimit, TheWidestNamesStayInsideTheirFields)
+{
+    ProcessorRig rig;
+    rig.pattern().lowKey = 1;
+    rig.pattern().highKey = 126;
+    struct Size { int w, h; };
+    const Size sizes[] = { { 112, 42 }, { 336, 126 }, { 168, 60 } };   // the editor's at twice and six times its size
+    for (const int theme : { 1, 2, 3 })
+        for (const auto size : sizes)
+        {
+            SCOPED_TRACE (juce::String (theme) + ": " + juce::String (size.w) + " x " + juce::String (size.h));
+            rig.state.theme = theme;
+            KeyLimit keys (rig.state);
+            keys.setBounds (0, 0, size.w, size.h);
+            keys.applyTextColour();
+            const auto text = keys.findColour (juce::TextEditor::textColourId);
+
+            // The columns that hold text: pixels near the text colour (the frame is darker).
+            const auto image = keys.createComponentSnapshot (keys.getLocalBounds(), true, 1.0f);
+            const int divider = size.w / 2;
+            int lowRight = -1, highLeft = image.getWidth();
+            for (int y = 0; y < image.getHeight(); ++y)
+                for (int x = 0; x < image.getWidth(); ++x)
+                {
+                    const auto pixel = image.getPixelAt (x, y);
+                    const int distance = std::abs (pixel.getRed() - text.getRed()) + std::abs (pixel.getGreen() - text.getGreen())
+                                       + std::abs (pixel.getBlue() - text.getBlue());
+                    if (pixel.getAlpha() < 128 || distance > 60)
+                        continue;
+                    if (x < divider)
+                        lowRight = std::max (lowRight, x);
+                    else
+                        highLeft = std::min (highLeft, x);
+                }
+            EXPECT_GT (lowRight, divider / 2) << "the low name is drawn";
+            EXPECT_LT (lowRight, divider - 1) << "the low name ends before the divider";
+            EXPECT_GT (highLeft, divider + 1) << "the high name starts after the divider";
+
+            for (auto* field : { &keys.getLowField(), &keys.getHighField() })
+                EXPECT_LE (field->getFont().getStringWidthFloat (field->getText()), (float) field->getWidth() - 2.0f)
+                    << field->getText() << " fits its field as it is edited";
+        }
+}
+
 TEST (KeyLimit, AStateLoadShowsTheLoadedRangeSoFocusLossKeepsIt)
 {
     ProcessorRig source;
