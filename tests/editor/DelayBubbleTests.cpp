@@ -12,20 +12,8 @@ namespace
 template <typename Wanted>
 Wanted* findChild (juce::Component& root)
 {
-    for (auto* child : root.getChildren())
-    {
-        if (auto* found = dynamic_cast<Wanted*> (child))
-            return found;
-        if (auto* found = findChild<Wanted> (*child))
-            return found;
-    }
-    return nullptr;
-}
-
-/** Clearly different: a letter against its background, not a shadow's faint edge. */
-bool differs (juce::Colour a, juce::Colour b)
-{
-    return std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue()) > 60;
+    const auto parts = TestHelpers::findParts<Wanted> (root);
+    return parts.empty() ? nullptr : parts.front();
 }
 
 /** The box of a picture's pixels that are more than faintly drawn. */
@@ -111,7 +99,7 @@ TEST (DelayBubble, ScalesWithTheEditorStaysInsideItAndLeavesTheRangeCaptionsInVi
                 int letters = 0, hidden = 0;
                 for (int y = area.getY(); y < area.getBottom(); ++y)
                     for (int x = area.getX(); x < area.getRight(); ++x)
-                        if (differs (before.getPixelAt (x, y), without.getPixelAt (x, y)))
+                        if (TestHelpers::clearlyDiffer (before.getPixelAt (x, y), without.getPixelAt (x, y)))
                         {
                             ++letters;
                             hidden += before.getPixelAt (x, y) != during.getPixelAt (x, y) ? 1 : 0;

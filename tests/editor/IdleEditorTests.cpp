@@ -75,22 +75,6 @@ namespace
         return false;
     }
 
-    /** The parts below a component of a kind, found on a copy of each child list. */
-    template <typename Part>
-    std::vector<Part*> findParts (juce::Component& root)
-    {
-        std::vector<Part*> found;
-        const auto children = root.getChildren();
-        for (auto* child : children)
-        {
-            if (auto* part = dynamic_cast<Part*> (child))
-                found.push_back (part);
-            const auto below = findParts<Part> (*child);
-            found.insert (found.end(), below.begin(), below.end());
-        }
-        return found;
-    }
-
     /** One tick of the shared timer and what it posted. */
     void tick()
     {
@@ -135,7 +119,7 @@ TEST (IdleEditor, AsksForNoRepaintOverManyTicks)
         ASSERT_GT (counter->requests, 0) << "the counter sees the editor's repaints";
         // Every text editor keeps a global mouse listener, and while one exists the desktop
         // asks the X server where the pointer is ten times a second: an idle editor holds none.
-        EXPECT_TRUE (findParts<juce::TextEditor> (editor).empty());
+        EXPECT_TRUE (TestHelpers::findParts<juce::TextEditor> (editor).empty());
 
         // Idle means no input either: 100 ticks count only when no pointer event or focus
         // change came from outside from a few ticks before them (a help text follows at the

@@ -10,11 +10,6 @@
 
 namespace
 {
-    bool differs (juce::Colour a, juce::Colour b)
-    {
-        return std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue()) > 60;
-    }
-
     /** The columns where a child's pixels show: the parent rendered with it and without it. */
     juce::Range<int> inkColumns (juce::Component& parent, juce::Component& child)
     {
@@ -25,7 +20,7 @@ namespace
         juce::Range<int> columns;
         for (int x = 0; x < with.getWidth(); ++x)
             for (int y = 0; y < with.getHeight(); ++y)
-                if (differs (with.getPixelAt (x, y), without.getPixelAt (x, y)))
+                if (TestHelpers::clearlyDiffer (with.getPixelAt (x, y), without.getPixelAt (x, y)))
                 {
                     columns = columns.isEmpty() ? juce::Range<int> (x, x + 1) : columns.getUnionWith ({ x, x + 1 });
                     break;

@@ -252,13 +252,7 @@ TEST (HelpDisplay, AKeyNameClickedTakesWhatIsTypedAndTheFieldGoesAfterItsCommit)
 {
     OnScreen screen;
     auto& keys = screen.bar.getKeyLimit();
-    const auto textEditorsInKeys = [&]
-    {
-        int count = 0;
-        for (auto* child : keys.getChildren())
-            count += dynamic_cast<juce::TextEditor*> (child) != nullptr ? 1 : 0;
-        return count;
-    };
+    const auto textEditorsInKeys = [&] { return (int) TestHelpers::findParts<juce::TextEditor> (keys).size(); };
     const auto xdotool = [] (const juce::String& arguments)
     {
         EXPECT_EQ (std::system (("xdotool " + arguments).toRawUTF8()), 0) << arguments;

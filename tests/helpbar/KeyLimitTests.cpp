@@ -89,9 +89,7 @@ TEST (KeyLimit, TheWidestNamesStayInsideTheirFields)
                 for (int x = 0; x < image.getWidth(); ++x)
                 {
                     const auto pixel = image.getPixelAt (x, y);
-                    const int distance = std::abs (pixel.getRed() - text.getRed()) + std::abs (pixel.getGreen() - text.getGreen())
-                                       + std::abs (pixel.getBlue() - text.getBlue());
-                    if (pixel.getAlpha() < 128 || distance > 60)
+                    if (pixel.getAlpha() < 128 || TestHelpers::clearlyDiffer (pixel, text))
                         continue;
                     if (x < divider)
                         lowRight = std::max (lowRight, x);

@@ -30,14 +30,10 @@ namespace
         is drawn (its faint shadow aside). */
     juce::Rectangle<int> changedArea (const juce::Image& with, const juce::Image& without)
     {
-        const auto differs = [] (juce::Colour a, juce::Colour b)
-        {
-            return std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue()) > 60;
-        };
         juce::Rectangle<int> area;
         for (int y = 0; y < with.getHeight(); ++y)
             for (int x = 0; x < with.getWidth(); ++x)
-                if (differs (with.getPixelAt (x, y), without.getPixelAt (x, y)))
+                if (TestHelpers::clearlyDiffer (with.getPixelAt (x, y), without.getPixelAt (x, y)))
                     area = area.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : area.getUnion ({ x, y, 1, 1 });
         return area;
     }

@@ -23,6 +23,11 @@ namespace TestHelpers
             ZB::Events::SharedTimer::getInstance()->tick();
     }
 
+    bool clearlyDiffer (juce::Colour a, juce::Colour b)
+    {
+        return std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue()) > 60;
+    }
+
     void hideAlertWindowsIn (juce::Component& parent)
     {
         std::vector<juce::Component::SafePointer<juce::Component>> alerts;

@@ -44,6 +44,27 @@ namespace TestHelpers
         shadows, which are children of the same parent: the walk goes over a copy of the list. */
     void hideAlertWindowsIn (juce::Component& parent);
 
+    /** Every part of a kind below a component, depth first; each child list is walked on a
+        copy, so the parts found may change the lists afterwards. */
+    template <typename Part>
+    std::vector<Part*> findParts (juce::Component& root)
+    {
+        std::vector<Part*> found;
+        const auto children = root.getChildren();
+        for (auto* child : children)
+        {
+            if (auto* part = dynamic_cast<Part*> (child))
+                found.push_back (part);
+            const auto below = findParts<Part> (*child);
+            found.insert (found.end(), below.begin(), below.end());
+        }
+        return found;
+    }
+
+    /** Whether two colours are clearly apart (a letter against its background, not the faint
+        edge of a shadow): their channels differ by more than 60 in all. */
+    bool clearlyDiffer (juce::Colour a, juce::Colour b);
+
     /** Where the build put a plug-in or program (relative to the build folder). */
     juce::File getBuildFile (const juce::String& relativePath);
 
