@@ -103,15 +103,17 @@ namespace
         VirtualMidiOutput virtualOutput { std::make_unique<RecordingPortBackend> (port) };
     };
 
-    /** A holder on the rig's MIDI lister, with the rig's virtual output unless given another. */
-    struct RigHolder : QM::StandalonePluginHolder
+    /** A holder on the rig's MIDI lister, with the rig's virtual output unless given another.
+        Not a class derived from the holder: the holder starts its audio device as it is made,
+        and a derived constructor would then rewrite the object's vtable pointer under the
+        device's thread. */
+    std::unique_ptr<QM::StandalonePluginHolder> makeHolder (JackRig& rig, juce::PropertySet* settings = nullptr,
+                                                            VirtualMidiOutput* output = nullptr)
     {
-        explicit RigHolder (JackRig& rig, juce::PropertySet* settings = nullptr, VirtualMidiOutput* output = nullptr)
-            : QM::StandalonePluginHolder (output != nullptr ? output : &rig.virtualOutput, settings, {}, {},
-                                          QM::HolderDeviceSeams { &rig.lister, nullptr })
-        {
-        }
-    };
+        return std::make_unique<QM::StandalonePluginHolder> (output != nullptr ? output : &rig.virtualOutput, settings,
+                                                             juce::String(), juce::Array<QM::StandalonePluginHolder::PluginInOuts>(),
+                                                             QM::HolderDeviceSeams { &rig.lister, nullptr });
+    }
 
     bool openJack (QM::StandalonePluginHolder& holder)
     {
@@ -142,7 +144,8 @@ TEST (HolderOnJack, PlaysThePatternToThePortAndSoundToJack)
         GTEST_SKIP() << "jackd is not installed";
 
     rig.virtualOutput.setEnabled (true);
-    RigHolder holder (rig);
+    const auto made = makeHolder (rig);
+    auto& holder = *made;
     ASSERT_TRUE (openJack (holder)) << "the JACK server should be a device";
 
     auto& processor = dynamic_cast<Processor&> (*holder.processor);
@@ -181,7 +184,8 @@ TEST (HolderOnJack, SettingsFileRoundTripsDeviceStateMuteAndWindow)
     juce::PropertiesFile settings (file, options);
 
     {
-        RigHolder holder (rig, &settings);
+        const auto made = makeHolder (rig, &settings);
+        auto& holder = *made;
         ASSERT_TRUE (openJack (holder));
         // Chosen, as in the settings dialog: from now on the manager has a state to save.
         auto setup = holder.deviceManager.getAudioDeviceSetup();
@@ -203,7 +207,8 @@ TEST (HolderOnJack, SettingsFileRoundTripsDeviceStateMuteAndWindow)
     // The next start reopens JACK from the file and keeps the switches.
     rig.virtualOutput.setEnabled (false);
     {
-        RigHolder holder (rig, &settings);
+        const auto made = makeHolder (rig, &settings);
+        auto& holder = *made;
         EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return holder.deviceManager.getCurrentAudioDevice() != nullptr; }));
         EXPECT_EQ (holder.deviceManager.getCurrentAudioDeviceType(), "JACK");
         EXPECT_FALSE ((bool) holder.shouldMuteInput.getValue());
@@ -217,7 +222,7 @@ TEST (HolderOnJack, SettingsFileRoundTripsDeviceStateMuteAndWindow)
     missingShared->opens = false;
     VirtualMidiOutput missing (std::make_unique<RecordingPortBackend> (missingShared));
     {
-        RigHolder holder (rig, &settings, &missing);
+        const auto made = makeHolder (rig, &settings, &missing);
     }
     EXPECT_FALSE (settings.getBoolValue (QM::StandalonePluginHolder::Keys::virtualMidiEnabled, true));
 }
@@ -233,7 +238,8 @@ TEST (HolderOnJack, EachReopenWhilePlayingIsANewClientOfTheSameNameThatPlays)
         GTEST_SKIP() << "jackd is not installed";
 
     rig.virtualOutput.setEnabled (true);
-    RigHolder holder (rig);
+    const auto made = makeHolder (rig);
+    auto& holder = *made;
     ASSERT_TRUE (openJack (holder));
     Recorder recorder;
     ASSERT_TRUE (recorder.isOpen());
@@ -274,7 +280,8 @@ TEST (HolderOnJack, AServerThatGoesAwayStopsTheAudioAndLeavesNoNoteHangingAtTheP
         GTEST_SKIP() << "jackd is not installed";
 
     rig.virtualOutput.setEnabled (true);
-    RigHolder holder (rig);
+    const auto made = makeHolder (rig);
+    auto& holder = *made;
     ASSERT_TRUE (openJack (holder));
 
     QM::NoteSet atPort;
@@ -308,7 +315,8 @@ TEST (HolderOnJack, XrunsWhilePlayingEightNotes)
     if (! rig.server.isRunning())
         GTEST_SKIP() << "jackd is not installed";
 
-    RigHolder holder (rig);
+    const auto made = makeHolder (rig);
+    auto& holder = *made;
     ASSERT_TRUE (openJack (holder));
     auto& processor = dynamic_cast<Processor&> (*holder.processor);
     processor.setHostType (2);
