@@ -115,6 +115,28 @@ namespace
                                                              QM::HolderDeviceSeams { &rig.lister, nullptr });
     }
 
+    /** Each test has a private JACK server (and is skipped without jackd). */
+    class HolderOnJack : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            if (! rig.server.isRunning())
+                GTEST_SKIP() << "jackd is not installed";
+        }
+
+        /** The holder most tests play through: the rig's virtual MIDI output on. */
+        QM::StandalonePluginHolder& playingHolder()
+        {
+            rig.virtualOutput.setEnabled (true);
+            played = makeHolder (rig);
+            return *played;
+        }
+
+        JackRig rig;
+        std::unique_ptr<QM::StandalonePluginHolder> played;
+    };
+
     bool openJack (QM::StandalonePluginHolder& holder)
     {
         auto& manager = holder.deviceManager;
@@ -137,15 +159,9 @@ namespace
     }
 }
 
-TEST (HolderOnJack, PlaysThePatternToThePortAndSoundToJack)
+TEST_F (HolderOnJack, PlaysThePatternToThePortAndSoundToJack)
 {
-    JackRig rig;
-    if (! rig.server.isRunning())
-        GTEST_SKIP() << "jackd is not installed";
-
-    rig.virtualOutput.setEnabled (true);
-    const auto made = makeHolder (rig);
-    auto& holder = *made;
+    auto& holder = playingHolder();
     ASSERT_TRUE (openJack (holder)) << "the JACK server should be a device";
 
     auto& processor = dynamic_cast<Processor&> (*holder.processor);
@@ -172,12 +188,8 @@ TEST (HolderOnJack, PlaysThePatternToThePortAndSoundToJack)
     EXPECT_GT (recorder.peak.load(), 0.01f) << "the sampler sounds on the program's JACK ports";
 }
 
-TEST (HolderOnJack, SettingsFileRoundTripsDeviceStateMuteAndWindow)
+TEST_F (HolderOnJack, SettingsFileRoundTripsDeviceStateMuteAndWindow)
 {
-    JackRig rig;
-    if (! rig.server.isRunning())
-        GTEST_SKIP() << "jackd is not installed";
-
     const auto file = TestHelpers::makeTempFolder ("settings").getChildFile ("Tindral.settings");
     juce::PropertiesFile::Options options;
     options.storageFormat = juce::PropertiesFile::storeAsXML;
@@ -231,15 +243,9 @@ TEST (HolderOnJack, SettingsFileRoundTripsDeviceStateMuteAndWindow)
 // Closing stops the JACK client's thread by cancelling it, which may land while that thread
 // holds the device's callback lock: a device that is reopened as it was would then wait
 // forever for that lock. Each reopen is a client of its own, under the same name, that plays.
-TEST (HolderOnJack, EachReopenWhilePlayingIsANewClientOfTheSameNameThatPlays)
+TEST_F (HolderOnJack, EachReopenWhilePlayingIsANewClientOfTheSameNameThatPlays)
 {
-    JackRig rig;
-    if (! rig.server.isRunning())
-        GTEST_SKIP() << "jackd is not installed";
-
-    rig.virtualOutput.setEnabled (true);
-    const auto made = makeHolder (rig);
-    auto& holder = *made;
+    auto& holder = playingHolder();
     ASSERT_TRUE (openJack (holder));
     Recorder recorder;
     ASSERT_TRUE (recorder.isOpen());
@@ -273,15 +279,9 @@ TEST (HolderOnJack, EachReopenWhilePlayingIsANewClientOfTheSameNameThatPlays)
     }
 }
 
-TEST (HolderOnJack, AServerThatGoesAwayStopsTheAudioAndLeavesNoNoteHangingAtThePort)
+TEST_F (HolderOnJack, AServerThatGoesAwayStopsTheAudioAndLeavesNoNoteHangingAtThePort)
 {
-    JackRig rig;
-    if (! rig.server.isRunning())
-        GTEST_SKIP() << "jackd is not installed";
-
-    rig.virtualOutput.setEnabled (true);
-    const auto made = makeHolder (rig);
-    auto& holder = *made;
+    auto& holder = playingHolder();
     ASSERT_TRUE (openJack (holder));
 
     QM::NoteSet atPort;
@@ -305,15 +305,11 @@ TEST (HolderOnJack, AServerThatGoesAwayStopsTheAudioAndLeavesNoNoteHangingAtTheP
 
 // The figure for the notes: jackd's xrun reports over a long run with 8 held notes
 // through the sampler. Runs only when TINDRAL_XRUN_SECONDS is set.
-TEST (HolderOnJack, XrunsWhilePlayingEightNotes)
+TEST_F (HolderOnJack, XrunsWhilePlayingEightNotes)
 {
     const auto seconds = juce::SystemStats::getEnvironmentVariable ("TINDRAL_XRUN_SECONDS", {}).getIntValue();
     if (seconds <= 0)
         GTEST_SKIP() << "set TINDRAL_XRUN_SECONDS to measure";
-
-    JackRig rig;
-    if (! rig.server.isRunning())
-        GTEST_SKIP() << "jackd is not installed";
 
     const auto made = makeHolder (rig);
     auto& holder = *made;
