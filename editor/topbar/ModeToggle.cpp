@@ -9,7 +9,7 @@ namespace
     const char* const leftArrowPath = "m 8 0 l 8 8 l 0 4 z";
     const char* const rightArrowPath = "m 0 0 l 8 4 l 0 8 z";
 
-    const char* const dawHelp = "^1Mode: DAW^2 - the pattern follows the host's song position and plays while the host plays.";
+    const char* const dawHelp = "^1Mode: DAW^2 - the pattern plays in the host's tempo, keeps its time across presses and starts from its first step when the host's transport starts.";
     const char* const shapeHoldHelp = "^1Mode: SHAPE HOLD^2 - the step's shape keeps playing while the keys are held.";
 }
 

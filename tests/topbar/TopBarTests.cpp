@@ -79,7 +79,12 @@ TEST (ModeToggle, followsTheParameterWithoutWritingBackAndTheSameModeWritesNothi
     EXPECT_EQ (rig.model.parameters.mode->getIndex(), dawMode);
     EXPECT_EQ (gestures.gestures, 1);
     EXPECT_EQ (rig.model.currentStep.load(), -1);
-    EXPECT_FALSE (toggle.getHelpText().isEmpty());
+
+    // DAW follows the host's tempo and the start of its transport, not its song position:
+    // the help says what plays.
+    const auto dawHelp = toggle.getHelpText();
+    EXPECT_TRUE (dawHelp.contains ("tempo") && dawHelp.contains ("transport starts")) << dawHelp;
+    EXPECT_FALSE (dawHelp.containsIgnoreCase ("song position")) << dawHelp;
 }
 
 //==============================================================================
