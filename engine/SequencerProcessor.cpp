@@ -66,7 +66,13 @@ bool SequencerProcessor::restoreState (const void* data, int sizeInBytes)
     editorState.beforePatternReplaced();
     const bool restored = PluginState::read (data, sizeInBytes, [this] (ZB::Reflector& reflector) { reflectState (reflector); });
     if (restored)
+    {
         capture.setTargetFile (editorState.captureFile);
+        // The restore set every value without telling anyone, as it is no edit: the host
+        // is asked to read them now (a VST2 host's display update; a VST3 host is also
+        // told by the framework when it passes the state on to the controller).
+        updateHostDisplay (ChangeDetails().withParameterInfoChanged (true));
+    }
     return restored;
 }
 

@@ -24,7 +24,9 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
-    /** Restores from a state block; a refused block changes nothing and gives false. */
+    /** Restores from a state block; a refused block changes nothing and gives false.
+        The values it sets are reported to nobody as edits; the host is asked to read
+        them afterwards. */
     bool restoreState (const void* data, int sizeInBytes);
 
     /** The one visitor of the saved state, for both directions: the model, the editor

@@ -80,12 +80,8 @@ void Parameters::restore (ZB::Reflector* node)
         if (applied[e])
             continue;
 
+        // Quietly, as every value a restore sets (ZB::Reflector::reflectParameter).
         auto& parameter = *entries[e].holder->get();
-        const auto value = parameter.getDefaultValue();
-        if (parameter.getValue() != value)
-        {
-            parameter.setValue (value);
-            parameter.sendValueChangedMessageToListeners (value);
-        }
+        parameter.setValue (parameter.getDefaultValue());
     }
 }

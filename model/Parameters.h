@@ -20,12 +20,14 @@ public:
     ~Parameters() override;
 
     /** One "Param" child per listed parameter: its ID under "Name" and its display
-        text under "Value". Loading applies every child that names a parameter exactly. */
+        text under "Value". Loading applies every child that names a parameter exactly,
+        telling nobody. */
     void reflect (ZB::Reflector& reflector) override;
 
     /** Loads a whole restored state's "Params" node (null when the state has none):
         the listed parameters it names take its values, every other one goes back to
-        its default, so nothing the host set before the restore survives it. */
+        its default, so nothing the host set before the restore survives it. Nobody is
+        told: a restore is no edit (the restorer asks the host to read the values). */
     void restore (ZB::Reflector* node);
 
     ZB::Audio::ParamHolder<juce::AudioParameterChoice> mode;

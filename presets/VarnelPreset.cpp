@@ -39,7 +39,7 @@ ZB::Presets::RootFolders VarnelPreset::getRootFolders() const
     return ZB::kindRootFolders ("Patterns");
 }
 
-void VarnelPreset::reflectBody (ZB::Reflector& reflector, bool)
+void VarnelPreset::reflectBody (ZB::Reflector& reflector, bool asFile)
 {
     auto values = currentValues (parameters);
     reflector.reflect ("Arp", values.arp);
@@ -59,11 +59,20 @@ void VarnelPreset::reflectBody (ZB::Reflector& reflector, bool)
     if (reflector.isSaving())
         return;
 
-    // Kept to each parameter's own range, whatever the file says.
-    parameters.arp.set (values.arp);
-    parameters.tempoMultiplier.set (juce::jlimit (0, parameters.tempoMultiplier->choices.size() - 1, values.tempoMultiplier));
-    parameters.globalTranspose.set (juce::jlimit (parameters.globalTranspose->getRange().getStart(),
-                                                  parameters.globalTranspose->getRange().getEnd(), values.transpose));
-    parameters.globalVelocity.set (juce::jlimit (parameters.globalVelocity->getRange().getStart(),
-                                                 parameters.globalVelocity->getRange().getEnd(), values.velocity));
+    // Kept to each parameter's own range, whatever the file says. A preset chosen by the
+    // musician is an edit the host hears of; the same body inside a restored plug-in
+    // state is not (the host reads the restored values itself).
+    auto apply = [asFile] (auto& holder, auto value)
+    {
+        if (asFile)
+            holder.set (value);
+        else
+            holder.restore (value);
+    };
+    apply (parameters.arp, values.arp);
+    apply (parameters.tempoMultiplier, juce::jlimit (0, parameters.tempoMultiplier->choices.size() - 1, values.tempoMultiplier));
+    apply (parameters.globalTranspose, juce::jlimit (parameters.globalTranspose->getRange().getStart(),
+                                                     parameters.globalTranspose->getRange().getEnd(), values.transpose));
+    apply (parameters.globalVelocity, juce::jlimit (parameters.globalVelocity->getRange().getStart(),
+                                                    parameters.globalVelocity->getRange().getEnd(), values.velocity));
 }

@@ -44,16 +44,9 @@ void ForwardingParameter::setTarget (juce::AudioProcessorParameter* newTarget, b
 
 void ForwardingParameter::restoreValue (float newValue)
 {
-    bool linked = false;
-    {
-        const juce::ScopedLock sl (lock);
-        storedValue = newValue;
-        linked = target.load() != nullptr;
-    }
-
-    // Outside the slot lock, like every notification of ours.
-    if (! linked)
-        sendValueChangedMessageToListeners (newValue);
+    // Nobody is told: a restore is no edit, and the host reads the values afterwards.
+    const juce::ScopedLock sl (lock);
+    storedValue = newValue;
 }
 
 juce::AudioProcessorParameter* ForwardingParameter::getTarget() const

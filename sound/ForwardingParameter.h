@@ -25,9 +25,9 @@ public:
     void setTarget (juce::AudioProcessorParameter* newTarget, bool tellHost = true);
     juce::AudioProcessorParameter* getTarget() const;
     int getTargetIndex() const;
-    /** A restored state's value for this slot. While unlinked the parameter takes it
-        and tells its listeners (the host); while linked the hosted parameter keeps its
-        own value and this one is what the slot shows once the link goes. */
+    /** A restored state's value for this slot, told to nobody (a restore is no edit).
+        While unlinked the parameter shows it; while linked the hosted parameter keeps
+        its own value and this one is what the slot shows once the link goes. */
     void restoreValue (float newValue);
 
     /** What an unlinked slot reports as its default. */

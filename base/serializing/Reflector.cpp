@@ -159,9 +159,9 @@ namespace ZB
             if (! std::isfinite (newValue))
                 return;
 
-            const auto limited = juce::jlimit (0.0f, 1.0f, newValue);
-            parameter.setValue (limited);
-            parameter.sendValueChangedMessageToListeners (limited);
+            // Told to the host as an edit, a restore would mark a project that just opened
+            // as changed; the restorer asks the host to read the values afterwards instead.
+            parameter.setValue (juce::jlimit (0.0f, 1.0f, newValue));
         }
     }
 

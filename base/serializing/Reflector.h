@@ -44,7 +44,9 @@ namespace ZB
         /** Loading keeps the field unless the text is an absolute path on this system. */
         void reflect (const juce::String& key, juce::File& value);
 
-        /** Saves the parameter's display text; loading converts it back and tells the listeners. */
+        /** Saves the parameter's display text; loading converts it back and tells nobody:
+            a load restores a state, which is no edit, and the host reads the values itself
+            afterwards. */
         void reflectParameter (const juce::String& key, juce::AudioProcessorParameter& parameter);
 
         /** A list of ints: one child "key" per element, each with the attribute "value". */

@@ -60,6 +60,28 @@ TEST (ParamHolder, setNotifiesOnlyOnAChangeOfThePlainValue)
     holder->removeListener (&listener);
 }
 
+// A restore takes the values as set does (snapped into the range) and tells nobody:
+// it is no edit, the host reads the values itself afterwards.
+TEST (ParamHolder, restoreTakesTheValueAsSetDoesAndTellsNobody)
+{
+    ParamHolder<juce::AudioParameterInt> transpose (new juce::AudioParameterInt ({ "t", 1 }, "t", -24, 24, 0));
+    ParamHolder<juce::AudioParameterBool> arp (new juce::AudioParameterBool ({ "b", 1 }, "b", false));
+    CountingListener listener;
+    transpose->addListener (&listener);
+    arp->addListener (&listener);
+
+    transpose.restore (30);
+    EXPECT_EQ (transpose->get(), 24);
+    transpose.restore (-3);
+    EXPECT_EQ (transpose->get(), -3);
+    arp.restore (true);
+    EXPECT_TRUE (arp->get());
+    EXPECT_EQ (listener.changes, 0);
+
+    transpose->removeListener (&listener);
+    arp->removeListener (&listener);
+}
+
 TEST (ParamHolder, boolAtExactlyHalfReadsAsTrue)
 {
     ParamHolder<juce::AudioParameterBool> holder (new juce::AudioParameterBool ({ "b", 1 }, "b", false));

@@ -164,7 +164,8 @@ TEST (Reflector, loaderOnAnInvalidTreeReadsAsEmpty)
     EXPECT_TRUE (loader.getProperty ("a").isVoid());
 }
 
-TEST (Reflector, parameterTextRoundTripTellsListeners)
+// Loading restores a state, which is no edit: the value is taken and nobody is told.
+TEST (Reflector, parameterTextRoundTripTellsNoListenerWhenLoading)
 {
     juce::AudioParameterChoice choice ({ "TempoMultiplier", 1 }, "Tempo", { "1/2", "1", "2" }, 1);
     TreeSaver saver ("Params");
@@ -183,7 +184,7 @@ TEST (Reflector, parameterTextRoundTripTellsListeners)
     TreeLoader loader (saver.tree);
     loader.reflectParameter ("TempoMultiplier", choice);
     EXPECT_EQ (choice.getIndex(), 2);
-    EXPECT_EQ (listener.changes, 1);
+    EXPECT_EQ (listener.changes, 0);
     choice.removeListener (&listener);
 }
 

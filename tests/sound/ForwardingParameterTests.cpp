@@ -83,15 +83,16 @@ TEST_F (Forwarding, linkingTakesTheTargetsValueAndForwardsBothWays)
     owner.slot (0).removeListener (&hostSide);
 }
 
-TEST_F (Forwarding, aRestoredValueShowsWhileUnlinkedAndNeverReachesATarget)
+TEST_F (Forwarding, aRestoredValueShowsWhileUnlinkedQuietlyAndNeverReachesATarget)
 {
     Recorder hostSide;
     owner.slot (2).addListener (&hostSide);
     owner.slot (2).setValue (0.8f);
+    const int heardBefore = hostSide.values.load();
     owner.slot (2).restoreValue (0.1f);
     EXPECT_FLOAT_EQ (owner.slot (2).getValue(), 0.1f);
-    EXPECT_EQ (hostSide.values.load(), 1);
-    EXPECT_FLOAT_EQ (hostSide.last.load(), 0.1f);
+    // A restore is no edit: the host reads the value itself afterwards.
+    EXPECT_EQ (hostSide.values.load(), heardBefore);
 
     // Linked, the hosted parameter keeps its own value; the restored one stands in once the link goes.
     hosted.param (7)->setValueNotifyingHost (0.6f);

@@ -13,8 +13,18 @@
 #define FST2VST 1
 #define FST_DONT_DEPRECATE_UNKNOWN 1
 #define VstSpeakerArrangement TindralFstSpeakerArrangementFlexible
+#define audioMasterUpdateDisplay tindralFstUpdateDisplayUnnumbered
 #include <pluginterfaces/fst/fst.h>
+#undef audioMasterUpdateDisplay
 #undef VstSpeakerArrangement
+
+/*  The clean-room header knows no number for a plug-in's request that the host
+    refresh its display (it makes one up above 100000, which no host answers). VST 2.4
+    hosts know it as 42, between audioMasterGetDirectory (41) and audioMasterBeginEdit
+    (43): a plug-in asks with it after a restore, when the host must read the values
+    again, and a hosted plug-in's request is recognised by it.
+*/
+inline constexpr AudioMasterOpcodesX audioMasterUpdateDisplay = static_cast<AudioMasterOpcodesX> (42);
 
 struct VstSpeakerArrangement
 {

@@ -1,0 +1,248 @@
+#pragma once
+// A VST3 host of the smallest kind: it loads a plug-in bundle's module, makes its
+// component and edit controller, connects them, gives them a saved state as a host
+// does when it opens a project, and counts what the controller reports through the
+// host's component handler. The framework's own host cannot tell these reports from
+// its own refresh of the values, so this one stands between.
+#include <juce_audio_processors/juce_audio_processors.h>
+#define JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY 1
+#include <juce_audio_processors/format_types/juce_VST3Headers.h>
+#undef JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY
+#include <dlfcn.h>
+#include <atomic>
+
+namespace HostReports
+{
+    using namespace Steinberg;
+
+    /** The handler a host gives the controller: every edit and restart request counted. */
+    class CountingHandler : public Vst::IComponentHandler
+    {
+    public:
+        std::atomic<int> begun { 0 }, performed { 0 }, ended { 0 }, valueRestarts { 0 };
+
+        int edits() const { return begun.load() + performed.load() + ended.load(); }
+        void clear() { begun = performed = ended = valueRestarts = 0; }
+
+        tresult PLUGIN_API beginEdit (Vst::ParamID) override { ++begun; return kResultOk; }
+        tresult PLUGIN_API performEdit (Vst::ParamID, Vst::ParamValue) override { ++performed; return kResultOk; }
+        tresult PLUGIN_API endEdit (Vst::ParamID) override { ++ended; return kResultOk; }
+        tresult PLUGIN_API restartComponent (int32 flags) override
+        {
+            if ((flags & Vst::kParamValuesChanged) != 0)
+                ++valueRestarts;
+            return kResultOk;
+        }
+
+        // Lives as long as the host; the plug-in's references do not own it.
+        tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
+        {
+            if (FUnknownPrivate::iidEqual (iid, Vst::IComponentHandler::iid) || FUnknownPrivate::iidEqual (iid, FUnknown::iid))
+            {
+                *obj = static_cast<Vst::IComponentHandler*> (this);
+                return kResultOk;
+            }
+            *obj = nullptr;
+            return kNoInterface;
+        }
+        uint32 PLUGIN_API addRef() override { return 1; }
+        uint32 PLUGIN_API release() override { return 1; }
+    };
+
+    /** The host as the plug-in sees it: a name, and no objects made for it. */
+    class Application : public Vst::IHostApplication
+    {
+    public:
+        tresult PLUGIN_API getName (Vst::String128 name) override
+        {
+            const juce::String ours ("Tindral test host");
+            for (int i = 0; i <= ours.length(); ++i)
+                name[i] = (Vst::TChar) ours[i];
+            return kResultOk;
+        }
+        tresult PLUGIN_API createInstance (TUID, TUID, void** obj) override { *obj = nullptr; return kNotImplemented; }
+
+        tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
+        {
+            if (FUnknownPrivate::iidEqual (iid, Vst::IHostApplication::iid) || FUnknownPrivate::iidEqual (iid, FUnknown::iid))
+            {
+                *obj = static_cast<Vst::IHostApplication*> (this);
+                return kResultOk;
+            }
+            *obj = nullptr;
+            return kNoInterface;
+        }
+        uint32 PLUGIN_API addRef() override { return 1; }
+        uint32 PLUGIN_API release() override { return 1; }
+    };
+
+    /** A read-only stream over a block, as a host hands a project's saved state. */
+    class BlockStream : public IBStream
+    {
+    public:
+        explicit BlockStream (const juce::MemoryBlock& b) : block (b) {}
+
+        tresult PLUGIN_API read (void* buffer, int32 numBytes, int32* numBytesRead) override
+        {
+            const auto count = (int32) juce::jlimit<juce::int64> (0, (juce::int64) block.getSize() - position, numBytes);
+            std::memcpy (buffer, static_cast<const char*> (block.getData()) + position, (size_t) count);
+            position += count;
+            if (numBytesRead != nullptr)
+                *numBytesRead = count;
+            return kResultOk;
+        }
+        tresult PLUGIN_API write (void*, int32, int32*) override { return kResultFalse; }
+        tresult PLUGIN_API seek (int64 pos, int32 mode, int64* result) override
+        {
+            const juce::int64 base = mode == kIBSeekSet ? 0 : mode == kIBSeekCur ? position : (juce::int64) block.getSize();
+            position = juce::jlimit<juce::int64> (0, (juce::int64) block.getSize(), base + pos);
+            if (result != nullptr)
+                *result = position;
+            return kResultOk;
+        }
+        tresult PLUGIN_API tell (int64* pos) override { if (pos != nullptr) *pos = position; return kResultOk; }
+
+        tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
+        {
+            if (FUnknownPrivate::iidEqual (iid, IBStream::iid) || FUnknownPrivate::iidEqual (iid, FUnknown::iid))
+            {
+                *obj = static_cast<IBStream*> (this);
+                return kResultOk;
+            }
+            *obj = nullptr;
+            return kNoInterface;
+        }
+        uint32 PLUGIN_API addRef() override { return 1; }
+        uint32 PLUGIN_API release() override { return 1; }
+
+    private:
+        const juce::MemoryBlock& block;
+        juce::int64 position = 0;
+    };
+
+    class Vst3Host
+    {
+    public:
+        explicit Vst3Host (const juce::File& bundle)
+        {
+            const auto module = bundle.getChildFile ("Contents/x86_64-linux").getChildFile (bundle.getFileNameWithoutExtension() + ".so");
+            library = dlopen (module.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
+            if (library == nullptr)
+                return;
+
+            using ModuleEntry = bool (*) (void*);
+            using GetFactory = IPluginFactory* (*)();
+            auto entry = reinterpret_cast<ModuleEntry> (dlsym (library, "ModuleEntry"));
+            auto getFactory = reinterpret_cast<GetFactory> (dlsym (library, "GetPluginFactory"));
+            if (entry == nullptr || getFactory == nullptr || ! entry (library))
+                return;
+            entered = true;
+
+            factory = getFactory();
+            if (factory == nullptr)
+                return;
+
+            for (int32 i = 0; i < factory->countClasses() && component == nullptr; ++i)
+            {
+                PClassInfo info;
+                if (factory->getClassInfo (i, &info) == kResultOk && std::strcmp (info.category, kVstAudioEffectClass) == 0)
+                    factory->createInstance (info.cid, Vst::IComponent::iid, (void**) &component);
+            }
+            if (component == nullptr || component->initialize (&application) != kResultOk)
+                return;
+
+            TUID controllerId;
+            if (component->getControllerClassId (controllerId) != kResultOk
+                || factory->createInstance (controllerId, Vst::IEditController::iid, (void**) &controller) != kResultOk
+                || controller == nullptr || controller->initialize (&application) != kResultOk)
+                return;
+
+            component->queryInterface (Vst::IConnectionPoint::iid, (void**) &componentPoint);
+            controller->queryInterface (Vst::IConnectionPoint::iid, (void**) &controllerPoint);
+            if (componentPoint != nullptr && controllerPoint != nullptr)
+            {
+                componentPoint->connect (controllerPoint);
+                controllerPoint->connect (componentPoint);
+            }
+            controller->setComponentHandler (&handler);
+        }
+
+        ~Vst3Host()
+        {
+            if (controller != nullptr)
+                controller->setComponentHandler (nullptr);
+            if (componentPoint != nullptr && controllerPoint != nullptr)
+            {
+                componentPoint->disconnect (controllerPoint);
+                controllerPoint->disconnect (componentPoint);
+            }
+            for (auto* point : { componentPoint, controllerPoint })
+                if (point != nullptr)
+                    point->release();
+            if (controller != nullptr)
+            {
+                controller->terminate();
+                controller->release();
+            }
+            if (component != nullptr)
+            {
+                component->terminate();
+                component->release();
+            }
+            if (factory != nullptr)
+                factory->release();
+            if (library != nullptr)
+            {
+                if (entered)
+                    if (auto exit = reinterpret_cast<bool (*)()> (dlsym (library, "ModuleExit")))
+                        exit();
+                dlclose (library);
+            }
+        }
+
+        bool isLoaded() const { return controller != nullptr; }
+
+        /** Component first, then the controller from the same bytes, as hosts do. */
+        void restore (const juce::MemoryBlock& state)
+        {
+            BlockStream forComponent (state), forController (state);
+            component->setState (&forComponent);
+            controller->setComponentState (&forController);
+        }
+
+        juce::MemoryBlock componentState()
+        {
+            auto* stream = new MemoryStream();
+            component->getState (stream);
+            juce::MemoryBlock block (stream->getData(), (size_t) stream->getSize());
+            stream->release();
+            return block;
+        }
+
+        /** The host's view: each parameter's title and normalised value, as the controller tells them. */
+        juce::StringPairArray values()
+        {
+            juce::StringPairArray result;
+            for (int32 i = 0; i < controller->getParameterCount(); ++i)
+            {
+                Vst::ParameterInfo info {};
+                if (controller->getParameterInfo (i, info) == kResultOk)
+                    result.set (juce::String (juce::CharPointer_UTF16 ((const juce::CharPointer_UTF16::CharType*) info.title)),
+                                juce::String (controller->getParamNormalized (info.id), 4));
+            }
+            return result;
+        }
+
+        CountingHandler handler;
+
+    private:
+        Application application;
+        void* library = nullptr;
+        bool entered = false;
+        IPluginFactory* factory = nullptr;
+        Vst::IComponent* component = nullptr;
+        Vst::IEditController* controller = nullptr;
+        Vst::IConnectionPoint* componentPoint = nullptr;
+        Vst::IConnectionPoint* controllerPoint = nullptr;
+    };
+}
