@@ -1,13 +1,37 @@
 #include "RegularFiles.h"
 #include <cerrno>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace ZB
 {
     namespace
     {
+        /** The kernel's own views (processes, devices, control groups, tracing) show their
+            "files" as regular ones, but make them as they are read: their sizes say nothing
+            (/proc/self/maps has none) and what they hold is no file anybody saved. */
+        bool storesFiles (const struct statfs& fs)
+        {
+            switch ((unsigned long) fs.f_type)
+            {
+                case PROC_SUPER_MAGIC: case SYSFS_MAGIC: case DEBUGFS_MAGIC: case TRACEFS_MAGIC:
+                case SECURITYFS_MAGIC: case CGROUP_SUPER_MAGIC: case CGROUP2_SUPER_MAGIC:
+                case EFIVARFS_MAGIC: case BPF_FS_MAGIC:
+                    return false;
+                default:
+                    return true;
+            }
+        }
+
+        bool isOnAFileSystemThatStoresFiles (int fd)
+        {
+            struct statfs fs {};
+            return ::fstatfs (fd, &fs) == 0 && storesFiles (fs);
+        }
+
         /** A descriptor of the file when it is a regular file, still in non-blocking mode
             (which reads of a regular file do not heed), with the look at what was opened;
             -1 for anything else. */
@@ -24,7 +48,7 @@ namespace ZB
             if (fd < 0)
                 return -1;
 
-            if (::fstat (fd, &info) != 0 || ! S_ISREG (info.st_mode))
+            if (::fstat (fd, &info) != 0 || ! S_ISREG (info.st_mode) || ! isOnAFileSystemThatStoresFiles (fd))
             {
                 ::close (fd);
                 return -1;
@@ -49,6 +73,15 @@ namespace ZB
             return -1;
         }
         return fd;
+    }
+
+    bool isRegularFile (const juce::File& file)
+    {
+        const auto path = file.getFullPathName();
+        struct stat info {};
+        struct statfs fs {};
+        return path.isNotEmpty() && ::stat (path.toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode)
+               && ::statfs (path.toRawUTF8(), &fs) == 0 && storesFiles (fs);
     }
 
     RegularFileInputStream::RegularFileInputStream (const juce::File& file)

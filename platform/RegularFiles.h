@@ -9,10 +9,13 @@
 namespace ZB
 {
     /** A read-only descriptor of the file when it is a regular file (a symbolic link to one
-        counts), in blocking mode and closed on exec; -1 for anything else, and when it
+        counts; a file of the kernel's own views, such as /proc or /sys, does not), in blocking mode and closed on exec; -1 for anything else, and when it
         cannot be opened. Never waits: a pipe is opened without waiting for a writer, seen
         for what it is and closed again. The caller closes the descriptor. */
     int openRegularFile (const juce::File& file);
+
+    /** True when the file is a regular file as openRegularFile takes it (looked at, not opened). */
+    bool isRegularFile (const juce::File& file);
 
     /** The framework's input stream over a file opened as openRegularFile opens it: reads
         nothing (openedOk false) from anything but a regular file. */

@@ -1,5 +1,6 @@
 #include "CustomKnownPluginList.h"
 #include "DefaultBlacklist.h"
+#include "platform/FileReplacement.h"
 #include "platform/PluginXml.h"
 #include "platform/RegularFiles.h"
 #include "platform/SafeXml.h"
@@ -33,45 +34,20 @@ namespace PluginScanner
         }
 
         // How many of the lines, counted from the front or from the back, one blacklist file
-        // holds: joined by line feeds, as UTF-8, within the reader's limit. A line counts at
-        // least one byte, so no more than ZB::maxBlacklistedFiles fit.
-        int numLinesThatFit (const juce::StringArray& lines, bool fromBack)
+        // holds: joined by line feeds, within the reader's limit. A line counts at least one
+        // byte, so no more than ZB::maxBlacklistedFiles fit.
+        int numLinesThatFit (const std::vector<BlacklistFileText::Line>& lines, bool fromBack)
         {
             juce::int64 bytes = -1;
-            for (int n = 0; n < lines.size(); ++n)
+            const auto count = lines.size();
+            for (size_t n = 0; n < count; ++n)
             {
-                const auto& line = lines.getReference (fromBack ? lines.size() - 1 - n : n);
-                bytes += juce::jmax ((juce::int64) 1, (juce::int64) line.getNumBytesAsUTF8()) + 1;
+                const auto& line = lines[fromBack ? count - 1 - n : n];
+                bytes += juce::jmax ((juce::int64) 1, (juce::int64) line.size()) + 1;
                 if (bytes > ZB::SafeXml::maxTextFileBytes)
-                    return n;
+                    return (int) n;
             }
-            return lines.size();
-        }
-
-        // The start of a file that was read only in part, cut after its last line break, so
-        // that neither a line nor a character is cut in two.
-        void cutAfterLastLine (juce::MemoryBlock& bytes)
-        {
-            const auto* b = static_cast<const juce::uint8*> (bytes.getData());
-            const auto size = bytes.getSize();
-            const bool littleEndian = size >= 2 && b[0] == 0xff && b[1] == 0xfe;
-            const bool bigEndian = size >= 2 && b[0] == 0xfe && b[1] == 0xff;
-            size_t end = 0;
-
-            if (littleEndian || bigEndian)
-            {
-                for (size_t i = 2; i + 1 < size; i += 2)
-                    if (b[i + (littleEndian ? 0 : 1)] == '\n' && b[i + (littleEndian ? 1 : 0)] == 0)
-                        end = i + 2;
-            }
-            else
-            {
-                for (size_t i = 0; i < size; ++i)
-                    if (b[i] == '\n')
-                        end = i + 1;
-            }
-
-            bytes.setSize (end);
+            return (int) count;
         }
 
         int compareForSort (const juce::PluginDescription& a, const juce::PluginDescription& b,
@@ -361,8 +337,12 @@ namespace PluginScanner
 
     juce::StringArray CustomKnownPluginList::readBlacklistFile()
     {
-        auto read = readBlacklistLines();
-        return read ? std::move (read->lines) : juce::StringArray();
+        juce::StringArray entries;
+        if (const auto read = readBlacklistLines())
+            for (const auto& line : read->lines)
+                if (auto entry = BlacklistFileText::entryOf (line))
+                    entries.add (std::move (*entry));
+        return entries;
     }
 
     std::optional<CustomKnownPluginList::BlacklistLines> CustomKnownPluginList::readBlacklistLines()
@@ -374,7 +354,7 @@ namespace PluginScanner
         // Up to twice the limit: a UTF-16 file that an earlier version wrote of the same lines
         // takes up to twice as many bytes as they do in UTF-8.
         const auto limit = ZB::SafeXml::maxTextFileBytes;
-        auto start = ZB::readRegularFileStart (blacklistFile, 2 * limit);
+        const auto start = ZB::readRegularFileStart (blacklistFile, 2 * limit);
         if (! start)
         {
             tellAboutBlacklistFile ("The blacklist file " + blacklistFile.getFullPathName()
@@ -382,20 +362,15 @@ namespace PluginScanner
             return std::nullopt;
         }
 
-        if (! start->whole)
-            cutAfterLastLine (start->bytes);
-
         BlacklistLines read;
-        for (const auto& line : juce::StringArray::fromLines (juce::String::createStringFromData (start->bytes.getData(), (int) start->bytes.getSize())))
-            if (line.trim().isNotEmpty())
-                read.lines.add (line);
+        read.lines = BlacklistFileText::splitLines (start->bytes.getData(), start->bytes.getSize(), start->whole);
 
-        const auto numRead = read.lines.size();
+        const auto numRead = (int) read.lines.size();
         const auto numFit = numLinesThatFit (read.lines, false);
         read.whole = start->whole && numFit == numRead;
         if (! read.whole)
         {
-            read.lines.removeRange (numFit, numRead - numFit);
+            read.lines.resize ((size_t) numFit);
             tellAboutBlacklistFile ("The blacklist file " + blacklistFile.getFullPathName() + " is larger than the scanner reads ("
                                     + juce::File::descriptionOfSizeInBytes (limit) + "). Only its first "
                                     + juce::String (numFit) + " entries are used. When the scanner next changes the blacklist, "
@@ -423,35 +398,56 @@ namespace PluginScanner
         return std::exchange (blacklistFileNotice, {});
     }
 
-    void CustomKnownPluginList::writeBlacklistFile (const juce::StringArray& lines) const
+    void CustomKnownPluginList::tellBlacklistFileNotWritten()
+    {
+        const auto path = blacklistFile.getFullPathName();
+        {
+            const juce::ScopedLock sl (blacklistFileLock);
+            unwrittenNotice = "The blacklist file " + path + " could not be written (is it, or its folder, read-only?): "
+                              "the files that failed are not kept in it, and a later scan may test them again.";
+        }
+
+        logLine ("CustomKnownPluginList: the blacklist file " + path + " could not be written", this);
+        sendChangeMessage();
+    }
+
+    juce::String CustomKnownPluginList::takeUnwrittenBlacklistNotice()
+    {
+        const juce::ScopedLock sl (blacklistFileLock);
+        return std::exchange (unwrittenNotice, {});
+    }
+
+    bool CustomKnownPluginList::writeBlacklistFile (const juce::StringArray& entries)
+    {
+        std::vector<BlacklistFileText::Line> lines;
+        lines.reserve ((size_t) entries.size());
+        for (const auto& entry : entries)
+            lines.push_back (BlacklistFileText::lineOf (entry));
+        return writeBlacklistLines (lines);
+    }
+
+    bool CustomKnownPluginList::writeBlacklistLines (const std::vector<BlacklistFileText::Line>& lines)
     {
         const juce::ScopedLock sl (blacklistFileLock);
         if (blacklistFile.getFullPathName().isEmpty())
-            return;
+            return true;
 
         // A full file makes room by its oldest lines: the file just going under test must be
         // there in case the scan dies, and the older lines were taken onto the list's
         // blacklist (which the settings keep) when the scan started.
         const auto numKept = numLinesThatFit (lines, true);
-        if (numKept < lines.size())
-            logLine ("CustomKnownPluginList::writeBlacklistFile() dropping the oldest " + juce::String (lines.size() - numKept) + " lines", this);
+        if (numKept < (int) lines.size())
+            logLine ("CustomKnownPluginList::writeBlacklistFile() dropping the oldest " + juce::String ((int) lines.size() - numKept) + " lines", this);
 
+        // UTF-8 without a byte-order mark and line feeds only: as large as the text, so what
+        // was read within the limit is written within it; read by every version.
         blacklistFile.getParentDirectory().createDirectory();
-        juce::TemporaryFile temp (blacklistFile, juce::TemporaryFile::useHiddenFile);
+        const auto text = BlacklistFileText::join (lines, lines.size() - (size_t) numKept);
+        if (ZB::replaceThroughLinks (blacklistFile, text.data(), text.size()) == ZB::Replacement::written)
+            return true;
 
-        {
-            juce::FileOutputStream out (temp.getFile());
-            if (! out.openedOk())
-                return;
-            // UTF-8 without a byte-order mark and line feeds only: as large as the text, so
-            // what was read within the limit is written within it; read by every version.
-            out.writeText (lines.joinIntoString ("\n", lines.size() - numKept, numKept), false, false, nullptr);
-            out.flush();
-            if (out.getStatus().failed())
-                return;
-        }
-
-        temp.overwriteTargetFileWithTemporary();
+        tellBlacklistFileNotWritten();
+        return false;
     }
 
     bool CustomKnownPluginList::blacklistFileContains (const juce::String& line)
@@ -462,15 +458,19 @@ namespace PluginScanner
 
     void CustomKnownPluginList::addToBlacklistFile (const juce::String& line)
     {
-        editBlacklistFile ([&] (juce::StringArray& lines) { lines.add (line); });
+        editBlacklistFile ([&] (std::vector<BlacklistFileText::Line>& lines) { lines.push_back (BlacklistFileText::lineOf (line)); });
     }
 
     void CustomKnownPluginList::removeFromBlacklistFile (const juce::String& line)
     {
-        editBlacklistFile ([&] (juce::StringArray& lines) { lines.removeString (line); });
+        const auto removed = BlacklistFileText::lineOf (line);
+        editBlacklistFile ([&] (std::vector<BlacklistFileText::Line>& lines)
+        {
+            lines.erase (std::remove (lines.begin(), lines.end(), removed), lines.end());
+        });
     }
 
-    void CustomKnownPluginList::editBlacklistFile (const std::function<void (juce::StringArray&)>& edit)
+    void CustomKnownPluginList::editBlacklistFile (const std::function<void (std::vector<BlacklistFileText::Line>&)>& edit)
     {
         const juce::ScopedLock sl (blacklistFileLock);
         auto read = readBlacklistLines();
@@ -488,14 +488,29 @@ namespace PluginScanner
         }
 
         edit (read->lines);
-        writeBlacklistFile (read->lines);
+        writeBlacklistLines (read->lines);
     }
 
-    void CustomKnownPluginList::deleteBlacklistFile() const
+    void CustomKnownPluginList::deleteBlacklistFile()
     {
         const juce::ScopedLock sl (blacklistFileLock);
-        if (blacklistFile.getFullPathName().isNotEmpty() && blacklistFile.existsAsFile())
-            blacklistFile.deleteFile();
+        if (blacklistFile.getFullPathName().isEmpty())
+            return;
+
+        // A link stays where the user put it: what it leads to is emptied.
+        bool done = true;
+        if (blacklistFile.isSymbolicLink())
+        {
+            if (const auto target = ZB::followLinks (blacklistFile); target && ZB::isRegularFile (*target))
+                done = ZB::replaceThroughLinks (blacklistFile, "", 0) == ZB::Replacement::written;
+        }
+        else if (ZB::isRegularFile (blacklistFile))
+        {
+            done = blacklistFile.deleteFile();
+        }
+
+        if (! done)
+            tellBlacklistFileNotWritten();
     }
 
     bool CustomKnownPluginList::isNotDefaultBlacklisted (const juce::String& fileOrIdentifier) const

@@ -1,4 +1,5 @@
 #pragma once
+#include "BlacklistFileText.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <optional>
 #include <unordered_set>
@@ -65,24 +66,35 @@ namespace PluginScanner
         //==============================================================================
         juce::File getBlacklistFile() const { return blacklistFile; }
         void applyBlacklistFile();
-        /** The file's lines; of a file larger than SafeXml::maxTextFileBytes, the first ones
-            that fit within it. */
+        /** The files the file's lines name, each line taken on its own (see BlacklistFileText:
+            a line that is not UTF-8, or holds a zero byte, names none); of a file larger than
+            SafeXml::maxTextFileBytes, those of the first lines that fit within it. */
         juce::StringArray readBlacklistFile();
         /** Writes the lines joined by line feeds, as UTF-8: the newest (last) ones that fit
-            within SafeXml::maxTextFileBytes, so the file is always read back whole. */
-        void writeBlacklistFile (const juce::StringArray& lines) const;
+            within SafeXml::maxTextFileBytes, so the file is always read back whole. A link is
+            written through (it stays, what it leads to gets the lines); what is no regular
+            file is left as it is. False when nothing was written (see takeUnwrittenBlacklistNotice). */
+        bool writeBlacklistFile (const juce::StringArray& lines);
 
         /** Read-modify-write steps of the blacklist file, each under the file's lock, so the scan
-            thread and the message thread never lose each other's lines. A file larger than the
-            limit is kept beside the new one (see ZB::keepRefusedFile) before it is replaced. */
+            thread and the message thread never lose each other's lines; the lines that name no
+            file are written back as they were. A file larger than the limit is kept beside the
+            new one (see ZB::keepRefusedFile) before it is replaced. */
         bool blacklistFileContains (const juce::String& line);
         void addToBlacklistFile (const juce::String& line);
         void removeFromBlacklistFile (const juce::String& line);
-        void deleteBlacklistFile() const;
+        /** "Reset Plugin Blacklist": removes the file; of a link, empties what it leads to and
+            keeps the link. What is no regular file is left as it is. */
+        void deleteBlacklistFile();
 
         /** What the user is to be told, once, the first time the blacklist file could not be
             read whole (a change message announces it); empty before and after that. */
         juce::String takeBlacklistFileNotice();
+
+        /** What the user is to be told when the blacklist file could not be written (or
+            removed) since this was last asked (a change message announces each failure);
+            empty when every write worked. */
+        juce::String takeUnwrittenBlacklistNotice();
 
         /** False when the plug-in's file name (not its folders) contains a default-blacklist row. */
         bool isNotDefaultBlacklisted (const juce::String& fileOrIdentifier) const;
@@ -119,23 +131,29 @@ namespace PluginScanner
 
         juce::String blacklistFileNotice;   // under blacklistFileLock
         bool toldAboutBlacklistFile = false; // under blacklistFileLock
+        juce::String unwrittenNotice;       // under blacklistFileLock
 
         struct BlacklistLines
         {
-            juce::StringArray lines;
+            std::vector<BlacklistFileText::Line> lines;
             bool whole = true;
         };
 
-        /** The blacklist file's non-blank lines (see readBlacklistFile); nothing when a file is
-            there that cannot be read. */
+        /** The blacklist file's non-blank lines as they stand (see readBlacklistFile); nothing
+            when a file is there that cannot be read. */
         std::optional<BlacklistLines> readBlacklistLines();
+
+        bool writeBlacklistLines (const std::vector<BlacklistFileText::Line>& lines);
+
+        /** Keeps the notice for takeUnwrittenBlacklistNotice. */
+        void tellBlacklistFileNotWritten();
 
         /** Keeps the notice for takeBlacklistFileNotice, the first time only. */
         void tellAboutBlacklistFile (const juce::String& notice);
 
         /** Reads the blacklist file, lets `edit` change its lines and writes it back, under
             the file's lock; a file that cannot be read is left as it is. */
-        void editBlacklistFile (const std::function<void (juce::StringArray&)>& edit);
+        void editBlacklistFile (const std::function<void (std::vector<BlacklistFileText::Line>&)>& edit);
 
         JUCE_DECLARE_NON_COPYABLE (CustomKnownPluginList)
     };

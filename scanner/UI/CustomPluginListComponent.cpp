@@ -234,6 +234,11 @@ namespace PluginScanner
 
         if (const auto notice = list.takeBlacklistFileNotice(); notice.isNotEmpty())
             juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, blacklistFileNoticeTitle, notice);
+
+        // During a scan, an alert over the progress window would end the scan: its end tells it.
+        if (! isScanRunning())
+            if (const auto notice = list.takeUnwrittenBlacklistNotice(); notice.isNotEmpty())
+                juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, blacklistFileNotWrittenTitle, notice);
     }
 
     void CustomPluginListComponent::handleAsyncUpdate()
@@ -414,12 +419,20 @@ namespace PluginScanner
         logLine ("CustomPluginListComponent::scanFinished()", this);
         juce::Component::SafePointer<CustomPluginListComponent> safeThis (this);
 
+        // The scan has ended once its object is gone: what its files could not keep is known.
+        currentScanner.reset();
+        const auto withNotice = [this] (const juce::String& message)
+        {
+            const auto unwritten = list.takeUnwrittenBlacklistNotice();
+            lastReport = unwritten.isEmpty() ? message : message + "\n\n" + unwritten;
+            logLine ("CustomPluginListComponent::scanFinished() shows: " + lastReport, this);
+            return lastReport;
+        };
+
         if (foundInstrumentNames.isEmpty())
         {
-            lastReport = "Seems like you have no Instruments installed";
-            currentScanner.reset();
             juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, "No Instruments found",
-                                                    "Seems like you have no Instruments installed", "OK", this,
+                                                    withNotice ("Seems like you have no Instruments installed"), "OK", this,
                                                     juce::ModalCallbackFunction::create ([safeThis] (int)
                                                     {
                                                         if (safeThis != nullptr)
@@ -428,10 +441,8 @@ namespace PluginScanner
             return;
         }
 
-        const auto text = makeReportText (failedFiles, newBlacklistedFiles, foundInstrumentNames);
-        lastReport = text;
-        currentScanner.reset();
         logLine ("currentScanner got deleted", this);
+        const auto text = withNotice (makeReportText (failedFiles, newBlacklistedFiles, foundInstrumentNames));
         logLine ("AlertWindow::showOkCancelBox Scanning complete", this);
 
         juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::InfoIcon, "Scanning complete", text,

@@ -26,6 +26,10 @@ namespace PluginScanner
         /** The title of the alert that tells, once, that the blacklist file could not be read whole. */
         static constexpr const char* blacklistFileNoticeTitle = "Blacklist file not read whole";
 
+        /** The title of the alert that tells, outside a scan, that the blacklist file could not
+            be written (a scan's end tells it in its report). */
+        static constexpr const char* blacklistFileNotWrittenTitle = "Blacklist file not written";
+
         /** The free width between two neighbouring buttons of the strip below the table. */
         static constexpr int buttonGap = 6;
 

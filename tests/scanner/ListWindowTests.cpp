@@ -229,3 +229,50 @@ TEST_F (ListWindow, ABlacklistFileOverTheLimitIsToldOnce)
     ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return component.getTable().getModel()->getNumRows() == rows; }));
     EXPECT_EQ (findAlert (CustomPluginListComponent::blacklistFileNoticeTitle), nullptr);
 }
+
+// A blacklist file that cannot be written: the failures of a scan are not kept in it, which
+// the scan's end says, and so does an alert when an entry taken off the list stays in it.
+TEST_F (ListWindow, ABlacklistFileThatCannotBeWrittenIsToldAtTheScansEndAndAfterARemoval)
+{
+    // A link into a folder that is not there: nothing can be written where it leads. (A
+    // read-only file, which root writes all the same, is in ScannerProgramTests.)
+    const auto file = list.getBlacklistFile();
+    file.deleteFile();
+    const auto nowhere = TestHelpers::makeTempFolder ("unwritable").getChildFile ("missing/BlackListedPlugins.txt");
+    ASSERT_TRUE (nowhere.createSymbolicLink (file, true));
+
+    const auto folder = TestHelpers::makeTempFolder ("unwritablefolder");
+    const auto synth = folder.getChildFile ("Synth.fake"), crash = folder.getChildFile ("Crash.fake");
+    for (auto f : { synth, crash })
+        f.create();
+    juce::AudioPluginFormatManager scanFormats;
+    auto* format = new FakeFormat();
+    format->defaultLocations = juce::FileSearchPath (folder.getFullPathName());
+    scanFormats.addFormat (format);
+    auto scanner = std::make_unique<FakeScanner>();
+    scanner->answers[synth.getFullPathName()] = { true, "Synth", "Synth" };
+    scanner->answers[crash.getFullPathName()] = { false, "", "" };
+    list.setCustomScanner (std::move (scanner));
+
+    const auto told = "The blacklist file " + file.getFullPathName() + " could not be written";
+    {
+        CustomPluginListComponent component (scanFormats, list, nullptr, true);
+        juce::AlertWindow* alert = nullptr;
+        ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return (alert = findAlert ("Scanning complete")) != nullptr; }));
+        const auto report = component.getLastReport();
+        EXPECT_TRUE (report.contains ("fatal errors during validation:\n\nCrash.fake")) << report;
+        EXPECT_TRUE (report.contains (told)) << report;
+        alert->exitModalState (0);
+        ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return component.getScanButton().isVisible(); }));
+
+        // The crashed file is the row after the one plug-in.
+        ASSERT_EQ (list.getBlacklistedFiles(), juce::StringArray (crash.getFullPathName()));
+        component.removePluginItem (1);
+        ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return (alert = findAlert ("Blacklist file not written")) != nullptr; }));
+        alert->exitModalState (0);
+        TestHelpers::runMessageLoop (30);
+    }
+
+    EXPECT_TRUE (file.isSymbolicLink() && file.getLinkedTarget() == nowhere) << "the link is left as it was";
+    file.deleteFile();
+}

@@ -191,3 +191,95 @@ TEST (ScannerProgram, LinksBackIntoThePluginFolderEndTheWalkAndABundleIsTestedOn
     folder.deleteRecursively();
     blacklistFile.deleteFile();
 }
+
+// A scan that adds a crashing plug-in to a blacklist file with lines that are not all plain
+// text keeps each line as it was; one that cannot add it (the file is read-only: a read-only
+// bind mount in a mount namespace of the program's own, which holds even for root) says so.
+TEST (ScannerProgram, AScanKeepsEveryLineOfTheBlacklistFileOrSaysThatItCannot)
+{
+    const auto program = TestHelpers::findInBuild ("Tindral - Plugin Scanner");
+    ASSERT_TRUE (program.existsAsFile());
+    const auto folder = TestHelpers::makeTempFolder ("oddblacklist");
+    TestHelpers::findInBuild ("Tone Fixture.vst3").copyDirectoryTo (folder.getChildFile ("Tone Fixture.vst3"));
+    const auto crash = folder.getChildFile ("Crash Fixture.so");
+    TestHelpers::findInBuild ("Crash Fixture.so").copyFileTo (crash);
+    const auto blacklistFile = getScannerDataFolder().getChildFile ("BlackListedPlugins.txt");
+    const auto settingsFile = ScannerSettings::options().getDefaultFile();
+    const auto pictures = juce::File (TINDRAL_BUILD_DIR).getChildFile ("scanner-dialogs");
+    pictures.createDirectory();
+
+    const juce::String cafe (juce::CharPointer_UTF8 ("/p/Caf\xc3\xa9.vst3"));
+    const std::string withZero ("/p/nul\0tail.so", 14);
+    const std::string odd = "/p/Caf\xc3\xa9.vst3\n/p/\xff.so\n" + withZero + "\n/p/after.so";
+    const auto told = "The blacklist file " + blacklistFile.getFullPathName() + " could not be written";
+
+    struct Case { const char* label; bool readOnly; std::string after; };
+    const Case cases[] = {
+        { "odd lines", false, odd + "\n" + crash.getFullPathName().toStdString() },
+        { "read-only", true, odd },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        settingsFile.deleteFile();
+        blacklistFile.deleteFile();
+        ASSERT_TRUE (blacklistFile.getParentDirectory().createDirectory());
+        ASSERT_TRUE (blacklistFile.replaceWithData (odd.data(), odd.size()));
+        const auto earlierLogs = getScannerLogFolder().findChildFiles (juce::File::findFiles, false, "*.txt");
+
+        juce::StringArray command;
+        if (c.readOnly)
+            command.addArray ({ "/usr/bin/unshare", "--mount", "--propagation", "private", "/bin/sh", "-c",
+                                "mount --bind -o ro \"$1\" \"$1\" && exec \"$2\" STARTSCAN", "sh",
+                                blacklistFile.getFullPathName(), program.getFullPathName() });
+        else
+            command.addArray ({ program.getFullPathName(), "STARTSCAN" });
+
+        setenv ("VST_PATH", folder.getFullPathName().toRawUTF8(), 1);
+        setenv ("VST3_PATH", folder.getFullPathName().toRawUTF8(), 1);
+        juce::ChildProcess app;
+        const bool started = app.start (command, 0);
+        unsetenv ("VST_PATH");
+        unsetenv ("VST3_PATH");
+        ASSERT_TRUE (started);
+
+        // The report the scan's end shows is in the log, word for word.
+        juce::String log;
+        const auto reported = [&]
+        {
+            log.clear();
+            for (const auto& f : getScannerLogFolder().findChildFiles (juce::File::findFiles, false, "*.txt"))
+                if (! earlierLogs.contains (f))
+                    log << f.loadFileAsString();
+            return log.contains ("CustomPluginListComponent::scanFinished() shows: ");
+        };
+        EXPECT_TRUE (TestHelpers::runMessageLoopUntil (reported, (int) (60000 * TestHelpers::sanitizerSlowdown)));
+        TestHelpers::runMessageLoop (1000);
+        juce::ChildProcess shot;
+        if (shot.start (juce::StringArray { "import", "-window", "root",
+                                            pictures.getChildFile (juce::String ("blacklist-") + c.label + ".png").getFullPathName() }))
+            shot.waitForProcessToFinish (10000);
+        app.kill();
+
+        EXPECT_EQ (log.contains (told), c.readOnly) << log.fromFirstOccurrenceOf ("shows: ", false, false).substring (0, 600);
+        juce::MemoryBlock bytes;
+        blacklistFile.loadFileAsData (bytes);
+        EXPECT_EQ (std::string (static_cast<const char*> (bytes.getData()), bytes.getSize()), c.after);
+
+        // The list's own blacklist (kept in the settings) names the files as the lines did.
+        juce::StringArray blacklisted;
+        const juce::PropertiesFile onDisk (ScannerSettings::options (true));
+        if (auto xml = onDisk.getXmlValue (ScannerSettings::pluginListKey))
+            for (auto* child : xml->getChildWithTagNameIterator (ScannerSettings::blacklistedTag))
+                blacklisted.add (child->getStringAttribute (ScannerSettings::blacklistedIdAttribute));
+        EXPECT_TRUE (blacklisted.contains (cafe)) << blacklisted.joinIntoString ("|");
+        EXPECT_TRUE (blacklisted.contains ("/p/after.so")) << blacklisted.joinIntoString ("|");
+        EXPECT_TRUE (blacklisted.contains (crash.getFullPathName())) << blacklisted.joinIntoString ("|");
+
+        EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return TestHelpers::countLiveProcessesOf (program, "--tindralscanner:") == 0; }, 8000));
+    }
+
+    blacklistFile.deleteFile();
+    settingsFile.deleteFile();
+}
