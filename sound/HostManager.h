@@ -104,6 +104,13 @@ public:
     /** True while the restored plug-in is missing and saves keep writing it. */
     bool isKeepingMissingPlugin() const;
 
+    /** While a restored sound of a plug-in is kept because its instrument could not be made
+        (not known, or known but not loadable here), the instrument's name; else empty. */
+    juce::String getMissingInstrumentName() const;
+
+    /** The plug-in name inside an identifier (format, name, unique id joined by hyphens). */
+    static juce::String nameInIdentifier (const juce::String& identifier);
+
     static void callAsyncIfAlive (juce::Component* component, std::function<void()> function);
 
     /** The question about a restored plug-in that is not in the known list: a restore leaves
@@ -123,7 +130,7 @@ public:
     static juce::String missingPluginFileNotice (const juce::String& pluginName, const juce::String& pluginFile);
 
     /** The notice about a restored plug-in that is neither known nor on this computer. */
-    static juce::String pluginNotInstalledNotice (const juce::String& pluginFile);
+    static juce::String pluginNotInstalledNotice (const juce::String& pluginName, const juce::String& pluginFile);
 
     //==============================================================================
     void audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float newValue) override;
@@ -143,6 +150,8 @@ public:
     bool keepPluginWindow = false;
     std::atomic<bool> isReflecting { false };
     juce::String missingPluginFile;
+    /** The name of that plug-in, from the restored identifier. */
+    juce::String missingPluginName;
 
     /** Per-instance window factory (empty: the default one). */
     WindowFactory windowFactory;

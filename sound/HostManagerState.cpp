@@ -152,6 +152,25 @@ bool HostManager::isKeepingMissingPlugin() const
     return unresolvedRestore.has_value();
 }
 
+juce::String HostManager::getMissingInstrumentName() const
+{
+    const juce::ScopedLock sl (lock);
+    if (! unresolvedRestore || unresolvedRestore->type != hostPlugin)
+        return {};
+    const auto identifier = unresolvedRestore->identifier.value_or (identifierString);
+    if (description.name.isNotEmpty() && CustomKnownPluginList::createIdentifierString (description) == identifier)
+        return description.name;
+    const auto name = nameInIdentifier (identifier);
+    return name.isNotEmpty() ? name : juce::File::createFileWithoutCheckingPath (unresolvedRestore->file.value_or (juce::String())).getFileNameWithoutExtension();
+}
+
+juce::String HostManager::nameInIdentifier (const juce::String& identifier)
+{
+    // The name may hold hyphens itself: it lies between the first and the last.
+    const int first = identifier.indexOfChar ('-'), last = identifier.lastIndexOfChar ('-');
+    return first >= 0 && last > first ? identifier.substring (first + 1, last) : juce::String();
+}
+
 HostManager::LoadedState HostManager::readState (ZB::Reflector& reflector, bool asFile) const
 {
     LoadedState s;
@@ -269,6 +288,7 @@ void HostManager::applyState (const LoadedState& loaded)
     if (match == nullptr && pluginFileOrIdentifier.isNotEmpty() && loaded.type == hostPlugin)
     {
         missingPluginFile = pluginFileOrIdentifier;
+        missingPluginName = nameInIdentifier (identifierString);
         hostedPluginWindowLastOpenState = false;
         keepUnresolved (loaded);
         askAboutMissingPlugin();
@@ -356,9 +376,10 @@ juce::String HostManager::missingPluginFileNotice (const juce::String& pluginNam
     return pluginName + TRANS (" could not be loaded: its plug-in file is missing:") + "\n\n" + shownPath (pluginFile);
 }
 
-juce::String HostManager::pluginNotInstalledNotice (const juce::String& pluginFile)
+juce::String HostManager::pluginNotInstalledNotice (const juce::String& pluginName, const juce::String& pluginFile)
 {
-    return TRANS ("This sound uses an instrument that is not installed on this computer:") + "\n\n" + shownPath (pluginFile);
+    return TRANS ("This sound uses the instrument ") + shownPath (pluginName)
+           + TRANS (", which is not installed on this computer:") + "\n\n" + shownPath (pluginFile);
 }
 
 void HostManager::askAboutMissingPlugin()
@@ -367,7 +388,7 @@ void HostManager::askAboutMissingPlugin()
     // preset file: a scan is offered only when it names an existing plug-in file of a
     // format this instrument hosts.
     errorText = isLoadablePluginFile (missingPluginFile) ? missingPluginNotice (missingPluginFile)
-                                                         : pluginNotInstalledNotice (missingPluginFile);
+                                                         : pluginNotInstalledNotice (missingPluginName, missingPluginFile);
 }
 
 void HostManager::rescanMissingPlugin()

@@ -108,6 +108,12 @@ const char* const SoundPresetSelComp::noSoundHelp =
 const char* const SoundPresetSelComp::unsavedPluginHelp =
     "^1Unsaved sound^2: in no preset yet. Right-click to save it as a new one.";
 
+juce::String SoundPresetSelComp::missingInstrumentHelp (const juce::String& instrumentName)
+{
+    return "^1Instrument missing^2: " + instrumentName + " cannot be loaded here. The project keeps its sound, "
+           "which does not play. Choose another sound here.";
+}
+
 SoundPresetSelComp::Dialogs& SoundPresetSelComp::dialogs()
 {
     static Dialogs instance;
@@ -169,6 +175,12 @@ SoundPresetSelComp::SoundPresetSelComp (EditorState& state)
         // The hosted window may also close by its own button: the switch's highlight follows.
         if ((hostManager.getPluginWindow() != nullptr) != windowDrawnOpen)
             repaint();
+        // What a restore left for the musician (before this editor opened, or while it is open)
+        // is taken once the browser is on the screen: a host may make an editor that never
+        // shows (the framework's hosting builds one to learn that there is an editor, and
+        // drops it), and a notice taken there would be gone before any editor showed it.
+        if (hostManager.errorText.isNotEmpty() && isShowing())
+            showPendingNotice();
     });
     changeWatcher = std::make_unique<ValueWatcher<std::atomic<int>>> (soundPreset.getInfo().changeCounter,
                                                                       [this] (const int&) { requestRefresh(); });
@@ -193,9 +205,6 @@ SoundPresetSelComp::SoundPresetSelComp (EditorState& state)
         soundMenu.setLookAndFeel (&lookAndFeel);
 
     showMenuOrRefresh();
-    showPendingNotice();
-    // A restore while the editor is open (a sound preset loaded, a host's project) leaves its notice too.
-    noticeWatcher = std::make_unique<ValueWatcher<juce::String>> (hostManager.errorText, [this] (const juce::String&) { showPendingNotice(); });
 }
 
 SoundPresetSelComp::~SoundPresetSelComp()
@@ -203,7 +212,6 @@ SoundPresetSelComp::~SoundPresetSelComp()
     // The thread is asked to stop, woken and waited for; its scans look at the stop request
     // at every folder entry, so this returns promptly. It is never ended by force.
     stopRefresher();
-    noticeWatcher.reset();
     samplerRequestWatcher.reset();
     changeWatcher.reset();
     knownListPoll.reset();
@@ -236,7 +244,11 @@ bool SoundPresetSelComp::waitForKnownPlugins (const ZB::Presets::StopFunction& s
 
 void SoundPresetSelComp::updateMenu()
 {
-    switch (hostManager.getHostType())
+    // A restored sound whose instrument is missing is kept for the project, though nothing of
+    // it plays: the selector names that sound, ticks no entry, and the help bar says why.
+    if (hostManager.getMissingInstrumentName().isNotEmpty())
+        shownId = missingInstrumentId;
+    else switch (hostManager.getHostType())
     {
         case HostManager::hostNone:   shownId = -2; break;
         case HostManager::hostPlugin: shownId = getShownSelection().selectedId; break;
@@ -257,7 +269,9 @@ void SoundPresetSelComp::updateHelpTexts()
 {
     const auto types = getShownSelection().knownPlugins.getTypes();
     juce::String text;
-    if (types.isEmpty())
+    if (const auto missing = hostManager.getMissingInstrumentName(); missing.isNotEmpty())
+        text = missingInstrumentHelp (missing);
+    else if (types.isEmpty())
         text = noPluginHelp;
     else if (hostManager.getHostType() == HostManager::hostNone)
         text = noSoundHelp;
@@ -324,7 +338,7 @@ void SoundPresetSelComp::rebuildMenu (SoundPresetSelection& selection)
 void SoundPresetSelComp::updateDisplayedName()
 {
     auto name = soundPreset.getName();
-    if (shownId == -4 || shownId == -5)
+    if (shownId == -4 || shownId == -5 || shownId == missingInstrumentId)
     {
         if (shownId == -4 && name != ZB::Presets::Texts::defaultName)
             name = Texts::unsavedMarker + name;
@@ -658,7 +672,7 @@ void SoundPresetSelComp::showPendingNotice()
     const auto name = hostManager.getDescription().name;
     Dialogs::Message message;
     message.icon = juce::MessageBoxIconType::WarningIcon;
-    message.title = text == HostManager::pluginNotInstalledNotice (hostManager.missingPluginFile)
+    message.title = text == HostManager::pluginNotInstalledNotice (hostManager.missingPluginName, hostManager.missingPluginFile)
                         ? TRANS ("Instrument not found")
                         : TRANS ("Cannot load the instrument ") + name;
     message.text = text == HostManager::formatUnavailableError() ? HostManager::formatUnavailableNotice (name) : text;

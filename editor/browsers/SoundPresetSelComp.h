@@ -132,6 +132,12 @@ public:
     static const char* const noPluginHelp;
     static const char* const noSoundHelp;
     static const char* const unsavedPluginHelp;
+    /** While a restored sound's instrument is missing. */
+    static juce::String missingInstrumentHelp (const juce::String& instrumentName);
+
+    /** The shown id while a restored sound's instrument is missing: that sound is no entry
+        of the menu, and it is no unsaved edit either. */
+    static constexpr int missingInstrumentId = -6;
 
 private:
     /** The refresh thread: waits until the known-plug-in list has been read (or found missing). */
@@ -163,7 +169,6 @@ private:
     int ticksToListLook = 0; // the first tick looks
     std::unique_ptr<ValueWatcher<std::atomic<int>>> changeWatcher;
     std::unique_ptr<ValueWatcher<std::atomic<int>>> samplerRequestWatcher;
-    std::unique_ptr<ValueWatcher<juce::String>> noticeWatcher;
     juce::Path switchIcon;
 
     JUCE_DECLARE_NON_COPYABLE (SoundPresetSelComp)

@@ -11,6 +11,13 @@
 
 namespace
 {
+/** On the screen, as an editor a host shows (the notices of a restore wait for one). */
+void showOnScreen (juce::Component& editor)
+{
+    editor.addToDesktop (0);
+    editor.setVisible (true);
+}
+
 template <typename Type>
 Type* findChild (juce::Component& root)
 {
@@ -149,8 +156,9 @@ TEST (EditorDialogs, EveryDialogKeepsItsIconWholeAndClearAndHasNoEmptyBand)
               alert.message = "The plug-in file is missing or damaged.";
               rig.processor.hostManager.alertPresenter (alert);
           } },
-        { "Instrument not found", [] (EditorRig& rig, SarvoVarnelEditor&)
+        { "Instrument not found", [] (EditorRig& rig, SarvoVarnelEditor& editor)
           {
+              showOnScreen (editor);
               HostManager::Alert alert;
               alert.isQuestion = true;
               alert.title = "Instrument not found";
@@ -158,8 +166,10 @@ TEST (EditorDialogs, EveryDialogKeepsItsIconWholeAndClearAndHasNoEmptyBand)
               rig.processor.hostManager.alertPresenter (alert);
           } },
         // What a restored sound leaves for the editor when its instrument is missing.
-        { "Cannot load the instrument Kars-vst", [] (EditorRig& rig, SarvoVarnelEditor&)
+        // Shown only by an editor on the screen.
+        { "Cannot load the instrument Kars-vst", [] (EditorRig& rig, SarvoVarnelEditor& editor)
           {
+              showOnScreen (editor);
               juce::PluginDescription kars;
               kars.name = "Kars-vst";
               kars.pluginFormatName = "VST";
@@ -169,11 +179,13 @@ TEST (EditorDialogs, EveryDialogKeepsItsIconWholeAndClearAndHasNoEmptyBand)
               host.errorText = HostManager::missingPluginFileNotice (kars.name, kars.fileOrIdentifier);
               TestHelpers::tickSharedTimer();
           } },
-        { "Instrument not found", [] (EditorRig& rig, SarvoVarnelEditor&)
+        { "Instrument not found", [] (EditorRig& rig, SarvoVarnelEditor& editor)
           {
+              showOnScreen (editor);
               auto& host = rig.processor.hostManager;
               host.missingPluginFile = "/opt/elsewhere/lib/vst/Kars-vst.so";
-              host.errorText = HostManager::pluginNotInstalledNotice (host.missingPluginFile);
+              host.missingPluginName = "Kars-vst";
+              host.errorText = HostManager::pluginNotInstalledNotice (host.missingPluginName, host.missingPluginFile);
               TestHelpers::tickSharedTimer();
           } },
     };

@@ -37,7 +37,8 @@
 // --seqtab-shots writes the sequence tab (seqtab-*.png: idle, capturing, ready, retried,
 // bypassed, in each theme) and checks it for real: the wheel over the gate slider under X11,
 // and a captured MIDI file dragged with xdotool onto a drop-target window of this program
-// arrives there.
+// arrives there. --gone-notice (GoneNotice.h) restores a sound whose instrument is gone in
+// fresh runs of this program on one home (--home: a home set up by the run that started it).
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <X11/Xlib.h>
@@ -1418,6 +1419,7 @@ void sequenceTabShots (Session& session, XServer& x, const juce::File& outFolder
 
 // In this namespace, where its sound-window check is declared.
 #include "HeldGestures.h"
+#include "GoneNotice.h"
 }
 
 //==============================================================================
@@ -1464,8 +1466,11 @@ int main (int argc, char** argv)
 {
     juce::ArgumentList args (argc, argv);
     // The plug-in's preferences and files go to a fresh home, never the user's.
-    const auto home = juce::File::createTempFile ("").getParentDirectory()
-                          .getChildFile ("tindral-editor-host-" + juce::String (juce::Time::currentTimeMillis()));
+    // --home: a fresh process of a check that set the home up (kept when it ends).
+    const bool ownHome = ! args.containsOption ("--home");
+    const auto home = ownHome ? juce::File::createTempFile ("").getParentDirectory()
+                                    .getChildFile ("tindral-editor-host-" + juce::String (juce::Time::currentTimeMillis()))
+                              : juce::File (optionValue (args, "--home"));
     home.createDirectory();
     setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
@@ -1810,6 +1815,14 @@ int main (int argc, char** argv)
 
         if (args.containsOption ("--sound-menu-shots"))
             soundMenuShots (session, x, formats, outFolder);
+        if (args.containsOption ("--gone-notice"))
+            GoneNotice::run (formats, outFolder);
+        if (args.containsOption ("--gone-notice-choose"))
+            GoneNotice::choose (session, *plugin, x, juce::File (optionValue (args, "--save-state")));
+        if (args.containsOption ("--gone-notice-open"))
+            GoneNotice::lookForNotice (session, *plugin, x, outFolder, prefix, juce::File (optionValue (args, "--save-state")));
+        if (args.containsOption ("--gone-notice-back"))
+            GoneNotice::saveState (*plugin, juce::File (optionValue (args, "--save-state")));
 
         const int cycles = args.containsOption ("--cycles") ? optionValue (args, "--cycles").getIntValue() : 0;
         for (int i = 0; i < cycles; ++i)
@@ -1850,6 +1863,7 @@ int main (int argc, char** argv)
         plugin.reset();
         result = failures == 0 ? 0 : 1;
     }
-    home.deleteRecursively();
+    if (ownHome)
+        home.deleteRecursively();
     return result;
 }

@@ -22,6 +22,15 @@ namespace
         ~FilledBank() { folder.deleteRecursively(); }
         juce::File folder;
     };
+
+    /** Puts the browser on the screen, as an editor a host shows does, and lets a tick pass. */
+    void showOnScreen (juce::Component& browser)
+    {
+        browser.setSize (115, 24);
+        browser.addToDesktop (0);
+        browser.setVisible (true);
+        TestHelpers::tickSharedTimer();
+    }
 }
 
 TEST (SoundBrowserThread, ANewBrowserShowsAnIdleModelAndScansANewOne)
@@ -236,8 +245,17 @@ TEST (SoundBrowserQuestions, APendingMissingPluginNoticeIsAskedOnceWithoutWaitin
     host.missingPluginFile = tone->fileOrIdentifier;
     host.errorText = HostManager::missingPluginNotice (host.missingPluginFile);
 
+    // A browser that is on no screen (the editor a host makes only to learn that there is
+    // one) leaves the notice for one that shows.
     auto browser = std::make_unique<SoundPresetSelComp> (rig.state);
-    ASSERT_EQ (spy.countTitled ("Instrument not found"), 1) << "asked at once, the constructor did not wait";
+    TestHelpers::tickSharedTimer();
+    EXPECT_EQ (spy.countTitled ("Instrument not found"), 0) << "not asked where nobody sees it";
+    EXPECT_FALSE (host.errorText.isEmpty()) << "kept for an editor that shows";
+    browser.reset();
+
+    browser = std::make_unique<SoundPresetSelComp> (rig.state);
+    showOnScreen (*browser);
+    ASSERT_EQ (spy.countTitled ("Instrument not found"), 1) << "asked once the browser shows, without waiting for the answer";
     EXPECT_TRUE (host.errorText.isEmpty()) << "cleared after it was shown";
     EXPECT_EQ (spy.messages.back().message.buttons.size(), 2);
 
@@ -249,12 +267,14 @@ TEST (SoundBrowserQuestions, APendingMissingPluginNoticeIsAskedOnceWithoutWaitin
 
     // A second editor does not ask again.
     browser = std::make_unique<SoundPresetSelComp> (rig.state);
+    showOnScreen (*browser);
     EXPECT_EQ (spy.countTitled ("Instrument not found"), 1);
     browser.reset();
 
     // Asked again (a new restore) and answered while the browser lives: the plug-in is scanned and hosted.
     host.errorText = HostManager::missingPluginNotice (host.missingPluginFile);
     browser = std::make_unique<SoundPresetSelComp> (rig.state);
+    showOnScreen (*browser);
     ASSERT_EQ (spy.countTitled ("Instrument not found"), 2);
     spy.messages.back().answer (1);
     EXPECT_EQ (host.getHostType(), HostManager::hostPlugin);
@@ -273,6 +293,7 @@ TEST (SoundBrowserQuestions, AFailedCreationNoticeIsShownOnceWithThePluginName)
     rig.host.errorText = HostManager::formatUnavailableError();
 
     SoundPresetSelComp browser (rig.state);
+    showOnScreen (browser);
     ASSERT_EQ (spy.messages.size(), 1u);
     EXPECT_EQ (spy.messages[0].message.title, "Cannot load the instrument Tone Fixture");
     EXPECT_EQ (spy.messages[0].message.text, HostManager::formatUnavailableNotice ("Tone Fixture"));
@@ -292,6 +313,7 @@ TEST (SoundBrowserQuestions, ARestoreWhileTheBrowserIsOpenShowsItsNoticeAtTheNex
 
     SoundTests::writeKnownPlugins ({});
     SoundPresetSelComp browser (rig.state);
+    showOnScreen (browser);
     ASSERT_TRUE (rig.settle());
 
     struct Case { const char* label; bool listed; juce::String title, textEnd; };
@@ -316,6 +338,7 @@ TEST (SoundBrowserQuestions, ARestoreWhileTheBrowserIsOpenShowsItsNoticeAtTheNex
         ASSERT_EQ (spy.messages.size(), shownBefore + 1);
         EXPECT_EQ (spy.messages.back().message.title, c.title);
         EXPECT_TRUE (spy.messages.back().message.text.endsWith (c.textEnd)) << spy.messages.back().message.text;
+        EXPECT_TRUE (spy.messages.back().message.text.contains ("Tone Fixture")) << "names the instrument";
         EXPECT_TRUE (rig.host.errorText.isEmpty());
         TestHelpers::tickSharedTimer (3);
         EXPECT_EQ (spy.messages.size(), shownBefore + 1) << "said once";

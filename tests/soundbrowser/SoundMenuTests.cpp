@@ -492,3 +492,89 @@ TEST (SoundBrowser, ARightPressOnTheDropDownOpensOnlyTheActionsMenu)
     EXPECT_EQ (rig.host.getHostType(), HostManager::hostSampler);
     EXPECT_EQ (menu.getSelectedId(), -3);
 }
+
+// A restored sound whose instrument is gone (its file moved away; the list as scanned, edited
+// to name it where nothing is, or without it): the selector names the kept sound, ticks no
+// entry (neither "No Sound" nor the sampler, which is not that sound), and the help bar says
+// that its instrument is missing; a save still writes the sound whole. The selector showed
+// the sound's name while its menu and the help bar said "No Sound".
+TEST (SoundMenu, ARestoredSoundWhoseInstrumentIsGoneIsShownAsMissingEverywhere)
+{
+    const auto built = SoundTests::toneFixtureVst3();
+    ASSERT_TRUE (built.exists());
+    const auto copy = TestHelpers::makeTempFolder ("gone-tone").getChildFile ("Tone Fixture.vst3");
+    ASSERT_TRUE (built.copyDirectoryTo (copy));
+    juce::VST3PluginFormat format;
+    const auto tone = SoundTests::describe (format, copy.getFullPathName());
+    ASSERT_TRUE (tone.has_value());
+    juce::PluginDescription other; // so that no question about an empty list comes
+    other.name = "Other Synth";
+    other.pluginFormatName = "VST3";
+    other.fileOrIdentifier = "/opt/elsewhere/Other Synth.vst3";
+    other.uniqueId = 7;
+    other.isInstrument = true;
+
+    juce::MemoryBlock state;
+    juce::ValueTree savedSound;
+    {
+        SoundTests::writeKnownPlugins ({ *tone, other });
+        BrowserRig session;
+        session.host.setPluginDescription (*tone);
+        session.host.setHostType (HostManager::hostPlugin);
+        ASSERT_EQ (session.host.getHostType(), HostManager::hostPlugin);
+        session.preset().setName ("Tone Fixture - Init");
+        session.processor.getStateInformation (state);
+    }
+    copy.deleteRecursively();
+
+    auto elsewhere = *tone;
+    elsewhere.fileOrIdentifier = copy.getSiblingFile ("gone").getChildFile ("Tone Fixture.vst3").getFullPathName();
+    struct Case { const char* label; juce::Array<juce::PluginDescription> list; };
+    for (const auto& c : { Case { "listed as scanned, its file gone", { *tone, other } },
+                           Case { "listed where nothing is", { elsewhere, other } },
+                           Case { "neither listed nor present", { other } } })
+    {
+        SCOPED_TRACE (c.label);
+        SoundTests::writeKnownPlugins (c.list);
+        DialogSpy spy;
+        BrowserRig rig;
+        rig.processor.setStateInformation (state.getData(), (int) state.getSize());
+        EXPECT_EQ (rig.host.getMissingInstrumentName(), "Tone Fixture");
+
+        SoundPresetSelComp browser (rig.state);
+        ASSERT_TRUE (rig.settle());
+        auto& menu = browser.getSoundMenu();
+        EXPECT_EQ (menu.displayText, "Tone Fixture - Init");
+        EXPECT_EQ (menu.getSelectedId(), 0) << "no entry ticked";
+        const auto help = SoundPresetSelComp::missingInstrumentHelp ("Tone Fixture");
+        EXPECT_EQ (browser.getHelpText(), help);
+        EXPECT_EQ (browser.getSwitch().getHelpText(), help);
+
+        // Saved again, the sound is the one restored; choosing a sound ends the missing state.
+        juce::MemoryBlock saved;
+        rig.processor.getStateInformation (saved);
+        const auto sound = [] (const juce::MemoryBlock& block)
+        {
+            const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+            std::function<const juce::XmlElement* (const juce::XmlElement*)> find = [&] (const juce::XmlElement* e) -> const juce::XmlElement*
+            {
+                if (e == nullptr || e->hasAttribute ("pluginState"))
+                    return e;
+                for (auto* child : e->getChildIterator())
+                    if (auto* found = find (child))
+                        return found;
+                return nullptr;
+            };
+            const auto* element = find (xml.get());
+            return element != nullptr ? element->toString() : juce::String();
+        };
+        EXPECT_EQ (sound (saved), sound (state));
+        EXPECT_TRUE (sound (saved).contains ("forwardingParameters")) << sound (saved);
+
+        menu.setSelectedId (-3, juce::sendNotificationSync);
+        EXPECT_TRUE (rig.host.getMissingInstrumentName().isEmpty());
+        EXPECT_EQ (menu.getSelectedId(), -3);
+        EXPECT_EQ (browser.getHelpText(), juce::String (SoundPresetSelComp::defaultHelp));
+        ASSERT_TRUE (rig.settle());
+    }
+}
