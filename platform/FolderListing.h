@@ -23,7 +23,7 @@ namespace ZB
     /** Calls visit with each entry of the folder but "." and "..", hidden ones included, in
         the order the system lists them; visit returns false to end the listing. The type of
         a folder, a regular file or a link comes from the listing itself; a link is looked at
-        once, following it, and an entry of unknown type once more without. False when the folder cannot be
-        listed. */
+        once, following it, and an entry of unknown type once more without. False when the
+        folder cannot be listed. */
     bool listFolder (const juce::File& folder, const std::function<bool (const FolderEntry&)>& visit);
 }
