@@ -1,5 +1,6 @@
 #include "FilePermissions.h"
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace ZB
 {
@@ -35,5 +36,14 @@ namespace ZB
                 ok = makeWritableByOwner (child, true) && ok;
         }
         return ok;
+    }
+
+    bool isReadOnlyFile (const juce::File& file)
+    {
+        struct stat info {};
+        const auto path = file.getFullPathName().toRawUTF8();
+        if (stat (path, &info) != 0)
+            return false;
+        return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || access (path, W_OK) != 0;
     }
 }

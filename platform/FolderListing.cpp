@@ -36,6 +36,12 @@ namespace ZB
             entry.name = juce::String::fromUTF8 (name);
             entry.file = juce::File::createFileWithoutCheckingPath (prefix + entry.name);
             entry.isFolder = found->d_type == DT_DIR;
+            entry.isLink = found->d_type == DT_LNK;
+            if (found->d_type == DT_UNKNOWN)
+            {
+                struct stat own {};
+                entry.isLink = ::fstatat (fd, name, &own, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK (own.st_mode);
+            }
 
             // What a link or an entry of unknown type leads to.
             if (found->d_type != DT_DIR && found->d_type != DT_REG)

@@ -16,12 +16,14 @@ namespace ZB
         juce::File file;
         /** A folder, or a link that leads to one. */
         bool isFolder = false;
+        /** A symbolic link (to a folder, a file or nowhere). */
+        bool isLink = false;
     };
 
     /** Calls visit with each entry of the folder but "." and "..", hidden ones included, in
         the order the system lists them; visit returns false to end the listing. The type of
-        a folder or a regular file comes from the listing itself; a link or an entry of
-        unknown type is looked at once, following links. False when the folder cannot be
-        listed. */
+        a folder, a regular file or a link comes from the listing itself; a link is looked at
+        once, following it, and an entry of unknown type once more without. False when the
+        folder cannot be listed. */
     bool listFolder (const juce::File& folder, const std::function<bool (const FolderEntry&)>& visit);
 }

@@ -1,24 +1,92 @@
 #include "FolderWalk.h"
+#include "FolderListing.h"
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <deque>
 #include <sys/stat.h>
-#include <vector>
 
 namespace ZB
 {
-    bool WalkedFolders::enter (const juce::File& folder)
+    namespace
+    {
+        std::optional<FileIdentity> folderIdentity (const juce::File& folder)
+        {
+            struct stat info {};
+            if (folder.getFullPathName().isEmpty() || ::stat (folder.getFullPathName().toRawUTF8(), &info) != 0
+                || ! S_ISDIR (info.st_mode))
+                return std::nullopt;
+            return FileIdentity { info.st_dev, info.st_ino };
+        }
+
+        /** The path with every link and ".." resolved; empty when it leads nowhere. */
+        juce::String resolved (const juce::File& file)
+        {
+            char buffer[PATH_MAX];
+            const auto path = file.getFullPathName();
+            if (path.isEmpty() || ::realpath (path.toRawUTF8(), buffer) == nullptr)
+                return {};
+            return juce::String::fromUTF8 (buffer);
+        }
+    }
+
+    std::optional<FileIdentity> identityOf (const juce::File& file)
     {
         struct stat info {};
-        if (folder.getFullPathName().isEmpty() || ::stat (folder.getFullPathName().toRawUTF8(), &info) != 0
-            || ! S_ISDIR (info.st_mode))
+        if (file.getFullPathName().isEmpty() || ::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
+            return std::nullopt;
+        return FileIdentity { info.st_dev, info.st_ino };
+    }
+
+    bool WalkedFolders::enterRoot (const juce::File& root)
+    {
+        const auto id = folderIdentity (root);
+        if (! id)
             return false;
-        return entered.insert ({ info.st_dev, info.st_ino }).second;
+
+        const auto real = resolved (root);
+        juce::Array<juce::File> paths { root };
+        if (real.isNotEmpty())
+            paths.add (juce::File::createFileWithoutCheckingPath (real));
+        for (const auto& path : paths)
+        {
+            for (auto above = path.getParentDirectory();; above = above.getParentDirectory())
+            {
+                if (const auto aboveId = folderIdentity (above))
+                    aboveRoots.insert (*aboveId);
+                if (above.getParentDirectory() == above)
+                    break;
+            }
+        }
+        if (real.isNotEmpty())
+            realRoots.push_back (real);
+
+        // A root may hold an earlier one (a search path of /usr/lib after /usr/lib/vst):
+        // it is walked all the same, only not again from inside.
+        return entered.insert (*id).second;
+    }
+
+    bool WalkedFolders::enter (const juce::File& folder)
+    {
+        const auto id = folderIdentity (folder);
+        return id && aboveRoots.count (*id) == 0 && entered.insert (*id).second;
+    }
+
+    bool WalkedFolders::leadsOutside (const juce::File& path) const
+    {
+        const auto real = resolved (path);
+        if (real.isEmpty())
+            return true;
+        for (const auto& root : realRoots)
+            if (real == root || root == "/" || real.startsWith (root + "/"))
+                return false;
+        return true;
     }
 
     void forEachFileBelow (const juce::File& folder, const std::function<bool (const juce::File&)>& visit)
     {
         WalkedFolders walked;
-        if (! walked.enter (folder))
+        if (! walked.enterRoot (folder))
             return;
 
         // Nearest first, without recursion: a deep tree costs no stack.
@@ -29,13 +97,17 @@ namespace ZB
             pending.pop_front();
 
             std::vector<juce::File> subFolders;
-            for (const auto& entry : juce::RangedDirectoryIterator (current, false, "*", juce::File::findFilesAndDirectories))
+            bool goOn = true;
+            listFolder (current, [&] (const FolderEntry& entry)
             {
-                if (entry.isDirectory())
-                    subFolders.push_back (entry.getFile());
-                else if (! visit (entry.getFile()))
-                    return;
-            }
+                if (entry.isFolder)
+                    subFolders.push_back (entry.file);
+                else
+                    goOn = visit (entry.file);
+                return goOn;
+            });
+            if (! goOn)
+                return;
 
             std::sort (subFolders.begin(), subFolders.end());
             for (const auto& sub : subFolders)

@@ -1,32 +1,54 @@
 #pragma once
 #include <juce_core/juce_core.h>
 #include <functional>
+#include <optional>
 #include <set>
 #include <sys/types.h>
 #include <utility>
+#include <vector>
 
-// A walk down a folder tree that follows links (preset folders, plug-in folders) enters each
-// real folder once, known by device and inode whatever path led there: two links back into a
-// folder (`ln -s . a; ln -s . b`) would otherwise make its paths endless (a/b/a/...), and a
-// link to a sibling folder would show that folder's files twice. The framework's recursive
-// directory iterator follows links without such a note.
+// A walk down a folder tree that follows links (preset folders, plug-in folders) keeps to
+// the folder it began at and enters each real folder once, known by device and inode
+// whatever path led there: two links back into a folder (`ln -s . a; ln -s . b`) would
+// otherwise make its paths endless (a/b/a/...), a link to a sibling folder would show that
+// folder's files twice, and a link to a folder that holds the root ("..", "/") would lead
+// the walk out over everything beside it, for "/" the whole machine. The framework's
+// recursive directory iterator follows links without such a note.
 namespace ZB
 {
-    /** The real folders one walk has entered. */
+    /** A file or folder as the system knows it: device and inode. */
+    using FileIdentity = std::pair<dev_t, ino_t>;
+
+    /** What the path leads to, links followed; nothing when it leads nowhere. */
+    std::optional<FileIdentity> identityOf (const juce::File& file);
+
+    /** The real folders one walk has entered, and the folders above its roots. */
     class WalkedFolders
     {
     public:
+        /** Begins a walk at a root and enters it (false when it was entered before, is no
+            folder or cannot be looked at). The folders that hold it, by its path as given and
+            as resolved, are never entered after this: a link to one of them is not followed. */
+        bool enterRoot (const juce::File& root);
+
         /** True the first time a path leads to this real folder; false when it was entered
-            before, is no folder or cannot be looked at. */
+            before, holds a root, is no folder or cannot be looked at. */
         bool enter (const juce::File& folder);
 
+        /** Whether what the path leads to (links resolved) lies outside every root: a file or
+            folder reached through a link that leads elsewhere, or nowhere. Such files are
+            another's: the walk lists and reads them, never renames or writes them. */
+        bool leadsOutside (const juce::File& path) const;
+
     private:
-        std::set<std::pair<dev_t, ino_t>> entered;
+        std::set<FileIdentity> entered, aboveRoots;
+        std::vector<juce::String> realRoots;
     };
 
     /** Calls `visit` with each file below the folder, however deep, entering each real folder
-        once. Folder by folder nearest first (a sub-folder's files come after all those one
-        level up), sub-folders in name order, so that a folder that links also lead to is
-        found by its shortest path. `visit` returns false to end the walk. */
+        once and none that holds the folder. Folder by folder nearest first (a sub-folder's
+        files come after all those one level up), sub-folders in name order, so that a folder
+        that links also lead to is found by its shortest path. `visit` returns false to end
+        the walk. */
     void forEachFileBelow (const juce::File& folder, const std::function<bool (const juce::File&)>& visit);
 }

@@ -5,6 +5,7 @@
 #include "platform/RegularFiles.h"
 #include "platform/SafeXml.h"
 #include "platform/SettingsFiles.h"
+#include <set>
 
 namespace ZB::Presets::Favourites
 {
@@ -184,7 +185,10 @@ namespace ZB::Presets::Favourites
         if (const auto recorded = recordedOrigin (copy); recorded != juce::File())
             return recorded;
 
-        const auto named = findNamed (userFolder, copy.getFileName());
+        // The copy itself is not what it stands for, should a link lead the search to it.
+        auto named = findNamed (userFolder, copy.getFileName());
+        const auto copyId = ZB::identityOf (copy);
+        named.removeIf ([&copyId] (const juce::File& f) { return copyId && ZB::identityOf (f) == copyId; });
         return named.size() == 1 ? named.getFirst() : juce::File();
     }
 
@@ -205,9 +209,14 @@ namespace ZB::Presets::Favourites
         if (fileName.isEmpty() || ! folder.isDirectory())
             return found;
 
+        // Each file once, however many names lead to it (a link to a file beside it).
+        std::set<ZB::FileIdentity> seen;
         ZB::forEachFileBelow (folder, [&] (const juce::File& file)
         {
-            if (file.getFileName() == fileName)
+            if (file.getFileName() != fileName)
+                return true;
+            const auto id = ZB::identityOf (file);
+            if (! id || seen.insert (*id).second)
                 found.add (file);
             return true;
         });

@@ -35,8 +35,8 @@ namespace ZB::Presets::Favourites
 
     /** The file a copy stands for: the one recorded when it was starred; for a copy without
         a record (starred before records were kept, or renamed since), the only file of its
-        name in the user folder or below. None when there is no such file or several: then
-        nobody can tell which one it is. */
+        name in the user folder or below, the copy itself not counted. None when there is
+        no such file or several: then nobody can tell which one it is. */
     juce::File originOf (const juce::File& copy, const juce::File& userFolder);
 
     /** Whether the favourites folder holds a copy under the preset file's name that stands
@@ -44,7 +44,8 @@ namespace ZB::Presets::Favourites
         record (then its name is all there is to go by). */
     bool isStarred (const juce::File& preset, const juce::File& favouritesFolder);
 
-    /** The files of exactly that name in the folder or below it, in path order; each real
-        folder is looked in once, however many links lead to it. */
+    /** The files of exactly that name in the folder or below it, in path order, each real
+        file once: each real folder is looked in once, however many links lead to it, and
+        none that holds the folder. */
     juce::Array<juce::File> findNamed (const juce::File& folder, const juce::String& fileName);
 }

@@ -25,8 +25,15 @@ namespace ZB::Presets
             return stopped;
         }
 
-        /** False for a folder this walk has entered before. */
+        /** False for a folder this walk has entered before, or one that holds its root. */
         bool enter (const juce::File& folder) { return entered.enter (folder); }
+
+        /** Whether an entry of a folder is another's: inside one that is, or a link that
+            leads out of the root. Only links are resolved, so a listing pays for them alone. */
+        bool isOutside (const ZB::FolderEntry& entry, bool folderOutside) const
+        {
+            return folderOutside || (entry.isLink && entered.leadsOutside (entry.file));
+        }
 
         const StopFunction& stop;
         juce::uint32 lastAsked = juce::Time::getMillisecondCounter();
@@ -116,8 +123,8 @@ namespace ZB::Presets
         rescan (stop);
     }
 
-    FolderNode::FolderNode (const juce::File& f, const juce::String& w, Walk& walk)
-        : folder (f), wildcard (w)
+    FolderNode::FolderNode (const juce::File& f, const juce::String& w, bool o, Walk& walk)
+        : folder (f), wildcard (w), outside (o)
     {
         rescan (walk);
     }
@@ -127,7 +134,7 @@ namespace ZB::Presets
         children.clear();
         Walk walk (stop);
         isFolder = folder.getFullPathName().isNotEmpty() && folder.isDirectory();
-        if (isFolder && walk.enter (folder))
+        if (isFolder && walk.entered.enterRoot (folder))
             rescan (walk);
     }
 
@@ -136,18 +143,19 @@ namespace ZB::Presets
         children.clear();
         isFolder = true;
 
-        std::vector<juce::File> subFolders;
+        std::vector<std::pair<juce::File, bool>> subFolders;
         ZB::listFolder (folder, [&] (const ZB::FolderEntry& entry)
         {
             if (walk.shouldStop())
                 return false;
             if (entry.isFolder)
-                subFolders.push_back (entry.file);
+                subFolders.emplace_back (entry.file, walk.isOutside (entry, outside));
             else if (entry.name.matchesWildcard (wildcard, false))
             {
                 FolderNode leaf;
                 leaf.folder = entry.file;
                 leaf.wildcard = wildcard;
+                leaf.outside = walk.isOutside (entry, outside);
                 children.push_back (std::move (leaf));
             }
             return true;
@@ -158,13 +166,13 @@ namespace ZB::Presets
         // keeps its place whatever links lie below.
         std::sort (subFolders.begin(), subFolders.end());
         subFolders.erase (std::remove_if (subFolders.begin(), subFolders.end(),
-                                          [&walk] (const juce::File& sub) { return ! walk.enter (sub); }),
+                                          [&walk] (const auto& sub) { return ! walk.enter (sub.first); }),
                           subFolders.end());
-        for (const auto& sub : subFolders)
+        for (const auto& [sub, subOutside] : subFolders)
         {
             if (walk.shouldStop())
                 break;
-            children.push_back (FolderNode (sub, wildcard, walk));
+            children.push_back (FolderNode (sub, wildcard, subOutside, walk));
         }
 
         sortInPathOrder (children);

@@ -12,7 +12,8 @@ namespace ZB::Presets
         sub-folders, each scanned in turn, sorted by name (names that differ only in a
         closing time signature, "Short Strings (7-8)", in the time-signature selector's
         order). Each real folder is entered once per walk, however many links lead to it
-        (a link loop ends there). */
+        (a link loop ends there), and a link to a folder that holds the scanned one is not
+        followed (ZB::WalkedFolders). */
     struct FolderNode
     {
         juce::File folder;
@@ -20,6 +21,9 @@ namespace ZB::Presets
         std::vector<FolderNode> children;
         /** As the scan found it: a folder (or a link to one) that was scanned. */
         bool isFolder = false;
+        /** Reached through a link that leads out of the scanned folder: another's file or
+            folder, to be listed and read, never renamed or rewritten. */
+        bool outside = false;
 
         FolderNode() = default;
         /** Scans at once. The stop function is asked while the folders are listed, at most
@@ -30,7 +34,7 @@ namespace ZB::Presets
 
     private:
         struct Walk;
-        FolderNode (const juce::File& folder, const juce::String& wildcard, Walk& walk);
+        FolderNode (const juce::File& folder, const juce::String& wildcard, bool outside, Walk& walk);
         void rescan (Walk& walk);
     };
 }

@@ -2,6 +2,7 @@
 #include "PresetFiles.h"
 #include "PresetTexts.h"
 #include "platform/FileNames.h"
+#include "platform/FilePermissions.h"
 #include <algorithm>
 
 namespace ZB::Presets
@@ -121,7 +122,7 @@ namespace ZB::Presets
             description->file = path;
             description->id = id;
 
-            makeNameUnique (*description, child.folder);
+            makeNameUnique (*description, child);
             const auto& kept = descriptions.back();
             times.push_back (kept.file == path && kept.fileTime >= 0 ? kept.fileTime : fileTime (kept.file));
 
@@ -150,11 +151,16 @@ namespace ZB::Presets
 
     void Tree::makeNameUnique (Description& description)
     {
-        makeNameUnique (description, juce::File (description.file));
+        // Known by its path alone: a link is taken for one that leads elsewhere.
+        FolderNode scanned;
+        scanned.folder = juce::File (description.file);
+        scanned.outside = scanned.folder.isSymbolicLink();
+        makeNameUnique (description, scanned);
     }
 
-    void Tree::makeNameUnique (Description& description, const juce::File& file)
+    void Tree::makeNameUnique (Description& description, const FolderNode& scanned)
     {
+        const auto& file = scanned.folder;
         const auto stem = presetStem (file);
         const auto extension = info->getExtension();
 
@@ -178,7 +184,9 @@ namespace ZB::Presets
             for (int n = 1; clashes (candidate); ++n)
                 candidate = base + "(" + juce::String (n) + ")";
 
-            if (! description.readOnly)
+            // What a link leads to elsewhere is another's to name, and a file made read-only
+            // was meant to stay as it is: both keep their names, as read-only presets do.
+            if (! description.readOnly && ! scanned.outside && ! ZB::isReadOnlyFile (file))
             {
                 description.name = candidate;
                 if (file.existsAsFile() && renamePresetFile (file, candidate, extension))

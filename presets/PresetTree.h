@@ -45,7 +45,8 @@ namespace ZB::Presets
         bool isNameTaken (const juce::String& name) const;
 
         /** Gives the description a name free in this level, moving its file and rewriting the
-            file's header name when it changes (read-only presets keep theirs); then keeps it. */
+            file's header name when it changes; then keeps it. Read-only presets, read-only
+            files and what a link leads to elsewhere keep their names and files. */
         void makeNameUnique (Description& description);
 
         /** Sub-trees' descriptions (each sorted by file time), then this level's. */
@@ -57,8 +58,8 @@ namespace ZB::Presets
         const Description* find (const std::function<bool (const Description&)>& matches) const;
 
     private:
-        /** The same for the description of this file (its path is the description's file). */
-        void makeNameUnique (Description& description, const juce::File& file);
+        /** The same for the description of this scanned file (its path is the description's file). */
+        void makeNameUnique (Description& description, const FolderNode& scanned);
 
         Tree (PresetInfo* info, FolderNode node, int* counter, int* selectedId,
               juce::PopupMenu* parentMenu, const Reader* reader, const StopFunction& stop);

@@ -8,15 +8,12 @@ namespace PluginScanner
         void walk (juce::AudioPluginFormat& format, const juce::File& folder, bool recursive,
                    ZB::WalkedFolders& walked, juce::StringArray& found)
         {
-            if (! walked.enter (folder))
-                return;
-
             for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
             {
                 const auto file = entry.getFile();
                 if (format.fileMightContainThisPluginType (file.getFullPathName()))
                     found.add (file.getFullPathName());
-                else if (recursive && entry.isDirectory() && ! file.hasFileExtension ("vst3"))
+                else if (recursive && entry.isDirectory() && ! file.hasFileExtension ("vst3") && walked.enter (file))
                     walk (format, file, true, walked, found);
             }
         }
@@ -27,7 +24,8 @@ namespace PluginScanner
         ZB::WalkedFolders walked;
         juce::StringArray found;
         for (int i = 0; i < folders.getNumPaths(); ++i)
-            walk (format, folders[i], recursive, walked, found);
+            if (walked.enterRoot (folders[i]))
+                walk (format, folders[i], recursive, walked, found);
         return found;
     }
 

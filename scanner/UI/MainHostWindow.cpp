@@ -1,5 +1,6 @@
 #include "MainHostWindow.h"
 #include "CustomPluginListComponent.h"
+#include "platform/FolderWalk.h"
 #include "platform/PluginXml.h"
 #include "platform/RegularFiles.h"
 #include "platform/SafeXml.h"
@@ -196,14 +197,16 @@ namespace PluginScanner
 
         juce::ZipFile::Builder builder;
         // Opened now, and only regular files: a pipe in the folder would wait for a writer.
-        for (const auto& file : source.findChildFiles (juce::File::findFiles, true, "*"))
+        // Each real folder once and none above the source, whatever links lie in it.
+        ZB::forEachFileBelow (source, [&] (const juce::File& file)
         {
             if (file == result.target)
-                continue;
+                return true;
             auto stream = std::make_unique<ZB::RegularFileInputStream> (file);
             if (stream->openedOk())
                 builder.addEntry (stream.release(), 0, file.getFileName(), file.getLastModificationTime());
-        }
+            return true;
+        });
 
         if (result.target.exists() && ! result.target.deleteFile())
         {

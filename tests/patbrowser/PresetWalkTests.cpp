@@ -113,3 +113,31 @@ TEST (PresetWalk, eachWalkOfThePatternBrowserEntersEachRealFolderOnce)
         c.check (rig, b);
     }
 }
+
+// A link in the user folder to the folder above it, which holds the favourites: SAVE over a
+// favourite without a record finds the one user file of its name once (not the favourite's
+// own copy through the link as a second), saves it and the favourite follows.
+TEST (PresetWalk, saveOverAnOldFavouriteWithALinkToTheFolderAboveWritesTheFavourite)
+{
+    Rig rig;
+    const auto groove = rig.user.getChildFile (presetFile ("Groove"));
+    writePreset (groove, "Groove", false, {}, "1.0.0", 11);
+    LinkLoops::Links links;
+    ASSERT_TRUE (LinkLoops::link ("..", rig.user.getChildFile ("up"), links));
+    auto& b = rig.openScanned();
+
+    const auto copy = rig.favourites.getChildFile (presetFile ("Groove"));
+    ASSERT_TRUE (rig.favourites.createDirectory().wasOk());
+    ASSERT_TRUE (groove.copyFileTo (copy));
+    ASSERT_TRUE (rig.preset.loadPresetFile (copy));
+    rig.preset.setCurrentFile (copy.getFullPathName());
+    b.syncFavouriteFlag();
+    ASSERT_TRUE (b.isInFavourites());
+
+    rig.pattern.globalGate = 77;
+    rig.preset.setModified (true);
+    EXPECT_TRUE (LinkLoops::walkReturns (links, [&] { b.savePreset(); }));
+    EXPECT_EQ (rig.chooserCalls, 0);
+    EXPECT_EQ (gateIn (groove), 77);
+    EXPECT_EQ (gateIn (copy), 77);
+}

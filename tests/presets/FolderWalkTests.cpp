@@ -1,10 +1,16 @@
 // The walk below a preset folder: it asks for a stop while it lists the folders (not only
-// once the listing is done) and enters each real folder once, however links lead to it.
+// once the listing is done), enters each real folder once, however links lead to it, and
+// keeps to the folder: a link to a folder that holds it is not followed, and what a link
+// leads to elsewhere is listed and read, never renamed or rewritten.
 #include "PresetTestSupport.h"
+#include "platform/FolderWalk.h"
 #include "presets/Favourites.h"
 #include "presets/FolderNode.h"
 #include "presets/PresetSelection.h"
 #include "support/LinkLoops.h"
+#include <filesystem>
+#include <map>
+#include <sys/stat.h>
 
 using namespace PresetTests;
 
@@ -16,6 +22,39 @@ namespace
         for (auto& child : node.children)
             n += child.folder.isDirectory() ? countFiles (child) : 1;
         return n;
+    }
+
+    /** The folders the walk entered, the node's own included. */
+    int countFolders (const FolderNode& node)
+    {
+        int n = node.isFolder ? 1 : 0;
+        for (auto& child : node.children)
+            n += child.isFolder ? countFolders (child) : 0;
+        return n;
+    }
+
+    juce::String realPathOf (const juce::File& file)
+    {
+        std::error_code error;
+        const auto real = std::filesystem::canonical (file.getFullPathName().toStdString(), error);
+        return error ? juce::String() : juce::String (real.string());
+    }
+
+    /** Every entry below the folder that is no link, by path from it, with its bytes
+        (a folder's are empty): links are not followed, so a walk that followed the test's
+        own links cannot make this endless. */
+    std::map<juce::String, juce::MemoryBlock> contentsOf (const juce::File& folder)
+    {
+        std::map<juce::String, juce::MemoryBlock> contents;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator (folder.getFullPathName().toStdString()))
+        {
+            const juce::File file (juce::String (entry.path().string()));
+            juce::MemoryBlock bytes;
+            if (entry.is_regular_file() && ! entry.is_symlink())
+                file.loadFileAsData (bytes);
+            contents[file.getRelativePathFrom (folder)] = bytes;
+        }
+        return contents;
     }
 
     juce::StringArray folderNames (const FolderNode& node)
@@ -139,5 +178,109 @@ TEST (FolderWalk, eachWalkBelowAPresetFolderReturnsAndFindsEachPresetOnce)
         EXPECT_EQ (found.size(), c.found.size()) << found[0] << " | " << found[1];
         if (found.size() == c.found.size())
             EXPECT_EQ (found, c.found);
+    }
+}
+
+// A link in the user folder may lead to another project's folder, to a folder that holds the
+// user folder ("..", "/") or to a real folder of presets elsewhere. After a listing, what the
+// links lead to is as it was, byte for byte and by name, and so is a read-only file of the
+// user folder; a folder that holds the user folder is not walked, and each preset is found
+// once by name.
+TEST (FolderWalk, aWalkKeepsToItsFolderWhereverItsLinksLead)
+{
+    struct Link
+    {
+        const char* name;
+        const char* target;
+    };
+    struct Case
+    {
+        const char* layout;
+        std::vector<Link> links;
+        /** What the listing shows, by path from the user folder. */
+        juce::StringArray listed;
+        int folders;
+    };
+    const Case cases[] = {
+        { "a link to another project's folder, and one to a file in it",
+          { { "ext", "../../outside" }, { "Solo.SVNPreset", "../../outside/Chorus.SVNPreset" } },
+          { "Bass.SVNPreset", "ext/Chorus.SVNPreset", "ext/Verse.SVNPreset", "Groove.SVNPreset", "Old.SVNPreset",
+            "Solo.SVNPreset" }, 2 },
+        { "a link to /", { { "root", "/" } }, { "Bass.SVNPreset", "Groove.SVNPreset", "Old.SVNPreset" }, 1 },
+        { "a link to ..", { { "up", ".." } }, { "Bass.SVNPreset", "Groove.SVNPreset", "Old.SVNPreset" }, 1 },
+        { "a link to a real folder of presets elsewhere", { { "factory", "../Factory" } },
+          { "Bass.SVNPreset", "factory/Deep.SVNPreset", "Groove.SVNPreset", "Old.SVNPreset" }, 2 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.layout);
+        const auto base = TestHelpers::makeTempFolder ("walk-out");
+        const auto presets = base.getChildFile ("Presets");
+        const auto user = presets.getChildFile ("User");
+        writeRawPreset (user.getChildFile ("Bass.SVNPreset"), "Bass");
+        writeRawPreset (user.getChildFile ("Groove.SVNPreset"), "Groove");
+        // Made read-only by its owner, with a stored name that is not its file's.
+        const auto old = user.getChildFile ("Old.SVNPreset");
+        writeRawPreset (old, "Older");
+        ASSERT_EQ (::chmod (old.getFullPathName().toRawUTF8(), 0444), 0);
+        // The favourite's own copy, beside the user folder.
+        writeRawPreset (presets.getChildFile ("Favourites/Groove.SVNPreset"), "Groove");
+        // Another project's presets: two of one stored name, one of them read-only.
+        const auto outside = base.getChildFile ("outside");
+        writeRawPreset (outside.getChildFile ("Verse.SVNPreset"), "Mine2");
+        writeRawPreset (outside.getChildFile ("Chorus.SVNPreset"), "Mine2");
+        ASSERT_EQ (::chmod (outside.getChildFile ("Verse.SVNPreset").getFullPathName().toRawUTF8(), 0444), 0);
+        // A stored name that is not the file's, which a file of the user folder itself would take.
+        writeRawPreset (presets.getChildFile ("Factory/Deep.SVNPreset"), "Deeper");
+
+        LinkLoops::Links links;
+        for (const auto& l : c.links)
+            ASSERT_TRUE (LinkLoops::link (l.target, user.getChildFile (l.name), links));
+        const auto before = contentsOf (base);
+
+        // Reads only this test's files: a walk that wrongly followed the link to "/" must not
+        // rename presets elsewhere on the machine.
+        const auto realBase = realPathOf (base) + "/";
+        TestPreset preset;
+        const Reader reader = [&] (const juce::File& f)
+        {
+            return realPathOf (f).startsWith (realBase) ? readPatternPresetDescription (f, preset) : nullptr;
+        };
+
+        juce::StringArray listed;
+        int folders = 0;
+        EXPECT_TRUE (LinkLoops::walkReturns (links, [&]
+        {
+            int counter = 0, selected = -4;
+            juce::PopupMenu parent;
+            const Tree tree (&preset.getInfo(), user.getFullPathName(), &counter, &selected, &parent, &reader, {});
+            folders = countFolders (tree.folderNode);
+            for (auto& d : tree.getAllDescriptions())
+                listed.add (juce::File (d.file).getRelativePathFrom (user));
+        }));
+        listed.sort (true);
+        EXPECT_EQ (listed, c.listed);
+        EXPECT_EQ (folders, c.folders);
+        EXPECT_TRUE (contentsOf (base) == before) << "a file the links lead to was renamed or rewritten";
+
+        // Each walk visits no more than the listing's files; one more ends it.
+        int visited = 0;
+        EXPECT_TRUE (LinkLoops::walkReturns (links, [&]
+        {
+            ZB::forEachFileBelow (user, [&] (const juce::File&) { return ++visited <= c.listed.size(); });
+        }));
+        EXPECT_EQ (visited, c.listed.size());
+        for (const auto& path : c.listed)
+        {
+            const auto name = juce::File (path).getFileName();
+            EXPECT_TRUE (LinkLoops::walkReturns (links, [&]
+            {
+                EXPECT_EQ (ZB::Presets::Favourites::findNamed (user, name).size(), 1) << name;
+            }));
+        }
+        LinkLoops::remove (links);
+        for (const auto& readOnly : { old, outside.getChildFile ("Verse.SVNPreset") })
+            ::chmod (readOnly.getFullPathName().toRawUTF8(), 0644);
     }
 }

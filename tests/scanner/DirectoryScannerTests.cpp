@@ -1,6 +1,7 @@
 // One directory scan: order, dead-man's pedal, skipping, cancelling.
 #include "ScannerTestSupport.h"
 #include "scanner/Scanning/CustomPluginDirectoryScanner.h"
+#include "scanner/Scanning/ScannerFormats.h"
 #include <gtest/gtest.h>
 
 using namespace PluginScanner;
@@ -198,4 +199,16 @@ TEST_F (DirectoryScanner, AFileThatChangedSinceItsScanIsTestedAgainAndItsEntryRe
         for (const auto& d : list.getTypes())
             EXPECT_EQ (d.lastFileModTime, file.getLastModificationTime()) << "the entry is up to date";
     }
+}
+
+// A plug-in folder may hold links to the folders above it ("..", "/") and back into itself:
+// the search keeps to the folder and finds each file once.
+TEST_F (DirectoryScanner, TheSearchOfAPluginFolderKeepsToItWhereverItsLinksLead)
+{
+    const auto a = addFile ("a.fake");
+    ASSERT_TRUE (folder.getSiblingFile (folder.getFileName() + " beside").getChildFile ("b.fake").create().wasOk());
+    for (const auto& [name, target] : { std::pair ("up", ".."), std::pair ("root", "/"), std::pair ("again", ".") })
+        ASSERT_EQ (::symlink (target, folder.getChildFile (name).getFullPathName().toRawUTF8()), 0) << name;
+
+    EXPECT_EQ (findPluginFiles (format, path(), true).joinIntoString (" | "), a);
 }

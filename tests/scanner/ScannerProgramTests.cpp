@@ -89,6 +89,10 @@ TEST (ScannerProgram, LogExportPacksEveryFileAndReportsWhenNothingWasWritten)
     source.getChildFile ("a.txt").replaceWithText ("first");
     source.getChildFile ("Logs/b.txt").create();
     source.getChildFile ("Logs/b.txt").replaceWithText ("second");
+    // Links to the folders above it and back into it: the export packs neither twice.
+    ASSERT_TRUE (juce::File ("/").createSymbolicLink (source.getChildFile ("Logs/root"), true));
+    ASSERT_TRUE (source.getParentDirectory().createSymbolicLink (source.getChildFile ("up"), true));
+    ASSERT_TRUE (source.createSymbolicLink (source.getChildFile ("Logs/again"), true));
     const auto desk = TestHelpers::makeTempFolder ("desk");
 
     // Twice: the second export replaces the first zip.
