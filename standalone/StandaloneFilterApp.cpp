@@ -31,6 +31,7 @@ namespace QM
         });
 
         // What the musician needs to know about the settings file shows in the window's notice strip.
+        StandalonePluginHolder::tellsNoticesOnErrorOutput = true;
         settings = StandaloneSettingsFile::open (StandaloneSettingsFile::options().getDefaultFile());
         mainWindow.reset (createWindow());
         mainWindow->setVisible (true);

@@ -7,6 +7,7 @@
 #include "platform/FileNames.h"
 #include "platform/SafeXml.h"
 #include "platform/SettingsFiles.h"
+#include <cstdio>
 
 namespace QM
 {
@@ -197,6 +198,8 @@ namespace QM
             return;
         startNotice = (startNotice + " " + text).trim();
         ++statusCounter;
+        if (tellsNoticesOnErrorOutput)
+            std::fprintf (stderr, "Tindral: %s\n", text.toRawUTF8());
     }
 
     const char* const StandalonePluginHolder::writesFailingNotice

@@ -74,6 +74,10 @@ namespace QM
             until the strip is clicked. */
         juce::String startNotice;
         void addStartNotice (const juce::String& text);
+
+        /** The program also writes each such notice as one line on its error output, for
+            whoever started it from a terminal (the tests that run it read them there). */
+        static inline bool tellsNoticesOnErrorOutput = false;
         void dismissStartNotice();
 
         /** Told when writes of the settings file start failing; it goes when one works again. */
