@@ -84,6 +84,10 @@ namespace QM
         static const char* const writesFailingNotice;
         void showWritesFailing (bool failing);
 
+        /** Told while the settings wait for their folder, which another copy holds (the
+            settings file's own text); it goes when they have it again. */
+        void showFolderWaiting (bool waiting);
+
         /** Closes our own virtual port as an input: it would feed our MIDI straight back in. */
         void closeOwnPortInput();
         void showAudioSettingsDialog();
@@ -184,6 +188,7 @@ namespace QM
         int ticks = 0;
         void valueChanged (juce::Value& value) override;
         void setAudioStopped (bool stopped);
+        void withdrawNotice (const juce::String& text);
 
         // Read and cleared on the message thread only: a status change posted from another
         // thread finds out through it whether the holder still exists.
