@@ -132,6 +132,11 @@ void EditorState::saveToFile()
     if (preferencesFile == juce::File() || preferencesFile.isDirectory())
         return;
 
+    // A copy of the program that may not write in its folder now keeps them in memory.
+    preferencesOwed = ! ZB::mayWriteAppDataFolder();
+    if (preferencesOwed)
+        return;
+
     if (! preferencesFile.getParentDirectory().createDirectory())
         return;
 
@@ -150,6 +155,12 @@ void EditorState::saveToFile()
             return;
     }
     temporary.overwriteTargetFileWithTemporary();
+}
+
+void EditorState::saveOwedPreferences()
+{
+    if (preferencesOwed)
+        saveToFile();
 }
 
 void EditorState::loadFromFile()

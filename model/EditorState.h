@@ -94,8 +94,13 @@ public:
     // -- Preferences file ---------------------------------------------------------
 
     /** Writes the seven preferences, one "key:value" line each. Failures are silent
-        and leave the old file in place. */
+        and leave the old file in place. Nothing is written while the program may not write
+        in its folder (ZB::mayWriteAppDataFolder): the preferences are then owed. */
     void saveToFile();
+
+    /** Writes the preferences when a save found the folder closed to this program. */
+    void saveOwedPreferences();
+    bool preferencesOwed = false;
 
     /** Reads the preferences back (a missing key, a missing number or a value out of
         range keeps the field) and publishes the pattern. */

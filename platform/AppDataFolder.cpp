@@ -13,4 +13,33 @@ namespace ZB
     {
         return getAppDataFolder().getChildFile (name).withFileExtension (extension);
     }
+
+    namespace
+    {
+        struct WriteGate
+        {
+            juce::CriticalSection lock;
+            std::function<bool()> answer;
+        };
+
+        WriteGate& writeGate()
+        {
+            static WriteGate gate;
+            return gate;
+        }
+    }
+
+    bool mayWriteAppDataFolder()
+    {
+        auto& gate = writeGate();
+        const juce::ScopedLock sl (gate.lock);
+        return gate.answer == nullptr || gate.answer();
+    }
+
+    void setAppDataWriteGate (std::function<bool()> answer)
+    {
+        auto& gate = writeGate();
+        const juce::ScopedLock sl (gate.lock);
+        gate.answer = std::move (answer);
+    }
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <juce_core/juce_core.h>
+#include <functional>
 
 // The per-user folder where the system keeps its own files (~/.config/Quellmark/Tindral).
 namespace ZB
@@ -13,4 +14,14 @@ namespace ZB
 
     /** A file in the application-data folder; the extension replaces any the name has. */
     juce::File getAppDataFile (const juce::String& name, const juce::String& extension);
+
+    /** Whether this process may write, make or remove its own files in the application-data
+        folder now (the preferences, the scan question's answer, the known-plug-in list written
+        back): every such writer asks first, and one that may not keeps what it has in memory.
+        Yes unless a gate says otherwise: a copy of the standalone program that another copy
+        keeps the folder for writes nothing there. Message thread. */
+    bool mayWriteAppDataFolder();
+
+    /** Who answers mayWriteAppDataFolder from now on; an empty function lets every write go. */
+    void setAppDataWriteGate (std::function<bool()> gate);
 }

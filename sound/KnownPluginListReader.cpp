@@ -1,4 +1,5 @@
 #include "KnownPluginListReader.h"
+#include "platform/AppDataFolder.h"
 #include "platform/PluginXml.h"
 #include "platform/SafeXml.h"
 #include "platform/SettingsFiles.h"
@@ -245,8 +246,10 @@ bool CustomKnownPluginList::scanAndAddFile (const juce::String& fileOrIdentifier
 
 void CustomKnownPluginList::saveToSettingsFile()
 {
-    // Opening the file reads it first; a file the input guard refuses is left alone.
-    if (! ZB::SafeXml::isAcceptableSettingsFile (settingsPath, ZB::scannerSettingsLimits))
+    // Opening the file reads it first; a file the input guard refuses is left alone. So is the
+    // file of a copy of the program that may not write in its folder: the list it found stays
+    // in memory.
+    if (! ZB::mayWriteAppDataFolder() || ! ZB::SafeXml::isAcceptableSettingsFile (settingsPath, ZB::scannerSettingsLimits))
         return;
 
     juce::PropertiesFile file (settingsPath, scannerFileOptions (true));

@@ -48,7 +48,8 @@ public:
     bool scanAndAddFile (const juce::String& fileOrIdentifier, juce::OwnedArray<juce::PluginDescription>& typesFound,
                          juce::AudioPluginFormat& format);
 
-    /** Writes "pluginList" into the scanner settings file, keeping its other keys. */
+    /** Writes "pluginList" into the scanner settings file, keeping its other keys; nothing
+        while the program may not write in its folder (ZB::mayWriteAppDataFolder). */
     void saveToSettingsFile();
 
     juce::StringArray getBlacklist() const;

@@ -1,6 +1,7 @@
 #include "StandaloneFilterApp.h"
 #include "StandaloneSettingsFile.h"
 #include "editor/shell/InstrumentEditor.h"
+#include "platform/AppDataFolder.h"
 #include "platform/QuitSignals.h"
 #include "platform/XConnectionLoss.h"
 
@@ -31,7 +32,11 @@ namespace QM
         });
 
         // What the musician needs to know about the settings file shows in the window's notice strip.
+        StandalonePluginHolder::tellsNoticesOnErrorOutput = true;
         settings = StandaloneSettingsFile::open (StandaloneSettingsFile::options().getDefaultFile());
+        // The program's other files in the settings folder (the preferences, the scan question's
+        // answer, the known-plug-in list written back) are written only while the settings are.
+        ZB::setAppDataWriteGate ([this] { return settings != nullptr && settings->mayWriteFolder(); });
         mainWindow.reset (createWindow());
         mainWindow->setVisible (true);
 
@@ -55,6 +60,7 @@ namespace QM
         mainWindow = nullptr;
         if (settings != nullptr)
             settings->saveIfNeeded();
+        ZB::setAppDataWriteGate (nullptr);
         ZB::removeQuitSignalHandler();
     }
 

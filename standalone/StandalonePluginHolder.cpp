@@ -7,6 +7,7 @@
 #include "platform/FileNames.h"
 #include "platform/SafeXml.h"
 #include "platform/SettingsFiles.h"
+#include <cstdio>
 
 namespace QM
 {
@@ -27,7 +28,7 @@ namespace QM
         {
             addStartNotice (file->getStartNotice());
             file->onWritesFailing = [this] (bool failing) { showWritesFailing (failing); };
-            file->onNotice = [this] (const juce::String& text) { addStartNotice (text); };
+            file->onFolderWaiting = [this] (bool waiting) { showFolderWaiting (waiting); };
         }
 
         createPlugin();
@@ -47,12 +48,15 @@ namespace QM
         if (auto* file = dynamic_cast<StandaloneSettingsFile::Settings*> (settings))
         {
             file->onWritesFailing = nullptr;
-            file->onNotice = nullptr;
+            file->onFolderWaiting = nullptr;
         }
         if (settingsDialog != nullptr)
             delete settingsDialog.getComponent();
-        // However the program ends, the session is kept for the next start.
+        // However the program ends, the session is kept for the next start, and so are the
+        // preferences that waited for the settings folder.
         savePluginState();
+        if (auto* sequencer = dynamic_cast<SequencerProcessor*> (processor.get()))
+            sequencer->editorState.saveOwedPreferences();
         deletePlugin();
         saveAudioDeviceState();
         deviceManager.removeMidiInputDeviceCallback ({}, &player);
@@ -180,8 +184,10 @@ namespace QM
         // A session that cannot be read whole is not restored in part: the defaults stay,
         // and the settings as they are on disk are kept beside them before the next save
         // replaces the session.
+        // A copy that may not write in the settings folder leaves it as it is.
         juce::String where;
-        if (auto* file = dynamic_cast<juce::PropertiesFile*> (settings))
+        auto* own = dynamic_cast<StandaloneSettingsFile::Settings*> (settings);
+        if (auto* file = dynamic_cast<juce::PropertiesFile*> (settings); file != nullptr && (own == nullptr || own->mayWriteFolder()))
         {
             const auto copy = ZB::chooseRefusedCopyFile (file->getFile(), "session-refused");
             copy.deleteFile();
@@ -197,6 +203,8 @@ namespace QM
             return;
         startNotice = (startNotice + " " + text).trim();
         ++statusCounter;
+        if (tellsNoticesOnErrorOutput)
+            std::fprintf (stderr, "Tindral: %s\n", text.toRawUTF8());
     }
 
     const char* const StandalonePluginHolder::writesFailingNotice
@@ -207,11 +215,30 @@ namespace QM
     {
         if (failing)
             addStartNotice (writesFailingNotice);
-        else if (startNotice.contains (writesFailingNotice))
+        else
+            withdrawNotice (writesFailingNotice);
+    }
+
+    void StandalonePluginHolder::showFolderWaiting (bool waiting)
+    {
+        if (waiting)
         {
-            startNotice = startNotice.replace (writesFailingNotice, {}).replace ("  ", " ").trim();
-            ++statusCounter;
+            addStartNotice (StandaloneSettingsFile::Settings::folderTakenNotice);
+            return;
         }
+
+        withdrawNotice (StandaloneSettingsFile::Settings::folderTakenNotice);
+        // The folder is this copy's again: the preferences that waited for it go there too.
+        if (auto* sequencer = dynamic_cast<SequencerProcessor*> (processor.get()))
+            sequencer->editorState.saveOwedPreferences();
+    }
+
+    void StandalonePluginHolder::withdrawNotice (const juce::String& text)
+    {
+        if (! startNotice.contains (text))
+            return;
+        startNotice = startNotice.replace (text, {}).replace ("  ", " ").trim();
+        ++statusCounter;
     }
 
     void StandalonePluginHolder::dismissStartNotice()

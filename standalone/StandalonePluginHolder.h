@@ -74,11 +74,19 @@ namespace QM
             until the strip is clicked. */
         juce::String startNotice;
         void addStartNotice (const juce::String& text);
+
+        /** The program also writes each such notice as one line on its error output, for
+            whoever started it from a terminal (the tests that run it read them there). */
+        static inline bool tellsNoticesOnErrorOutput = false;
         void dismissStartNotice();
 
         /** Told when writes of the settings file start failing; it goes when one works again. */
         static const char* const writesFailingNotice;
         void showWritesFailing (bool failing);
+
+        /** Told while the settings wait for their folder, which another copy holds (the
+            settings file's own text); it goes when they have it again. */
+        void showFolderWaiting (bool waiting);
 
         /** Closes our own virtual port as an input: it would feed our MIDI straight back in. */
         void closeOwnPortInput();
@@ -180,6 +188,7 @@ namespace QM
         int ticks = 0;
         void valueChanged (juce::Value& value) override;
         void setAudioStopped (bool stopped);
+        void withdrawNotice (const juce::String& text);
 
         // Read and cleared on the message thread only: a status change posted from another
         // thread finds out through it whether the holder still exists.

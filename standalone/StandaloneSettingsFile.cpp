@@ -46,16 +46,19 @@ namespace QM::StandaloneSettingsFile
     void Settings::propertyChanged()
     {
         juce::PropertiesFile::propertyChanged();
-        if (kept == Kept::inTheFile && ! countdown.isTimerRunning())
+        const bool keptHere = kept == Kept::inTheFile || kept == Kept::waitingForTheFolder;
+        if (keptHere && ! countdown.isTimerRunning())
             countdown.startTimer (StandaloneSettingsFile::options().millisecondsBeforeSaving);
     }
 
     bool Settings::writeNow()
     {
-        if (kept != Kept::inTheFile)
+        if (kept != Kept::inTheFile && kept != Kept::waitingForTheFolder)
             return false;
 
         const bool written = saveIfNeeded();
+        // While the folder is another copy's, what changed stays due: the countdown goes on
+        // and asks for the folder again. That is no failing write.
         if (kept != Kept::inTheFile)
             return false;
         // A failed write stays due: the countdown goes on and tries again.
@@ -72,21 +75,65 @@ namespace QM::StandaloneSettingsFile
 
     bool Settings::saveIfNeeded()
     {
-        if (kept == Kept::inTheFile && needsToBeSaved() && ! holdFolderWritten())
+        // What is not kept is not written (a second copy's framework options say so too).
+        if (kept == Kept::notWhileAnotherCopyRuns || kept == Kept::notOverARefusedFile)
+            return ! needsToBeSaved();
+        // A copy that waits for the folder asks for it whether or not anything changed since:
+        // what it kept while it waited is written once it has it.
+        if (kept == Kept::waitingForTheFolder && ! mayWriteFolder())
+            return false;
+        if (! needsToBeSaved())
+            return true;
+        if (! mayWriteFolder())
+            return false;
+        return juce::PropertiesFile::saveIfNeeded();
+    }
+
+    bool Settings::mayWriteFolder()
+    {
+        switch (kept)
         {
-            kept = Kept::notWhileAnotherCopyRuns;
-            countdown.stopTimer();
-            // Writes do not fail any more: there are none.
-            if (std::exchange (failing, false) && onWritesFailing != nullptr)
-                onWritesFailing (false);
-            if (onNotice != nullptr)
-                onNotice (folderTakenNotice);
+            case Kept::notWhileAnotherCopyRuns:
+                return false;
+            case Kept::notOverARefusedFile:
+                // Its own file stays as it is; the folder's other files are this copy's.
+                return holdFolderWritten();
+            case Kept::inTheFile:
+            case Kept::waitingForTheFolder:
+                break;
         }
 
-        // What is not kept is not written (a second copy's framework options say so too).
-        if (kept != Kept::inTheFile)
-            return ! needsToBeSaved();
-        return juce::PropertiesFile::saveIfNeeded();
+        const bool held = holdFolderWritten();
+        setWaiting (! held);
+        return held;
+    }
+
+    void Settings::setWaiting (bool waiting)
+    {
+        if (waiting == (kept == Kept::waitingForTheFolder))
+            return;
+
+        kept = waiting ? Kept::waitingForTheFolder : Kept::inTheFile;
+        if (waiting)
+        {
+            // Writes do not fail any more: there are none until the folder is free. Until
+            // then the countdown asks for it at its pace.
+            if (std::exchange (failing, false) && onWritesFailing != nullptr)
+                onWritesFailing (false);
+            countdown.startTimer (StandaloneSettingsFile::options().millisecondsBeforeSaving);
+        }
+        else
+        {
+            // All this copy keeps goes into the folder it has taken: the framework writes every
+            // value, not only those changed since it waited. Written when the countdown ends
+            // (or by the write that asked).
+            setNeedsToBeSaved (true);
+            if (! countdown.isTimerRunning())
+                countdown.startTimer (StandaloneSettingsFile::options().millisecondsBeforeSaving);
+        }
+
+        if (onFolderWaiting != nullptr)
+            onFolderWaiting (waiting);
     }
 
     bool Settings::holdFolderWritten()
@@ -109,13 +156,14 @@ namespace QM::StandaloneSettingsFile
         switch (kept)
         {
             case Kept::notWhileAnotherCopyRuns:
-                return "Another Tindral is running: this one keeps neither its session nor its settings when it ends; "
-                       "the other one keeps its own.";
+                return "Another Tindral is running: this one keeps neither its session nor its settings (the theme and "
+                       "the other choices included) when it ends; the other one keeps its own.";
             case Kept::notOverARefusedFile:
                 return "The settings file " + refused.getFullPathName() + " could not be read and cannot be moved aside "
                        "(is its folder read-only?); Tindral started with default settings, keeps nothing of this run "
                        "and leaves that file as it is.";
             case Kept::inTheFile:
+            case Kept::waitingForTheFolder:
                 break;
         }
         if (refused != juce::File())

@@ -14,15 +14,17 @@ namespace QM::StandaloneSettingsFile
     /** The settings as the program holds them. They reach the file at most a few seconds after
         the first change not yet written, however often they change after it (a countdown that
         later changes do not restart), written beside the file and moved into place, on the
-        message thread; and at the end. A write that fails is tried again at the same pace.
-        Settings that are not kept are never written. */
+        message thread; and at the end. A write that fails is tried again at the same pace, and
+        so is one that waits for the settings folder (see mayWriteFolder). Settings that are not
+        kept are never written. */
     class Settings : public juce::PropertiesFile
     {
     public:
         enum class Kept
         {
             inTheFile,
-            notWhileAnotherCopyRuns, // another copy of the program holds the settings folder
+            waitingForTheFolder,     // the folder was moved, and another copy holds the one at its path now
+            notWhileAnotherCopyRuns, // another copy of the program held the settings folder at the start
             notOverARefusedFile      // a refused file that could not be set aside stays as it is
         };
 
@@ -36,12 +38,18 @@ namespace QM::StandaloneSettingsFile
         /** Writes what changed now (what the countdown does); false when that failed. */
         bool writeNow();
 
-        /** The framework's write of what changed, made only while this copy holds the folder
-            written: the settings folder may have been moved or renamed since the start, and the
-            path then names a new folder, whose lock this copy takes first. When another copy
-            holds it, this one writes nothing from then on (see onNotice). Also what the end
-            writes, in place of the framework's own unchecked write. */
+        /** The framework's write of what changed, made only while mayWriteFolder says so. Also
+            what the end writes, in place of the framework's own unchecked write. */
         bool saveIfNeeded();
+
+        /** Whether this copy may write in the settings folder now: only while it holds the
+            folder at the file's path. The settings folder may have been moved or renamed since
+            the start, and the path then names a new folder, whose lock this copy takes first.
+            When another copy holds that one, this one waits: it keeps what it has in memory,
+            says so (onFolderWaiting), and takes the folder as soon as it is free (every later
+            ask tries again, and the countdown asks at its pace) to write all it keeps there.
+            A copy that started while another ran never writes. */
+        bool mayWriteFolder();
 
         /** What the musician is told about these settings at start; empty when nothing. */
         juce::String getStartNotice() const;
@@ -50,13 +58,15 @@ namespace QM::StandaloneSettingsFile
             again (false): once for each failing spell. */
         std::function<void (bool failing)> onWritesFailing;
 
-        /** Told on the message thread, once, what the musician is to know when this copy stops
-            keeping its settings because another copy holds the folder now written. */
-        std::function<void (const juce::String& notice)> onNotice;
+        /** Told on the message thread when this copy starts waiting for the settings folder
+            (true) and when it has taken the folder (false): the write that asked, or the
+            countdown right after, puts all its settings there. */
+        std::function<void (bool waiting)> onFolderWaiting;
 
         static constexpr const char* folderTakenNotice
             = "The settings folder was moved or renamed while Tindral ran, and another Tindral keeps its settings "
-              "there now: this one keeps neither its session nor its settings from here on; the other one keeps its own.";
+              "there now. This one keeps its session and settings in memory only, and writes them there as soon as "
+              "the other one has ended; if this one ends first, they are lost.";
 
     protected:
         void propertyChanged() override;
@@ -68,8 +78,9 @@ namespace QM::StandaloneSettingsFile
             void timerCallback() override { onEnd(); }
         };
 
-        /** False when the folder at the file's path is held by another copy (see saveIfNeeded). */
+        /** False when the folder at the file's path is held by another copy (see mayWriteFolder). */
         bool holdFolderWritten();
+        void setWaiting (bool waiting);
 
         Kept kept;
         const juce::File refused;

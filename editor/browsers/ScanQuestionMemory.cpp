@@ -10,8 +10,10 @@ namespace ScanQuestionMemory
 
     void rememberDeclined()
     {
+        // A copy of the program that may not write in its folder keeps the answer for as long
+        // as its browser lives (it asks once).
         const auto answer = file();
-        if (answer.getParentDirectory().createDirectory())
+        if (ZB::mayWriteAppDataFolder() && answer.getParentDirectory().createDirectory())
             answer.replaceWithText ("The question whether to scan for instrument plug-ins was answered \"Not now\".\n"
                                     "Remove this file, or start a scan, to be asked again.\n",
                                     false, false, "\n");
@@ -19,7 +21,7 @@ namespace ScanQuestionMemory
 
     void forget()
     {
-        if (isDeclined())
+        if (isDeclined() && ZB::mayWriteAppDataFolder())
             file().deleteFile();
     }
 }

@@ -11,7 +11,9 @@ namespace ScanQuestionMemory
 
     bool isDeclined();
 
-    /** The user answered "Not now". A failed write is silent: the question comes again. */
+    /** The user answered "Not now". A failed write is silent: the question comes again. Neither
+        this nor forget changes the file while the program may not write in its folder
+        (ZB::mayWriteAppDataFolder). */
     void rememberDeclined();
 
     /** A scan was started or instruments are known: the question may be asked again. */

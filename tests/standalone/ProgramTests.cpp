@@ -11,6 +11,7 @@
 #include "support/TestHelpers.h"
 #include "support/TiedProcess.h"
 #include <gtest/gtest.h>
+#include <map>
 
 namespace
 {
@@ -137,7 +138,30 @@ namespace
             for (auto& part : command)
                 argv.push_back (const_cast<char*> (part.toRawUTF8()));
             argv.push_back (nullptr);
-            pid = TestHelpers::spawnTied (argv.data(), envp.data());
+            // Its error output is kept in a file of its own: the program writes its notices there too.
+            errorOutput = TestHelpers::makeTempFolder ("program-errors").getChildFile ("stderr.txt");
+            const int errFd = ::open (errorOutput.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            pid = TestHelpers::spawnTied (argv.data(), envp.data(), -1, errFd);
+            if (errFd >= 0)
+                ::close (errFd);
+        }
+
+        /** The notices the program has written on its error output so far, one a line. */
+        juce::StringArray notices() const
+        {
+            juce::StringArray told;
+            for (const auto& line : juce::StringArray::fromLines (errorOutput.loadFileAsString()))
+                if (line.startsWith ("Tindral: "))
+                    told.add (line.fromFirstOccurrenceOf ("Tindral: ", false, false));
+            return told;
+        }
+
+        bool hasToldSomethingWith (const juce::String& words) const
+        {
+            for (const auto& notice : notices())
+                if (notice.contains (words))
+                    return true;
+            return false;
         }
 
         ~Program()
@@ -205,6 +229,7 @@ namespace
         juce::File home;
         juce::String name;
         juce::File readOnlyFolder;
+        juce::File errorOutput;
         pid_t pid = -1;
         bool exited = false;
         int exitCode = -1;
@@ -808,6 +833,179 @@ TEST (StandaloneProgram, AConfigFolderRenamedWhileItRunsStillHasOneWriter)
     second.signal (SIGTERM);
     EXPECT_EQ (second.waitForExit(), 0);
     EXPECT_EQ (stored(), "0 1 2 3 4") << "the second copy, ending last, wrote nothing";
+}
+
+namespace
+{
+    // The settings button in the top bar and the theme choices on the settings page, from the
+    // window's left and bottom edges, as the step cells above.
+    constexpr int settingsButtonLeft = 870, settingsButtonFromBottom = 407;
+    constexpr int themeChoiceLeft = 915, blueThemeFromBottom = 326, amberThemeFromBottom = 270;
+
+    juce::Point<int> fromBottomLeft (const Window& window, int left, int fromBottom)
+    {
+        return { window.x + left, window.y + window.height - fromBottom };
+    }
+
+    juce::MemoryBlock screenPart (juce::Rectangle<int> area) { return screenPart (area.getX(), area.getY(), area.getWidth(), area.getHeight()); }
+
+    /** Clicks a point of the window and waits until the program has drawn the click's effect in
+        the watched part of the screen. What the pointer's hover draws there settles first. */
+    bool clickAndSeeItDrawn (const Window& window, juce::Point<int> target, juce::Rectangle<int> watched)
+    {
+        run ({ "xdotool", "windowraise", window.id });
+        run ({ "xdotool", "mousemove", juce::String (target.x), juce::String (target.y) });
+        auto before = screenPart (watched);
+        waitFor ([&]
+        {
+            const auto now = screenPart (watched);
+            const bool settled = now == before;
+            before = now;
+            return settled;
+        }, 20000);
+        run ({ "xdotool", "click", "1" });
+        return waitFor ([&] { return screenPart (watched) != before; }, 20000);
+    }
+
+    /** The help bar's strip at the bottom of the window, which a new theme draws in its colours. */
+    juce::Rectangle<int> helpBarPart (const Window& window) { return { window.x + 300, window.y + window.height - 30, 40, 10 }; }
+
+    /** The middle of the window, where the settings page opens. */
+    juce::Rectangle<int> middlePart (const Window& window) { return { window.x + 100, window.y + window.height - 300, 200, 60 }; }
+
+    /** Around the scan question's "Not now": the question goes when it is answered. */
+    juce::Rectangle<int> notNowPart (const Window& window)
+    {
+        return juce::Rectangle<int> (60, 24).withCentre (fromBottomLeft (window, notNowLeft, notNowFromBottom));
+    }
+
+    /** The scan question shows: its "Not now" button is bluer than the empty step cells behind it. */
+    bool scanQuestionShown (const Window& window)
+    {
+        const auto point = fromBottomLeft (window, notNowLeft - 25, notNowFromBottom);
+        const auto bytes = screenPart (point.x, point.y, 1, 1);
+        const auto image = juce::ImageFileFormat::loadFrom (bytes.getData(), bytes.getSize());
+        if (! image.isValid())
+            return false;
+        const auto colour = image.getPixelAt (0, 0);
+        return colour.getBlue() - colour.getRed() > 40;
+    }
+
+    /** Answers the scan question "Not now" once it shows and waits until it has gone. */
+    bool answerNotNow (const Window& window)
+    {
+        run ({ "xdotool", "windowraise", window.id });
+        return waitFor ([&] { return scanQuestionShown (window); }, 60000)
+            && clickAndSeeItDrawn (window, fromBottomLeft (window, notNowLeft, notNowFromBottom), notNowPart (window));
+    }
+
+    /** Opens the settings page and chooses a theme there; waits until the editor shows it. */
+    bool chooseTheme (const Window& window, int themeFromBottom)
+    {
+        return clickAndSeeItDrawn (window, fromBottomLeft (window, settingsButtonLeft, settingsButtonFromBottom), middlePart (window))
+            && clickAndSeeItDrawn (window, fromBottomLeft (window, themeChoiceLeft, themeFromBottom), helpBarPart (window));
+    }
+
+    /** Every file of a folder but one, by name, with its bytes. */
+    std::map<juce::String, juce::String> filesOf (const juce::File& folder, const juce::String& except)
+    {
+        std::map<juce::String, juce::String> files;
+        for (const auto& file : folder.findChildFiles (juce::File::findFilesAndDirectories, false))
+            if (file.getFileName() != except)
+            {
+                juce::MemoryBlock bytes;
+                file.loadFileAsData (bytes);
+                files[file.getFileName()] = bytes.toBase64Encoding();
+            }
+        return files;
+    }
+}
+
+// A second copy says it keeps nothing, and it writes none of the program's files: its theme and
+// its answer to the scan question stay its own, while the first copy goes on writing them.
+TEST (StandaloneProgram, ASecondCopyWritesNoneOfTheProgramsFilesAndTheFirstKeepsWritingThem)
+{
+    ProgramRig rig;
+    if (! rig.ready() || ! haveTool ("import"))
+        GTEST_SKIP() << "needs jackd, xdotool, ImageMagick and the built program";
+
+    Program first (rig.home);
+    const auto folder = first.settingsFile().getParentDirectory();
+    const auto preferences = folder.getChildFile ("Preferences");
+    const auto declined = folder.getChildFile ("Scan Declined.txt");
+    const auto stored = [&] { return stepsSetIn (first.settingValue (QM::StandalonePluginHolder::Keys::processorState)); };
+    ASSERT_TRUE (waitFor ([&] { return findWindows (first.getPid(), "Tindral").size() == 1; }));
+    ASSERT_TRUE (waitFor ([&] { return preferences.existsAsFile() && stored() == "0 1 2 3"; })) << "the first copy's files are there";
+    const auto before = filesOf (folder, first.settingsFile().getFileName());
+    ASSERT_FALSE (declined.exists());
+
+    Program second (rig.home);
+    ASSERT_TRUE (waitFor ([&] { return findWindows (second.getPid(), "Tindral").size() == 1; }));
+    ASSERT_TRUE (waitFor ([&] { return second.hasToldSomethingWith ("Another Tindral is running"); })) << second.notices().joinIntoString ("\n");
+    const auto secondWindow = findWindows (second.getPid(), "Tindral").front();
+    ASSERT_TRUE (answerNotNow (secondWindow)) << "the second copy's scan question is answered";
+    ASSERT_TRUE (chooseTheme (secondWindow, amberThemeFromBottom)) << "the second copy shows the theme chosen";
+    screenshot ("second-copy-chose-a-theme");
+    EXPECT_FALSE (declined.exists()) << "the second copy's answer is not written";
+    EXPECT_TRUE (filesOf (folder, first.settingsFile().getFileName()) == before)
+        << "the preferences are as the first copy left them, byte for byte, and no other file changed";
+
+    second.signal (SIGTERM);
+    EXPECT_EQ (second.waitForExit(), 0);
+    EXPECT_TRUE (filesOf (folder, first.settingsFile().getFileName()) == before) << "nor at its end";
+
+    // The first copy goes on keeping its own.
+    const auto firstWindow = findWindows (first.getPid(), "Tindral").front();
+    ASSERT_TRUE (answerNotNow (firstWindow));
+    EXPECT_TRUE (waitFor ([&] { return declined.existsAsFile(); }, 20000)) << "the first copy's answer is written";
+    ASSERT_TRUE (chooseTheme (firstWindow, blueThemeFromBottom));
+    EXPECT_TRUE (waitFor ([&] { return preferences.loadFileAsString().contains ("theme:1"); }, 20000))
+        << "the first copy's theme is written: " << preferences.loadFileAsString();
+    first.signal (SIGTERM);
+    EXPECT_EQ (first.waitForExit(), 0);
+}
+
+// The config folder moved while the first copy runs, and a copy started before it writes again:
+// that one keeps the folder at the old path. The first says it keeps its work in memory until
+// then, and once the other has ended it takes the folder and writes its session there.
+TEST (StandaloneProgram, AfterItsFolderWasMovedAndTakenTheFirstCopyKeepsItsEditsUntilTheFolderIsFree)
+{
+    ProgramRig rig;
+    if (! rig.ready() || ! haveTool ("import"))
+        GTEST_SKIP() << "needs jackd, xdotool, ImageMagick and the built program";
+
+    Program first (rig.home);
+    const auto stored = [&] { return stepsSetIn (first.settingValue (QM::StandalonePluginHolder::Keys::processorState)); };
+    ASSERT_TRUE (waitFor ([&] { return findWindows (first.getPid(), "Tindral").size() == 1; }));
+    ASSERT_TRUE (waitFor ([&] { return stored() == "0 1 2 3"; })) << "the first copy's session is in its file";
+    const auto firstWindow = findWindows (first.getPid(), "Tindral").front();
+    ASSERT_TRUE (answerNotNow (firstWindow));
+
+    const auto folder = first.settingsFile().getParentDirectory();
+    ASSERT_TRUE (folder.moveFileTo (folder.getSiblingFile ("Tindral-moved")));
+    Program second (rig.home);
+    ASSERT_TRUE (waitFor ([&] { return findWindows (second.getPid(), "Tindral").size() == 1; }));
+    ASSERT_TRUE (waitFor ([&] { return stored() == "0 1 2 3"; })) << "the copy started after the move keeps its session at the old path";
+
+    ASSERT_TRUE (setStepInTheGui (firstWindow, 4));
+    ASSERT_TRUE (waitFor ([&] { return first.hasToldSomethingWith ("moved or renamed"); }, 60000))
+        << "the first copy tells that the folder is another copy's now";
+    const auto told = first.notices();
+    EXPECT_TRUE (told.joinIntoString ("\n").contains ("in memory")) << "and that it keeps its work in memory: " << told.joinIntoString ("\n");
+    ASSERT_TRUE (setStepInTheGui (firstWindow, 5));
+    screenshot ("first-copy-keeps-its-work-in-memory");
+    EXPECT_EQ (stored(), "0 1 2 3") << "the other copy's file is its own while it runs";
+
+    second.signal (SIGTERM);
+    EXPECT_EQ (second.waitForExit(), 0);
+    EXPECT_TRUE (waitFor ([&] { return stored() == "0 1 2 3 4 5"; }, 60000))
+        << "once the folder is free the first copy takes it and writes its session: " << stored();
+    ASSERT_TRUE (setStepInTheGui (firstWindow, 6));
+    EXPECT_TRUE (waitFor ([&] { return stored() == "0 1 2 3 4 5 6"; }, 60000)) << "and goes on writing there: " << stored();
+
+    first.signal (SIGTERM);
+    EXPECT_EQ (first.waitForExit(), 0);
+    EXPECT_EQ (stored(), "0 1 2 3 4 5 6");
 }
 
 // A settings file the input guard refuses, in a folder the program cannot change: it can be

@@ -7,9 +7,13 @@
 #include "standalone/StandaloneFilterWindow.h"
 #include "standalone/StandaloneSettingsFile.h"
 #include "platform/SettingsFiles.h"
+#include "platform/AppDataFolder.h"
+#include "editor/browsers/ScanQuestionMemory.h"
+#include "sound/KnownPluginListReader.h"
 #include "support/FileSizeLimit.h"
 #include "support/TestHelpers.h"
 #include <gtest/gtest.h>
+#include <map>
 #include <thread>
 #include <sys/stat.h>
 
@@ -522,12 +526,159 @@ TEST (StandaloneSettingsFile, AFolderMovedWhileACopyRunsNeverGetsTwoWritersOfOne
         EXPECT_FALSE (first->writeNow()) << c.name;
         EXPECT_EQ (holder->statusCounter, counter) << c.name << ": told once";
 
-        const auto secondsFile = rig.file.loadFileAsString();
-        holder.reset(); // the end of the program keeps the session in its settings
-        first->saveIfNeeded();
-        first.reset();
-        EXPECT_EQ (rig.file.loadFileAsString(), secondsFile) << c.name << ": the first copy wrote nothing over the second's";
+        EXPECT_EQ (first->getKept(), Kept::waitingForTheFolder) << c.name;
+        EXPECT_TRUE (holder->startNotice.contains ("in memory")) << holder->startNotice;
+        EXPECT_FALSE (first->saveIfNeeded()) << c.name;
+        EXPECT_TRUE (rig.file.loadFileAsString().contains ("second copy")) << c.name << ": the first copy wrote nothing over the second's";
+
+        // The second copy ends: the folder is free, and the first takes it with all it kept.
+        second.reset();
+        EXPECT_TRUE (first->writeNow()) << c.name;
+        EXPECT_EQ (first->getKept(), Kept::inTheFile) << c.name;
+        EXPECT_FALSE (holder->startNotice.contains ("moved or renamed")) << holder->startNotice;
+        juce::PropertiesFile written (rig.file, QM::StandaloneSettingsFile::options());
+        EXPECT_EQ (written.getValue ("mark"), "first copy again") << c.name;
+        EXPECT_EQ (QM::StandaloneSettingsFile::open (rig.file)->getKept(), Kept::notWhileAnotherCopyRuns)
+            << c.name << ": the first copy holds the folder now";
     }
+}
+
+namespace
+{
+    /** Every file of a folder, by name, with its bytes. */
+    std::map<juce::String, juce::String> filesOf (const juce::File& folder)
+    {
+        std::map<juce::String, juce::String> files;
+        for (const auto& file : folder.findChildFiles (juce::File::findFilesAndDirectories, false))
+        {
+            juce::MemoryBlock bytes;
+            file.loadFileAsData (bytes);
+            files[file.getFileName()] = bytes.toBase64Encoding();
+        }
+        return files;
+    }
+
+    /** The program's gate on its folder for as long as this lives, as the program sets it. */
+    struct ScopedWriteGate
+    {
+        explicit ScopedWriteGate (QM::StandaloneSettingsFile::Settings& settings)
+        {
+            ZB::setAppDataWriteGate ([&settings] { return settings.mayWriteFolder(); });
+        }
+        ~ScopedWriteGate() { ZB::setAppDataWriteGate (nullptr); }
+    };
+
+    /** The program's folder in the test's home, empty at the start and gone at the end, so that
+        other tests find it as they would. */
+    struct FreshAppDataFolder
+    {
+        FreshAppDataFolder() { clear(); }
+        ~FreshAppDataFolder() { clear(); }
+        static void clear()
+        {
+            ZB::getAppDataFolder().deleteRecursively();
+            ZB::getAppDataFolder().getSiblingFile ("Tindral-moved").deleteRecursively();
+        }
+        const juce::File folder = ZB::getAppDataFolder();
+    };
+}
+
+// Each writer of the program's own files in its folder, in a copy that another copy keeps the
+// folder for: nothing there changes. The copy that keeps it writes them all.
+TEST (StandaloneSettingsFile, ACopyThatKeepsNothingWritesNoneOfTheProgramsFiles)
+{
+    const FreshAppDataFolder fresh;
+    SessionRig rig;
+    const auto folder = fresh.folder;
+    const auto file = folder.getChildFile ("Tindral.settings");
+    const auto scannerFile = ZB::getScannerSettingsFile();
+    auto first = QM::StandaloneSettingsFile::open (file);
+    ASSERT_EQ (first->getKept(), QM::StandaloneSettingsFile::Settings::Kept::inTheFile);
+    first->setValue (Holder::Keys::processorState, "damaged");
+    ASSERT_TRUE (first->writeNow());
+    {
+        juce::PropertiesFile scanner (scannerFile, ZB::makeSettingsFileOptions (ZB::scannerSettingsName));
+        scanner.setValue ("mainWindowPos", "10 10 400 300");
+        ASSERT_TRUE (scanner.saveIfNeeded());
+    }
+    Processor firstProcessor (true);
+    firstProcessor.editorState.saveToFile();
+    ASSERT_TRUE (firstProcessor.editorState.preferencesFile.existsAsFile());
+
+    juce::PluginDescription found;
+    found.name = "Found";
+    found.pluginFormatName = "VST3";
+    found.fileOrIdentifier = "/p/Found.vst3";
+    found.isInstrument = true;
+
+    struct Case { const char* name; std::function<void()> prepare, write; };
+    const Case cases[] = {
+        { "a theme chosen", [] {}, [] { Processor p (true); p.editorState.theme = 3; p.editorState.saveToFile(); } },
+        { "the scan question answered \"Not now\"", [] { ScanQuestionMemory::file().deleteFile(); }, [] { ScanQuestionMemory::rememberDeclined(); } },
+        { "a scan started after \"Not now\"", [] { ScanQuestionMemory::file().replaceWithText ("x"); }, [] { ScanQuestionMemory::forget(); } },
+        { "the known-plug-in list written back", [] {}, [&found] { CustomKnownPluginList list; list.addType (found); list.saveToSettingsFile(); } },
+        { "a session that cannot be read whole", [] {}, [&rig]
+          {
+              auto again = QM::StandaloneSettingsFile::open (ZB::getAppDataFolder().getChildFile ("Tindral.settings"));
+              auto holder = rig.makeHolder (again.get());
+              EXPECT_TRUE (holder->startNotice.contains ("started with a new one")) << holder->startNotice;
+              EXPECT_FALSE (holder->startNotice.contains ("A copy of it is kept")) << holder->startNotice;
+          } },
+    };
+
+    {
+        auto second = QM::StandaloneSettingsFile::open (file);
+        ASSERT_EQ (second->getKept(), QM::StandaloneSettingsFile::Settings::Kept::notWhileAnotherCopyRuns);
+        const ScopedWriteGate gate (*second);
+        for (const auto& c : cases)
+        {
+            c.prepare();
+            const auto before = filesOf (folder);
+            c.write();
+            TestHelpers::runMessageLoop (50);
+            EXPECT_TRUE (filesOf (folder) == before) << c.name << ": the second copy changed nothing in the folder";
+        }
+    }
+
+    // The copy that keeps the folder writes what the second could not.
+    const ScopedWriteGate gate (*first);
+    firstProcessor.editorState.theme = 3;
+    firstProcessor.editorState.saveToFile();
+    EXPECT_TRUE (firstProcessor.editorState.preferencesFile.loadFileAsString().contains ("theme:3"));
+    ScanQuestionMemory::rememberDeclined();
+    EXPECT_TRUE (ScanQuestionMemory::isDeclined());
+    CustomKnownPluginList list;
+    list.addType (found);
+    list.saveToSettingsFile();
+    EXPECT_TRUE (scannerFile.loadFileAsString().contains ("/p/Found.vst3"));
+}
+
+// Preferences chosen while the moved folder is another copy's are kept in memory and reach the
+// file once the folder is this copy's again.
+TEST (StandaloneSettingsFile, PreferencesChosenWhileTheFolderIsAnotherCopysAreWrittenOnceItIsFree)
+{
+    const FreshAppDataFolder fresh;
+    SessionRig rig;
+    const auto folder = fresh.folder;
+    const auto file = folder.getChildFile ("Tindral.settings");
+    auto settings = QM::StandaloneSettingsFile::open (file);
+    const ScopedWriteGate gate (*settings);
+    auto holder = rig.makeHolder (settings.get());
+    auto& editorState = processorOf (*holder).editorState;
+    ASSERT_TRUE (settings->writeNow());
+
+    ASSERT_TRUE (folder.moveFileTo (folder.getSiblingFile ("Tindral-moved")));
+    auto other = QM::StandaloneSettingsFile::open (file);
+    ASSERT_EQ (other->getKept(), QM::StandaloneSettingsFile::Settings::Kept::inTheFile);
+    editorState.theme = 1;
+    editorState.saveToFile();
+    EXPECT_FALSE (editorState.preferencesFile.exists()) << "nothing is written in the other copy's folder";
+    EXPECT_TRUE (holder->startNotice.contains ("in memory")) << holder->startNotice;
+
+    other.reset();
+    EXPECT_TRUE (settings->writeNow());
+    EXPECT_TRUE (editorState.preferencesFile.loadFileAsString().contains ("theme:1")) << "the preferences follow the session";
+    EXPECT_TRUE (file.existsAsFile());
 }
 
 TEST (MainWindowSize, TheSavedSizeComesBackWithinTheEditorsLimitsAndShape)
