@@ -277,8 +277,7 @@ void EditorState::reflect (ZB::Reflector& reflector)
         reflector.reflect ("lowKey", pattern->lowKey);
         reflector.reflect ("highKey", pattern->highKey);
         reflector.reflect ("pageSelector", pattern->pageSelector);
-        pattern->lowKey = juce::jlimit (0, 127, pattern->lowKey);
-        pattern->highKey = juce::jlimit (0, 127, pattern->highKey);
+        pattern->limitKeyRange();
         pattern->pageSelector = juce::jlimit (-1, 1, pattern->pageSelector);
         reflectTempoLocked (reflector);
     }

@@ -109,8 +109,17 @@ void SequenceState::limitRanges()
     globalSwing = juce::jlimit (0, 100, globalSwing);
     dynamics = juce::jlimit (-50, 50, dynamics);
     selectedStep = juce::jlimit (-1, numSteps - 1, selectedStep);
+    limitKeyRange();
+}
+
+void SequenceState::limitKeyRange() noexcept
+{
     lowKey = juce::jlimit (0, 127, lowKey);
     highKey = juce::jlimit (0, 127, highKey);
+    // A low key above the high key would leave no key to drive the pattern: such a pair
+    // is taken as the range it names.
+    if (lowKey > highKey)
+        std::swap (lowKey, highKey);
 }
 
 void SequenceState::copyAllButCategoryFrom (const SequenceState& other) noexcept

@@ -84,8 +84,11 @@ public:
     void limitBarsToTimeSignature() noexcept;
 
     /** Brings the bar index, the time-signature index, `selectedStep` and the key range
-        back into their ranges (for values read from outside). */
+        back into their ranges, the key range in order (for values read from outside). */
     void limitRanges();
+
+    /** Keeps both keys in 0..127 and the low key at or below the high key (swapped). */
+    void limitKeyRange() noexcept;
 
     bool operator== (const SequenceState&) const = default;
 

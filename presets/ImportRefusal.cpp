@@ -53,6 +53,9 @@ namespace ZB::Presets
         if (version < kind.getMinimumVersion())
             return "it was saved in an older preset format (" + version.toString() + "), which this version cannot read";
 
+        if (const auto other = kind.otherKindIn (*xml); other.isNotEmpty())
+            return "it is a " + other + ", not a " + kindName;
+
         return "it is not a complete Tindral " + kindName;
     }
 }

@@ -130,8 +130,24 @@ namespace ZB::Presets
 
     bool Base::loadFromXml (const juce::XmlElement& xml)
     {
+        // Its header would rename this preset, and its body hold nothing this kind reads.
+        if (otherKindIn (xml).isNotEmpty())
+            return false;
         Serializing::TreeLoader loader (juce::ValueTree::fromXml (xml));
         return load (loader, true);
+    }
+
+    juce::String Base::otherKindIn (const juce::XmlElement& xml) const
+    {
+        const auto extension = getFileExtension();
+        for (const auto& own : Texts::kindsOfFile)
+            if (extension == own.extension && xml.getChildByName (own.bodyChild) != nullptr)
+                return {};
+
+        for (const auto& kind : Texts::kindsOfFile)
+            if (extension != kind.extension && xml.getChildByName (kind.bodyChild) != nullptr)
+                return kind.name;
+        return {};
     }
 
     bool Base::isInFactoryFolder (const juce::File& file) const

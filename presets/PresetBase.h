@@ -41,8 +41,14 @@ namespace ZB::Presets
             too old (then nothing changes). */
         bool loadFromFile (const juce::File& file);
 
-        /** The same for a preset file's parsed document element. */
+        /** The same for a preset file's parsed document element; false, changing nothing,
+            for a document that holds a preset of another kind. */
         bool loadFromXml (const juce::XmlElement& xml);
+
+        /** When a preset file's document holds a preset of another kind than this one (a
+            sound preset given as a pattern preset: the same header, another body), that
+            kind in words ("sound preset"); else empty. */
+        juce::String otherKindIn (const juce::XmlElement& xml) const;
 
         /** Names the preset after the file and writes it there; keeps the file as current file
             only when it lies in the user folder. A failed write changes nothing; a file in the

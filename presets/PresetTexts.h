@@ -37,6 +37,21 @@ namespace ZB::Presets::Texts
     inline constexpr const char* patternExtension = "SVNPreset";
     inline constexpr const char* soundExtension = "TindralSound";
 
+    /** The child that holds a kind's body in its files: the two kinds share the header, so
+        this child, not the file's extension, tells which kind a file holds. */
+    struct KindOfFile
+    {
+        const char* extension;
+        const char* bodyChild;
+        const char* name;   // as the musician is told of it
+    };
+    inline constexpr const char* patternBodyChild = "sequenceState";
+    inline constexpr const char* soundBodyChild = "hostManager";
+    inline constexpr KindOfFile kindsOfFile[] = {
+        { patternExtension, patternBodyChild, "pattern preset" },
+        { soundExtension, soundBodyChild, "sound preset" },
+    };
+
     /** Root-folder labels shared by every preset kind and browser. */
     inline constexpr const char* factoryLabel = "Factory";
     inline constexpr const char* userLabel = "User";

@@ -12,7 +12,7 @@ class SoundPreset : public ZB::Presets::Base
 {
 public:
     static constexpr const char* fileExtension = ZB::Presets::Texts::soundExtension;
-    static constexpr const char* bodyChild = "hostManager";
+    static constexpr const char* bodyChild = ZB::Presets::Texts::soundBodyChild;
     static constexpr const char* pluginInitKey = "isPluginInit";
     /** The child of a sound file of the internal sampler: its sample, envelope, gain and transpose. */
     static constexpr const char* samplerChild = "sampler";

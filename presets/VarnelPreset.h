@@ -22,7 +22,7 @@ public:
     void reflectBody (ZB::Reflector& reflector, bool asFile) override;
 
     static constexpr const char* extension = ZB::Presets::Texts::patternExtension;
-    static constexpr const char* sequenceKey = "sequenceState";
+    static constexpr const char* sequenceKey = ZB::Presets::Texts::patternBodyChild;
 
 private:
     SequenceState& sequence;

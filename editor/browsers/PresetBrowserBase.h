@@ -1,4 +1,5 @@
 #pragma once
+#include "editor/shell/EditorMessages.h"
 #include "model/EditorState.h"
 #include "presets/PresetRefresher.h"
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -83,13 +84,7 @@ public:
     static void openInFileManager (const juce::File& folder, std::function<void (bool opened)> done);
 
     /** A notice or a question of the browser. */
-    struct Message
-    {
-        juce::MessageBoxIconType icon = juce::MessageBoxIconType::InfoIcon;
-        juce::String title, text;
-        juce::StringArray buttons; // empty: one button with the framework's text
-        juce::Component* associated = nullptr;
-    };
+    using Message = EditorMessages::Message;
     /** Shows a message and calls back with 1 for the first button, 0 for the last of two or
         a closed box. Empty means the framework's alert box, not modal (a question must not
         hold up the editor or the host), closed with its answer dropped when the browser goes. */

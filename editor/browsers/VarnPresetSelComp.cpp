@@ -43,14 +43,43 @@ juce::String PresetMenu::displayText (const juce::String& text)
     return text.replace (ZB::Presets::Texts::defaultName, "Init Preset").toUpperCase();
 }
 
-void PresetMenu::paint (juce::Graphics& g)
+juce::Rectangle<float> PresetMenu::nameBox() const
 {
     const float w = (float) getWidth();
-    const auto box = juce::Rectangle<float> (measures.nameBox.getX() * w, measures.nameBox.getY() * w,
-                                             measures.nameBox.getWidth() * w, measures.nameBox.getHeight() * w);
+    return { measures.nameBox.getX() * w, measures.nameBox.getY() * w, measures.nameBox.getWidth() * w,
+             measures.nameBox.getHeight() * w };
+}
+
+juce::Font PresetMenu::nameFont() const
+{
+    return SelectorLook::regularFont (measures.nameFontHeight * (float) getWidth());
+}
+
+juce::String PresetMenu::fitWithMark (const juce::String& text, const juce::Font& font, float width)
+{
+    if (font.getStringWidthFloat (text) <= width)
+        return text;
+
+    // The name gives way, never the mark after it: "BASS TRIPLET SHU...*".
+    const juce::String ellipsis ("...");
+    const auto mark = text.endsWithChar ('*') ? juce::String ("*") : juce::String();
+    auto name = text.dropLastCharacters (mark.length());
+    while (name.isNotEmpty() && font.getStringWidthFloat (name.trimEnd() + ellipsis + mark) > width)
+        name = name.dropLastCharacters (1);
+    return name.trimEnd() + ellipsis + mark;
+}
+
+juce::String PresetMenu::getDrawnLine() const
+{
+    return fitWithMark (displayText (getText()), nameFont(), nameBox().getWidth());
+}
+
+void PresetMenu::paint (juce::Graphics& g)
+{
     g.setColour (findColour (PresetBrowserBase::textColourId, true));
-    g.setFont (SelectorLook::regularFont (measures.nameFontHeight * w));
-    g.drawText (displayText (getText()), box, juce::Justification::centred, true);
+    g.setFont (nameFont());
+    // Already fitted: the framework's own shortening would cut the mark off with the name.
+    g.drawText (getDrawnLine(), nameBox(), juce::Justification::centred, false);
 }
 
 //==============================================================================

@@ -18,9 +18,19 @@ public:
     /** The text paint draws for a drop-down text. */
     static juce::String displayText (const juce::String& text);
 
+    /** The line paint draws: the display text, shortened with "..." to the name's box when
+        too long, and then ending in the changed mark "*" still when the text carries it. */
+    juce::String getDrawnLine() const;
+
+    /** A text shortened to fit the width: its mark at the end ("*") outlasts the name. */
+    static juce::String fitWithMark (const juce::String& text, const juce::Font& font, float width);
+
     const int* const actionCount;
 
 private:
+    juce::Rectangle<float> nameBox() const;
+    juce::Font nameFont() const;
+
     const PresetSelectorMeasures& measures;
 };
 

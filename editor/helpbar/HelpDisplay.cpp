@@ -217,6 +217,7 @@ HelpDisplay::HelpDisplay (EditorState& state)
       tempoWatcher (*state.model->parameters.tempoMultiplier.get(), [this] { colourTempoChoices(); repaint(); }, false),
       keyLimitIcon (juce::Drawable::parseSVGPath (keyLimitIconData))
 {
+    keyLimit.onRefusal = [this] (const juce::String& why) { showNotice (why); };
     setName ("HelpDisplay");
     setTitle ("Help");
     setHelpText ("^1Help bar^2: ^1View^2 chooses how the steps are drawn, ^1Tempo^2 plays the pattern at half, "
@@ -303,8 +304,52 @@ void HelpDisplay::resetKeyLimits()
 }
 
 //==============================================================================
+void HelpDisplay::showNotice (const juce::String& text)
+{
+    noticeAnchor = helpTextUnderMouse().value_or (juce::String());
+    noticeStart = juce::Time::getMillisecondCounter();
+    noticeShown = true;
+    showHelpText (text);
+}
+
+std::optional<juce::String> HelpDisplay::helpTextUnderMouse() const
+{
+    auto mouse = juce::Desktop::getInstance().getMainMouseSource();
+    if (mouse.isTouch())
+        return std::nullopt;
+
+    auto* under = mouse.getComponentUnderMouse();
+    if (under == nullptr)
+        return std::nullopt;
+
+    juce::String text;
+    for (auto* c = under; c != nullptr && text.isEmpty(); c = c->getParentComponent())
+        text = c->getHelpText();
+    return text.isEmpty() ? fallbackHelpText : text;
+}
+
+bool HelpDisplay::keepsNotice() const
+{
+    // Until it has been there a while, or (in help mode) the pointer moves on to a control
+    // that has another help text to show.
+    if (juce::Time::getMillisecondCounter() - noticeStart >= (juce::uint32) noticeMs)
+        return false;
+    if (! editorState->contextHelp || juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown())
+        return true;
+    const auto under = helpTextUnderMouse();
+    return ! under || *under == noticeAnchor || *under == keepHelpText;
+}
+
 void HelpDisplay::updateContextHelp()
 {
+    if (noticeShown)
+    {
+        if (keepsNotice())
+            return;
+        noticeShown = false;
+        currentHelpText = {};   // the control's own text comes back, even the one shown before
+    }
+
     if (! editorState->contextHelp)
     {
         // Blank once; an idle bar does not repaint.
@@ -320,20 +365,11 @@ void HelpDisplay::updateContextHelp()
     if (juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown())
         return;
 
-    auto mouse = juce::Desktop::getInstance().getMainMouseSource();
-    if (mouse.isTouch())
+    const auto under = helpTextUnderMouse();
+    if (! under)
         return;
 
-    auto* under = mouse.getComponentUnderMouse();
-    if (under == nullptr)
-        return;
-
-    juce::String text;
-    for (auto* c = under; c != nullptr && text.isEmpty(); c = c->getParentComponent())
-        text = c->getHelpText();
-    if (text.isEmpty())
-        text = fallbackHelpText;
-
+    const auto& text = *under;
     if (text == keepHelpText || text == currentHelpText)
         return;
 

@@ -4,6 +4,7 @@
 #include "base/audio/ParameterWatcher.h"
 #include "base/events/Subscription.h"
 #include "base/ui/Labels.h"
+#include <optional>
 
 /** The small key-range reset button of the help bar: a filled icon; a press runs the
     click action unless the key range is switched off. */
@@ -93,6 +94,12 @@ public:
     /** Rebuilds the shown text from a help text, as the context help does. */
     void showHelpText (const juce::String& text);
 
+    /** Shows a text that answers what the musician just did (why a key was refused), in
+        help mode or not. It stays for noticeMs, or in help mode until the pointer reaches
+        a control with another help text. */
+    void showNotice (const juce::String& text);
+    static constexpr int noticeMs = 6000;
+
     /** Where the help text is drawn in a bar of this size: all the room between the redo
         button and the step-view selector, three lines high, two of the bar's 39 units
         clear of its top and bottom edges. */
@@ -107,6 +114,10 @@ public:
 private:
     ProcessorModel& getModel() const noexcept;
     bool isAnotherProcessInFront() const;
+    /** The help text of the control under the pointer (or the fallback); none for a touch
+        or with no component of ours under it. */
+    std::optional<juce::String> helpTextUnderMouse() const;
+    bool keepsNotice() const;
     void rebuildLayout();
     int tempoIndex() const;
 
@@ -136,6 +147,9 @@ private:
     int layoutTheme = 0;
     juce::Path keyLimitIcon;
     std::function<bool()> otherProcessInFront;
+    bool noticeShown = false;
+    juce::String noticeAnchor;
+    juce::uint32 noticeStart = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HelpDisplay)
 };

@@ -7,7 +7,9 @@
 
 namespace
 {
-    constexpr const char* allowedCharacters = "-abcdefgABCDEFG012345678";
+    // Every name the fields show can be typed: sharps, and four characters for C#-2 to A#-1.
+    constexpr const char* allowedCharacters = "-#abcdefgABCDEFG012345678";
+    constexpr int longestName = 4;
     constexpr float fieldScale = 0.85f;   // the font's height in the field's
     constexpr int caretRoom = 2;          // a text editor keeps this much free at the right of its text
 
@@ -57,7 +59,7 @@ KeyLimit::KeyLimit (EditorState& state)
     // The fields take the focus when clicked, never as the window's first focus.
     setFocusContainerType (juce::Component::FocusContainerType::keyboardFocusContainer);
     setHelpText ("^1Key range^2: only notes from the left to the right key drive the pattern; "
-                 "all others pass through. Type a note name such as ^1C3^2 and press Return.");
+                 "all others pass through. Type a note name such as ^1C3^2 or ^1F#2^2 and press Return.");
 }
 
 KeyLimit::~KeyLimit() = default;
@@ -72,7 +74,7 @@ QM::CustomTextEditor& KeyLimit::fieldFor (Field which)
     auto onTextChange = [this, which] { fitFieldFont (which); };
     slot = std::make_unique<QM::CustomTextEditor> (fieldScale, fieldFont(), onTextChange, onReturn);
     auto& field = *slot;
-    field.setInputRestrictions (3, allowedCharacters);
+    field.setInputRestrictions (longestName, allowedCharacters);
     field.setJustification (juce::Justification::centred);
     field.setIndents (0, 0);
     field.setBorder ({});
@@ -146,6 +148,14 @@ void KeyLimit::commit (Field which, const juce::String& text)
         return;
     }
 
+    if (const auto why = describeDisorder (which, note); why.isNotEmpty())
+    {
+        showModelValue (which);
+        if (onRefusal != nullptr)
+            onRefusal (why);
+        return;
+    }
+
     {
         auto& channel = model.channel;
         const SequenceStateChannel::ScopedWrite editing (channel.getWriterLock());
@@ -158,6 +168,20 @@ void KeyLimit::commit (Field which, const juce::String& text)
     giveAwayFocus (which);
     releaseFieldsLater();
     repaint();
+}
+
+juce::String KeyLimit::describeDisorder (Field which, int note) const
+{
+    const auto& pattern = *editorState.pattern;
+    const bool low = which == Field::low;
+    const int other = low ? pattern.highKey : pattern.lowKey;
+    if (low ? note <= other : note >= other)
+        return {};
+
+    const auto kept = noteName (low ? pattern.lowKey : pattern.highKey);
+    return "^1Key range^2: " + noteName (note) + (low ? " lies above the high key " : " lies below the low key ")
+           + noteName (other) + ", so no key would play the pattern. The " + (low ? "low" : "high") + " key stays ^1"
+           + kept + "^2.";
 }
 
 void KeyLimit::showModelValue (Field which)

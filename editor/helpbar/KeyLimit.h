@@ -7,7 +7,8 @@ class ProcessorModel;
 
 /** The help bar's two note-name fields that show and set the key range (`lowKey`,
     `highKey`) of the working pattern. A name is committed on Return, on focus loss,
-    or when the help bar is clicked; an unknown name puts the model's value back.
+    or when the help bar is clicked; an unknown name, or one that would put the low key
+    above the high key, puts the model's value back (the second is told through onRefusal).
     While the key range is switched off the fields are locked and dimmed. A pattern
     replaced as a whole (a state load) shows its range at once, so a later focus
     loss cannot write the old range back.
@@ -28,6 +29,10 @@ public:
 
     /** The upper-case name of a note 0..127. */
     static juce::String noteName (int note);
+
+    /** Told why a name was refused (help-bar markup), when the name was a note but would
+        leave the range out of order. */
+    std::function<void (const juce::String& why)> onRefusal;
 
     void commitLow (const juce::String& text);
     void commitHigh (const juce::String& text);
@@ -51,6 +56,8 @@ public:
 
 private:
     void commit (Field which, const juce::String& text);
+    /** Why this note may not become the field's key (empty when it may). */
+    juce::String describeDisorder (Field which, int note) const;
     void giveAwayFocus (Field which);
     bool isBypassed() const;
     std::unique_ptr<QM::CustomTextEditor>& slotFor (Field which) noexcept { return which == Field::low ? lowField : highField; }

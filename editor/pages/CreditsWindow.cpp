@@ -31,24 +31,49 @@ constexpr size_t samplerLine = 2;
 // page's picture that they are drawn for, and the texts start at x 472; the lines are 31
 // apart and the block is centred on the five lines' place.
 constexpr float captionRight = 456.0f, textLeft = 472.0f, firstLineY = 83.0f, lineStep = 31.0f;
-
-std::function<void()> opener (const char* target)
-{
-    return [t = juce::String (target)] { CreditsWindow::linkLauncher() (t); };
-}
 }
 
-std::function<void (const juce::String&)>& CreditsWindow::linkLauncher()
+CreditsWindow::LinkOpener& CreditsWindow::linkLauncher()
 {
     // The desktop's opener, started as a child that is reaped when it ends (the framework's
     // URL launch leaves each shell it starts behind as a zombie); mail links go the same way.
-    static std::function<void (const juce::String&)> launcher = [] (const juce::String& target)
+    static LinkOpener launcher = [] (const juce::String& target, std::function<void (bool)> done)
     {
         auto& children = ZB::ChildProcesses::getInstance();
-        if (! children.start ({ "xdg-open", target }))
-            children.start ({ "x-www-browser", target });
+        auto ended = [done] (int status) { done (status == 0); };
+        if (! children.start ({ "xdg-open", target }, ended) && ! children.start ({ "x-www-browser", target }, ended))
+            done (false);
     };
     return launcher;
+}
+
+std::function<void()> CreditsWindow::opener (const char* target)
+{
+    return [this, t = juce::String (target)] { openLink (t); };
+}
+
+void CreditsWindow::openLink (const juce::String& target)
+{
+    juce::Component::SafePointer<CreditsWindow> alive (this);
+    linkLauncher() (target, [alive, target] (bool opened)
+    {
+        if (opened || alive == nullptr)
+            return;
+        // Where no program opens links (or the one there fails), the address is all the
+        // musician needs to follow it, as a folder that cannot be shown is named.
+        EditorMessages::Message notice;
+        notice.title = TRANS (linkNotOpenedTitle);
+        notice.text = TRANS ("No program here could open the link. It is:") + "\n" + target;
+        if (alive->presentMessage)
+        {
+            alive->presentMessage (notice);
+            return;
+        }
+        alive->openMessages.erase (std::remove (alive->openMessages.begin(), alive->openMessages.end(), nullptr),
+                                   alive->openMessages.end());
+        if (auto* box = EditorMessages::show (notice, *alive, {}))
+            alive->openMessages.push_back (box);
+    });
 }
 
 juce::Colour CreditsWindow::textColourFor (int theme)
@@ -122,7 +147,11 @@ std::vector<std::pair<const QM::LockedLabel*, const QM::LockedLabel*>> CreditsWi
     return lines;
 }
 
-CreditsWindow::~CreditsWindow() = default;
+CreditsWindow::~CreditsWindow()
+{
+    for (auto& box : openMessages)
+        delete box.getComponent();
+}
 
 void CreditsWindow::mouseDown (const juce::MouseEvent&)
 {

@@ -1,6 +1,7 @@
 #pragma once
 #include "base/ui/InstantImage.h"
 #include "base/ui/Labels.h"
+#include "editor/shell/EditorMessages.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <array>
 
@@ -22,8 +23,16 @@ public:
     /** The links' second colour: the text colour's red, green and blue at two thirds. */
     static juce::Colour darkened (juce::Colour colour);
 
-    /** Opens a link target; tests replace it so that nothing is launched. */
-    static std::function<void (const juce::String& target)>& linkLauncher();
+    /** Hands a link target to the desktop's opener and calls back (on the message thread)
+        with whether that worked; tests replace it so that nothing is launched. */
+    using LinkOpener = std::function<void (const juce::String& target, std::function<void (bool opened)> done)>;
+    static LinkOpener& linkLauncher();
+
+    /** Title of the notice that names a link no program opened. */
+    static constexpr const char* linkNotOpenedTitle = "Link not opened";
+
+    /** Shows a notice of the page; empty means the editor's own alert box. Tests replace it. */
+    std::function<void (const EditorMessages::Message&)> presentMessage;
 
     static constexpr const char* webTarget = "https://tindral.quellmark.example/";
 
@@ -33,6 +42,8 @@ public:
     juce::Component& getWebLink() noexcept { return webLink; }
 
 private:
+    std::function<void()> opener (const char* target);
+    void openLink (const juce::String& target);
     void centreBetween (QM::LockedLabel& separator, const QM::LockedLabel& left, const QM::LockedLabel& right);
 
     const int* theme;
@@ -48,6 +59,8 @@ private:
     QM::LambdaLinkLabel link4;
     std::unique_ptr<QM::InstantImage> backgroundImage;
     std::function<void()> onClose;
+    // The notices this page shows, inside the editor; closed when the page goes.
+    std::vector<juce::Component::SafePointer<juce::Component>> openMessages;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CreditsWindow)
 };

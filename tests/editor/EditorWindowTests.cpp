@@ -6,6 +6,7 @@
 #include "editor/shell/PluginWindow.h"
 #include "editor/shell/SarvoVarnelEditor.h"
 #include "base/ui/FontManager.h"
+#include "platform/ChildProcesses.h"
 
 namespace
 {
@@ -115,7 +116,7 @@ TEST (EditorWindow, CreditsPageReplacesThePanelAndGivesItBack)
     // A link opens its target and leaves the page open.
     juce::String launched;
     auto saved = CreditsWindow::linkLauncher();
-    CreditsWindow::linkLauncher() = [&] (const juce::String& target) { launched = target; };
+    CreditsWindow::linkLauncher() = [&] (const juce::String& target, std::function<void (bool)> done) { launched = target; done (true); };
     credits->getWebLink().mouseDown (pressOn (credits->getWebLink()));
     CreditsWindow::linkLauncher() = saved;
     EXPECT_EQ (launched, CreditsWindow::webTarget);
@@ -127,6 +128,56 @@ TEST (EditorWindow, CreditsPageReplacesThePanelAndGivesItBack)
     TestHelpers::runMessageLoopUntil ([&] { return panelOf (editor) != nullptr; });
     EXPECT_NE (panelOf (editor), nullptr);
     EXPECT_TRUE (rig.state.mainWindowShown);
+}
+
+// A link hands its address to the desktop's opener (xdg-open). Where there is none, or it
+// fails, the musician is told the address, as a folder that cannot be shown is named;
+// where it opens the link, nothing else is shown.
+TEST (CreditsWindow, aLinkNoProgramOpensIsNamedInANotice)
+{
+    int theme = 1;
+    CreditsWindow credits (&theme, "VST3", [] {});
+    std::vector<EditorMessages::Message> notices;
+    credits.presentMessage = [&] (const EditorMessages::Message& m) { notices.push_back (m); };
+
+    struct Opener { const char* label; const char* script; bool opens; };
+    const Opener openers[] = {
+        { "no opener", nullptr, false },
+        { "an opener that fails", "exit 4", false },
+        { "an opener that opens it", "exit 0", true },
+    };
+    const juce::String savedPath (getenv ("PATH"));
+    for (const auto& opener : openers)
+    {
+        SCOPED_TRACE (opener.label);
+        const auto bin = TestHelpers::makeTempFolder ("link-opener");
+        const auto ran = bin.getChildFile ("ran");
+        if (opener.script != nullptr)
+        {
+            const auto script = bin.getChildFile ("xdg-open");
+            ASSERT_TRUE (script.replaceWithText ("#!/bin/sh\necho \"$1\" > '" + ran.getFullPathName() + "'\n" + opener.script + "\n",
+                                                 false, false, "\n"));
+            ASSERT_TRUE (script.setExecutePermission (true));
+        }
+        notices.clear();
+        setenv ("PATH", bin.getFullPathName().toRawUTF8(), 1);
+        credits.getWebLink().mouseDown (pressOn (credits.getWebLink()));
+        setenv ("PATH", savedPath.toRawUTF8(), 1);
+
+        if (opener.script != nullptr)
+            ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return ran.existsAsFile() && ZB::ChildProcesses::getInstance().reapAndCountRunning() == 0; }, 60000));
+        if (opener.opens)
+        {
+            TestHelpers::runMessageLoop (50);
+            EXPECT_TRUE (notices.empty());
+            EXPECT_EQ (ran.loadFileAsString().trim(), CreditsWindow::webTarget);
+            continue;
+        }
+        ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return ! notices.empty(); }, 60000));
+        ASSERT_EQ (notices.size(), 1u);
+        EXPECT_EQ (notices[0].title, CreditsWindow::linkNotOpenedTitle);
+        EXPECT_TRUE (notices[0].text.contains (CreditsWindow::webTarget)) << notices[0].text;
+    }
 }
 
 TEST (CreditsWindow, ColoursByTheme)

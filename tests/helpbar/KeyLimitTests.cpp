@@ -32,9 +32,9 @@ TEST (KeyLimit, CommitsWriteTheRangePublishAndShowTheName)
         { false, "e5", 88, "E5" },
         { true, "x", 60, "C3" },       // no note: the model's value comes back
         { false, "", 88, "E5" },
-        { true, "g8", 127, "G8" },     // above the high key: kept as it is
+        { true, "g8", 60, "C3" },      // above the high key: refused, the kept name comes back
         { true, "d#1", 39, "D#1" },    // a committed sharp is accepted
-        { false, "C-2", 0, "C-2" },
+        { false, "D#1", 39, "D#1" },   // low and high the same key: that key alone drives
     };
     for (const auto& c : cases)
     {
@@ -49,17 +49,98 @@ TEST (KeyLimit, CommitsWriteTheRangePublishAndShowTheName)
     EXPECT_EQ (rig.model.channel.acquireLatest()->lowKey, 39);
 }
 
-TEST (KeyLimit, FieldsAcceptOnlyThreeNoteCharacters)
+// The fields take every name they show, the sharps and the four-character names (C#-2 to
+// A#-1) included: each of the 128 names typed back gives its key.
+TEST (KeyLimit, FieldsTakeEveryNameTheyShow)
 {
     ProcessorRig rig;
     KeyLimit keys (rig.state);
-    auto& field = keys.getLowField();
-    field.setText ({}, false);
-    field.insertTextAtCaret ("c#3x");
-    EXPECT_EQ (field.getText(), "c3");
-    field.setText ({}, false);
-    field.insertTextAtCaret ("g-12");
-    EXPECT_EQ (field.getText(), "g-1");
+    // Typed over the whole text, as a field selects it when it takes the focus.
+    auto type = [] (QM::CustomTextEditor& field, const juce::String& text)
+    {
+        field.selectAll();
+        field.insertTextAtCaret (text);
+        return field.getText();
+    };
+
+    EXPECT_EQ (type (keys.getLowField(), "c#3x"), "c#3");
+    EXPECT_EQ (type (keys.getLowField(), "C#-2x"), "C#-2");
+
+    for (int note = 0; note < 128; ++note)
+    {
+        const auto name = KeyLimit::noteName (note);
+        SCOPED_TRACE (name);
+        ASSERT_EQ (type (keys.getLowField(), name), name);
+        keys.commitLow (keys.getLowField().getText());
+        EXPECT_EQ (rig.pattern().lowKey, note);
+        keys.commitLow ("C-2");
+
+        ASSERT_EQ (type (keys.getHighField(), name.toLowerCase()), name.toLowerCase());
+        keys.commitHigh (keys.getHighField().getText());
+        EXPECT_EQ (rig.pattern().highKey, note);
+        keys.commitHigh ("G8");
+    }
+
+    // Typed and committed with Return, as the musician does it.
+    struct Case { const char* typed; int key; const char* shown; };
+    const Case cases[] = { { "c#3", 61, "C#3" }, { "C#-2", 1, "C#-2" }, { "a#-1", 22, "A#-1" } };
+    for (const auto& c : cases)
+    {
+        // What the commits above and the field's making posted settles first, as it has
+        // by the time a musician types.
+        TestHelpers::runMessageLoop (20);
+        auto& field = keys.getLowField();
+        TestHelpers::runMessageLoop (20);
+        type (field, c.typed);
+        field.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return rig.pattern().lowKey == c.key; }, 20000)) << c.typed;
+        EXPECT_EQ (keys.getLowField().getText(), c.shown) << c.typed;
+    }
+}
+
+// A low key above the high key would leave no key to drive the pattern: the pair is refused,
+// the field shows its kept name again and the help bar says why.
+TEST (KeyLimit, ALowKeyAboveTheHighKeyIsRefusedAndTheHelpBarSaysWhy)
+{
+    ProcessorRig rig;
+    HelpDisplay bar (rig.state);
+    bar.setBounds (0, 0, 989, 39);
+    bar.setForegroundCheck ([] { return false; });
+    auto& keys = bar.getKeyLimit();
+    keys.commitLow ("D4");
+    keys.commitHigh ("E5");
+    ASSERT_EQ (rig.pattern().lowKey, 74);
+    ASSERT_EQ (rig.pattern().highKey, 88);
+
+    struct Case { bool low; const char* typed; const char* kept; const char* words; };
+    const Case cases[] = {
+        { false, "B2", "E5", "B2" },
+        { true, "F5", "D4", "F5" },
+        { true, "g8", "D4", "G8" },
+        { false, "C#-2", "E5", "C#-2" },
+    };
+    for (const bool helpMode : { true, false })
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.typed) + (helpMode ? ", help mode" : ", no help mode"));
+            rig.state.contextHelp = helpMode;
+            bar.showHelpText ({});
+            auto& field = c.low ? keys.getLowField() : keys.getHighField();
+            field.setText (c.typed, false);
+            if (c.low) keys.commitLow (field.getText()); else keys.commitHigh (field.getText());
+
+            EXPECT_EQ (rig.pattern().lowKey, 74);
+            EXPECT_EQ (rig.pattern().highKey, 88);
+            EXPECT_EQ ((c.low ? keys.getLowField() : keys.getHighField()).getText(), c.kept);
+            EXPECT_EQ ((c.low ? keys.getLowField() : keys.getHighField()).getKeptText(), c.kept);
+
+            // Told at once, and still told a few ticks on.
+            for (int tick = 0; tick < 5; ++tick)
+                TestHelpers::tickSharedTimer();
+            const auto told = bar.getShownHelpText();
+            EXPECT_TRUE (told.contains (c.words)) << told;
+            EXPECT_TRUE (told.contains (c.low ? "above the high key E5" : "below the low key D4")) << told;
+        }
 }
 
 // The widest names (a loaded range such as C#-2 to F#8) are set smaller so that they stay

@@ -1,4 +1,5 @@
 #include "BrowserRig.h"
+#include "editor/shell/SelectorLook.h"
 #include <sys/stat.h>
 
 using namespace BrowserTest;
@@ -214,6 +215,42 @@ TEST (PatternBrowser, shownNameFollowsTheRules)
     }
     EXPECT_EQ (PresetMenu::displayText ("Default*"), "INIT PRESET*");
     EXPECT_EQ (PresetMenu::displayText ("My Default Bass"), "MY INIT PRESET BASS");
+}
+
+// A name too long for the drop-down is shortened; the changed mark after it stays in sight.
+TEST (PatternBrowser, aLongChangedNameIsShortenedAndKeepsItsMark)
+{
+    struct Case { const char* name; bool modified; int shownId; const char* starts; const char* ends; };
+    const Case cases[] = {
+        { "Bass Triplet Shuffle Deluxe Extended", true, -5, "BASS TRIPLET", "...*" },
+        { "Bass Triplet Shuffle Deluxe Extended", true, -4, "!BASS TRIPLET", "...*" },
+        { "Bass Triplet Shuffle Deluxe Extended", false, -5, "BASS TRIPLET", "..." },
+        { "Bass", true, -5, "BASS*", "BASS*" },
+    };
+
+    Rig rig;
+    for (const int width : { 224, 448, 1344 })
+    {
+        auto& b = rig.openScanned (width);
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (width) + ": " + c.name + (c.modified ? "*" : "") + " " + juce::String (c.shownId));
+            rig.preset.setName (c.name);
+            rig.preset.setModified (c.modified);
+            rig.preset.setCurrentFile ({});
+            b.getShownSelection().selectedId = c.shownId;
+            b.updateMenu();
+
+            const auto line = b.getPresetMenu().getDrawnLine();
+            EXPECT_TRUE (line.startsWith (c.starts)) << line;
+            EXPECT_TRUE (line.endsWith (c.ends)) << line;
+            EXPECT_EQ (line.endsWith ("**"), false) << line;
+            const auto& m = EditorEdition::instrument().presetSelector;
+            EXPECT_LE (SelectorLook::regularFont (m.nameFontHeight * (float) width).getStringWidthFloat (line),
+                       m.nameBox.getWidth() * (float) width) << line;
+            b.getShownSelection().selectedId = -4;
+        }
+    }
 }
 
 // An action chosen from the drop-down also selects its entry; that change only refreshes,

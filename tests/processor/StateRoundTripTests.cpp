@@ -451,3 +451,23 @@ TEST (StateRoundTrip, patternPresetsDoNotCarryTheTempo)
     for (const auto* key : { EditorState::tempoSourceKey, EditorState::internalTempoKey })
         EXPECT_FALSE (file.loadFileAsString().contains (key)) << key;
 }
+
+TEST (StateRoundTrip, aKeyRangeSavedTheWrongWayRoundIsReadInOrderAndPlays)
+{
+    // No note lies between 100 and 20: such a range would leave every held key to pass through.
+    const auto block = internalTempoState ([] (juce::XmlElement& xml)
+    {
+        editorPart (xml).setAttribute ("lowKey", 100);
+        editorPart (xml).setAttribute ("highKey", 20);
+    });
+    Processor processor;
+    ASSERT_TRUE (processor.restoreState (block.getData(), (int) block.getSize()));
+    EXPECT_EQ (processor.model.channel.working.lowKey, 20);
+    EXPECT_EQ (processor.model.channel.working.highKey, 100);
+
+    // Held C4 drives the pattern: more than the one note a passed-through key gives.
+    HostingSupport::Run run;
+    run.notes = { 72 };
+    run.length = 50000;
+    EXPECT_GT (HostingSupport::noteOnPositions (run.play (processor)).size(), 1u);
+}

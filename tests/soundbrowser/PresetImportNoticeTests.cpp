@@ -173,3 +173,99 @@ TEST (PresetImport, anImportThatAddsNothingNamesTheFileAndTheReason)
     }
     ASSERT_TRUE (rig.settle());
 }
+
+// A preset of the other kind carries the same header as one of the kind asked for: it is
+// refused by its body, whatever its file's extension says, and nothing is written or renamed.
+TEST (PresetImport, aPresetOfTheOtherKindIsRefusedAndSaysWhichKindItIs)
+{
+    const auto roots = TestHelpers::makeTempFolder ("other-kind-roots");
+    const ZB::ScopedPresetRoots scopedRoots (roots.getChildFile ("factory"), roots.getChildFile ("user"));
+    DialogSpy spy;
+    BrowserRig rig;
+    SoundTests::removeKnownPlugins();
+
+    std::vector<PresetBrowserBase::Message> patternMessages;
+    VarnPresetSelComp patterns (rig.state);
+    juce::File patternChoice;
+    patterns.chooseFile = [&] (const PresetBrowserBase::FileRequest&, std::function<void (const juce::File&)> done) { done (patternChoice); };
+    patterns.presentMessage = [&] (const PresetBrowserBase::Message& m, std::function<void (int)>) { patternMessages.push_back (m); };
+    SoundPresetSelComp sounds (rig.state);
+    ASSERT_TRUE (rig.settle());
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return rig.model.patternRefreshState.load() == presetRefreshIdle; }, 20000));
+
+    auto& pattern = rig.model.patternPreset;
+    const auto outside = TestHelpers::makeTempFolder ("other-kinds");
+    const auto soundFile = [&] (const juce::String& extension)
+    {
+        const auto file = outside.getChildFile ("Warm Pad." + extension);
+        rig.preset().setName ("Warm Pad");
+        EXPECT_TRUE (rig.preset().saveToFile (file));
+        return file;
+    };
+    const auto patternFile = [&] (const juce::String& extension)
+    {
+        const auto file = outside.getChildFile ("Bass Walk." + extension);
+        pattern.setName ("Bass Walk");
+        EXPECT_TRUE (pattern.saveToFile (file));
+        return file;
+    };
+
+    pattern.setName ("Current Pattern");
+    rig.preset().setName ("Current Sound");
+    const auto currentNames = [&] { return pattern.getName() + " | " + rig.preset().getName(); };
+    const auto before = currentNames();
+
+    struct Case
+    {
+        const char* label;
+        std::function<juce::File()> write;
+        bool intoPatterns;    // else into the sound import
+        const char* reason;
+    };
+    const Case cases[] = {
+        { "a sound preset into the pattern import", [&] { return soundFile (SoundPreset::fileExtension); }, true,
+          "a sound preset, not a pattern preset" },
+        { "a sound preset renamed to a pattern preset", [&] { return soundFile (VarnelPreset::extension); }, true,
+          "a sound preset, not a pattern preset" },
+        { "a pattern preset into the sound import", [&] { return patternFile (VarnelPreset::extension); }, false,
+          "a pattern preset, not a sound preset" },
+        { "a pattern preset renamed to a sound preset", [&] { return patternFile (SoundPreset::fileExtension); }, false,
+          "a pattern preset, not a sound preset" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const auto file = c.write();
+        pattern.setName ("Current Pattern");
+        rig.preset().setName ("Current Sound");
+        const int patternFiles = filesBelow (patterns.getUserFolder());
+        const int soundFiles = filesBelow (sounds.getUserFolder());
+        patternMessages.clear();
+        spy.messages.clear();
+
+        std::vector<PresetBrowserBase::Message> shown;
+        if (c.intoPatterns)
+        {
+            patternChoice = file;
+            patterns.importPreset();
+            shown = patternMessages;
+        }
+        else
+        {
+            sounds.importPreset();
+            spy.chooseFile (file);
+            for (auto& m : spy.messages)
+                shown.push_back (m.message);
+        }
+
+        ASSERT_EQ (shown.size(), 1u);
+        EXPECT_EQ (shown[0].title, PresetBrowserBase::notImportedTitle);
+        EXPECT_TRUE (shown[0].text.contains (file.getFileName())) << shown[0].text;
+        EXPECT_TRUE (shown[0].text.contains (c.reason)) << shown[0].text;
+        EXPECT_EQ (currentNames(), before);
+        EXPECT_EQ (filesBelow (patterns.getUserFolder()), patternFiles);
+        EXPECT_EQ (filesBelow (sounds.getUserFolder()), soundFiles);
+    }
+    ASSERT_TRUE (rig.settle());
+}
