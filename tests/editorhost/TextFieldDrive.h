@@ -38,7 +38,7 @@ struct HostKeys
 {
     std::vector<int> codes;
 
-    bool waitFor (int code, int milliseconds = 5000)
+    bool waitFor (int code, int milliseconds = 10000)
     {
         for (const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;;)
         {
@@ -50,6 +50,34 @@ struct HostKeys
         }
     }
 };
+
+/** Polls until the field's area on screen shows selected text (the editor's highlight
+    colour): the field has taken the click and the keyboard, and typing can start. */
+bool waitForSelection (Session& session, juce::Rectangle<float> designArea, int milliseconds = 10000)
+{
+    const auto topLeft = session.screenPoint (designArea.getX(), designArea.getY());
+    const auto bottomRight = session.screenPoint (designArea.getRight(), designArea.getBottom());
+    const auto area = juce::Rectangle<int>::leftTopRightBottom (topLeft.x, topLeft.y, bottomRight.x, bottomRight.y);
+    const juce::Colour highlight (0xffb7d8ff);
+    for (const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;;)
+    {
+        const auto image = session.x.captureArea (area);
+        int lit = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+            {
+                const auto c = image.getPixelAt (x, y);
+                if (std::abs (c.getRed() - highlight.getRed()) + std::abs (c.getGreen() - highlight.getGreen())
+                        + std::abs (c.getBlue() - highlight.getBlue()) < 16)
+                    ++lit;
+            }
+        if (lit >= 12)
+            return true;
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+        pump (50);
+    }
+}
 
 void type (XServer& x, std::initializer_list<KeySym> keys)
 {
@@ -101,7 +129,8 @@ void run (Session& session, juce::AudioPluginInstance& plugin, XServer& x, const
     x.click (tempo);
     pump (60);
     x.click (tempo);
-    pump (300);
+    if (! waitForSelection (session, { 276.0f, 100.0f, 48.0f, 16.0f }))
+        fail ("a double click on the tempo selected nothing");
     say ("focus after the double click: " + juce::String::toHexString ((juce::int64) x.focusWindow()));
     session.shot (out, prefix + "text-fields-tempo-selected");
     type (x, { XK_9, XK_3 });
@@ -120,7 +149,8 @@ void run (Session& session, juce::AudioPluginInstance& plugin, XServer& x, const
 
     // The low key-range name in the help bar.
     x.click (session.screenPoint (916.0f, 410.0f));
-    pump (300);
+    if (! waitForSelection (session, { 904.0f, 400.0f, 24.0f, 20.0f }))
+        fail ("a click on the low key-range name selected nothing");
     type (x, { XK_c, XK_3 });
     session.shot (out, prefix + "text-fields-low-key-typed");
     x.key (XK_Return);
