@@ -2,6 +2,7 @@
 #include "editor/grid/PatternEdits.h"
 #include "editor/shell/SelectorLook.h"
 #include "editor/shell/EditorParts.h"
+#include "editor/shell/SarvoVarnelEditor.h"
 #include "editor/shell/ScaledLayout.h"
 #include "base/ui/AsyncCalls.h"
 #include "base/ui/FontManager.h"
@@ -154,7 +155,7 @@ SettingsWindow::SettingsWindow (EditorState& state, const SettingsWidgets& widge
     applyThemeColours();
 
     QM::callAsyncIfAlive (this, [this] {
-        if (isShowing())
+        if (isShowing() && SarvoVarnelEditor::mayTakeFocusUnasked (*this))
             grabKeyboardFocus();
     });
 }

@@ -1,5 +1,6 @@
 #include "editor/shell/MainShapesWindow.h"
 #include "editor/shell/EditorParts.h"
+#include "editor/shell/SarvoVarnelEditor.h"
 #include "editor/tabs/SequenceSettingsTab.h"
 #include "editor/tabs/ShapeSettingsTab.h"
 #include "base/ui/AsyncCalls.h"
@@ -29,7 +30,7 @@ MainShapesWindow::MainShapesWindow (EditorState& state, const EditorContext& con
     setWantsKeyboardFocus (false);
     QM::callAsyncIfAlive (this, [this]
     {
-        if (isShowing())
+        if (isShowing() && SarvoVarnelEditor::mayTakeFocusUnasked (*this))
             grabKeyboardFocus();
     });
 }

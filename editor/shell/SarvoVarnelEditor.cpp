@@ -13,7 +13,10 @@ SarvoVarnelEditor::SarvoVarnelEditor (const EditorContext& contextToUse)
       context (contextToUse),
       editorState (contextToUse.editorState),
       pluginLookAndFeel (&contextToUse.editorState.theme),
-      themeWatcher (contextToUse.editorState.theme, [this] (const auto&) { refreshTheme(); })
+      themeWatcher (contextToUse.editorState.theme, [this] (const auto&) { refreshTheme(); }),
+      // Inside a host's window (the plug-in forms), not in one of the standalone program's own.
+      hostKeyboard (*this, contextToUse.processor.wrapperType != juce::AudioProcessor::wrapperType_Standalone
+                               && contextToUse.processor.wrapperType != juce::AudioProcessor::wrapperType_Undefined)
 {
     ++openCount;
     setName ("SarvoVarnelEditor");
@@ -121,6 +124,7 @@ void SarvoVarnelEditor::paint (juce::Graphics& g)
 
 void SarvoVarnelEditor::parentHierarchyChanged()
 {
+    hostKeyboard.windowChanged();
     auto* host = context.edition->hasSoundControls ? context.hostManager : nullptr;
     if (host == nullptr)
         return;
@@ -149,8 +153,15 @@ void SarvoVarnelEditor::focusOfChildComponentChanged (FocusChangeType)
     followKeyboardFocus();
 }
 
+bool SarvoVarnelEditor::mayTakeFocusUnasked (const juce::Component& part)
+{
+    const auto* editor = part.findParentComponentOfClass<SarvoVarnelEditor>();
+    return editor == nullptr || editor->hostKeyboard.mayTakeFocusUnasked();
+}
+
 void SarvoVarnelEditor::followKeyboardFocus()
 {
+    hostKeyboard.focusChanged();
     const bool inside = hasKeyboardFocus (true);
     const bool entered = inside && ! focusInside;
     focusInside = inside;

@@ -1,6 +1,7 @@
 #pragma once
 #include "editor/shell/EditorContext.h"
 #include "base/events/ValueWatcher.h"
+#include "base/ui/HostKeyboard.h"
 #include "base/ui/InstantImage.h"
 #include "base/ui/PluginLnF.h"
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -46,6 +47,12 @@ public:
     const QM::InstantImage& getBackgroundImage() const noexcept { return backgroundImage; }
 
     int getOpenCount() const noexcept { return openCount; }
+    const QM::HostKeyboard& getHostKeyboard() const noexcept { return hostKeyboard; }
+
+    /** Whether a part may take the keyboard focus as it opens (no click asked for it): inside
+        a host only while the editor's window has the keyboard, which stays the host's until
+        the musician works in the editor. */
+    static bool mayTakeFocusUnasked (const juce::Component& part);
 
 private:
     EditorContext context;
@@ -55,6 +62,7 @@ private:
     ValueWatcher<int> themeWatcher;
     std::unique_ptr<MainWindow> mainWindow;
     std::unique_ptr<juce::Component> helpBar;
+    QM::HostKeyboard hostKeyboard;
 
     /** Brings the hosted plug-in's window forward when the keyboard focus has just come
         into the editor (a click into it) from elsewhere. */

@@ -39,6 +39,9 @@
 // and a captured MIDI file dragged with xdotool onto a drop-target window of this program
 // arrives there. --gone-notice (GoneNotice.h) restores a sound whose instrument is gone in
 // fresh runs of this program on one home (--home: a home set up by the run that started it).
+// --text-fields types into the tempo and the low key-range name with the X server's keyboard
+// while this program's window has the keyboard, and checks that its window gets keys again
+// after each edit (TextFieldDrive.h).
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <X11/Xlib.h>
@@ -46,6 +49,8 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+// X's event type of this name would hide the framework's class; this program reads no X events.
+#undef KeyPress
 #include "platform/ForegroundWindow.h"
 #include "platform/PluginXml.h"
 #include "platform/SettingsFiles.h"
@@ -212,6 +217,10 @@ public:
 
     void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
 
+    /** The host's own key handling (its shortcuts): true when it used the key. */
+    std::function<bool (const juce::KeyPress&)> onKey;
+    bool keyPressed (const juce::KeyPress& key) override { return onKey != nullptr && onKey (key); }
+
 private:
     void componentMovedOrResized (juce::Component&, bool, bool wasResized) override
     {
@@ -348,6 +357,59 @@ public:
             }
         XDestroyImage (image);
         return result;
+    }
+
+    /** The window that has the keyboard focus (PointerRoot or None as X tells them). */
+    ::Window focusWindow()
+    {
+        ::Window focused = 0;
+        int revert = 0;
+        if (display != nullptr)
+            XGetInputFocus (display, &focused, &revert);
+        return focused;
+    }
+
+    /** The innermost mapped window under a screen point. */
+    ::Window deepestWindowAt (juce::Point<int> screen)
+    {
+        if (display == nullptr)
+            return 0;
+        ::Window current = DefaultRootWindow (display), child = 0;
+        for (int depth = 0; depth < 32; ++depth)
+        {
+            int x = 0, y = 0;
+            if (! XTranslateCoordinates (display, DefaultRootWindow (display), current, screen.x, screen.y, &x, &y, &child)
+                || child == 0)
+                break;
+            current = child;
+        }
+        return current == DefaultRootWindow (display) ? 0 : current;
+    }
+
+    /** True when the window lies somewhere below the ancestor. */
+    bool isInside (::Window window, ::Window ancestor)
+    {
+        for (int depth = 0; display != nullptr && window != 0 && depth < 32; ++depth)
+        {
+            ::Window rootReturn, parent = 0, *children = nullptr;
+            unsigned int count = 0;
+            if (! XQueryTree (display, window, &rootReturn, &parent, &children, &count))
+                return false;
+            if (children != nullptr)
+                XFree (children);
+            if (parent == ancestor)
+                return true;
+            window = parent;
+        }
+        return false;
+    }
+
+    /** True when both windows were made by one connection to the server (one program's
+        windowing): the server hands every connection ids of its own range. */
+    static bool sameClient (::Window a, ::Window b)
+    {
+        constexpr unsigned long perConnection = 0x1fffff; // the server's usual resource id mask
+        return (a & ~perConnection) == (b & ~perConnection);
     }
 
     /** Presses and releases one key (the focused window gets it). */
@@ -1420,6 +1482,7 @@ void sequenceTabShots (Session& session, XServer& x, const juce::File& outFolder
 // In this namespace, where its sound-window check is declared.
 #include "HeldGestures.h"
 #include "GoneNotice.h"
+#include "TextFieldDrive.h"
 }
 
 //==============================================================================
@@ -1823,6 +1886,9 @@ int main (int argc, char** argv)
             GoneNotice::lookForNotice (session, *plugin, x, outFolder, prefix, juce::File (optionValue (args, "--save-state")));
         if (args.containsOption ("--gone-notice-back"))
             GoneNotice::saveState (*plugin, juce::File (optionValue (args, "--save-state")));
+
+        if (args.containsOption ("--text-fields"))
+            TextFieldDrive::run (session, *plugin, x, outFolder, prefix, settingsButtonX);
 
         const int cycles = args.containsOption ("--cycles") ? optionValue (args, "--cycles").getIntValue() : 0;
         for (int i = 0; i < cycles; ++i)
