@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <sys/stat.h>
 
 namespace ZB
@@ -81,6 +82,23 @@ namespace ZB
             if (real == root || root == "/" || real.startsWith (root + "/"))
                 return false;
         return true;
+    }
+
+    bool leadsInto (const juce::File& path, const juce::File& folder)
+    {
+        const auto pathName = path.getFullPathName(), folderName = folder.getFullPathName();
+        if (! pathName.startsWithChar ('/') || ! folderName.startsWithChar ('/'))
+            return false;
+
+        std::error_code error;
+        const auto real = std::filesystem::weakly_canonical (pathName.toStdString(), error);
+        if (error)
+            return false;
+        const auto realFolder = std::filesystem::weakly_canonical (folderName.toStdString(), error);
+        if (error)
+            return false;
+        const auto relative = real.lexically_relative (realFolder);
+        return ! relative.empty() && *relative.begin() != "..";
     }
 
     void forEachFileBelow (const juce::File& folder, const std::function<bool (const juce::File&)>& visit)

@@ -22,6 +22,12 @@ namespace ZB
     /** What the path leads to, links followed; nothing when it leads nowhere. */
     std::optional<FileIdentity> identityOf (const juce::File& file);
 
+    /** Whether what the path leads to, every link and ".." resolved, is what the folder leads
+        to or lies below it. A path that is not there yet (a file about to be written) counts
+        by the nearest folder above it that is, its own name added; a path that cannot be
+        resolved (a loop of links, a folder that may not be looked in) lies nowhere. */
+    bool leadsInto (const juce::File& path, const juce::File& folder);
+
     /** The real folders one walk has entered, and the folders above its roots. */
     class WalkedFolders
     {

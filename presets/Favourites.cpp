@@ -44,8 +44,11 @@ namespace ZB::Presets::Favourites
             if (original != juce::File() && sameBytes (copy, original))
                 return original;
 
+            // Back where it was only when that is the user folder itself, not another's
+            // folder a link there leads to.
             const bool originalMissingInUser = original != juce::File() && ! original.exists()
-                                            && ZB::isInsideFolder (original, userFolder);
+                                            && ZB::isInsideFolder (original, userFolder)
+                                            && ZB::leadsInto (original, userFolder);
             const auto target = originalMissingInUser ? original : freeNameIn (userFolder, copy.getFileName());
             if (! target.getParentDirectory().createDirectory())
                 return {};

@@ -25,7 +25,8 @@ namespace ZB::Presets::Favourites
 
     /** Un-stars: the copy goes from the favourites folder. When `original` (the preset the
         copy stands for, may be empty) does not hold the same bytes, the copy is moved into
-        the user folder instead: to `original` when that is a missing file there, else under
+        the user folder instead: to `original` when that is a missing file there (not one a
+        link there leads out to, which is another's folder), else under
         its own name, numbered "(k)" when taken. Returns the file that now holds the work:
         `original`, the moved copy, or an empty file when there was no copy. */
     juce::File remove (const juce::File& copy, const juce::File& original, const juce::File& userFolder);

@@ -3,6 +3,7 @@
 #include "PresetFolders.h"
 #include "PresetTexts.h"
 #include "platform/FileNames.h"
+#include "platform/FolderWalk.h"
 #include "platform/SafeXml.h"
 #include <filesystem>
 
@@ -169,14 +170,37 @@ namespace ZB::Presets
         return ! relative.empty() && *relative.begin() != ".." && relative != ".";
     }
 
+    bool Base::isReachedThroughLink (const juce::File& file) const
+    {
+        if (! file.getFullPathName().startsWithChar ('/'))
+            return false;
+
+        bool listedThere = false;
+        for (const auto& root : getRootFolders())
+        {
+            if (! root.folder.startsWithChar ('/'))
+                continue;
+            const juce::File folder (root.folder);
+            if (ZB::leadsInto (file, folder))
+                return false;
+            listedThere = listedThere || file.isAChildOf (folder);
+        }
+        return listedThere;
+    }
+
+    bool Base::isWriteProtectedFile (const juce::File& file) const
+    {
+        return isInFactoryFolder (file) || isReachedThroughLink (file);
+    }
+
     bool Base::isWriteProtected() const
     {
-        return isReadOnly() || isInFactoryFolder (juce::File (getCurrentFile().startsWithChar ('/') ? getCurrentFile() : juce::String()));
+        return isReadOnly() || isWriteProtectedFile (juce::File (getCurrentFile().startsWithChar ('/') ? getCurrentFile() : juce::String()));
     }
 
     bool Base::saveAs (const juce::File& file)
     {
-        if (isInFactoryFolder (file))
+        if (isWriteProtectedFile (file))
             return false;
 
         PresetInfo snapshot;

@@ -51,8 +51,9 @@ namespace ZB::Presets
         juce::String otherKindIn (const juce::XmlElement& xml) const;
 
         /** Names the preset after the file and writes it there; keeps the file as current file
-            only when it lies in the user folder. A failed write changes nothing; a file in the
-            factory folder is never written (false). */
+            only when it lies in the user folder. A failed write changes nothing; a
+            write-protected file (factory content, another's through a link) is never
+            written (false). */
         bool saveAs (const juce::File& file);
 
         /** Loads a file whose header is complete and clears the modified flag; false otherwise. */
@@ -79,8 +80,18 @@ namespace ZB::Presets
             resolved. Factory content is never written, whatever a header or a state says. */
         bool isInFactoryFolder (const juce::File& file) const;
 
-        /** Read-only by its header, or its current file lies in the factory folder: a save
-            must not write over the current file. */
+        /** Whether the file lies in one of this kind's folders by its path, but a link on the
+            way leads out of all of them (User/ext -> another project's folder): another's
+            file, listed and read, never written. A link to a folder elsewhere that one of
+            the kind's folders itself is (the user folder kept on another disk) leads nowhere
+            out. */
+        bool isReachedThroughLink (const juce::File& file) const;
+
+        /** A file no save writes: factory content, or another's reached through a link. */
+        bool isWriteProtectedFile (const juce::File& file) const;
+
+        /** Read-only by its header, or its current file is write-protected
+            (isWriteProtectedFile): a save must not write over the current file. */
         bool isWriteProtected() const;
         bool isModified() const { return info.isModified(); }
         Header getHeader() const { return info.getHeader(); }

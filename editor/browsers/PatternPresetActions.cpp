@@ -209,7 +209,8 @@ void VarnPresetSelComp::resetSequence()
 void VarnPresetSelComp::savePreset()
 {
     const auto current = currentFileOrNone();
-    // A factory preset is never saved over, even when asked to without the menu.
+    // A factory preset, or another's reached through a link, is never saved over, even
+    // when asked to without the menu.
     if (preset.isWriteProtected() || ! current.existsAsFile() || ZB::Presets::presetStem (current) != preset.getName())
     {
         saveAsNewPreset();
@@ -222,9 +223,10 @@ void VarnPresetSelComp::savePreset()
 
     // A favourite is a copy: saving it saves the preset it was starred from, and the copy
     // follows, so that removing the star later loses nothing. When that preset cannot be
-    // told (or is factory content), the musician is asked where to save.
+    // told (or is factory content, or another's through a link), the musician is asked
+    // where to save.
     const auto target = ZB::isInsideFolder (current, favouritesFolder) ? originalOf (current) : current;
-    if (target == juce::File() || preset.isInFactoryFolder (target))
+    if (target == juce::File() || preset.isWriteProtectedFile (target))
     {
         saveAsNewPreset();
         return;

@@ -493,7 +493,8 @@ void SoundPresetSelComp::revealTargetFolder()
 void SoundPresetSelComp::savePreset()
 {
     const juce::File current (juce::File::isAbsolutePath (soundPreset.getCurrentFile()) ? soundPreset.getCurrentFile() : juce::String());
-    // A factory sound is never saved over, even when asked to without the menu.
+    // A factory sound, or another's reached through a link, is never saved over, even
+    // when asked to without the menu.
     if (soundPreset.isWriteProtected() || current == juce::File() || ! current.existsAsFile()
         || ZB::Presets::presetStem (current) != soundPreset.getName())
     {

@@ -4,6 +4,7 @@
 // sibling folder shows nothing twice.
 #include "BrowserRig.h"
 #include "support/LinkLoops.h"
+#include <sys/stat.h>
 
 using namespace BrowserTest;
 
@@ -140,4 +141,101 @@ TEST (PresetWalk, saveOverAnOldFavouriteWithALinkToTheFolderAboveWritesTheFavour
     EXPECT_EQ (rig.chooserCalls, 0);
     EXPECT_EQ (gateIn (groove), 77);
     EXPECT_EQ (gateIn (copy), 77);
+}
+
+// A link in the user folder to another project's folder (User/ext -> outside): what it leads
+// to is read, never written. Each action that writes a preset file takes the course it takes
+// for a read-only preset (SAVE asks for a new file in the user folder), and the outside
+// folder keeps every file, byte for byte and by name.
+TEST (PresetWalk, noActionWritesWhatALinkOutOfTheUserFolderLeadsTo)
+{
+    struct Case
+    {
+        const char* action;
+        std::function<void (Rig&, VarnPresetSelComp&, const juce::File& outside)> prepare;
+        std::function<void (Rig&, VarnPresetSelComp&)> act;
+        std::function<void (Rig&, VarnPresetSelComp&)> check;
+    };
+
+    const auto editAndSave = [] (Rig& rig, VarnPresetSelComp& b)
+    {
+        rig.pattern.globalGate = 77;
+        rig.preset.setModified (true);
+        rig.nextChoice = rig.user.getChildFile ("Mine");
+        b.savePreset();
+    };
+    const auto savedIntoTheUserFolder = [] (Rig& rig, VarnPresetSelComp&)
+    {
+        EXPECT_EQ (rig.chooserCalls, 1) << "asked for a new file, as for a read-only preset";
+        EXPECT_EQ (gateIn (rig.user.getChildFile (presetFile ("Mine"))), 77);
+    };
+    const auto starAndLoadTheCopy = [] (Rig& rig, VarnPresetSelComp& b, const juce::String& name)
+    {
+        rig.choose (name);
+        b.toggleFavourite();
+        ASSERT_TRUE (b.isInFavourites());
+        const auto copy = rig.favourites.getChildFile (presetFile (name));
+        ASSERT_TRUE (rig.preset.loadPresetFile (copy));
+        rig.preset.setCurrentFile (copy.getFullPathName());
+        b.syncFavouriteFlag();
+    };
+
+    const Case cases[] = {
+        { "SAVE on a preset chosen through the link",
+          [] (Rig& rig, VarnPresetSelComp& b, const juce::File&)
+          {
+              rig.choose ("Verse");
+              for (const auto* menu : { &b.getActionsMenu(), static_cast<const juce::PopupMenu*> (b.getPresetMenu().getRootMenu()) })
+              {
+                  const auto* save = findEntry (*menu, VarnPresetSelComp::saveText);
+                  ASSERT_NE (save, nullptr);
+                  EXPECT_FALSE (save->isEnabled) << "offered as for a read-only preset";
+              }
+          },
+          editAndSave, savedIntoTheUserFolder },
+        { "SAVE on the favourite of a preset through the link",
+          [starAndLoadTheCopy] (Rig& rig, VarnPresetSelComp& b, const juce::File&) { starAndLoadTheCopy (rig, b, "Chorus"); },
+          editAndSave, savedIntoTheUserFolder },
+        { "removing that favourite once the preset it came from is gone",
+          [starAndLoadTheCopy] (Rig& rig, VarnPresetSelComp& b, const juce::File& outside)
+          {
+              starAndLoadTheCopy (rig, b, "Chorus");
+              ASSERT_TRUE (outside.getChildFile (presetFile ("Chorus")).deleteFile());
+          },
+          [] (Rig&, VarnPresetSelComp& b) { b.toggleFavourite(); },
+          [] (Rig& rig, VarnPresetSelComp& b)
+          {
+              EXPECT_FALSE (b.isInFavourites());
+              EXPECT_EQ (gateIn (rig.user.getChildFile (presetFile ("Chorus"))), 60) << "kept in the user folder";
+          } },
+        { "save-as into the linked folder",
+          [] (Rig& rig, VarnPresetSelComp&, const juce::File&) { rig.choose ("Chorus"); },
+          [] (Rig& rig, VarnPresetSelComp& b)
+          {
+              rig.nextChoice = rig.user.getChildFile ("ext").getChildFile ("New");
+              b.saveAsNewPreset();
+          },
+          [] (Rig& rig, VarnPresetSelComp&) { EXPECT_TRUE (rig.user.getChildFile (presetFile ("New")).existsAsFile()); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.action);
+        Rig rig;
+        const auto outside = rig.base.getChildFile ("outside");
+        const auto verse = outside.getChildFile (presetFile ("Verse"));
+        writePreset (verse, "Verse", false, {}, "1.0.0", 40);
+        writePreset (outside.getChildFile (presetFile ("Chorus")), "Chorus", false, {}, "1.0.0", 60);
+        // Read-only by its mode, in a folder that may be written: a save renames over it.
+        ASSERT_EQ (chmod (verse.getFullPathName().toRawUTF8(), 0444), 0);
+        LinkLoops::Links links;
+        ASSERT_TRUE (LinkLoops::link (outside.getFullPathName(), rig.user.getChildFile ("ext"), links));
+        auto& b = rig.openScanned();
+
+        c.prepare (rig, b, outside);
+        const auto before = LinkLoops::contentsOf (outside);
+        c.act (rig, b);
+        EXPECT_EQ (LinkLoops::contentsOf (outside).joinIntoString ("\n"), before.joinIntoString ("\n"));
+        c.check (rig, b);
+    }
 }

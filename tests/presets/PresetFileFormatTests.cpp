@@ -1,5 +1,6 @@
 #include "PresetTestSupport.h"
 #include "presets/PresetFiles.h"
+#include "support/LinkLoops.h"
 #include <sys/stat.h>
 #include <thread>
 
@@ -358,6 +359,48 @@ TEST (PresetFileFormat, nothingBelowTheFactoryFolderIsWrittenWhateverTheHeaderOr
     mine.setCurrentFile (user.getChildFile ("Mine.SVNPreset").getFullPathName());
     EXPECT_FALSE (mine.isWriteProtected());
     EXPECT_TRUE (mine.saveAs (user.getChildFile ("Mine.SVNPreset")));
+}
+
+TEST (PresetFileFormat, nothingALinkLeadsToOutOfThePresetFoldersIsWritten)
+{
+    TempRoots temp;
+    TestPreset probe;
+    const auto user = probe.getRootFolder (Texts::userLabel);
+    // The user folder itself kept on another disk: its own files are written as ever.
+    const auto disk = temp.base.getChildFile ("disk");
+    ASSERT_TRUE (disk.getChildFile ("Song").createDirectory().wasOk());
+    ASSERT_TRUE (user.getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (disk.createSymbolicLink (user, true));
+    ASSERT_TRUE (disk.getChildFile ("Song").createSymbolicLink (user.getChildFile ("alias"), true));
+
+    const auto outside = temp.base.getChildFile ("outside");
+    const auto verse = outside.getChildFile ("Verse.SVNPreset");
+    writeRawPreset (verse, "Verse");
+    ASSERT_TRUE (outside.createSymbolicLink (user.getChildFile ("ext"), true));
+    ASSERT_TRUE (verse.createSymbolicLink (user.getChildFile ("Linked.SVNPreset"), true));
+    const auto before = LinkLoops::contentsOf (outside);
+
+    struct Case { const char* label; juce::File file; bool protectedFile; };
+    const Case cases[] = {
+        { "a file through a link to a folder outside", user.getChildFile ("ext/Verse.SVNPreset"), true },
+        { "a new file there", user.getChildFile ("ext/New.SVNPreset"), true },
+        { "a link to a file outside", user.getChildFile ("Linked.SVNPreset"), true },
+        { "a file of the user folder on its other disk", user.getChildFile ("Mine.SVNPreset"), false },
+        { "a file through a link to a folder of its own", user.getChildFile ("alias/Mine.SVNPreset"), false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        TestPreset preset;
+        preset.setName ("Verse");
+        preset.setCurrentFile (c.file.getFullPathName());
+        preset.setModified (true);
+        EXPECT_EQ (preset.isWriteProtected(), c.protectedFile);
+        EXPECT_EQ (preset.saveAs (c.file), ! c.protectedFile);
+        EXPECT_EQ (preset.isModified(), c.protectedFile);
+        EXPECT_EQ (LinkLoops::contentsOf (outside).joinIntoString ("\n"), before.joinIntoString ("\n"));
+    }
+    EXPECT_TRUE (disk.getChildFile ("Song/Mine.SVNPreset").existsAsFile());
 }
 
 TEST (PresetFileFormat, importNumbersNamesAndAlwaysTerminates)

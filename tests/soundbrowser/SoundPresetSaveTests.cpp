@@ -4,6 +4,7 @@
 #include "SoundBrowserRig.h"
 #include "platform/PresetRoots.h"
 #include "support/FileSizeLimit.h"
+#include "support/LinkLoops.h"
 #include <sys/stat.h>
 
 using namespace SoundBrowserTests;
@@ -111,6 +112,78 @@ TEST_F (SoundPresetSave, aFactorySoundIsNeverWrittenWhateverTheStateSays)
     spy.chooseFile ({});
     EXPECT_EQ (glass.loadFileAsString(), before);
     EXPECT_TRUE (preset.isModified());
+}
+
+// A link in the user folder to another project's folder (User/ext -> outside): what it leads
+// to is read, never written. SAVE on a sound reached through it is offered and done as for a
+// factory sound (a new file is asked for); a save-as into it lands in the user folder.
+TEST_F (SoundPresetSave, noActionWritesWhatALinkOutOfTheUserFolderLeadsTo)
+{
+    auto& browser = *this->browser;
+    auto& preset = rig.preset();
+    const auto extension = juce::String (SoundPreset::fileExtension);
+    const auto user = browser.getUserFolder();
+    const auto outside = TestHelpers::makeTempFolder ("soundoutside");
+    const auto pad = outside.getChildFile ("Pad." + extension);
+    preset.setName ("Pad");
+    ASSERT_TRUE (preset.saveToFile (pad, ZB::Presets::Texts::rootType));
+    // Read-only by its mode, in a folder that may be written: a save renames over it.
+    ASSERT_EQ (chmod (pad.getFullPathName().toRawUTF8(), 0444), 0);
+    LinkLoops::Links links;
+    ASSERT_TRUE (LinkLoops::link (outside.getFullPathName(), user.getChildFile ("ext"), links));
+    const auto linkedPad = user.getChildFile ("ext").getChildFile (pad.getFileName());
+
+    struct Case { const char* action; std::function<void()> act; std::function<void()> check; };
+    const Case cases[] = {
+        { "SAVE on a sound reached through the link",
+          [&]
+          {
+              for (const auto* menu : { &browser.getActionsMenu(), static_cast<const juce::PopupMenu*> (browser.getSoundMenu().getRootMenu()) })
+              {
+                  bool found = false;
+                  for (juce::PopupMenu::MenuItemIterator it (*menu, true); it.next();)
+                      if (it.getItem().text == SoundBrowserTexts::saveAction)
+                      {
+                          found = true;
+                          EXPECT_FALSE (it.getItem().isEnabled) << "offered as for a factory sound";
+                      }
+                  EXPECT_TRUE (found);
+              }
+              browser.savePreset();
+              ASSERT_EQ (spy.fileRequests.size(), 1u) << "asked for a new file instead";
+              spy.chooseFile ({});
+          },
+          [&] { EXPECT_TRUE (preset.isModified()); } },
+        { "save-as into the linked folder",
+          [&]
+          {
+              browser.saveAsNewPreset();
+              spy.chooseFile (user.getChildFile ("ext").getChildFile ("New"));
+          },
+          [&]
+          {
+              const auto written = user.getChildFile ("New." + extension);
+              EXPECT_TRUE (written.existsAsFile());
+              written.deleteFile();
+          } },
+    };
+
+    const auto before = LinkLoops::contentsOf (outside);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.action);
+        spy.fileRequests.clear();
+        // What choosing it from the menu, or a project state, leaves.
+        ASSERT_TRUE (preset.loadPresetFile (linkedPad));
+        preset.setCurrentFile (linkedPad.getFullPathName());
+        preset.setModified (true);
+        browser.updateMenu();
+
+        c.act();
+        EXPECT_EQ (LinkLoops::contentsOf (outside).joinIntoString ("\n"), before.joinIntoString ("\n"));
+        c.check();
+    }
+    LinkLoops::remove (links);
 }
 
 TEST_F (SoundPresetSave, aSaveThatCannotWriteSaysSoAndKeepsTheFile)

@@ -31,6 +31,17 @@ namespace LinkLoops
         return link (".", folder.getChildFile ("a"), made) && link (".", folder.getChildFile ("b"), made);
     }
 
+    /** Each entry of the folder (hidden ones included, links not followed below it) as
+        "name: bytes", sorted: what another project keeps there, to be found unchanged. */
+    inline juce::StringArray contentsOf (const juce::File& folder)
+    {
+        juce::StringArray entries;
+        for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+            entries.add (f.getFileName() + ": " + (f.isDirectory() ? juce::String ("<folder>") : f.loadFileAsString()));
+        entries.sort (false);
+        return entries;
+    }
+
     /** Removes the links (those still there). */
     inline void remove (const Links& links)
     {
