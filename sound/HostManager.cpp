@@ -121,6 +121,7 @@ void HostManager::attachForwarderHooks()
 void HostManager::onPluginRemoved()
 {
     reportPoll.reset();
+    restoredLook.reset();
     if (pluginWindow != nullptr)
     {
         pluginWindow->removeComponentListener (this);
@@ -138,9 +139,13 @@ void HostManager::setHostType (int newType)
     // half-replaced instance.
     const juce::ScopedLock sl (lock);
 
-    // The user (or a successful rescan) chose the source: a missing plug-in is no longer kept.
+    // The user (or a successful rescan) chose the source: a missing plug-in is no longer kept,
+    // and what the new instance reports is news.
     if (! isReflecting)
+    {
         unresolvedRestore.reset();
+        restoredLook.reset();
+    }
 
     if (pluginWindow != nullptr)
     {
@@ -531,6 +536,16 @@ void HostManager::notifyHost (const ChangeDetails& details)
 {
     if (processor != nullptr && ! processor->isNonRealtime() && ! processor->isSuspended())
     {
+        if (isAsRestored())
+        {
+            // Reported while the instance settles after a restore (or picked up from one),
+            // with nothing changed since: the host refreshes, but hears of no change to the
+            // project.
+            processor->updateHostDisplay (ChangeDetails (details).withNonParameterStateChanged (false));
+            notificationIdle = true;
+            return;
+        }
+
         processor->updateHostDisplay (details);
 
         // Flipping "dummy" makes the host record an edit and mark the project modified.
@@ -542,6 +557,30 @@ void HostManager::notifyHost (const ChangeDetails& details)
             }
     }
     notificationIdle = true;
+}
+
+HostManager::InstanceLook HostManager::lookOf (juce::AudioPluginInstance& instance)
+{
+    InstanceLook look;
+    instance.getStateInformation (look.state);
+    for (auto* parameter : instance.getParameters())
+        look.values.push_back (parameter->getValue());
+    return look;
+}
+
+bool HostManager::isAsRestored()
+{
+    if (! restoredLook)
+        return false;
+
+    // Under the lock a save takes too: the instance is asked for its state by one thread at a time.
+    const juce::ScopedLock sl (lock);
+    auto* instance = hostType.load() == hostPlugin ? forwardingProcessor->getPluginUnlocked() : nullptr;
+    if (instance != nullptr && lookOf (*instance) == *restoredLook)
+        return true;
+
+    restoredLook.reset();
+    return false;
 }
 
 void HostManager::audioProcessorParameterChanged (juce::AudioProcessor* hosted, int parameterIndex, float)

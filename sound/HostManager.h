@@ -9,6 +9,7 @@
 #include <atomic>
 #include <functional>
 #include <optional>
+#include <vector>
 
 /** The sound-source choice (none, sampler, one hosted plug-in) and everything
     that belongs to the hosted plug-in: its description, the known-plug-in list,
@@ -199,6 +200,19 @@ private:
     void keepUnresolved (const LoadedState& loaded);
     void onPluginRemoved();
 
+    /** What can be seen of a hosted instance from outside: its saved state and the values
+        of its parameters. */
+    struct InstanceLook
+    {
+        juce::MemoryBlock state;
+        std::vector<float> values;
+        bool operator== (const InstanceLook& other) const { return state == other.state && values == other.values; }
+    };
+    static InstanceLook lookOf (juce::AudioPluginInstance& instance);
+    /** True while the hosted instance is still as the last restore left it; the first look
+        that finds it otherwise ends that for good. Message thread. */
+    bool isAsRestored();
+
     juce::PluginDescription description;
     juce::Component* editor = nullptr;
     std::unique_ptr<juce::Component> pluginWindow;
@@ -226,6 +240,10 @@ private:
     // A restored plug-in that is not on this machine (or that the user did not rescan):
     // saves write it back unchanged until it is found or another source is chosen. Under `lock`.
     std::optional<LoadedState> unresolvedRestore;
+    // The hosted instance as the last restore left it, until a report finds it changed:
+    // what it reports meanwhile (during the restore, queued by it, or later as it settles
+    // after the load) changed nothing the project keeps, and is no edit. Message thread.
+    std::optional<InstanceLook> restoredLook;
     ZB::Events::Subscription pluginRemovedSubscription, pluginSetSubscription;
     bool forwarderHooksAttached = false;
     // Posted calls check this before they touch the manager (both run on the message thread).

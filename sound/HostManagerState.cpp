@@ -276,6 +276,7 @@ void HostManager::applyState (const LoadedState& loaded)
     if (loaded.state) pluginState = *loaded.state;
 
     unresolvedRestore.reset();
+    restoredLook.reset();
 
     if (identifierString.isEmpty())
         return;
@@ -323,6 +324,10 @@ void HostManager::applyState (const LoadedState& loaded)
 
     applyLinks (*instance, loaded);
     applyPluginState (*instance);
+
+    // What the instance reports from here on while it stays like this is its own settling
+    // after the load, no edit.
+    restoredLook = lookOf (*instance);
 }
 
 void HostManager::keepUnresolved (const LoadedState& loaded)

@@ -7,12 +7,15 @@
 #include "Vst3Host.h"
 #include "processor/HostingSupport.h"
 #include "support/TestHelpers.h"
+#include "../sound/SoundTestSupport.h"
 #include "engine/PluginState.h"
 #include "engine/Processor.h"
 #include "mfx/MfxProcessor.h"
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <gtest/gtest.h>
+#include <dlfcn.h>
+#include <cstdlib>
 
 using namespace HostReports;
 
@@ -310,4 +313,127 @@ TEST (RestoreReports, aPatternPresetTheMusicianChoosesIsAnEditTheSameBodyInAStat
     EXPECT_EQ (host.values, 4); // Arp, TempoMultiplier, GlobalTranspose, GlobalVelocity
     EXPECT_EQ (processor.model.parameters.globalTranspose->get(), 12);
     processor.removeListener (&host);
+}
+
+//==============================================================================
+namespace
+{
+    /** The two functions the tone fixture exports for tests, from its module as the
+        instrument loaded it into this process. */
+    struct FixtureHooks
+    {
+        explicit FixtureHooks (const juce::File& module)
+            : handle (dlopen (module.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_NOLOAD))
+        {
+            if (handle == nullptr)
+                return;
+            lateLoadReports = reinterpret_cast<int (*)()> (dlsym (handle, "toneFixtureLateLoadReports"));
+            moveParameter = reinterpret_cast<void (*) (int, float)> (dlsym (handle, "toneFixtureMoveParameter"));
+        }
+        ~FixtureHooks()
+        {
+            if (handle != nullptr)
+                dlclose (handle);
+        }
+        bool isLoaded() const { return lateLoadReports != nullptr && moveParameter != nullptr; }
+
+        void* handle = nullptr;
+        int (*lateLoadReports)() = nullptr;
+        void (*moveParameter) (int, float) = nullptr;
+    };
+
+    struct HostedCase
+    {
+        const char* label;
+        juce::File source;       // as built
+        juce::File installed;    // in the test home
+        juce::String modulePath; // the shared object inside it
+    };
+
+    std::optional<juce::PluginDescription> describeInstalled (const juce::File& installed)
+    {
+        juce::VSTPluginFormat vst2;
+        juce::VST3PluginFormat vst3;
+        for (juce::AudioPluginFormat* format : { static_cast<juce::AudioPluginFormat*> (&vst2), static_cast<juce::AudioPluginFormat*> (&vst3) })
+            if (format->fileMightContainThisPluginType (installed.getFullPathName()))
+                if (auto found = SoundTests::describe (*format, installed.getFullPathName()))
+                    return found;
+        return std::nullopt;
+    }
+
+    /** Sets an environment variable for one scope. */
+    struct ScopedVariable
+    {
+        ScopedVariable (const char* n, const char* value) : name (n) { setenv (name, value, 1); }
+        ~ScopedVariable() { unsetenv (name); }
+        const char* name;
+    };
+}
+
+// A project holding the instrument with a hosted instrument opens: the hosted one reports a
+// change while its state loads and again afterwards from its own message thread (as some
+// real instruments do). None of that is an edit: the host sees no change gesture, no value
+// performed for the parameter that marks the project changed, no request to mark it
+// changed. A parameter the musician then moves in the hosted instrument is one edit.
+TEST (RestoreReports, aStateThatHostsAnInstrumentRestoredThroughTheVst3EntryIsNoEditWhateverTheInstrumentReports)
+{
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    const auto vst3 = TestHelpers::findInBuild ("Tone Fixture.vst3");
+    ASSERT_TRUE (vst3.isDirectory()) << "the tone fixture was not built";
+    const auto vst3Copy = home.getChildFile (".vst3/Tone Fixture.vst3");
+    const auto vst2Copy = home.getChildFile (".vst/Tone Fixture.so");
+    const std::vector<HostedCase> cases {
+        { "the VST3 tone fixture", vst3, vst3Copy, vst3Copy.getChildFile ("Contents/x86_64-linux/Tone Fixture.so").getFullPathName() },
+        { "the VST2 tone fixture", vst3.getParentDirectory().getSiblingFile ("VST").getChildFile ("libTone Fixture.so"), vst2Copy,
+          vst2Copy.getFullPathName() },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        c.installed.getParentDirectory().createDirectory();
+        ASSERT_TRUE (c.source.isDirectory() ? c.source.copyDirectoryTo (c.installed) : c.source.copyFileTo (c.installed));
+        const auto description = describeInstalled (c.installed);
+        ASSERT_TRUE (description.has_value());
+        SoundTests::writeKnownPlugins ({ *description });
+
+        // A session that chose the instrument (its parameters linked as a choice links them).
+        juce::MemoryBlock state;
+        {
+            Processor session (false);
+            session.hostManager.setPluginDescription (*description);
+            session.setHostType (HostManager::hostPlugin);
+            ASSERT_EQ (session.getHostType(), HostManager::hostPlugin);
+            session.getStateInformation (state);
+        }
+
+        const ScopedVariable reporting ("TONE_FIXTURE_REPORT_ON_LOAD", "1");
+        Vst3Host host (TestHelpers::findInBuild ("Tindral.vst3"));
+        ASSERT_TRUE (host.isLoaded()) << "Tindral.vst3 was not built or does not load";
+        const auto marker = host.idOf ("Save State Change");
+        ASSERT_NE (marker, (Vst::ParamID) -1);
+        settle (100);
+        host.handler.clear();
+
+        host.restore (state);
+        const FixtureHooks fixture (c.modulePath);
+        ASSERT_TRUE (fixture.isLoaded()) << "the restore made no instance of the instrument";
+        // Its late report is made once the instance is made and its state loaded.
+        ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return fixture.lateLoadReports() > 0; }, 15000));
+
+        // Whatever follows from the reports (picked up from the hosted instance's thread on
+        // the next poll, or posted back), it comes soon; here nothing comes.
+        const auto anEdit = [&] { return host.handler.edits() > 0 || host.handler.dirtied.load() > 0; };
+        EXPECT_FALSE (TestHelpers::runMessageLoopUntil (anEdit, 2000))
+            << host.handler.performedFor (marker) << " changes of the marking parameter, " << host.handler.edits()
+            << " edits in all, " << host.handler.dirtied.load() << " requests to mark the project changed";
+
+        // The musician moves a parameter in the hosted instrument's window (one no slot
+        // forwards): the project is marked changed, once.
+        fixture.moveParameter (2, 1.0f);
+        EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return host.handler.performedFor (marker) > 0; }, 10000))
+            << "the moved parameter was not reported";
+        EXPECT_FALSE (TestHelpers::runMessageLoopUntil ([&] { return host.handler.performedFor (marker) > 1; }, 1000));
+        EXPECT_EQ (host.handler.performedFor (marker), 1);
+    }
 }

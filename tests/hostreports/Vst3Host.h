@@ -10,22 +10,47 @@
 #undef JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY
 #include <dlfcn.h>
 #include <atomic>
+#include <map>
+#include <mutex>
 
 namespace HostReports
 {
     using namespace Steinberg;
 
-    /** The handler a host gives the controller: every edit and restart request counted. */
-    class CountingHandler : public Vst::IComponentHandler
+    /** The handler a host gives the controller: every edit, restart request and request to
+        mark the project changed counted, the edits also by parameter. */
+    class CountingHandler : public Vst::IComponentHandler,
+                            public Vst::IComponentHandler2
     {
     public:
-        std::atomic<int> begun { 0 }, performed { 0 }, ended { 0 }, valueRestarts { 0 };
+        std::atomic<int> begun { 0 }, performed { 0 }, ended { 0 }, valueRestarts { 0 }, dirtied { 0 };
 
         int edits() const { return begun.load() + performed.load() + ended.load(); }
-        void clear() { begun = performed = ended = valueRestarts = 0; }
+        void clear()
+        {
+            begun = performed = ended = valueRestarts = dirtied = 0;
+            const std::lock_guard<std::mutex> held (lock);
+            performedById.clear();
+        }
+
+        /** How many values the controller performed for one parameter. */
+        int performedFor (Vst::ParamID id) const
+        {
+            const std::lock_guard<std::mutex> held (lock);
+            const auto found = performedById.find (id);
+            return found != performedById.end() ? found->second : 0;
+        }
 
         tresult PLUGIN_API beginEdit (Vst::ParamID) override { ++begun; return kResultOk; }
-        tresult PLUGIN_API performEdit (Vst::ParamID, Vst::ParamValue) override { ++performed; return kResultOk; }
+        tresult PLUGIN_API performEdit (Vst::ParamID id, Vst::ParamValue) override
+        {
+            {
+                const std::lock_guard<std::mutex> held (lock);
+                ++performedById[id];
+            }
+            ++performed;
+            return kResultOk;
+        }
         tresult PLUGIN_API endEdit (Vst::ParamID) override { ++ended; return kResultOk; }
         tresult PLUGIN_API restartComponent (int32 flags) override
         {
@@ -33,6 +58,16 @@ namespace HostReports
                 ++valueRestarts;
             return kResultOk;
         }
+
+        tresult PLUGIN_API setDirty (TBool state) override
+        {
+            if (state)
+                ++dirtied;
+            return kResultOk;
+        }
+        tresult PLUGIN_API requestOpenEditor (FIDString) override { return kResultFalse; }
+        tresult PLUGIN_API startGroupEdit() override { return kResultOk; }
+        tresult PLUGIN_API finishGroupEdit() override { return kResultOk; }
 
         // Lives as long as the host; the plug-in's references do not own it.
         tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
@@ -42,11 +77,20 @@ namespace HostReports
                 *obj = static_cast<Vst::IComponentHandler*> (this);
                 return kResultOk;
             }
+            if (FUnknownPrivate::iidEqual (iid, Vst::IComponentHandler2::iid))
+            {
+                *obj = static_cast<Vst::IComponentHandler2*> (this);
+                return kResultOk;
+            }
             *obj = nullptr;
             return kNoInterface;
         }
         uint32 PLUGIN_API addRef() override { return 1; }
         uint32 PLUGIN_API release() override { return 1; }
+
+    private:
+        mutable std::mutex lock;
+        std::map<Vst::ParamID, int> performedById;
     };
 
     /** The host as the plug-in sees it: a name, and no objects made for it. */
@@ -231,6 +275,19 @@ namespace HostReports
                                 juce::String (controller->getParamNormalized (info.id), 4));
             }
             return result;
+        }
+
+        /** The controller's id of the parameter with this title (none: -1). */
+        Vst::ParamID idOf (const juce::String& title)
+        {
+            for (int32 i = 0; i < controller->getParameterCount(); ++i)
+            {
+                Vst::ParameterInfo info {};
+                if (controller->getParameterInfo (i, info) == kResultOk
+                    && juce::String (juce::CharPointer_UTF16 ((const juce::CharPointer_UTF16::CharType*) info.title)) == title)
+                    return info.id;
+            }
+            return (Vst::ParamID) -1;
         }
 
         CountingHandler handler;

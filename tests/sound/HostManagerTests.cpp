@@ -701,3 +701,51 @@ TEST_F (Hosting, aRestoreShowsNothingItselfAndKeepsOneNoticeNamingTheMissingFile
     EXPECT_EQ (rig.alerts[0].message, fileMissing);
     EXPECT_TRUE (rig.manager.errorText.isEmpty());
 }
+
+TEST_F (Hosting, reportsOfAnInstrumentStillAsTheRestoreLeftItAreNoEditUntilOneFindsItChanged)
+{
+    writeKnownPlugins ({ fixture });
+    juce::ValueTree saved;
+    {
+        HostRig session;
+        ASSERT_TRUE (session.choose (fixture));
+        saved = session.save (false);
+    }
+
+    HostRig rig;
+    rig.load (saved, false);
+    ASSERT_NE (rig.instance(), nullptr);
+    TestHelpers::runMessageLoop (50);
+    const auto stateChange = juce::AudioProcessorListener::ChangeDetails().withNonParameterStateChanged (true);
+    auto report = [&rig, stateChange] (std::function<void()> before)
+    {
+        before();
+        const bool dummy = rig.owner.dummy->get();
+        const int updates = rig.owner.hostUpdates.load();
+        rig.manager.audioProcessorChanged (rig.instance(), stateChange);
+        TestHelpers::runMessageLoop (50);
+        EXPECT_GT (rig.owner.hostUpdates.load(), updates) << "the host was not asked to refresh";
+        return rig.owner.dummy->get() != dummy;
+    };
+    const auto nothing = [] {};
+
+    // As the restore left it: no edit, however often it reports.
+    EXPECT_FALSE (report (nothing));
+    EXPECT_FALSE (report (nothing));
+    // Its state changed (a linked parameter, which its slot reports itself): an edit, and so
+    // is every report from then on.
+    EXPECT_TRUE (report ([&rig] { rig.instance()->getParameters()[0]->setValueNotifyingHost (0.9f); }));
+    EXPECT_TRUE (report (nothing));
+
+    // Restored again: quiet again, until a parameter outside its state moves.
+    rig.load (saved, false);
+    TestHelpers::runMessageLoop (50);
+    EXPECT_FALSE (report (nothing));
+    EXPECT_TRUE (report ([&rig] { rig.instance()->getParameters()[2]->setValueNotifyingHost (0.6f); }));
+
+    // The musician chooses the instrument anew: what the new instance reports is news.
+    rig.manager.setHostType (HostManager::hostSampler);
+    ASSERT_TRUE (rig.choose (fixture));
+    TestHelpers::runMessageLoop (50);
+    EXPECT_TRUE (report (nothing));
+}
