@@ -1,5 +1,7 @@
 #include "HostKeyboard.h"
+#include "base/ui/AsyncCalls.h"
 #include "platform/XKeyboardFocus.h"
+#include <utility>
 
 namespace QM
 {
@@ -13,7 +15,17 @@ namespace
     }
 }
 
-HostKeyboard::HostKeyboard (juce::Component& e, bool inside) : editor (e), insideHost (inside) {}
+HostKeyboard::HostKeyboard (juce::Component& e, bool inside) : editor (e), insideHost (inside)
+{
+    if (insideHost)
+        editor.addMouseListener (this, true);
+}
+
+HostKeyboard::~HostKeyboard()
+{
+    if (insideHost)
+        editor.removeMouseListener (this);
+}
 
 unsigned long HostKeyboard::currentWindow() const
 {
@@ -67,6 +79,7 @@ void HostKeyboard::focusChanged()
         return;
     }
 
+    focusLeft = true;
     if (! holding)
         return;
     holding = false;
@@ -77,6 +90,32 @@ void HostKeyboard::focusChanged()
     // the editor; otherwise to the host's window around the editor.
     const auto holder = X::holderOf (window);
     X::focus (returnTo != 0 && holder != 0 && X::isWithin (returnTo, holder) ? returnTo : holder);
+}
+
+void HostKeyboard::mouseDown (const juce::MouseEvent&)
+{
+    // The press has given the focus to what it clicked and asked the X server for the
+    // keyboard; the window's focus event, already queued, comes before this posted call.
+    if (! std::exchange (focusLeft, false))
+        return;
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    if (focused == nullptr || ! editor.isParentOf (focused))
+        return;
+    clicked = focused;
+    QM::callAsyncIfAlive (&editor, [this] { keepClickedFocus(); });
+}
+
+void HostKeyboard::keepClickedFocus()
+{
+    auto* part = clicked.getComponent();
+    clicked = nullptr;
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    if (part == nullptr || focused == part || ! part->isShowing() || ! part->getWantsKeyboardFocus()
+        || (focused != &editor && ! editor.isParentOf (focused))
+        || ! ZB::XKeyboardFocus::isWithin (ZB::XKeyboardFocus::focusedWindow(), window))
+        return;
+    part->grabKeyboardFocus();
+    focusChanged();
 }
 
 bool HostKeyboard::mayTakeFocusUnasked() const

@@ -41,7 +41,8 @@
 // fresh runs of this program on one home (--home: a home set up by the run that started it).
 // --text-fields types into the tempo and the low key-range name with the X server's keyboard
 // while this program's window has the keyboard, and checks that its window gets keys again
-// after each edit (TextFieldDrive.h).
+// after each edit (TextFieldDrive.h); with --window-manager it starts openbox on the display
+// first, as a desktop has.
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <X11/Xlib.h>
@@ -1888,7 +1889,8 @@ int main (int argc, char** argv)
             GoneNotice::saveState (*plugin, juce::File (optionValue (args, "--save-state")));
 
         if (args.containsOption ("--text-fields"))
-            TextFieldDrive::run (session, *plugin, x, outFolder, prefix, settingsButtonX);
+            TextFieldDrive::run (session, *plugin, x, outFolder, prefix, settingsButtonX,
+                                 args.containsOption ("--window-manager"));
 
         const int cycles = args.containsOption ("--cycles") ? optionValue (args, "--cycles").getIntValue() : 0;
         for (int i = 0; i < cycles; ++i)

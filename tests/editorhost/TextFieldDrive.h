@@ -5,11 +5,121 @@
 // the host's window again. Included by EditorHost.cpp after its helpers.
 //
 //   --text-fields   drives and checks all of the above, writes text-fields-*.png into --out
+//   --window-manager  does it with a window manager (openbox) running on the display, as on
+//                   a desktop: it focuses the host's top-level window on every click before
+//                   the click reaches the editor
 #pragma once
 #include <X11/keysym.h>
 
 namespace TextFieldDrive
 {
+/** A window manager of this program's own on the display while it lives (openbox, with
+    its default click-to-focus), for the display's windows made after it has started. The
+    display is left as it was found: the marks it puts on the root window (which announce a
+    manager to the tests that run after this one) are taken off once it has ended. */
+struct WindowManager
+{
+    juce::ChildProcess process;
+    bool running = false;
+    std::vector<Atom> rootPropertiesBefore = rootProperties();
+
+    WindowManager()
+    {
+        if (hasManager())
+        {
+            fail ("a window manager runs on the display already");
+            return;
+        }
+        if (! process.start (juce::StringArray { "openbox", "--sm-disable" }, 0))
+        {
+            fail ("openbox could not be started (scripts/install-deps.sh installs it)");
+            return;
+        }
+        for (const auto end = juce::Time::getMillisecondCounter() + 20000u; ! running;)
+        {
+            running = hasManager();
+            if (! running && (! process.isRunning() || juce::Time::getMillisecondCounter() > end))
+            {
+                fail ("openbox did not take the display");
+                return;
+            }
+            pump (50);
+        }
+        say ("openbox manages the display");
+    }
+
+    ~WindowManager()
+    {
+        if (! process.isRunning())
+            return;
+        // Asked to leave, it takes its mark off the root window; one that stays is ended.
+        juce::ChildProcess leave;
+        if (leave.start (juce::StringArray { "openbox", "--exit" }, 0))
+            leave.waitForProcessToFinish (5000);
+        if (! process.waitForProcessToFinish (10000))
+        {
+            process.kill();
+            process.waitForProcessToFinish (5000);
+        }
+        if (auto* display = XOpenDisplay (nullptr))
+        {
+            for (auto property : rootProperties())
+                if (std::find (rootPropertiesBefore.begin(), rootPropertiesBefore.end(), property) == rootPropertiesBefore.end())
+                    XDeleteProperty (display, DefaultRootWindow (display), property);
+            XCloseDisplay (display);
+        }
+    }
+
+    static std::vector<Atom> rootProperties()
+    {
+        std::vector<Atom> found;
+        if (auto* display = XOpenDisplay (nullptr))
+        {
+            int count = 0;
+            if (auto* list = XListProperties (display, DefaultRootWindow (display), &count))
+            {
+                found.assign (list, list + count);
+                XFree (list);
+            }
+            XCloseDisplay (display);
+        }
+        return found;
+    }
+
+    /** A window manager has announced itself on the root window, and the window it names
+        is still there (one that was ended leaves its mark on the root window behind). */
+    static bool hasManager()
+    {
+        auto* display = XOpenDisplay (nullptr);
+        if (display == nullptr)
+            return false;
+        const Atom check = XInternAtom (display, "_NET_SUPPORTING_WM_CHECK", False);
+        const auto checkWindow = [display, check] (::Window window) -> ::Window
+        {
+            Atom type = None;
+            int format = 0;
+            unsigned long items = 0, remaining = 0;
+            unsigned char* data = nullptr;
+            ::Window named = 0;
+            if (XGetWindowProperty (display, window, check, 0, 1, False, XA_WINDOW, &type, &format, &items, &remaining, &data)
+                    == Success && items == 1 && format == 32)
+                named = (::Window) *reinterpret_cast<unsigned long*> (data);
+            if (data != nullptr)
+                XFree (data);
+            return named;
+        };
+        static bool refused = false;
+        refused = false;
+        const auto previous = XSetErrorHandler ([] (Display*, XErrorEvent*) { refused = true; return 0; });
+        const auto named = checkWindow (DefaultRootWindow (display));
+        const bool found = named != 0 && checkWindow (named) == named;
+        XSync (display, False);
+        XSetErrorHandler (previous);
+        XCloseDisplay (display);
+        return found && ! refused;
+    }
+};
+
 /** The number a saved attribute holds, or NaN when the state has none. */
 double savedNumber (juce::AudioPluginInstance& plugin, const char* name)
 {
@@ -86,8 +196,15 @@ void type (XServer& x, std::initializer_list<KeySym> keys)
 }
 
 void run (Session& session, juce::AudioPluginInstance& plugin, XServer& x, const juce::File& out, const juce::String& prefix,
-          float settingsButtonX)
+          float settingsButtonX, bool underWindowManager)
 {
+    std::unique_ptr<WindowManager> manager;
+    if (underWindowManager)
+    {
+        manager = std::make_unique<WindowManager>();
+        if (! manager->running)
+            return;
+    }
     // No question about scanning for instruments over the page: it was answered before.
     const auto declined = preferencesFile().getSiblingFile ("Scan Declined.txt");
     declined.getParentDirectory().createDirectory();
