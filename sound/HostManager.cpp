@@ -527,16 +527,30 @@ void HostManager::handleQueuedReports()
                 table.learn (*instance, learnIndex);
     }
 
+    if (pendingChange.load (std::memory_order_acquire) == 0)
+        return;
+
+    // The instance is compared with its restored look under the lock a save and a restore
+    // take, only tried: this runs inside the shared timer's tick, whose list lock a restore
+    // takes while it holds this one. A report that finds it held waits for the next poll.
+    bool asRestored = false;
+    {
+        const juce::ScopedTryLock sl (lock);
+        if (! sl.isLocked())
+            return;
+        asRestored = isAsRestored();
+    }
+
     const int change = pendingChange.exchange (0, std::memory_order_acquire);
     if (change != 0)
-        notifyHost (detailsOf (change));
+        notifyHost (detailsOf (change), asRestored);
 }
 
-void HostManager::notifyHost (const ChangeDetails& details)
+void HostManager::notifyHost (const ChangeDetails& details, bool asRestored)
 {
     if (processor != nullptr && ! processor->isNonRealtime() && ! processor->isSuspended())
     {
-        if (isAsRestored())
+        if (asRestored)
         {
             // Reported while the instance settles after a restore (or picked up from one),
             // with nothing changed since: the host refreshes, but hears of no change to the
@@ -573,8 +587,6 @@ bool HostManager::isAsRestored()
     if (! restoredLook)
         return false;
 
-    // Under the lock a save takes too: the instance is asked for its state by one thread at a time.
-    const juce::ScopedLock sl (lock);
     auto* instance = hostType.load() == hostPlugin ? forwardingProcessor->getPluginUnlocked() : nullptr;
     if (instance != nullptr && lookOf (*instance) == *restoredLook)
         return true;

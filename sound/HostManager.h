@@ -191,7 +191,7 @@ private:
     bool isPluginFileMissing (const juce::PluginDescription& plugin);
     void linkAutomatableParameters();
     void windowClosed();
-    void notifyHost (const ChangeDetails& details);
+    void notifyHost (const ChangeDetails& details, bool asRestored);
     void wakeMessageThread();
     void handleQueuedReports();
     void askAboutMissingPlugin();
@@ -210,7 +210,8 @@ private:
     };
     static InstanceLook lookOf (juce::AudioPluginInstance& instance);
     /** True while the hosted instance is still as the last restore left it; the first look
-        that finds it otherwise ends that for good. Message thread. */
+        that finds it otherwise ends that for good. Message thread, under this manager's lock
+        (a save asks the instance for its state under it too). */
     bool isAsRestored();
 
     juce::PluginDescription description;
