@@ -12,6 +12,7 @@
 #include "support/TiedProcess.h"
 #include <gtest/gtest.h>
 #include <map>
+#include <optional>
 
 namespace
 {
@@ -80,6 +81,21 @@ namespace
             juce::Thread::sleep (100);
         }
         return condition();
+    }
+
+    /** The one visible window of a process with this title, once there is exactly one (a
+        search can come back empty while the display is busy); nothing when none comes. */
+    std::optional<Window> windowOf (pid_t pid, const juce::String& title = "Tindral")
+    {
+        std::optional<Window> found;
+        waitFor ([&]
+        {
+            auto windows = findWindows (pid, title);
+            if (windows.size() == 1)
+                found = windows.front();
+            return found.has_value();
+        });
+        return found;
     }
 
     /** Raises the window, then clicks at a screen point inside it (other tests may have windows up). */
@@ -942,9 +958,10 @@ TEST (StandaloneProgram, ASecondCopyWritesNoneOfTheProgramsFilesAndTheFirstKeeps
     Program second (rig.home);
     ASSERT_TRUE (waitFor ([&] { return findWindows (second.getPid(), "Tindral").size() == 1; }));
     ASSERT_TRUE (waitFor ([&] { return second.hasToldSomethingWith ("Another Tindral is running"); })) << second.notices().joinIntoString ("\n");
-    const auto secondWindow = findWindows (second.getPid(), "Tindral").front();
-    ASSERT_TRUE (answerNotNow (secondWindow)) << "the second copy's scan question is answered";
-    ASSERT_TRUE (chooseTheme (secondWindow, amberThemeFromBottom)) << "the second copy shows the theme chosen";
+    const auto secondWindow = windowOf (second.getPid());
+    ASSERT_TRUE (secondWindow) << "the second copy's window";
+    ASSERT_TRUE (answerNotNow (*secondWindow)) << "the second copy's scan question is answered";
+    ASSERT_TRUE (chooseTheme (*secondWindow, amberThemeFromBottom)) << "the second copy shows the theme chosen";
     screenshot ("second-copy-chose-a-theme");
     EXPECT_FALSE (declined.exists()) << "the second copy's answer is not written";
     EXPECT_TRUE (filesOf (folder, first.settingsFile().getFileName()) == before)
@@ -955,10 +972,11 @@ TEST (StandaloneProgram, ASecondCopyWritesNoneOfTheProgramsFilesAndTheFirstKeeps
     EXPECT_TRUE (filesOf (folder, first.settingsFile().getFileName()) == before) << "nor at its end";
 
     // The first copy goes on keeping its own.
-    const auto firstWindow = findWindows (first.getPid(), "Tindral").front();
-    ASSERT_TRUE (answerNotNow (firstWindow));
+    const auto firstWindow = windowOf (first.getPid());
+    ASSERT_TRUE (firstWindow) << "the first copy's window";
+    ASSERT_TRUE (answerNotNow (*firstWindow));
     EXPECT_TRUE (waitFor ([&] { return declined.existsAsFile(); }, 20000)) << "the first copy's answer is written";
-    ASSERT_TRUE (chooseTheme (firstWindow, blueThemeFromBottom));
+    ASSERT_TRUE (chooseTheme (*firstWindow, blueThemeFromBottom));
     EXPECT_TRUE (waitFor ([&] { return preferences.loadFileAsString().contains ("theme:1"); }, 20000))
         << "the first copy's theme is written: " << preferences.loadFileAsString();
     first.signal (SIGTERM);
@@ -978,8 +996,9 @@ TEST (StandaloneProgram, AfterItsFolderWasMovedAndTakenTheFirstCopyKeepsItsEdits
     const auto stored = [&] { return stepsSetIn (first.settingValue (QM::StandalonePluginHolder::Keys::processorState)); };
     ASSERT_TRUE (waitFor ([&] { return findWindows (first.getPid(), "Tindral").size() == 1; }));
     ASSERT_TRUE (waitFor ([&] { return stored() == "0 1 2 3"; })) << "the first copy's session is in its file";
-    const auto firstWindow = findWindows (first.getPid(), "Tindral").front();
-    ASSERT_TRUE (answerNotNow (firstWindow));
+    const auto firstWindow = windowOf (first.getPid());
+    ASSERT_TRUE (firstWindow) << "the first copy's window";
+    ASSERT_TRUE (answerNotNow (*firstWindow));
 
     const auto folder = first.settingsFile().getParentDirectory();
     ASSERT_TRUE (folder.moveFileTo (folder.getSiblingFile ("Tindral-moved")));
@@ -987,12 +1006,12 @@ TEST (StandaloneProgram, AfterItsFolderWasMovedAndTakenTheFirstCopyKeepsItsEdits
     ASSERT_TRUE (waitFor ([&] { return findWindows (second.getPid(), "Tindral").size() == 1; }));
     ASSERT_TRUE (waitFor ([&] { return stored() == "0 1 2 3"; })) << "the copy started after the move keeps its session at the old path";
 
-    ASSERT_TRUE (setStepInTheGui (firstWindow, 4));
+    ASSERT_TRUE (setStepInTheGui (*firstWindow, 4));
     ASSERT_TRUE (waitFor ([&] { return first.hasToldSomethingWith ("moved or renamed"); }, 60000))
         << "the first copy tells that the folder is another copy's now";
     const auto told = first.notices();
     EXPECT_TRUE (told.joinIntoString ("\n").contains ("in memory")) << "and that it keeps its work in memory: " << told.joinIntoString ("\n");
-    ASSERT_TRUE (setStepInTheGui (firstWindow, 5));
+    ASSERT_TRUE (setStepInTheGui (*firstWindow, 5));
     screenshot ("first-copy-keeps-its-work-in-memory");
     EXPECT_EQ (stored(), "0 1 2 3") << "the other copy's file is its own while it runs";
 
@@ -1000,7 +1019,7 @@ TEST (StandaloneProgram, AfterItsFolderWasMovedAndTakenTheFirstCopyKeepsItsEdits
     EXPECT_EQ (second.waitForExit(), 0);
     EXPECT_TRUE (waitFor ([&] { return stored() == "0 1 2 3 4 5"; }, 60000))
         << "once the folder is free the first copy takes it and writes its session: " << stored();
-    ASSERT_TRUE (setStepInTheGui (firstWindow, 6));
+    ASSERT_TRUE (setStepInTheGui (*firstWindow, 6));
     EXPECT_TRUE (waitFor ([&] { return stored() == "0 1 2 3 4 5 6"; }, 60000)) << "and goes on writing there: " << stored();
 
     first.signal (SIGTERM);
