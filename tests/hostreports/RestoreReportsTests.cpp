@@ -329,17 +329,19 @@ namespace
                 return;
             lateLoadReports = reinterpret_cast<int (*)()> (dlsym (handle, "toneFixtureLateLoadReports"));
             moveParameter = reinterpret_cast<void (*) (int, float)> (dlsym (handle, "toneFixtureMoveParameter"));
+            movesDone = reinterpret_cast<int (*)()> (dlsym (handle, "toneFixtureMovesDone"));
         }
         ~FixtureHooks()
         {
             if (handle != nullptr)
                 dlclose (handle);
         }
-        bool isLoaded() const { return lateLoadReports != nullptr && moveParameter != nullptr; }
+        bool isLoaded() const { return lateLoadReports != nullptr && moveParameter != nullptr && movesDone != nullptr; }
 
         void* handle = nullptr;
         int (*lateLoadReports)() = nullptr;
         void (*moveParameter) (int, float) = nullptr;
+        int (*movesDone)() = nullptr;
     };
 
     struct HostedCase
@@ -435,5 +437,8 @@ TEST (RestoreReports, aStateThatHostsAnInstrumentRestoredThroughTheVst3EntryIsNo
             << "the moved parameter was not reported";
         EXPECT_FALSE (TestHelpers::runMessageLoopUntil ([&] { return host.handler.performedFor (marker) > 1; }, 1000));
         EXPECT_EQ (host.handler.performedFor (marker), 1);
+
+        // The move has ended on the instrument's own thread before the host lets it go.
+        EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return fixture.movesDone() > 0; }, 10000));
     }
 }
