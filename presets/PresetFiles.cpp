@@ -1,6 +1,7 @@
 #include "PresetFiles.h"
 #include "PresetTexts.h"
 #include "platform/FileNames.h"
+#include "platform/HeldFolder.h"
 #include "platform/SafeXml.h"
 #include <cstdio>
 #include <filesystem>
@@ -72,6 +73,22 @@ namespace ZB::Presets
         juce::MemoryOutputStream text;
         xml.writeTo (text, juce::XmlElement::TextFormat());
         return ZB::replaceFileContent (file, text.getData(), text.getDataSize());
+    }
+
+    bool renamePresetInEntry (ZB::HeldFolder& folder, const juce::String& fileName)
+    {
+        const auto bytes = folder.readEntry (fileName, ZB::SafeXml::defaultLimits.maxBytes);
+        auto xml = bytes ? ZB::SafeXml::parseFileBytes (*bytes) : nullptr;
+        if (xml == nullptr || xml->getTagName() != Texts::rootType)
+            return false;
+        auto* info = xml->getChildByName (Texts::headerChild);
+        if (info == nullptr)
+            return false;
+
+        info->setAttribute (Texts::nameKey, withoutPresetExtension (fileName));
+        juce::MemoryOutputStream text;
+        xml->writeTo (text, juce::XmlElement::TextFormat());
+        return folder.replaceEntry (fileName, text.getData(), text.getDataSize());
     }
 }
 

@@ -2,6 +2,8 @@
 #include <juce_core/juce_core.h>
 #include <optional>
 
+namespace ZB { class HeldFolder; }
+
 // File-name and file-content helpers shared by the preset objects and the tree scans.
 namespace ZB::Presets
 {
@@ -31,6 +33,11 @@ namespace ZB::Presets
     /** Writes XML the way every preset file is written (declaration, CR LF, wrap at 60),
         creating missing parent folders; replaces the file only once the new text is complete. */
     bool writePresetXml (const juce::XmlElement& xml, const juce::File& file);
+
+    /** renamePresetInFile for an entry of a held folder, read and written relative to it:
+        sets the "Info" name of the preset to the entry's stem. False when the entry is no
+        regular file of ours (a link, no preset) or could not be written. */
+    bool renamePresetInEntry (ZB::HeldFolder& folder, const juce::String& fileName);
 }
 
 /** Whether name + "." + extension exists (file or folder) next to the file. */
