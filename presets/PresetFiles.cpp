@@ -38,8 +38,11 @@ namespace ZB::Presets
         return presetFileIn (folder, stem == name ? name : ZB::safeFileName (stem, name), extension);
     }
 
-    std::optional<juce::File> saveAsTarget (const juce::File& chosen, const juce::File& root, const juce::String& extension)
+    std::optional<juce::File> saveAsTarget (const juce::File& chosen, const juce::File& root, const juce::String& extension,
+                                            bool* inChosenFolder)
     {
+        if (inChosenFolder != nullptr)
+            *inChosenFolder = false;
         auto name = chosen.getFileName();
         if (name.endsWith ("." + extension))
             name = name.dropLastCharacters (extension.length() + 1);
@@ -59,9 +62,13 @@ namespace ZB::Presets
             const auto resolved = std::filesystem::weakly_canonical (chosenFolder.toStdString(), error);
             const auto relative = resolved.lexically_relative (resolvedRoot);
             if (! error && ! relative.empty() && *relative.begin() != "..")
+            {
                 for (const auto& part : relative)
                     if (part != ".")
                         folder = ZB::childOf (folder, juce::String (part.string()));
+                if (inChosenFolder != nullptr)
+                    *inChosenFolder = true;
+            }
         }
         return presetFileIn (folder, safe, extension);
     }

@@ -27,8 +27,10 @@ namespace ZB::Presets
         kind's extension, made one safe name (ZB::safeFileName), with the extension, in the
         chosen folder when that lies in root (or is root), else in root itself, where the
         browser lists it. Nothing when the name has no readable character (only spaces,
-        dots or nothing). */
-    std::optional<juce::File> saveAsTarget (const juce::File& chosen, const juce::File& root, const juce::String& extension);
+        dots or nothing). With inChosenFolder, tells there whether the chosen folder was
+        kept (it lies in root, or is root) or root was taken in its place. */
+    std::optional<juce::File> saveAsTarget (const juce::File& chosen, const juce::File& root, const juce::String& extension,
+                                            bool* inChosenFolder = nullptr);
 
     /** Writes XML the way every preset file is written (declaration, CR LF, wrap at 60),
         creating missing parent folders; replaces the file only once the new text is complete. */
