@@ -384,8 +384,8 @@ void PresetBrowserBase::saveChosenFile (const juce::File& chosen, const juce::Fi
             notice.icon = juce::MessageBoxIconType::InfoIcon;
             notice.title = TRANS (savedInUserFolderTitle);
             notice.text = TRANS ("Presets are saved in the user folder, where the browser lists them, "
-                                 "not in the folder chosen. This one was saved as:")
-                        + "\n" + target.getFullPathName();
+                                 "not in the folder chosen.")
+                        + "\n" + TRANS ("This one was saved as:") + "\n" + target.getFullPathName();
             showMessage (notice, {});
         }
         finish (written);
@@ -402,8 +402,8 @@ void PresetBrowserBase::saveChosenFile (const juce::File& chosen, const juce::Fi
     question.title = TRANS (replaceTitle);
     question.text = inChosenFolder
                         ? TRANS ("A preset named \"") + ZB::Presets::presetStem (*target) + TRANS ("\" already exists. Replace it?")
-                        : TRANS ("Presets are saved in the user folder, not in the folder chosen, and a preset named \"")
-                              + ZB::Presets::presetStem (*target) + TRANS ("\" already exists there:") + "\n"
+                        : TRANS ("Presets are saved in the user folder, not in the folder chosen.") + "\n"
+                              + TRANS ("A preset named \"") + ZB::Presets::presetStem (*target) + TRANS ("\" already exists there:") + "\n"
                               + target->getFullPathName() + "\n" + TRANS ("Replace it?");
     question.buttons = { TRANS ("Replace"), TRANS ("Cancel") };
     showMessage (question, [writeNow, finish] (int answer)

@@ -383,3 +383,30 @@ TEST (PresetSave, saveAsWritesInTheChosenFolderOfTheUserFolderOrSaysWhereItWent)
         EXPECT_FALSE (juce::File ("/New.SVNPreset").exists());
     }
 }
+
+// A choice outside that meets a preset of its name in the user folder: the replace question
+// says where the preset goes, and no second notice follows it.
+TEST (PresetSave, saveAsFromOutsideAsksAboutTheFileItWillReallyReplace)
+{
+    for (const int answer : { 0, 1 })
+    {
+        SCOPED_TRACE (answer);
+        Rig rig;
+        const auto existing = rig.user.getChildFile (presetFile ("New"));
+        writePreset (existing, "New", false, {}, "1.0.0", 50);
+        auto& b = rig.openScanned();
+        Messages messages;
+        messages.answer = answer;
+        messages.attach (b);
+
+        rig.pattern.globalGate = 80;
+        rig.nextChoice = juce::File ("/New");
+        b.saveAsNewPreset();
+
+        ASSERT_EQ (messages.titles().joinIntoString ("|"), PresetBrowserBase::replaceTitle);
+        EXPECT_TRUE (messages.shown[0].text.contains ("Presets are saved in the user folder")) << messages.shown[0].text;
+        EXPECT_TRUE (messages.shown[0].text.contains (existing.getFullPathName())) << messages.shown[0].text;
+        EXPECT_EQ (gateIn (existing), answer == 1 ? 80 : 50);
+        EXPECT_FALSE (juce::File ("/New.SVNPreset").exists());
+    }
+}
