@@ -81,22 +81,6 @@ namespace ZB::Presets
         xml.writeTo (text, juce::XmlElement::TextFormat());
         return ZB::replaceFileContent (file, text.getData(), text.getDataSize());
     }
-
-    bool renamePresetInEntry (ZB::HeldFolder& folder, const juce::String& fileName)
-    {
-        const auto bytes = folder.readEntry (fileName, ZB::SafeXml::defaultLimits.maxBytes);
-        auto xml = bytes ? ZB::SafeXml::parseFileBytes (*bytes) : nullptr;
-        if (xml == nullptr || xml->getTagName() != Texts::rootType)
-            return false;
-        auto* info = xml->getChildByName (Texts::headerChild);
-        if (info == nullptr)
-            return false;
-
-        info->setAttribute (Texts::nameKey, withoutPresetExtension (fileName));
-        juce::MemoryOutputStream text;
-        xml->writeTo (text, juce::XmlElement::TextFormat());
-        return folder.replaceEntry (fileName, text.getData(), text.getDataSize());
-    }
 }
 
 bool siblingPresetFileExists (const juce::File& file, const juce::String& name, const juce::String& extension)
@@ -104,26 +88,27 @@ bool siblingPresetFileExists (const juce::File& file, const juce::String& name, 
     return ZB::Presets::presetFileIn (file.getParentDirectory(), name, extension).exists();
 }
 
-bool renamePresetFile (const juce::File& file, const juce::String& name, const juce::String& extension)
+bool renamePresetFile (ZB::HeldFolder& folder, const juce::File& file, const juce::String& name, const juce::String& extension)
 {
     const auto target = ZB::Presets::presetFileIn (file.getParentDirectory(), name, extension);
     if (target == file)
-        return true;
-    if (target.exists() || ! file.existsAsFile())
-        return false;
-    return std::rename (file.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
+        return folder.hasEntry (file.getFileName());
+    return folder.renameEntry (file.getFileName(), target.getFileName());
 }
 
-void renamePresetInFile (const juce::File& file)
+bool renamePresetInFile (ZB::HeldFolder& folder, const juce::File& file)
 {
-    auto xml = ZB::SafeXml::parseFile (file);
+    const auto bytes = folder.readEntry (file.getFileName(), ZB::SafeXml::defaultLimits.maxBytes);
+    auto xml = bytes ? ZB::SafeXml::parseFileBytes (*bytes) : nullptr;
     if (xml == nullptr || xml->getTagName() != ZB::Presets::Texts::rootType)
-        return;
+        return false;
 
     auto* info = xml->getChildByName (ZB::Presets::Texts::headerChild);
     if (info == nullptr)
-        return;
+        return false;
 
     info->setAttribute (ZB::Presets::Texts::nameKey, ZB::Presets::presetStem (file));
-    ZB::Presets::writePresetXml (*xml, file);
+    juce::MemoryOutputStream text;
+    xml->writeTo (text, juce::XmlElement::TextFormat());
+    return folder.replaceEntry (file.getFileName(), text.getData(), text.getDataSize());
 }

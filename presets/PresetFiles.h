@@ -35,18 +35,16 @@ namespace ZB::Presets
     /** Writes XML the way every preset file is written (declaration, CR LF, wrap at 60),
         creating missing parent folders; replaces the file only once the new text is complete. */
     bool writePresetXml (const juce::XmlElement& xml, const juce::File& file);
-
-    /** renamePresetInFile for an entry of a held folder, read and written relative to it:
-        sets the "Info" name of the preset to the entry's stem. False when the entry is no
-        regular file of ours (a link, no preset) or could not be written. */
-    bool renamePresetInEntry (ZB::HeldFolder& folder, const juce::String& fileName);
 }
 
 /** Whether name + "." + extension exists (file or folder) next to the file. */
 bool siblingPresetFileExists (const juce::File& file, const juce::String& name, const juce::String& extension);
 
-/** Moves the file to name + "." + extension in its folder; never replaces an existing entry. */
-bool renamePresetFile (const juce::File& file, const juce::String& name, const juce::String& extension);
+/** Moves the file, an entry of the held folder (its folder as a walk saw it), to name + "." +
+    extension there, relative to the held folder; never replaces an existing entry. */
+bool renamePresetFile (ZB::HeldFolder& folder, const juce::File& file, const juce::String& name, const juce::String& extension);
 
-/** Sets the "Info" name of a preset file to the file's stem; does nothing to a file that is no preset. */
-void renamePresetInFile (const juce::File& file);
+/** Sets the "Info" name of a preset file, an entry of the held folder, to the file's stem,
+    read and written relative to the held folder; false, and nothing done, for a file that is
+    no preset, is a link (what it leads to is another's) or could not be written. */
+bool renamePresetInFile (ZB::HeldFolder& folder, const juce::File& file);

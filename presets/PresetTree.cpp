@@ -194,12 +194,11 @@ namespace ZB::Presets
                 // replaced by a link meanwhile leads elsewhere, and nothing is done there.
                 const auto folder = file.getParentDirectory();
                 ZB::HeldFolder held (folder, folder == folderNode.folder ? folderNode.identity : std::nullopt, root);
-                const auto moved = presetFileIn (folder, candidate, extension);
-                if (held.isHeld() && (moved == file || ! held.hasEntry (moved.getFileName()))
-                    && held.renameEntry (file.getFileName(), moved.getFileName()))
+                if (renamePresetFile (held, file, candidate, extension))
                 {
+                    const auto moved = presetFileIn (folder, candidate, extension);
                     description.file = moved.getFullPathName();
-                    renamePresetInEntry (held, moved.getFileName());
+                    renamePresetInFile (held, moved);
                 }
                 // A failed move keeps the old path; the next scan tries again.
             }

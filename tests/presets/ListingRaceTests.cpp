@@ -5,6 +5,7 @@
 #include "PresetTestSupport.h"
 #include "presets/PresetSelection.h"
 #include "presets/PresetTree.h"
+#include "platform/HeldFolder.h"
 #include "support/LinkLoops.h"
 #include <atomic>
 #include <cstdio>
@@ -137,4 +138,46 @@ TEST (ListingRace, listingsWhileAFolderIsSwappedForALinkAgainAndAgainWriteNothin
     ASSERT_FALSE (swapsFailed.load());
     EXPECT_EQ (LinkLoops::contentsOf (layout.outside).joinIntoString ("\n"), before.joinIntoString ("\n"));
     EXPECT_EQ (fileNamesIn (layout.song), juce::StringArray ({ "same.SVNPreset" }));
+}
+
+// What a held folder acts on: only a folder that is still the one expected and lies in the
+// root, wherever its path leads; inside it, a move never replaces and a rewrite never goes
+// through a link.
+TEST (ListingRace, aHeldFolderActsOnlyInTheFolderItWasAndNeverThroughALink)
+{
+    Layout layout;
+    LinkLoops::Links links;
+    ASSERT_TRUE (LinkLoops::link (layout.outside.getFullPathName(), layout.user.getChildFile ("ext"), links));
+    ASSERT_TRUE (LinkLoops::link ("Song", layout.user.getChildFile ("inner"), links));
+    ASSERT_TRUE (LinkLoops::link (layout.outside.getChildFile ("same.SVNPreset").getFullPathName(),
+                                  layout.song.getChildFile ("linked.SVNPreset"), links));
+    const auto songId = ZB::identityOf (layout.song);
+
+    struct Case { const char* label; juce::File folder; std::optional<ZB::FileIdentity> expected; bool held; };
+    const Case cases[] = {
+        { "the root", layout.user, std::nullopt, true },
+        { "a folder of the root, as expected", layout.song, songId, true },
+        { "a link that stays in the root", layout.user.getChildFile ("inner"), songId, true },
+        { "a link out of the root", layout.user.getChildFile ("ext"), std::nullopt, false },
+        { "the folder above", layout.user.getParentDirectory(), std::nullopt, false },
+        { "another folder of the root than expected", layout.user, songId, false },
+        { "a missing folder", layout.user.getChildFile ("missing"), std::nullopt, false },
+    };
+    for (const auto& c : cases)
+    {
+        ZB::HeldFolder held (c.folder, c.expected, layout.user);
+        EXPECT_EQ (held.isHeld(), c.held) << c.label;
+    }
+
+    const auto before = LinkLoops::contentsOf (layout.outside);
+    ZB::HeldFolder song (layout.song, songId, layout.user);
+    ASSERT_TRUE (song.isHeld());
+    EXPECT_FALSE (song.renameEntry ("linked.SVNPreset", "same.SVNPreset")) << "never replaces";
+    EXPECT_FALSE (song.readEntry ("linked.SVNPreset", 1 << 20).has_value()) << "a link is not read as the folder's own";
+    EXPECT_FALSE (song.replaceEntry ("linked.SVNPreset", "x", 1)) << "a link is not written through";
+    EXPECT_FALSE (song.renameEntry ("../Early.SVNPreset", "Moved.SVNPreset"));
+    EXPECT_TRUE (song.replaceEntry ("same.SVNPreset", "new", 3));
+    EXPECT_EQ (layout.song.getChildFile ("same.SVNPreset").loadFileAsString(), "new");
+    EXPECT_EQ (LinkLoops::contentsOf (layout.outside).joinIntoString ("\n"), before.joinIntoString ("\n"));
+    EXPECT_EQ (fileNamesIn (layout.song), juce::StringArray ({ "linked.SVNPreset", "same.SVNPreset" }));
 }
