@@ -148,6 +148,7 @@ juce::String ForwardingParameter::getText (float value, int maximumStringLength)
 {
     // A linked slot shows the hosted parameter's own text, the one its getValueForText
     // reads back: a host that lets the musician type over the shown value gets that value.
+    if (target.load() != nullptr)
     {
         const juce::ScopedLock sl (lock);
         if (auto* t = target.load())

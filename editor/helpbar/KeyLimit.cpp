@@ -375,11 +375,10 @@ bool KeyLimit::keyPressed (const juce::KeyPress& key)
     for (const auto which : { Field::low, Field::high })
         if (auto* field = slotFor (which).get(); field != nullptr && field->hasKeyboardFocus (true))
         {
-            auto& other = fieldFor (which == Field::low ? Field::high : Field::low);
             if (isBypassed())
-                juce::Component::unfocusAllComponents();
+                juce::Component::unfocusAllComponents();   // a locked field is not opened
             else
-                other.grabKeyboardFocus();
+                fieldFor (which == Field::low ? Field::high : Field::low).grabKeyboardFocus();
             return true;
         }
     return false;
