@@ -1,6 +1,7 @@
 #include "StandalonePluginHolder.h"
 #include "AudioDeviceSelectorComponent.h"
 #include "SavedDeviceSetup.h"
+#include "base/ui/ScreenPlacement.h"
 #include "engine/Processor.h"
 #include "StandaloneSession.h"
 #include "StandaloneSettingsFile.h"
@@ -285,6 +286,9 @@ namespace QM
         if (auto* window = options.launchAsync())
         {
             window->setLookAndFeel (&lookAndFeel);
+            // Centred on the main window, which may sit in a corner of the screen; its frame and
+            // the rows that fill in as the device opens would take it past the screen's edge.
+            QM::ScreenPlacement::keepOnScreen (*window);
             settingsDialog = window;
         }
     }

@@ -648,6 +648,124 @@ TEST (StandaloneProgram, AResizeDragPastTheScreensEdgeStopsTheWindowAtTheEdge)
 
 namespace
 {
+    /** A window manager (openbox) on the display named by DISPLAY while it lives. */
+    struct WindowManager
+    {
+        WindowManager()
+        {
+            if (! haveTool ("openbox") || ! process.start (juce::StringArray { "openbox", "--sm-disable" }, 0))
+                return;
+            running = waitFor ([] { return run ({ "xprop", "-root", "_NET_SUPPORTING_WM_CHECK" }).contains ("window id"); }, 20000);
+        }
+        ~WindowManager()
+        {
+            process.kill();
+            process.waitForProcessToFinish (5000);
+        }
+        juce::ChildProcess process;
+        bool running = false;
+    };
+
+    /** A window's place on the screen with the frame a window manager put around it (the
+        framework's window itself when there is none). */
+    juce::Rectangle<int> framedBounds (const juce::String& windowId)
+    {
+        int x = 0, y = 0, width = 0, height = 0;
+        for (auto& line : juce::StringArray::fromLines (run ({ "xwininfo", "-id", windowId })))
+        {
+            const auto value = line.fromLastOccurrenceOf (":", false, false).trim().getIntValue();
+            if (line.contains ("Absolute upper-left X")) x = value;
+            if (line.contains ("Absolute upper-left Y")) y = value;
+            if (line.trim().startsWith ("Width:")) width = value;
+            if (line.trim().startsWith ("Height:")) height = value;
+        }
+        // left, right, top, bottom
+        const auto extents = juce::StringArray::fromTokens (run ({ "xprop", "-id", windowId, "_NET_FRAME_EXTENTS" })
+                                                                .fromFirstOccurrenceOf ("=", false, false), ",", "");
+        const juce::BorderSize<int> frame (extents.size() == 4 ? extents[2].getIntValue() : 0, extents.size() == 4 ? extents[0].getIntValue() : 0,
+                                           extents.size() == 4 ? extents[3].getIntValue() : 0, extents.size() == 4 ? extents[1].getIntValue() : 0);
+        return frame.addedTo (juce::Rectangle<int> (x, y, width, height));
+    }
+}
+
+// The settings dialog opened from the window in the screen's bottom-right corner lies on the
+// screen whole, with the frame and title bar a window manager gives it, once its rows have
+// filled in: on the tests' display, and on a display of its own with a window manager.
+TEST (StandaloneProgram, TheSettingsDialogOpenedNearTheScreensCornerLiesOnTheScreen)
+{
+    ProgramRig rig;
+    if (! rig.ready() || ! haveTool ("xwininfo") || ! haveTool ("xprop"))
+        GTEST_SKIP() << "needs jackd, xdotool, xwininfo, xprop and the built program";
+
+    for (const bool withWindowManager : { false, true })
+    {
+        SCOPED_TRACE (withWindowManager ? "with a window manager" : "without a window manager");
+        std::unique_ptr<XServer> ownServer;
+        std::unique_ptr<XServer::ScopedDisplay> ownDisplay;
+        std::unique_ptr<WindowManager> manager;
+        if (withWindowManager)
+        {
+            ownServer = std::make_unique<XServer>();
+            ASSERT_TRUE (ownServer->isRunning());
+            ownDisplay = std::make_unique<XServer::ScopedDisplay> (*ownServer);
+            manager = std::make_unique<WindowManager>();
+            if (! manager->running)
+                GTEST_SKIP() << "needs openbox";
+        }
+        const auto screenSize = juce::StringArray::fromTokens (run ({ "xdotool", "getdisplaygeometry" }).trim(), " ", "");
+        const juce::Rectangle<int> screen (screenSize[0].getIntValue(), screenSize[1].getIntValue());
+        ASSERT_GT (screen.getHeight(), 600);
+
+        Program program (rig.home, false);
+        program.prepareSettings ([&] (juce::PropertiesFile& settings)
+        {
+            juce::XmlElement setup ("DEVICESETUP");
+            setup.setAttribute ("deviceType", "JACK");
+            setup.setAttribute ("audioOutputDeviceName", "Auto-connect ON");
+            setup.setAttribute ("audioInputDeviceName", "Auto-connect ON");
+            settings.setValue (QM::StandalonePluginHolder::Keys::deviceState, &setup);
+            // The window keeps to its smallest size and to the screen: the bottom-right corner.
+            settings.setValue (QM::StandalonePluginHolder::Keys::windowX, screen.getWidth());
+            settings.setValue (QM::StandalonePluginHolder::Keys::windowY, screen.getHeight());
+            settings.setValue (QM::StandalonePluginHolder::Keys::windowWidth, 10);
+            settings.setValue (QM::StandalonePluginHolder::Keys::windowHeight, 10);
+        });
+        program.start();
+        ASSERT_TRUE (waitFor ([&] { return findWindows (program.getPid(), "Tindral").size() == 1; }));
+        EXPECT_TRUE (waitFor ([] { return run ({ "jack_lsp" }).contains ("JUCEJack:out_1"); })) << "the JACK server is its audio device";
+        juce::Thread::sleep (1000);
+        const auto window = settledWindow (program.getPid());
+        const auto main = framedBounds (window.id);
+
+        click (window.id, main.getX() + 60, main.getY() + 12); // the options button in the window's own title bar
+        juce::String dialogId;
+        ASSERT_TRUE (waitFor ([&]
+        {
+            dialogId = run ({ "xdotool", "search", "--name", "^Audio and MIDI Settings$" }).trim().upToFirstOccurrenceOf ("\n", false, false);
+            return dialogId.isNotEmpty();
+        }, 20000)) << "the settings dialog opens";
+        // Its rows fill in as the device's details come, and a window manager frames it: the
+        // place it settles in counts.
+        juce::Rectangle<int> dialog, last;
+        waitFor ([&]
+        {
+            last = dialog;
+            dialog = framedBounds (dialogId);
+            juce::Thread::sleep (300);
+            return dialog.getHeight() > 300 && dialog == last;
+        }, 20000);
+        screenshot (juce::String ("settings-dialog-in-the-corner") + (withWindowManager ? "-framed" : ""));
+
+        EXPECT_GT (dialog.getHeight(), 300) << "the dialog shows the device's rows";
+        EXPECT_TRUE (screen.contains (dialog)) << "the dialog lies at " << dialog.toString() << " on a screen of " << screen.toString();
+
+        program.signal (SIGTERM);
+        EXPECT_EQ (program.waitForExit(), 0);
+    }
+}
+
+namespace
+{
     /** The steps set in a stored session ("0 1"), "none" when no step is, or "no session". */
     juce::String stepsSetIn (const juce::String& base64)
     {
