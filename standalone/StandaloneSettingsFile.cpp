@@ -1,5 +1,10 @@
 #include "StandaloneSettingsFile.h"
+#include "editor/browsers/ScanQuestionMemory.h"
+#include "model/EditorState.h"
+#include "platform/LockedFolderFiles.h"
+#include "platform/PresetRoots.h"
 #include "platform/SafeXml.h"
+#include "platform/ScannerLocation.h"
 #include "platform/SettingsFiles.h"
 
 namespace QM::StandaloneSettingsFile
@@ -105,7 +110,22 @@ namespace QM::StandaloneSettingsFile
 
         const bool held = holdFolderWritten();
         setWaiting (! held);
+        if (held && std::exchange (folderTaken, false) && onFolderTaken != nullptr)
+            onFolderTaken (notCarried, movedFolder);
         return held;
+    }
+
+    const juce::StringArray& Settings::filesCarriedOver()
+    {
+        static const juce::StringArray names {
+            ZB::installLocationFileName,
+            ZB::scannerLocationFileName,
+            ZB::getScannerSettingsFile().getFileName(),
+            ZB::scannerBlacklistFileName,
+            EditorState::preferencesFileName,
+            ScanQuestionMemory::file().getFileName(),
+        };
+        return names;
     }
 
     void Settings::setWaiting (bool waiting)
@@ -147,6 +167,16 @@ namespace QM::StandaloneSettingsFile
         auto again = std::make_unique<ZB::FolderLock> (folder);
         if (again->isHeldElsewhere())
             return false;
+
+        // The folder this copy held was moved or renamed: what the next start needs from it
+        // (and no one has written anew at the path meanwhile) comes along into this one. The
+        // settings file itself is this copy's to write.
+        if (lock != nullptr)
+        {
+            notCarried = ZB::copyMissingFiles (*lock, *again, filesCarriedOver(), ZB::scannerSettingsLimits.maxBytes);
+            movedFolder = ZB::currentPathOf (*lock);
+            folderTaken = true;
+        }
         lock = std::move (again);
         return true;
     }
@@ -184,6 +214,10 @@ namespace QM::StandaloneSettingsFile
         if (lock->isHeldElsewhere())
             return std::make_unique<Settings> (ZB::SafeXml::isAcceptableSettingsFile (file) ? file : juce::File(),
                                                Settings::Kept::notWhileAnotherCopyRuns, juce::File(), nullptr);
+
+        // Left by a write of this file that a kill ended half-way: only the holder of the
+        // lock writes it, and this copy holds it now.
+        ZB::removeTemporaryFilesOf (*lock, file);
 
         juce::File copy;
         const auto toRead = ZB::settingsFileToRead (file, &copy);
