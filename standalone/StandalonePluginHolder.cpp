@@ -51,6 +51,9 @@ namespace QM
         stopTimer();
         if (auto* file = dynamic_cast<StandaloneSettingsFile::Settings*> (settings))
         {
+            // A settings folder that was moved and is free at the path now is taken while this
+            // copy's preferences can still follow its session there.
+            file->mayWriteFolder();
             file->onWritesFailing = nullptr;
             file->onFolderWaiting = nullptr;
             file->onFolderTaken = nullptr;

@@ -707,9 +707,10 @@ namespace
 // which are this copy's work.
 TEST (StandaloneSettingsFile, AFolderMovedAwayGetsWhatTheNextStartNeedsAndTheCopysOwnPreferences)
 {
-    struct Case { const char* name; bool anotherCopyTakesTheNewFolderFirst; };
-    for (const auto c : { Case { "the running copy takes the new folder", false },
-                          Case { "the running copy waits for another copy", true } })
+    struct Case { const char* name; bool anotherCopyTakesTheNewFolderFirst, endsBeforeItWritesAgain; };
+    for (const auto c : { Case { "the running copy takes the new folder", false, false },
+                          Case { "the running copy waits for another copy", true, false },
+                          Case { "the running copy ends once the other has ended", true, true } })
     {
         SCOPED_TRACE (c.name);
         const FreshAppDataFolder fresh;
@@ -748,7 +749,14 @@ TEST (StandaloneSettingsFile, AFolderMovedAwayGetsWhatTheNextStartNeedsAndTheCop
         }
 
         settings->setValue ("mark", "first copy");
-        ASSERT_TRUE (settings->writeNow());
+        if (c.endsBeforeItWritesAgain)
+        {
+            // The program's end: the holder goes, then the settings are written.
+            holder.reset();
+            ASSERT_TRUE (settings->saveIfNeeded());
+        }
+        else
+            ASSERT_TRUE (settings->writeNow());
         TestHelpers::runMessageLoop (50);
 
         for (const auto& [name, content] : programFiles)
@@ -759,13 +767,14 @@ TEST (StandaloneSettingsFile, AFolderMovedAwayGetsWhatTheNextStartNeedsAndTheCop
             EXPECT_TRUE (folder.getChildFile (name).existsAsFile()) << name;
             EXPECT_EQ (folder.getChildFile (name).loadFileAsString(), expected) << name;
         }
-        EXPECT_TRUE (editorState.preferencesFile.loadFileAsString().contains ("theme:3"))
-            << "this copy's theme: " << editorState.preferencesFile.loadFileAsString();
+        const auto preferences = folder.getChildFile ("Preferences").loadFileAsString();
+        EXPECT_TRUE (preferences.contains ("theme:3")) << "this copy's theme: " << preferences;
         EXPECT_FALSE (folder.getChildFile ("Notes.txt").exists()) << "only the program's files come along";
         EXPECT_FALSE (folder.getChildFile ("Scanner Logs").exists());
         juce::PropertiesFile written (file, QM::StandaloneSettingsFile::options());
         EXPECT_EQ (written.getValue ("mark"), "first copy");
-        EXPECT_FALSE (holder->startNotice.contains ("could not be carried")) << holder->startNotice;
+        if (holder != nullptr)
+            EXPECT_FALSE (holder->startNotice.contains ("could not be carried")) << holder->startNotice;
         EXPECT_TRUE (moved.getChildFile ("InstallLocation").existsAsFile()) << "the moved folder keeps its files";
         holder.reset();
     }
