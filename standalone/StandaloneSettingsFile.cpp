@@ -101,8 +101,12 @@ namespace QM::StandaloneSettingsFile
             case Kept::notWhileAnotherCopyRuns:
                 return false;
             case Kept::notOverARefusedFile:
+            {
                 // Its own file stays as it is; the folder's other files are this copy's.
-                return holdFolderWritten();
+                const bool held = holdFolderWritten();
+                tellFolderTaken();
+                return held;
+            }
             case Kept::inTheFile:
             case Kept::waitingForTheFolder:
                 break;
@@ -110,9 +114,14 @@ namespace QM::StandaloneSettingsFile
 
         const bool held = holdFolderWritten();
         setWaiting (! held);
-        if (held && std::exchange (folderTaken, false) && onFolderTaken != nullptr)
-            onFolderTaken (notCarried, movedFolder);
+        tellFolderTaken();
         return held;
+    }
+
+    void Settings::tellFolderTaken()
+    {
+        if (std::exchange (folderTaken, false) && onFolderTaken != nullptr)
+            onFolderTaken (notCarried, movedFolder);
     }
 
     const juce::StringArray& Settings::filesCarriedOver()

@@ -94,6 +94,7 @@ namespace QM::StandaloneSettingsFile
         /** False when the folder at the file's path is held by another copy (see mayWriteFolder). */
         bool holdFolderWritten();
         void setWaiting (bool waiting);
+        void tellFolderTaken();
 
         Kept kept;
         const juce::File refused;
