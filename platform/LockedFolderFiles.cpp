@@ -1,4 +1,5 @@
 #include "LockedFolderFiles.h"
+#include "RegularFiles.h"
 #include <dirent.h>
 #include <fcntl.h>
 #include <optional>
@@ -35,8 +36,6 @@ namespace ZB
                 return std::nullopt;
             mode = info.st_mode & 0777;
 
-            // Opened without waiting (a pipe would wait for a writer); a regular file reads
-            // the same either way.
             juce::MemoryBlock bytes;
             char buffer[65536];
             for (;;)
@@ -127,11 +126,17 @@ namespace ZB
             if (::fstatat (to.getDescriptor(), name.toRawUTF8(), &there, AT_SYMLINK_NOFOLLOW) == 0)
                 continue; // the new folder has its own
 
-            const int source = ::openat (from.getDescriptor(), name.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+            struct stat held {};
+            if (::fstatat (from.getDescriptor(), name.toRawUTF8(), &held, 0) != 0 && errno == ENOENT)
+                continue; // nothing of the name to carry (a link that leads nowhere neither)
+
+            // Opened in the held folder, wherever it is now, as every read of a file that may
+            // be odd is opened: a regular file only, never waiting.
+            const auto inHeldFolder = juce::File ("/proc/self/fd/" + juce::String (from.getDescriptor())).getChildFile (name);
+            const int source = openRegularFile (inHeldFolder);
             if (source < 0)
             {
-                if (errno != ENOENT)
-                    notCopied.add (name);
+                notCopied.add (name);
                 continue;
             }
             mode_t mode = 0644;
