@@ -120,8 +120,11 @@ namespace QM::StandaloneSettingsFile
 
     void Settings::tellFolderTaken()
     {
-        if (std::exchange (folderTaken, false) && onFolderTaken != nullptr)
-            onFolderTaken (notCarried, movedFolder);
+        // What is told writes in the folder, which asks for it again: that ask tells nothing.
+        if (telling || ! std::exchange (folderTaken, false) || onFolderTaken == nullptr)
+            return;
+        const juce::ScopedValueSetter<bool> tellingNow (telling, true);
+        onFolderTaken (notCarried, movedFolder);
     }
 
     const juce::StringArray& Settings::filesCarriedOver()
@@ -177,10 +180,11 @@ namespace QM::StandaloneSettingsFile
         if (again->isHeldElsewhere())
             return false;
 
-        // The folder this copy held was moved or renamed: what the next start needs from it
+        // The folder this copy held was moved or renamed (a lock that could not be taken on
+        // a folder, as on a read-only one, holds none): what the next start needs from it
         // (and no one has written anew at the path meanwhile) comes along into this one. The
         // settings file itself is this copy's to write.
-        if (lock != nullptr)
+        if (lock != nullptr && lock->getDescriptor() >= 0 && again->getDescriptor() >= 0)
         {
             notCarried = ZB::copyMissingFiles (*lock, *again, filesCarriedOver(), ZB::scannerSettingsLimits.maxBytes);
             movedFolder = ZB::currentPathOf (*lock);

@@ -103,7 +103,7 @@ namespace QM::StandaloneSettingsFile
         bool failing = false;
 
         // A new folder taken and not yet told (onFolderTaken), with what was left behind.
-        bool folderTaken = false;
+        bool folderTaken = false, telling = false;
         juce::StringArray notCarried;
         juce::File movedFolder;
     };
