@@ -30,6 +30,10 @@ namespace QM
             addStartNotice (file->getStartNotice());
             file->onWritesFailing = [this] (bool failing) { showWritesFailing (failing); };
             file->onFolderWaiting = [this] (bool waiting) { showFolderWaiting (waiting); };
+            file->onFolderTaken = [this] (const juce::StringArray& notCarried, const juce::File& movedFolder)
+            {
+                showFolderTaken (notCarried, movedFolder);
+            };
         }
 
         createPlugin();
@@ -48,8 +52,12 @@ namespace QM
         stopTimer();
         if (auto* file = dynamic_cast<StandaloneSettingsFile::Settings*> (settings))
         {
+            // A settings folder that was moved and is free at the path now is taken while this
+            // copy's preferences can still follow its session there.
+            file->mayWriteFolder();
             file->onWritesFailing = nullptr;
             file->onFolderWaiting = nullptr;
+            file->onFolderTaken = nullptr;
         }
         if (settingsDialog != nullptr)
             delete settingsDialog.getComponent();
@@ -232,6 +240,25 @@ namespace QM
         // The folder is this copy's again: the preferences that waited for it go there too.
         if (auto* sequencer = dynamic_cast<SequencerProcessor*> (processor.get()))
             sequencer->editorState.saveOwedPreferences();
+    }
+
+    void StandalonePluginHolder::showFolderTaken (const juce::StringArray& notCarried, const juce::File& movedFolder)
+    {
+        // The preferences in the new folder are another's or none: this copy's work is kept
+        // there, its preferences with it, not only those changed since.
+        if (auto* sequencer = dynamic_cast<SequencerProcessor*> (processor.get()))
+            sequencer->editorState.saveToFile();
+
+        if (notCarried.isEmpty())
+            return;
+        const auto where = movedFolder != juce::File() ? "they are still in " + movedFolder.getFullPathName()
+                                                       : juce::String ("the folder they were in is gone");
+        auto* file = dynamic_cast<juce::PropertiesFile*> (settings);
+        const auto folder = file != nullptr ? file->getFile().getParentDirectory().getFullPathName() : juce::String();
+        addStartNotice ("The settings folder was moved or renamed while Tindral ran, and Tindral now keeps its settings "
+                        "in a new folder at the old place, " + folder + ". These files could not be carried over into it: "
+                        + notCarried.joinIntoString (", ") + "; " + where
+                        + ". Until they are copied there, the next start lacks what they hold.");
     }
 
     void StandalonePluginHolder::withdrawNotice (const juce::String& text)

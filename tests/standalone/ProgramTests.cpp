@@ -1145,6 +1145,93 @@ TEST (StandaloneProgram, AfterItsFolderWasMovedAndTakenTheFirstCopyKeepsItsEdits
     EXPECT_EQ (stored(), "0 1 2 3 4 5 6");
 }
 
+// Two copies run, the settings folder is moved away, both are edited and end. The copy whose work
+// is kept writes into the new folder at the path, besides its session, what the next start needs
+// from the moved one (the install and scanner locations, the scanner's settings and blacklist, the
+// scan question's answer) and its own theme, whether another copy ran beside it all along or took
+// the new folder first. A temporary file of a killed settings write is gone at the start.
+TEST (StandaloneProgram, AfterItsFolderWasMovedTheCopyWhoseWorkIsKeptWritesBackWhatTheNextStartNeeds)
+{
+    struct Case { const char* name; bool otherStartsAfterTheMove; };
+    for (const auto c : { Case { "a second copy runs beside it", false },
+                          Case { "a copy started after the move takes the new folder first", true } })
+    {
+        SCOPED_TRACE (c.name);
+        ProgramRig rig;
+        if (! rig.ready() || ! haveTool ("import"))
+            GTEST_SKIP() << "needs jackd, xdotool, ImageMagick and the built program";
+
+        const auto folder = rig.home.getChildFile (".config/Quellmark/Tindral");
+        ASSERT_TRUE (folder.createDirectory());
+        const std::map<juce::String, juce::String> installed {
+            { "InstallLocation", rig.home.getChildFile ("content").getFullPathName() + "\n" },
+            { "ScannerLocation", rig.home.getChildFile ("scanner").getFullPathName() + "\n" },
+            { "Plugin Scanner.settings", "<?xml version=\"1.0\"?>\n<PROPERTIES>\n  <VALUE name=\"mainWindowPos\" val=\"10 10 600 400\"/>\n</PROPERTIES>\n" },
+            { "BlackListedPlugins.txt", "" },
+        };
+        for (const auto& [name, content] : installed)
+            ASSERT_TRUE (folder.getChildFile (name).replaceWithText (content, false, false, "\n")) << name;
+        const auto leftover = folder.getChildFile ("Tindral_temp5c0ffee.settings");
+        ASSERT_TRUE (leftover.replaceWithText ("a killed write"));
+
+        Program first (rig.home);
+        const auto stored = [&] { return stepsSetIn (first.settingValue (QM::StandalonePluginHolder::Keys::processorState)); };
+        EXPECT_TRUE (waitFor ([&] { return ! leftover.exists(); })) << "the killed write's temporary file is removed";
+        // Once its session is written, the window shows what it shows at start (its notice strip).
+        ASSERT_TRUE (waitFor ([&] { return stored() == "0 1 2 3"; })) << "the first copy's session is in its file";
+        const auto firstWindow = windowOf (first.getPid());
+        ASSERT_TRUE (firstWindow) << "the first copy's window";
+        ASSERT_TRUE (answerNotNow (*firstWindow));
+        ASSERT_TRUE (chooseTheme (*firstWindow, amberThemeFromBottom));
+        ASSERT_TRUE (waitFor ([&] { return folder.getChildFile ("Preferences").loadFileAsString().contains ("theme:3"); }, 20000));
+        ASSERT_TRUE (waitFor ([&] { return folder.getChildFile ("Scan Declined.txt").existsAsFile(); }, 20000));
+
+        std::unique_ptr<Program> other;
+        if (! c.otherStartsAfterTheMove)
+        {
+            other = std::make_unique<Program> (rig.home);
+            ASSERT_TRUE (windowOf (other->getPid())) << "the second copy's window";
+        }
+
+        const auto moved = folder.getSiblingFile ("Tindral-moved");
+        ASSERT_TRUE (folder.moveFileTo (moved));
+        if (c.otherStartsAfterTheMove)
+        {
+            other = std::make_unique<Program> (rig.home);
+            ASSERT_TRUE (windowOf (other->getPid())) << "the copy started after the move";
+            ASSERT_TRUE (waitFor ([&] { return folder.getChildFile ("Preferences").loadFileAsString().contains ("theme:2"); }))
+                << "it keeps its own theme in the new folder";
+        }
+
+        ASSERT_TRUE (setStepInTheGui (*firstWindow, 4));
+        if (c.otherStartsAfterTheMove)
+        {
+            ASSERT_TRUE (waitFor ([&] { return first.hasToldSomethingWith ("moved or renamed"); }, 60000));
+            other->signal (SIGTERM);
+            EXPECT_EQ (other->waitForExit(), 0);
+        }
+        EXPECT_TRUE (waitFor ([&] { return stored() == "0 1 2 3 4"; })) << "the first copy's session is written: " << stored();
+        EXPECT_TRUE (waitFor ([&] { return folder.getChildFile ("Preferences").loadFileAsString().contains ("theme:3"); }, 20000))
+            << "and its theme: " << folder.getChildFile ("Preferences").loadFileAsString();
+        screenshot (juce::String ("moved-folder-written-back-") + (c.otherStartsAfterTheMove ? "after-waiting" : "beside-a-second-copy"));
+
+        first.signal (SIGTERM);
+        EXPECT_EQ (first.waitForExit(), 0);
+        if (! c.otherStartsAfterTheMove)
+        {
+            other->signal (SIGTERM);
+            EXPECT_EQ (other->waitForExit(), 0);
+        }
+
+        for (const auto& [name, content] : installed)
+            EXPECT_EQ (folder.getChildFile (name).loadFileAsString(), content) << name << " is in the new folder as it was";
+        EXPECT_TRUE (folder.getChildFile ("Scan Declined.txt").existsAsFile()) << "the answer to the scan question too";
+        EXPECT_TRUE (folder.getChildFile ("Preferences").loadFileAsString().contains ("theme:3"));
+        EXPECT_EQ (stored(), "0 1 2 3 4");
+        EXPECT_FALSE (first.hasToldSomethingWith ("could not be carried")) << first.notices().joinIntoString ("\n");
+    }
+}
+
 // A settings file the input guard refuses, in a folder the program cannot change: it can be
 // neither set aside nor replaced, so it is never read, and the program runs on its defaults.
 TEST (ProgramSettingsFile, ARefusedFileInAReadOnlyFolderIsLeftUnreadAndTheProgramRunsOnDefaults)
