@@ -242,6 +242,14 @@ public:
 
     bool isOpen() const { return display != nullptr; }
 
+    /** Connects now (to the display the environment names now), when not yet connected. */
+    bool open()
+    {
+        if (display == nullptr)
+            display = XOpenDisplay (nullptr);
+        return display != nullptr;
+    }
+
     /** Asks the server for an atom of this name: a request that a protocol trace (xtrace)
         shows, so that a measured window can be found in it. */
     void mark (const char* name)
@@ -1562,11 +1570,19 @@ int main (int argc, char** argv)
             std::fprintf (stderr, "editor-host: no known-plug-in list at %s\n", known.getFullPathName().toRawUTF8());
     }
 
+    // --restore-without-display: the plug-in is made and given its state while no display is
+    // named (DISPLAY unset), as a host that loads a session before it shows windows does; the
+    // display comes back before the editor opens.
+    const bool restoreWithoutDisplay = args.containsOption ("--restore-without-display");
+    const juce::String laterDisplay = restoreWithoutDisplay ? juce::String (getenv ("DISPLAY")) : juce::String();
+    if (restoreWithoutDisplay)
+        unsetenv ("DISPLAY");
+
     int result = 0;
     {
         juce::ScopedJuceInitialiser_GUI gui;
         XServer x;
-        if (! x.isOpen())
+        if (! x.isOpen() && ! restoreWithoutDisplay)
         {
             std::fprintf (stderr, "editor-host: no X display (run under xvfb-run)\n");
             return 2;
@@ -1627,6 +1643,18 @@ int main (int argc, char** argv)
                 plugin->setStateInformation (state.getData(), (int) state.getSize());
             }
             say ("gave the plug-in the state " + stateFile.getFileName());
+        }
+        if (restoreWithoutDisplay)
+        {
+            // The framework's hosting answers this with a view it makes and drops, still
+            // without a display.
+            say (juce::String ("restored without a display; has an editor: ") + (plugin->hasEditor() ? "yes" : "no"));
+            setenv ("DISPLAY", laterDisplay.toRawUTF8(), 1);
+            if (! x.open())
+            {
+                std::fprintf (stderr, "editor-host: no X display (run under xvfb-run)\n");
+                return 2;
+            }
         }
         const auto prefix = optionValue (args, "--prefix");
 
@@ -1884,7 +1912,8 @@ int main (int argc, char** argv)
         if (args.containsOption ("--gone-notice-choose"))
             GoneNotice::choose (session, *plugin, x, juce::File (optionValue (args, "--save-state")));
         if (args.containsOption ("--gone-notice-open"))
-            GoneNotice::lookForNotice (session, *plugin, x, outFolder, prefix, juce::File (optionValue (args, "--save-state")));
+            GoneNotice::lookForNotice (session, *plugin, x, outFolder, prefix, juce::File (optionValue (args, "--save-state")),
+                                       restoreWithoutDisplay);
         if (args.containsOption ("--gone-notice-back"))
             GoneNotice::saveState (*plugin, juce::File (optionValue (args, "--save-state")));
 
