@@ -35,6 +35,8 @@ home="$(mktemp -d "${TMPDIR:-/tmp}/tindral-editor-soak.XXXXXX")"
 trap 'rm -rf "$home"' EXIT
 content="$home/.local/share/Quellmark/Tindral"
 mkdir -p "$content" "$home/.config/Quellmark/Tindral"
+# The sampler sounds name the factory samples, which come first.
+python3 scripts/make-factory-samples.py "$content" > /dev/null
 "$generator" "$content" > /dev/null
 printf '%s\n' "$content" > "$home/.config/Quellmark/Tindral/InstallLocation"
 shots="$build/soak-shots"

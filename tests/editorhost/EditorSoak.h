@@ -3,9 +3,9 @@
 // arrows, ARP, the dice, undo and CLEAR ALL. Every note-on and note-off the built plug-in sends
 // is logged with its sample time by the audio thread and checked on the message thread as it
 // comes, against what the plug-in's saved state says it plays:
-//   - every note it turned on is turned off within the longest a step's hit can last (one step
-//     at the tempo and time signature in force) plus one block, unless its key is held and
-//     passes through (outside the key range);
+//   - every note it turned on is turned off within the longest a step's hit can last at the
+//     tempo in force (a quarter-note step, the longest of any time signature) plus one block,
+//     unless its key is held and passes through (outside the key range);
 //   - while the keys are held (always, here), the transport runs (always) and the cycle has a
 //     filled step (in SHAPE HOLD, which repeats the step it is on: every step of the cycle), a
 //     note-on comes within one cycle's length (plus the hit that may delay a new pattern and two
@@ -53,6 +53,9 @@ struct Playing
     std::vector<int> shapes; // the cycle's steps
 
     double stepSamples (double rate, double bpm) const { return rate * 60.0 / (bpm * multiplier) * 4.0 / denominator; }
+    /** The longest step at this tempo, whatever the time signature (a quarter note): a change of
+        TIME reaches the engine before the state read that shows it. */
+    double longestStepSamples (double rate, double bpm) const { return rate * 60.0 / (bpm * multiplier); }
     double cycleSamples (double rate, double bpm) const { return stepSamples (rate, bpm) * bars * numerator; }
 
     /** With the keys held the engine is to play: the sequencer is on and some step of the cycle
@@ -207,8 +210,11 @@ public:
     {
         poll();
         note (juce::String (seconds (log.samplesDone.load()), 2) + " s " + what);
-        readsToWait = 2;
+        suspend();
     }
+
+    /** A change is about to be made: the rule of the note-on waits for two reads after it. */
+    void suspend() { readsToWait = 2; }
 
     /** Keeps a line for the reports beside the clicks. */
     void note (const juce::String& text)
@@ -235,7 +241,7 @@ public:
         ++reads;
         const auto step = playing.stepSamples (sampleRate, bpm), cycle = playing.cycleSamples (sampleRate, bpm);
         for (auto& [key, note] : sounding)
-            note.longestStep = juce::jmax (note.longestStep, step);
+            note.longestStep = juce::jmax (note.longestStep, playing.longestStepSamples (sampleRate, bpm));
         windowCycle = juce::jmax (windowCycle, cycle);
         windowStep = juce::jmax (windowStep, step);
         if (! playing.shouldPlay())
@@ -354,7 +360,7 @@ private:
             breach ("a note turned on twice", "note " + juce::String (e.note) + " was turned on again with no off since it came on",
                     { found->second.event, e });
         }
-        sounding[key] = { e.sample, playing.stepSamples (sampleRate, bpm), false, e };
+        sounding[key] = { e.sample, playing.longestStepSamples (sampleRate, bpm), false, e };
         lastNoteOn = e.sample;
         windowCycle = playing.cycleSamples (sampleRate, bpm);
         windowStep = playing.stepSamples (sampleRate, bpm);
@@ -492,6 +498,11 @@ void run (Session& session, juce::AudioPluginInstance& plugin, AudioThread& audi
     checker.verbose = verbose;
     std::mt19937 random (seed);
     const auto below = [&] (int n) { return (int) (random() % (juce::uint32) n); };
+    const auto click = [&] (juce::Point<float> design)
+    {
+        checker.suspend();
+        session.x.click (at (design));
+    };
 
     // Weighted: the pattern's length and the edits that empty and refill it most often.
     const std::pair<Action, int> weights[] { { Action::timeSig, 4 }, { Action::bars, 3 }, { Action::modeLeft, 2 }, { Action::modeRight, 2 },
@@ -524,7 +535,7 @@ void run (Session& session, juce::AudioPluginInstance& plugin, AudioThread& audi
             case Action::timeSig:
             case Action::bars:
             {
-                session.x.click (at (action == Action::timeSig ? controls.timeSig : controls.bars));
+                click (action == Action::timeSig ? controls.timeSig : controls.bars);
                 checker.wait (350);
                 if (picture)
                     session.shotWithMenus (outFolder, shotName);
@@ -532,25 +543,26 @@ void run (Session& session, juce::AudioPluginInstance& plugin, AudioThread& audi
                 for (int i = 0; i < downs; ++i)
                     session.x.key (XK_Down);
                 const bool escape = below (8) == 0;
+                checker.suspend();
                 session.x.key (escape ? XK_Escape : XK_Return);
                 detail = escape ? " (escaped)" : " (" + juce::String (downs) + " down)";
                 break;
             }
-            case Action::modeLeft:  session.x.click (at (controls.modeLeft)); break;
-            case Action::modeRight: session.x.click (at (controls.modeRight)); break;
-            case Action::arp:       session.x.click (at (controls.arp)); break;
-            case Action::dice:      session.x.click (at (controls.dice)); break;
-            case Action::undo:      session.x.click (at (controls.undo)); break;
-            case Action::clearAll:  session.x.click (at (controls.clearAll)); break;
+            case Action::modeLeft:  click (controls.modeLeft); break;
+            case Action::modeRight: click (controls.modeRight); break;
+            case Action::arp:       click (controls.arp); break;
+            case Action::dice:      click (controls.dice); break;
+            case Action::undo:      click (controls.undo); break;
+            case Action::clearAll:  click (controls.clearAll); break;
             case Action::clearStep:
             {
                 // The selected step's clear, then no step selected again (CLEAR ALL clears all).
                 const int step = below (3);
-                session.x.click (at (Controls::cell (step)));
+                click (Controls::cell (step));
                 checker.wait (250);
-                session.x.click (at (controls.clearAll));
+                click (controls.clearAll);
                 checker.wait (250);
-                session.x.click (at (Controls::background));
+                click (Controls::background);
                 detail = " (step " + juce::String (step + 1) + ")";
                 break;
             }
@@ -558,13 +570,13 @@ void run (Session& session, juce::AudioPluginInstance& plugin, AudioThread& audi
             {
                 // The cycle emptied, the mode moved there and back, the pattern brought back.
                 const bool rightFirst = below (2) == 0;
-                session.x.click (at (controls.clearAll));
+                click (controls.clearAll);
                 checker.wait (200 + below (800));
-                session.x.click (at (rightFirst ? controls.modeRight : controls.modeLeft));
+                click (rightFirst ? controls.modeRight : controls.modeLeft);
                 checker.wait (200 + below (800));
-                session.x.click (at (rightFirst ? controls.modeLeft : controls.modeRight));
+                click (rightFirst ? controls.modeLeft : controls.modeRight);
                 checker.wait (200 + below (800));
-                session.x.click (at (controls.undo));
+                click (controls.undo);
                 detail = rightFirst ? " (right, left)" : " (left, right)";
                 break;
             }
