@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # The editor soak: each built plug-in (the VST3 instrument, then the VST2 MIDI-effect edition)
 # in our editor host under a virtual display, with the factory content installed in a fresh home.
-# A chord is held on a running transport while TIME, BARS, MODE's arrows, ARP, the dice, undo
-# and CLEAR ALL are clicked at random (from the seed) with the X server's own pointer and keys,
+# A chord is held on a running transport while TIME, BARS, MODE's arrows, ARP, the dice, undo,
+# CLEAR ALL and single steps' CLEAR STEP are clicked at random (from the seed) with the X server's own pointer and keys,
 # and every note the plug-in sends is checked as it comes: each note it turned on ends within
 # the longest a hit can last (plus one block); while the cycle has a filled step a note-on comes
-# within one cycle; no note is turned on twice without an off between. A breach prints the seed,
-# the rule, the offending events and the clicks before them; the run then fails.
+# within one cycle; no note is turned on twice without an off between. Before the random clicks
+# come three aimed ones: TIME from 4/4 to 3/4 while the last step of a pattern whose first three
+# steps were cleared plays (ARP on). A breach prints the seed, the rule, the offending events and
+# the clicks before them; the run then fails.
 #
 #   bash scripts/editor-soak.sh [SECONDS [SEED]]
 #
@@ -56,7 +58,7 @@ for edition in $editions; do
     fi
     echo "editor-soak: $edition for $seconds s, seed $seed"
     xvfb-run -a -s "-screen 0 1920x1080x24" bash scripts/with-xsettings.sh \
-        "$host" --home "$home" --plugin "$plugin" --soak "$seconds" --seed "$seed" --out "$shots" "${named[@]}" \
+        "$host" --home "$home" --plugin "$plugin" --soak "$seconds" --seed "$seed" --soak-aimed 3 --out "$shots" "${named[@]}" \
         || status=1
 done
 exit $status

@@ -1990,7 +1990,8 @@ int main (int argc, char** argv)
             const auto seed = args.containsOption ("--seed") ? (juce::uint32) optionValue (args, "--seed").getLargeIntValue()
                                                              : (juce::uint32) juce::Time::currentTimeMillis();
             EditorSoak::run (session, *plugin, audio, soakLog, midiEffect, juce::jmax (1, optionValue (args, "--soak").getIntValue()),
-                             seed, outFolder, prefix, args.containsOption ("--verbose"));
+                             seed, outFolder, prefix, args.containsOption ("--verbose"),
+                             optionValue (args, "--soak-aimed").getIntValue());
         }
 
         if (args.containsOption ("--text-fields"))

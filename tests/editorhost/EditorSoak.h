@@ -14,7 +14,9 @@
 // A breach prints the seed, the rule, the offending events, the events before them and the
 // last clicks. Included by EditorHost.cpp after GoneNotice.h (its known-plug-in list).
 //
-//   --soak SECONDS [--seed N]   scripts/editor-soak.sh runs it in both editions under Xvfb
+//   --soak SECONDS [--seed N] [--soak-aimed N]   scripts/editor-soak.sh runs it in both editions
+//                                                 under Xvfb; --soak-aimed first makes N aimed TIME
+//                                                 changes during a hit (shortenDuringLastStep)
 #pragma once
 #include <deque>
 #include <map>
@@ -274,6 +276,10 @@ public:
     }
 
     int breaches() const { return numBreaches; }
+    /** Samples between the last two note-ons of different moments. */
+    juce::int64 lastNoteOnGap() const { return lastGap; }
+    juce::int64 lastNoteOnAt() const { return lastNoteOn; }
+    juce::int64 timeline() const { return log.samplesDone.load(); }
     bool verbose = false;
     int noteOns() const { return numNoteOns; }
     const Playing& current() const { return playing; }
@@ -344,7 +350,13 @@ private:
         if (! e.on)
         {
             ++numNoteOffs;
-            sounding.erase (key);
+            if (const auto found = sounding.find (key); found != sounding.end())
+            {
+                if (found->second.told)
+                    say ("soak: note " + juce::String (e.note) + ", told above, was turned off at " + juce::String (seconds (e.sample), 3)
+                         + " s, after " + juce::String (seconds (e.sample - found->second.since), 2) + " s");
+                sounding.erase (found);
+            }
             return;
         }
         ++numNoteOns;
@@ -361,6 +373,8 @@ private:
                     { found->second.event, e });
         }
         sounding[key] = { e.sample, playing.longestStepSamples (sampleRate, bpm), false, e };
+        if (e.sample != lastNoteOn)
+            lastGap = e.sample - lastNoteOn;
         lastNoteOn = e.sample;
         windowCycle = playing.cycleSamples (sampleRate, bpm);
         windowStep = playing.stepSamples (sampleRate, bpm);
@@ -440,7 +454,7 @@ private:
     std::map<int, Sounding> sounding;
     std::deque<Recent> recent;
     std::deque<juce::String> clicks;
-    juce::int64 lastNoteOn = 0, armedSince = -1, silenceTold = -1;
+    juce::int64 lastNoteOn = 0, lastGap = 0, armedSince = -1, silenceTold = -1;
     double windowCycle = 0.0, windowStep = 0.0;
     int readsToWait = 0, reads = 0, ticks = 0, numNoteOns = 0, numNoteOffs = 0, numBreaches = 0;
     std::array<int, 3> byRule {};
@@ -483,8 +497,76 @@ void prepareHome()
     GoneNotice::writeList ({ other });
 }
 
+/** A case aimed at: the default pattern in 4/4 with its first three steps cleared (each
+    selected and cleared by CLEAR STEP), ARP on, and TIME set to 3/4 while the last step's hits
+    (four to a step, an eighth of a second apart at 120 bpm) sound, found from the gap between
+    the last two note-ons: no filled step is left in the shorter cycle. The checker watches what
+    follows, then undo gives 4/4 back. */
+void shortenDuringLastStep (Session& session, Checker& checker, const Controls& controls, int attempts)
+{
+    const auto at = [&] (juce::Point<float> design) { return session.screenPoint (design.x, design.y); };
+    const auto initial = checker.current();
+    if (initial.timeSignature != "4/4" || initial.shapes != std::vector<int> { 1, 2, 3, 4 })
+    {
+        say ("soak: the aimed TIME change needs the default pattern: " + initial.describe());
+        return;
+    }
+    for (int step = 0; step < 3; ++step)
+    {
+        checker.clicking ("step " + juce::String (step + 1) + " cleared (for the aimed TIME change)");
+        session.x.click (at (Controls::cell (step)));
+        checker.wait (250);
+        session.x.click (at (controls.clearAll));
+        checker.wait (250);
+        session.x.click (at (Controls::background));
+        checker.wait (250);
+    }
+    checker.readState();
+    if (checker.current().shapes != std::vector<int> { 0, 0, 0, 4 })
+    {
+        say ("soak: the aimed TIME change found the first steps not cleared: " + checker.current().describe());
+        return;
+    }
+    if (! initial.arp)
+    {
+        checker.clicking ("ARP (for the aimed TIME change)");
+        session.x.click (at (controls.arp));
+        checker.wait (500);
+        checker.readState();
+    }
+    const juce::int64 lastStepGap = 48000 * 60 / 120 / 4; // a quarter note's four hits
+    for (int attempt = 0; attempt < attempts; ++attempt)
+    {
+        checker.clicking ("TIME to 3/4 during the last step (aimed)");
+        session.x.click (at (controls.timeSig));
+        checker.wait (350);
+        session.x.key (XK_Down); // from 4/4, the current item, to 3/4
+        bool inLastStep = false;
+        for (const auto end = juce::Time::getMillisecondCounter() + 4000u; ! inLastStep && juce::Time::getMillisecondCounter() < end;)
+        {
+            checker.wait (2);
+            // A hit of the last step began a moment ago (its gate is half its 6000 samples).
+            inLastStep = std::abs (checker.lastNoteOnGap() - lastStepGap) < 64
+                         && checker.timeline() - checker.lastNoteOnAt() < lastStepGap / 4;
+        }
+        checker.suspend();
+        const auto pressed = checker.timeline(), sinceNoteOn = pressed - checker.lastNoteOnAt();
+        session.x.key (XK_Return);
+        checker.wait (300);
+        checker.readState();
+        checker.note (juce::String ("  aimed TIME ") + (inLastStep ? "in" : "not found in") + " the last step (Return at "
+                      + juce::String ((double) pressed / 48000.0, 3) + " s, " + juce::String (sinceNoteOn) + " samples after a note-on): "
+                      + checker.current().describe());
+        checker.wait (5000);
+        checker.clicking ("undo (the aimed TIME change)");
+        session.x.click (at (controls.undo));
+        checker.wait (1500);
+        checker.readState();
+    }
+}
+
 void run (Session& session, juce::AudioPluginInstance& plugin, AudioThread& audio, MidiLog& log, bool midiEffect, int seconds,
-          juce::uint32 seed, const juce::File& outFolder, const juce::String& prefix, bool verbose)
+          juce::uint32 seed, const juce::File& outFolder, const juce::String& prefix, bool verbose, int aimedAttempts)
 {
     say ("soak: seed " + juce::String (seed) + ", " + juce::String (seconds) + " s, " + plugin.getName());
     setPreference ("theme", 1);
@@ -496,6 +578,8 @@ void run (Session& session, juce::AudioPluginInstance& plugin, AudioThread& audi
     const auto at = [&] (juce::Point<float> design) { return session.screenPoint (design.x, design.y); };
     Checker checker (plugin, log, seed, 48000.0, 512, 120.0);
     checker.verbose = verbose;
+    if (aimedAttempts > 0)
+        shortenDuringLastStep (session, checker, controls, aimedAttempts);
     std::mt19937 random (seed);
     const auto below = [&] (int n) { return (int) (random() % (juce::uint32) n); };
     const auto click = [&] (juce::Point<float> design)
