@@ -182,7 +182,7 @@ Playing readPlaying (juce::AudioPluginInstance& plugin)
 }
 
 //==============================================================================
-/** Checks the logged notes against the three rules as they come (a timer on the message thread). */
+/** Checks the logged notes against the three rules as they come, on the message thread (wait). */
 class Checker
 {
 public:
