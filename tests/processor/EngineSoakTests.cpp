@@ -10,7 +10,7 @@
 #include "support/NoteWatch.h"
 #include <gtest/gtest.h>
 #include <deque>
-#include <set>
+#include <map>
 #include <random>
 #include <sstream>
 
@@ -165,15 +165,46 @@ namespace
             return true;
         }
 
-        /** Keys that drive the pattern, as the engine sorts them: by the range when they
-            were pressed, and afresh whenever held keys start over (a mode change, the
-            bypass ending, the pattern playing again after an empty cycle). */
+        /** How a held key stands with the engine, as far as the test can be sure: driving
+            the pattern, passed on as it came while the pattern could not play, or not known
+            (the engine may still have played what came before when the key was sorted). */
+        enum class Key { driving, raw, unknown };
+
+        /** Whether the engine may still be on the pattern from before the last change of
+            whether the cycle has a filled step. */
+        bool emptinessSettled() const { return (double) (position - emptinessChangedAt) > 1.5 * lastQuarter; }
+
+        Key sortedNow (int note)
+        {
+            if (! emptinessSettled())
+                return Key::unknown;
+            if (parameters().sequencerBypass->get() || ! cycleFilled())
+                return Key::raw;
+            return inRangeNow (note) ? Key::driving : Key::unknown;
+        }
+
+        /** Every held key starts over (a mode change, the bypass ending). */
         void sortKeysAfresh()
         {
-            drivingKeys.clear();
-            for (int note : keysDown)
-                if (inRangeNow (note))
-                    drivingKeys.insert (note);
+            for (auto& [note, key] : keyStates)
+                key = sortedNow (note);
+        }
+
+        /** The pattern can play again after an empty cycle: the engine starts the held keys
+            over when some went out as they came; when that is not sure, only what holds
+            either way counts. */
+        void keysAfterRefill()
+        {
+            bool anyRaw = false, anyUnknown = false;
+            for (const auto& [note, key] : keyStates)
+            {
+                anyRaw = anyRaw || key == Key::raw;
+                anyUnknown = anyUnknown || key == Key::unknown;
+            }
+            if (anyRaw && ! anyUnknown)
+                return sortKeysAfresh();
+            for (auto& [note, key] : keyStates)
+                key = key == Key::driving && sortedNow (note) == Key::driving ? Key::driving : Key::unknown;
         }
 
         bool cycleFilled()
@@ -196,9 +227,13 @@ namespace
             auto done = change();
             if (const auto range = rangeNow(); ! (range == ranges.back().second))
                 ranges.push_back ({ position, range });
-            if (parameters().mode->getIndex() != modeBefore || (bypassBefore && ! parameters().sequencerBypass->get())
-                || (! filledBefore && cycleFilled()))
+            const bool filledAfter = cycleFilled();
+            if (filledAfter != filledBefore)
+                emptinessChangedAt = position;
+            if (parameters().mode->getIndex() != modeBefore || (bypassBefore && ! parameters().sequencerBypass->get()))
                 sortKeysAfresh();
+            else if (! filledBefore && filledAfter)
+                keysAfterRefill();
             return done;
         }
 
@@ -324,15 +359,14 @@ namespace
                 do note = pick (36, 84);
                 while (std::find (keysDown.begin(), keysDown.end(), note) != keysDown.end());
                 keysDown.push_back (note);
-                if (inRangeNow (note))
-                    drivingKeys.insert (note);
+                keyStates[note] = sortedNow (note);
                 nextInput.push_back (juce::MidiMessage::noteOn (1, note, (juce::uint8) passedVelocity));
                 return "key " + std::to_string (note) + " down";
             }
             const auto index = (size_t) pick (0, (int) keysDown.size() - 1);
             const int note = keysDown[index];
             keysDown.erase (keysDown.begin() + (std::ptrdiff_t) index);
-            drivingKeys.erase (note);
+            keyStates.erase (note);
             nextInput.push_back (juce::MidiMessage::noteOff (1, note));
             return "key " + std::to_string (note) + " up";
         }
@@ -377,16 +411,18 @@ namespace
             for (int i = 0; i < cycle; ++i)
                 filled = filled || p.steps[(size_t) i].shapeValue > 0;
 
-            const bool driving = ! drivingKeys.empty();
+            bool driving = false;
+            for (const auto& [note, key] : keyStates)
+                driving = driving || key == Key::driving;
 
-            // The engine may still play what came before for up to one step, and a hit begun
-            // at a slower tempo ends as it was timed then: a slower tempo and a longer cycle
-            // count for a while after they changed (twice their step).
+            // The engine may still play what came before for up to one step, and what was
+            // timed at a slower tempo (a hit's end, the next step's first hit) comes as it
+            // was timed then: a slower tempo and a longer cycle count for a cycle after.
             const double quarter = quarterNow();
             if (quarter >= lastQuarter || (double) position > slowUntil)
             {
+                slowUntil = (double) position + (std::max (cycle, lastCycle) + 2) * std::max (quarter, lastQuarter);
                 lastQuarter = quarter;
-                slowUntil = (double) position + 2.0 * quarter;
             }
             if (cycle >= lastCycle || (double) position > longUntil)
             {
@@ -439,7 +475,8 @@ namespace
         HostingSupport::TestPlayHead playHead;
         std::mt19937_64 random;
         std::vector<int> keysDown;
-        std::set<int> drivingKeys;
+        std::map<int, Key> keyStates;
+        juce::int64 emptinessChangedAt = 0;
         std::vector<std::pair<juce::int64, Range>> ranges { { 0, Range {} } };
         std::vector<juce::MidiMessage> nextInput;
         std::vector<juce::MemoryBlock> states;
