@@ -76,8 +76,11 @@ forcedinline bool StepEngine::runBranch (Branch branch, juce::MidiBuffer& midi, 
                 handleNoteOffsOnly (midi);
                 return false;
             }
+            // A step emptied while no hit of it sounds gives way to the next filled one.
             if (step == -1)
                 setCurrentStep (first);
+            else if (! hitSounds() && shapeOf (stepAt (step)) == 0)
+                setCurrentStep (juce::jmax (first, nextNonEmptyStepAfter (step)));
             engineActive = true;
             loadStep (step, false);
             break;

@@ -82,7 +82,7 @@ private:
     void adoptNewPattern (double from) noexcept;
     /** After a pattern was taken during a run and its steps loaded: the next hit is timed
         from the pattern now in play, not from the one it replaced. */
-    void rescheduleAfterAdoption() noexcept;
+    bool rescheduleAfterAdoption() noexcept;
     /** A started hit has not ended yet, or the step still has hits to play. */
     bool hitSounds() const noexcept { return currentHit != -1 || offPending; }
     void takeStepFromOutside() noexcept;

@@ -168,8 +168,9 @@ void StepEngine::steppingStart() noexcept
             adoptNewPattern (-std::numeric_limits<double>::infinity());
         loadStep (step, false);
         findNextStep();
-        if (scheduleStale)
-            rescheduleAfterAdoption();
+        // A pattern taken here times the next start afresh: it comes as its own event.
+        if (scheduleStale && rescheduleAfterAdoption())
+            return;
 
         if (currentShape == 0)
         {
@@ -263,11 +264,11 @@ void StepEngine::advanceStep (bool early) noexcept
         rescheduleAfterAdoption();
 }
 
-void StepEngine::rescheduleAfterAdoption() noexcept
+bool StepEngine::rescheduleAfterAdoption() noexcept
 {
     scheduleStale = false;
     if (! (stepEnd > 0.0) || currentHit != -1 || offPending || getMode() == shapeHoldMode || firstNonEmptyStep() < 0)
-        return;
+        return false;
 
     stepAdvancePending = false;
     if (currentShape != 0 && staleSlotStart + delaySamples >= staleFrom)
@@ -287,6 +288,7 @@ void StepEngine::rescheduleAfterAdoption() noexcept
         gateSamples = nextStepSettings->getGate (0) * nextSamplesPerHit / 100.0;
     }
     nextHitOff = nextHitOn + gateSamples;
+    return true;
 }
 
 //==============================================================================

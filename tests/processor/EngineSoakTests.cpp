@@ -429,8 +429,10 @@ namespace
                 lastCycle = cycle;
                 longUntil = (double) position + 2.0 * lastQuarter * cycle;
             }
-            const double slowest = std::max (quarter, lastQuarter);
-            const int longestCycle = std::max (cycle, lastCycle);
+            // SHAPE HOLD takes no new pattern while its keys are held: the step length the
+            // engine plays with counts too.
+            const double slowest = std::max ({ quarter, lastQuarter, processor.engine.getSamplesPerStep() });
+            const int longestCycle = std::max ({ cycle, lastCycle, processor.engine.getCycleLength() });
 
             NoteWatch::Situation now;
             const double delayRoom = slowest * StepSettings::maxDelay / 960.0;
