@@ -458,16 +458,6 @@ namespace
             const auto now = situation();
             processor.processBlock (buffer, midi);
 
-            static const int traced = (int) environmentNumber ("SOAK_TRACE_NOTE", -1);
-            static const juce::int64 tracedFrom = environmentNumber ("SOAK_TRACE_FROM", 0);
-            if (traced >= 0 && position >= tracedFrom)
-            {
-                std::printf ("block %lld+%d step %d hit %d sps %.1f\n", (long long) position, length, processor.model.currentStep.load(),
-                             processor.engine.getCurrentHit(), processor.engine.getSamplesPerStep());
-                for (const auto meta : midi)
-                    if (meta.getMessage().isNoteOnOrOff() && (meta.getMessage().getNoteNumber() == traced || meta.getMessage().isNoteOn() || position == tracedFrom))
-                        std::printf ("  %lld %s\n", (long long) (position + meta.samplePosition), meta.getMessage().getDescription().toRawUTF8());
-            }
             auto failure = watcher.block (midi, position, length, now);
             position += length;
             return failure;
