@@ -172,7 +172,13 @@ void StepEngine::playBlock (juce::MidiBuffer& midi, int numSamples, juce::AudioP
     if (keysMustRestart (branch, mode, bypassed))
         restartHeldKeys (midi, mode);
     else if (! isEmptyMidi (midi))
+    {
         noteKeysDown (midi);
+        // Keys let go while no branch reads them (bypass, no tempo) leave the pass-through
+        // list too: an entry left behind would spare that note from every later sweep.
+        if (branch == Branch::none)
+            forgetReleasedPassThroughKeys (midi);
+    }
 
     // The preview's own note-on and note-off are read by the preview branch only; they
     // never reach the host or another branch.
@@ -608,6 +614,16 @@ void StepEngine::noteKeysDown (const juce::MidiBuffer& midi) noexcept
                     break;
                 }
         }
+    }
+}
+
+void StepEngine::forgetReleasedPassThroughKeys (const juce::MidiBuffer& midi) noexcept
+{
+    for (const auto meta : midi)
+    {
+        const auto* d = meta.data;
+        if (meta.numBytes >= 3 && ((d[0] & 0xf0) == 0x80 || ((d[0] & 0xf0) == 0x90 && d[2] == 0)))
+            model.passThroughNotes.removeFirst (d[1]);
     }
 }
 

@@ -110,6 +110,7 @@ private:
     void releaseHeldNotesAndReset() noexcept;
     void resetRunToStepZero() noexcept;
     void noteKeysDown (const juce::MidiBuffer& midi) noexcept;
+    void forgetReleasedPassThroughKeys (const juce::MidiBuffer& midi) noexcept;
     bool keysMustRestart (Branch branch, int mode, bool bypassed) noexcept;
     bool hasKeyDownDrivingNothing() const noexcept;
     void restartHeldKeys (juce::MidiBuffer& midi, int mode) noexcept;

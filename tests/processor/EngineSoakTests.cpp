@@ -418,21 +418,27 @@ namespace
             // The engine may still play what came before for up to one step, and what was
             // timed at a slower tempo (a hit's end, the next step's first hit) comes as it
             // was timed then: a slower tempo and a longer cycle count for a cycle after.
-            const double quarter = quarterNow();
-            if (quarter >= lastQuarter || (double) position > slowUntil)
-            {
-                slowUntil = (double) position + (std::max (cycle, lastCycle) + 2) * std::max (quarter, lastQuarter);
-                lastQuarter = quarter;
-            }
-            if (cycle >= lastCycle || (double) position > longUntil)
-            {
-                lastCycle = cycle;
-                longUntil = (double) position + 2.0 * lastQuarter * cycle;
-            }
             // SHAPE HOLD takes no new pattern while its keys are held: the step length the
             // engine plays with counts too.
-            const double slowest = std::max ({ quarter, lastQuarter, processor.engine.getSamplesPerStep() });
-            const int longestCycle = std::max ({ cycle, lastCycle, processor.engine.getCycleLength() });
+            const double quarter = std::max (quarterNow(), processor.engine.getSamplesPerStep());
+            const int engineCycle = std::max (cycle, processor.engine.getCycleLength());
+            if (history.empty() || history.back().quarter != quarter || history.back().cycle != engineCycle)
+                history.push_back ({ position, quarter, engineCycle });
+            double slowest = quarter;
+            int longestCycle = engineCycle;
+            for (size_t i = history.size(); i-- > 0;)
+            {
+                // What was in force until the next entry counts for its own cycle (and two steps) after.
+                const auto ended = i + 1 < history.size() ? history[i + 1].from : position;
+                if ((double) (position - ended) > (history[i].cycle + 2) * history[i].quarter)
+                {
+                    history.erase (history.begin(), history.begin() + (std::ptrdiff_t) i + 1);
+                    break;
+                }
+                slowest = std::max (slowest, history[i].quarter);
+                longestCycle = std::max (longestCycle, history[i].cycle);
+            }
+            lastQuarter = slowest;
 
             NoteWatch::Situation now;
             const double delayRoom = slowest * StepSettings::maxDelay / 960.0;
@@ -474,8 +480,15 @@ namespace
         std::vector<juce::MemoryBlock> states;
         NoteWatch::Watcher watcher;
         std::deque<std::string> log;
-        double lastQuarter = 0.0, slowUntil = 0.0, longUntil = 0.0;
-        int lastCycle = 0;
+        /** The slowest quarter note and longest cycle that may still be in force. */
+        double lastQuarter = 0.0;
+        struct InForce
+        {
+            juce::int64 from;
+            double quarter;
+            int cycle;
+        };
+        std::deque<InForce> history;
     };
 }
 
