@@ -419,6 +419,7 @@ void StepEngine::forgetRunTiming() noexcept
 {
     blockStart = nextHitOn = nextHitOff = stepEnd = 0.0;
     lastSteppingEvent = -std::numeric_limits<double>::infinity();
+    scheduleStale = false;
     currentHit = -1;
     stepAdvancePending = startRunPending = false;
     offPending = stepAdvancedEarly = timelineMoved = false;
@@ -582,6 +583,7 @@ void StepEngine::resetRunToStepZero() noexcept
 {
     blockStart = nextHitOn = nextHitOff = stepEnd = 0.0;
     lastSteppingEvent = -std::numeric_limits<double>::infinity();
+    scheduleStale = false;
     currentHit = -1;
     stepAdvancePending = false;
     offPending = stepAdvancedEarly = timelineMoved = false;

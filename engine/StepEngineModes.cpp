@@ -177,6 +177,7 @@ void StepEngine::startRun (Branch branch, int pos) noexcept
     startRunPending = false;
     blockStart = -(double) pos;
     lastSteppingEvent = -std::numeric_limits<double>::infinity();
+    scheduleStale = false;
     timelineMoved = false;
     offPending = false;
 
