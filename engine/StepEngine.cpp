@@ -17,6 +17,7 @@ StepEngine::StepEngine (ProcessorModel& modelToUse)
       channel (modelToUse.channel)
 {
     playingState = channel.readerSlot;
+    takeTimeSignatureOf (*playingState);
     refreshCycle();
     currentStepSettings = nextStepSettings = &stepAt (0);
     currentShape = shapeOf (*currentStepSettings);
@@ -63,6 +64,8 @@ forcedinline bool StepEngine::runBranch (Branch branch, juce::MidiBuffer& midi, 
                 loadStep (step, false);
                 findNextStep();
             }
+            if (scheduleStale)
+                rescheduleAfterAdoption();
             break;
 
         case Branch::shapeHold:
@@ -73,8 +76,11 @@ forcedinline bool StepEngine::runBranch (Branch branch, juce::MidiBuffer& midi, 
                 handleNoteOffsOnly (midi);
                 return false;
             }
+            // A step emptied while no hit of it sounds gives way to the next filled one.
             if (step == -1)
                 setCurrentStep (first);
+            else if (! hitSounds() && shapeOf (stepAt (step)) == 0)
+                setCurrentStep (juce::jmax (first, nextNonEmptyStepAfter (step)));
             engineActive = true;
             loadStep (step, false);
             break;
@@ -115,11 +121,11 @@ void StepEngine::playBlock (juce::MidiBuffer& midi, int numSamples, juce::AudioP
     sampleRateInUse = model.sampleRate.load();
     samplesPerMinute = sampleRateInUse * 60.0;
 
-    if (currentHit == -1 && channel.hasNewState())
-        adoptNewPattern();
+    if (! hitSounds() && channel.hasNewState())
+        adoptNewPattern (blockStart);
 
     refreshCycle();
-    step = model.currentStep.load (std::memory_order_relaxed);
+    takeStepFromOutside();
     if (step >= cycleLength || step < -1)
         setCurrentStep (0);
 
@@ -166,14 +172,22 @@ void StepEngine::playBlock (juce::MidiBuffer& midi, int numSamples, juce::AudioP
     if (keysMustRestart (branch, mode, bypassed))
         restartHeldKeys (midi, mode);
     else if (! isEmptyMidi (midi))
+    {
         noteKeysDown (midi);
+        // Keys let go while no branch reads them (bypass, no tempo) leave the pass-through
+        // list too: an entry left behind would spare that note from every later sweep.
+        if (branch == Branch::none)
+            forgetReleasedPassThroughKeys (midi);
+    }
 
     // The preview's own note-on and note-off are read by the preview branch only; they
     // never reach the host or another branch.
     if (branch != Branch::preview && ! isEmptyMidi (model.pendingMidi))
         model.pendingMidi.clear();
 
-    if (branch != Branch::none && ! runBranch (branch, midi, numSamples))
+    const bool played = branch != Branch::none && runBranch (branch, midi, numSamples);
+    patternPlayedLastBlock = played && branch != Branch::preview;
+    if (branch != Branch::none && ! played)
     {
         // An empty cycle: the block's MIDI goes on as it came (plus any transport note-offs).
         if (! engineOutput.isEmpty())
@@ -184,14 +198,53 @@ void StepEngine::playBlock (juce::MidiBuffer& midi, int numSamples, juce::AudioP
     finishBlock (midi, numSamples);
 }
 
-//==============================================================================
-void StepEngine::adoptNewPattern() noexcept
+void StepEngine::takeStepFromOutside() noexcept
 {
+    // The editor sets the step (to none) when it clears steps; like a new pattern, that is
+    // taken only while no hit sounds, and the next hit is timed from it.
+    const int requested = model.currentStep.load (std::memory_order_relaxed);
+    if (requested == step)
+        return;
+
+    if (hitSounds())
+    {
+        setCurrentStep (step);
+        return;
+    }
+
+    step = requested;
+    if (stepEnd > 0.0)
+    {
+        scheduleStale = true;
+        staleSlotStart = stepAdvancedEarly ? stepEnd : stepEnd - samplesPerStep;
+        staleFrom = blockStart;
+    }
+}
+
+//==============================================================================
+void StepEngine::adoptNewPattern (double from) noexcept
+{
+    // The step now current keeps its place on the run's timeline; what it and the steps
+    // after it play is timed afresh once they are loaded from the new pattern.
+    if (stepEnd > 0.0)
+    {
+        scheduleStale = true;
+        staleSlotStart = stepAdvancedEarly ? stepEnd : stepEnd - samplesPerStep;
+        staleFrom = from;
+    }
+
+    // The pattern comes with its bars and time signature as one: the cycle and the step
+    // length change here only, between hits, never under one that sounds.
     playingState = channel.acquireLatest();
     ++patternGeneration;
+    takeTimeSignatureOf (*playingState);
     model.applyTimeSignatureOf (*playingState);
     refreshCycle();
     updateLoadStamp();
+
+    // A step past a shortened cycle goes on from the cycle's first step.
+    if (step >= cycleLength)
+        setCurrentStep (0);
 
     currentStepSettings = loadedStepIndex == -2 ? &playingState->previewStep : &stepAt (loadedStepIndex);
     nextStepSettings = &stepAt (juce::jmax (0, nextStepIndex));
@@ -226,7 +279,7 @@ forcedinline void StepEngine::updateTempoAndTransport (juce::AudioPlayHead* play
     const int multiplierIndex = parameters.tempoMultiplier->getIndex();
     tempoMultiplier = multiplierIndex == 0 ? 0.5f : multiplierIndex == 2 ? 2.0f : 1.0f;
 
-    const int denominator = juce::jmax (1, model.timeSigDenominator.load (std::memory_order_relaxed));
+    const int denominator = juce::jmax (1, playingDenominator);
     auto computeStepLength = [&] (double tempo)
     {
         model.currentTempo.store (tempo, std::memory_order_relaxed);
@@ -365,6 +418,8 @@ void StepEngine::runStopCountdown (int mode) noexcept
 void StepEngine::forgetRunTiming() noexcept
 {
     blockStart = nextHitOn = nextHitOff = stepEnd = 0.0;
+    lastSteppingEvent = -std::numeric_limits<double>::infinity();
+    scheduleStale = false;
     currentHit = -1;
     stepAdvancePending = startRunPending = false;
     offPending = stepAdvancedEarly = timelineMoved = false;
@@ -444,7 +499,10 @@ void StepEngine::passThroughWithEngineEvents (juce::MidiBuffer& midi) noexcept
 
     while (input != inputEnd || ownIt != ownEnd)
     {
-        if (ownIt == ownEnd || (input != inputEnd && (*input).samplePosition <= (*ownIt).samplePosition))
+        // On the same sample the engine's own events go first: they end what sounded before
+        // (a sweep, the transport's note-offs), so a key passed on at that sample is not
+        // ended as soon as it began.
+        if (ownIt == ownEnd || (input != inputEnd && (*input).samplePosition < juce::jlimit (0, blockLength - 1, (*ownIt).samplePosition)))
         {
             const auto meta = *input;
             mergeScratch.add (meta.data, meta.numBytes, meta.samplePosition);
@@ -524,6 +582,8 @@ void StepEngine::balanceNoteOns (juce::MidiBuffer& midi) noexcept
 void StepEngine::resetRunToStepZero() noexcept
 {
     blockStart = nextHitOn = nextHitOff = stepEnd = 0.0;
+    lastSteppingEvent = -std::numeric_limits<double>::infinity();
+    scheduleStale = false;
     currentHit = -1;
     stepAdvancePending = false;
     offPending = stepAdvancedEarly = timelineMoved = false;
@@ -559,6 +619,16 @@ void StepEngine::noteKeysDown (const juce::MidiBuffer& midi) noexcept
     }
 }
 
+void StepEngine::forgetReleasedPassThroughKeys (const juce::MidiBuffer& midi) noexcept
+{
+    for (const auto meta : midi)
+    {
+        const auto* d = meta.data;
+        if (meta.numBytes >= 3 && ((d[0] & 0xf0) == 0x80 || ((d[0] & 0xf0) == 0x90 && d[2] == 0)))
+            model.passThroughNotes.removeFirst (d[1]);
+    }
+}
+
 bool StepEngine::keysMustRestart (Branch branch, int mode, bool bypassed) noexcept
 {
     const bool modeChanged = lastMode != -1 && mode != lastMode;
@@ -567,7 +637,23 @@ bool StepEngine::keysMustRestart (Branch branch, int mode, bool bypassed) noexce
     lastBypassed = bypassed;
 
     const bool playBranch = branch == Branch::perform || branch == Branch::daw || branch == Branch::shapeHold;
-    return playBranch && (modeChanged || bypassEnded) && ! (keysDown.isEmpty() && model.heldNotes.isEmpty());
+    if (! playBranch)
+        return false;
+    if ((modeChanged || bypassEnded) && ! (keysDown.isEmpty() && model.heldNotes.isEmpty()))
+        return true;
+
+    // The pattern plays again after blocks in which it could not (an empty cycle): keys
+    // pressed meanwhile went out as they came and drive nothing yet, so all keys down
+    // start afresh, as after a mode change.
+    return ! patternPlayedLastBlock && firstNonEmptyStep() >= 0 && hasKeyDownDrivingNothing();
+}
+
+bool StepEngine::hasKeyDownDrivingNothing() const noexcept
+{
+    for (const auto& key : keysDown)
+        if (model.heldNotes.indexOfKey (key.note, key.channel) < 0 && ! model.passThroughNotes.contains (key.note))
+            return true;
+    return false;
 }
 
 void StepEngine::restartHeldKeys (juce::MidiBuffer& midi, int mode) noexcept

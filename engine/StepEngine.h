@@ -77,7 +77,15 @@ private:
 
     // Block set-up, tempo and transport (StepEngine.cpp).
     void playBlock (juce::MidiBuffer& midi, int numSamples, juce::AudioPlayHead* playHead);
-    void adoptNewPattern() noexcept;
+    /** Takes the newest published pattern. `from`: during a run, a step whose first hit
+        was due before this time has passed (its hits are not played late). */
+    void adoptNewPattern (double from) noexcept;
+    /** After a pattern was taken during a run and its steps loaded: the next hit is timed
+        from the pattern now in play, not from the one it replaced. */
+    bool rescheduleAfterAdoption() noexcept;
+    /** A started hit has not ended yet, or the step still has hits to play. */
+    bool hitSounds() const noexcept { return currentHit != -1 || offPending; }
+    void takeStepFromOutside() noexcept;
     void handlePreviewRequest() noexcept
     {
         // Nothing asked and nothing to stop: the common block.
@@ -102,20 +110,36 @@ private:
     void releaseHeldNotesAndReset() noexcept;
     void resetRunToStepZero() noexcept;
     void noteKeysDown (const juce::MidiBuffer& midi) noexcept;
+    void forgetReleasedPassThroughKeys (const juce::MidiBuffer& midi) noexcept;
     bool keysMustRestart (Branch branch, int mode, bool bypassed) noexcept;
+    bool hasKeyDownDrivingNothing() const noexcept;
     void restartHeldKeys (juce::MidiBuffer& midi, int mode) noexcept;
     void setMode (int mode) noexcept;
     int getMode() const noexcept { return parameters.mode->getIndex(); }
     bool isBypassed() const noexcept { return parameters.sequencerBypass->get(); }
 
     // Pattern access.
+    /** The time signature the pattern in play carries, taken with it (a pattern whose index
+        names no signature plays in the one in use when it was taken). */
+    void takeTimeSignatureOf (const SequenceState& pattern) noexcept
+    {
+        if (juce::isPositiveAndBelow (pattern.timeSigIdx, SequenceState::numTimeSignatures))
+        {
+            playingNumerator = SequenceState::timeSignatures[pattern.timeSigIdx].numerator;
+            playingDenominator = SequenceState::timeSignatures[pattern.timeSigIdx].denominator;
+        }
+        else
+        {
+            playingNumerator = juce::jmax (1, model.timeSigNumerator.load (std::memory_order_relaxed));
+            playingDenominator = juce::jmax (1, model.timeSigDenominator.load (std::memory_order_relaxed));
+        }
+    }
     void refreshCycle() noexcept
     {
-        // The editor keeps bars x numerator within sixteen, but a time-signature change can
-        // publish before the bars come down: the cycle never reaches past the last step.
-        const int numerator = juce::jmax (1, model.timeSigNumerator.load (std::memory_order_relaxed));
+        // Bars and numerator both come from the pattern in play, so the cycle changes only
+        // when a pattern is taken; it never reaches past the last step.
         const int bars = juce::jlimit (0, 3, playingState->noOfBarsIdx) + 1;
-        cycleLength = juce::jmin (bars * numerator, SequenceState::numSteps);
+        cycleLength = juce::jmin (bars * juce::jmax (1, playingNumerator), SequenceState::numSteps);
     }
     const StepSettings& stepAt (int index) const noexcept
     {
@@ -172,7 +196,8 @@ private:
     double swingAdvance (double start, int hit, int shape) const noexcept;
     void gateOfUpcomingHit() noexcept;
     void hitNoteOns (int hit) noexcept;
-    void hitNoteOff (int hit) noexcept;
+    /** Ends hit `hit`; with `tieCarries` off (the step's end) a tie forward does not keep it on. */
+    void hitNoteOff (int hit, bool tieCarries = true) noexcept;
     void emitForNote (const HeldNote& note, float velocity) noexcept;
     void sweepNoteOffs (bool spareNotesPassingThrough) noexcept { sweepNoteOffs (model.heldNotes, spareNotesPassingThrough); }
     void sweepNoteOffs (const HeldNoteList& notes, bool spareNotesPassingThrough) noexcept;
@@ -214,6 +239,7 @@ private:
     int noteOffRoomNeeded() const noexcept;
     void captureStart() noexcept;
     int offsetOf (double time) const noexcept;
+    int steppingOffsetOf (double time) noexcept;
 
     ProcessorModel& model;
     Parameters& parameters;
@@ -231,6 +257,7 @@ private:
     bool engineActive = false;
     bool cycleHasSteps = false;
     int cycleLength = 0;
+    int playingNumerator = 4, playingDenominator = 4;   // of the pattern in play
     int eventOffset = 0;
     int arpIndex = 0;
     double samplesPerMinute = 0.0;
@@ -266,6 +293,7 @@ private:
     std::array<std::uint64_t, 16 * 128 / 64> outputKeys {};
     int lastMode = -1;
     bool lastBypassed = false;
+    bool patternPlayedLastBlock = false;    // a play branch ran on a cycle with a filled step
     int pitchWheelChannel = 1;
 
     // Steps.
@@ -282,6 +310,7 @@ private:
     bool stepAdvancedEarly = false;     // the step moved on before its slot ended
     bool offPending = false;            // a started hit still waits for its end
     double blockStart = 0.0;            // timeline position of the block's first sample
+    double lastSteppingEvent = -std::numeric_limits<double>::infinity(); // of the run, in the stepping form
     double samplesPerHit = 0.0;
     double nextHitOn = 0.0;
     double nextHitOff = 0.0;
@@ -318,6 +347,9 @@ private:
     int firstNonEmptyCache = -1;
     int firstNonEmptyGeneration = -1, firstNonEmptyLength = -1;
     bool timingHalted = false;          // the cycle became empty in the middle of a block
+    bool scheduleStale = false;         // a pattern was taken during a run: its next hit is to be timed
+    double staleSlotStart = 0.0;        // where the current step's slot began then
+    double staleFrom = 0.0;
 
     JUCE_DECLARE_NON_COPYABLE (StepEngine)
 };

@@ -176,6 +176,8 @@ void StepEngine::startRun (Branch branch, int pos) noexcept
     // The run's timeline starts at the note itself.
     startRunPending = false;
     blockStart = -(double) pos;
+    lastSteppingEvent = -std::numeric_limits<double>::infinity();
+    scheduleStale = false;
     timelineMoved = false;
     offPending = false;
 

@@ -23,6 +23,14 @@ int StepEngine::offsetOf (double time) const noexcept
     return offset >= (double) (blockLength - 1) ? blockLength - 1 : (int) offset;
 }
 
+int StepEngine::steppingOffsetOf (double time) noexcept
+{
+    // A step's events never go back in time: an end worked out before its own start (a
+    // next step pulled early by its delay) comes with the start, not before it.
+    lastSteppingEvent = std::max (lastSteppingEvent, time);
+    return offsetOf (lastSteppingEvent);
+}
+
 void StepEngine::runTiming (Branch branch, double until) noexcept
 {
     const bool stepping = branch == Branch::perform || branch == Branch::daw;
@@ -115,7 +123,7 @@ void StepEngine::gateOfUpcomingHit() noexcept
 
 void StepEngine::steppingEnd() noexcept
 {
-    eventOffset = offsetOf (nextHitOff);
+    eventOffset = steppingOffsetOf (nextHitOff);
     hitNoteOff (currentHit);
     offPending = false;
     gateOfUpcomingHit();
@@ -155,10 +163,14 @@ void StepEngine::steppingStart() noexcept
         currentHit = -1;
         stepAdvancePending = false;
         stepAdvancedEarly = true;
-        if (channel.hasNewState())
-            adoptNewPattern();
+        // The step's last hit may still sound here: a new pattern waits until it has ended.
+        if (! offPending && channel.hasNewState())
+            adoptNewPattern (-std::numeric_limits<double>::infinity());
         loadStep (step, false);
         findNextStep();
+        // A pattern taken here times the next start afresh: it comes as its own event.
+        if (scheduleStale && rescheduleAfterAdoption())
+            return;
 
         if (currentShape == 0)
         {
@@ -167,7 +179,7 @@ void StepEngine::steppingStart() noexcept
         }
     }
 
-    eventOffset = offsetOf (nextHitOn);
+    eventOffset = steppingOffsetOf (nextHitOn);
     const int hit = currentHit + 1;
     currentHit = hit;
     hitNoteOns (hit);
@@ -207,8 +219,9 @@ void StepEngine::steppingBoundary() noexcept
         // No hit sounds past its step's end: it is ended on the step's last sample.
         if (nextHitOff > stepEnd)
             nextHitOff = stepEnd;
-        eventOffset = offsetOf (stepEnd - 1.0);
-        hitNoteOff (currentHit);
+        // A tie does not carry a note past the step's end either (its next hit was cut).
+        eventOffset = steppingOffsetOf (stepEnd - 1.0);
+        hitNoteOff (currentHit, false);
         offPending = false;
         gateOfUpcomingHit();
         nextHitOff = nextHitOn + gateSamples;
@@ -235,11 +248,9 @@ void StepEngine::advanceStep (bool early) noexcept
     stepAdvancedEarly = early;
 
     // Between two steps no hit sounds: a newly published pattern is taken here too.
-    if (channel.hasNewState())
+    if (! offPending && channel.hasNewState())
     {
-        adoptNewPattern();
-        if (step >= cycleLength)
-            setCurrentStep (0);
+        adoptNewPattern (-std::numeric_limits<double>::infinity());
         if (firstNonEmptyStep() < 0)
         {
             cycleHasSteps = false;
@@ -249,6 +260,35 @@ void StepEngine::advanceStep (bool early) noexcept
 
     loadStep (step, early);
     findNextStep();
+    if (scheduleStale)
+        rescheduleAfterAdoption();
+}
+
+bool StepEngine::rescheduleAfterAdoption() noexcept
+{
+    scheduleStale = false;
+    if (! (stepEnd > 0.0) || currentHit != -1 || offPending || getMode() == shapeHoldMode || firstNonEmptyStep() < 0)
+        return false;
+
+    stepAdvancePending = false;
+    if (currentShape != 0 && staleSlotStart + delaySamples >= staleFrom)
+    {
+        // The current step plays from its slot's start, as a run's first step does.
+        nextHitOn = staleSlotStart + delaySamples;
+        gateSamples = currentStepSettings->getGate (0) * samplesPerHit / 100.0;
+    }
+    else
+    {
+        // Nothing of the current step is due any more: the next non-empty step is, in its
+        // own slot, and the current one counts as played out.
+        currentHit = currentShape - 1;
+        const double slotEnd = stepAdvancedEarly ? stepEnd + samplesPerStep : stepEnd;
+        const int distance = nextStepIndex > step ? nextStepIndex - step : nextStepIndex + cycleLength - step;
+        nextHitOn = nextStepStart = slotEnd + (distance - 1) * samplesPerStep + nextDelaySamples;
+        gateSamples = nextStepSettings->getGate (0) * nextSamplesPerHit / 100.0;
+    }
+    nextHitOff = nextHitOn + gateSamples;
+    return true;
 }
 
 //==============================================================================
@@ -362,11 +402,11 @@ void StepEngine::emitForNote (const HeldNote& note, float velocity) noexcept
         made.noteOn (note.channel, transposed, note.note);
 }
 
-void StepEngine::hitNoteOff (int hit) noexcept
+void StepEngine::hitNoteOff (int hit, bool tieCarries) noexcept
 {
     const auto& settings = *currentStepSettings;
     const bool known = juce::isPositiveAndBelow (hit, StepSettings::maxHits);
-    if (known && hit < currentShape - 1 && hit < (int) settings.tieVec.size() && settings.tieVec[(size_t) hit] != 0)
+    if (tieCarries && known && hit < currentShape - 1 && hit < (int) settings.tieVec.size() && settings.tieVec[(size_t) hit] != 0)
         return; // the note goes on into the next hit
 
     if (gateSamples == 0.0 || ! known || settings.lengthVec[(size_t) hit] == 0)
@@ -424,7 +464,6 @@ int StepEngine::noteOffRoomNeeded() const noexcept
 void StepEngine::captureStart() noexcept
 {
     if (capture != nullptr)
-        capture->hitStarted (playingState->captureToMidiFile, model.timeSigNumerator.load (std::memory_order_relaxed),
-                             model.timeSigDenominator.load (std::memory_order_relaxed),
+        capture->hitStarted (playingState->captureToMidiFile, playingNumerator, playingDenominator,
                              model.currentTempo.load (std::memory_order_relaxed));
 }

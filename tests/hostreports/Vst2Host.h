@@ -7,6 +7,7 @@
 #include <dlfcn.h>
 #include <array>
 #include <atomic>
+#include <vector>
 
 namespace HostReports
 {
@@ -111,6 +112,50 @@ namespace HostReports
                 effect->processReplacing (effect, ins, outs, blockSize);
         }
 
+        /** One block with MIDI in (sample offset, message), as a sequencer plays a track
+            with its transport at `time`; what the plug-in sends back is kept in midiOut,
+            on the host's timeline. */
+        void playMidi (int numSamples, const std::vector<std::pair<int, juce::MidiMessage>>& input)
+        {
+            std::vector<VstMidiEvent> events (input.size());
+            std::vector<char> list (sizeof (VstEvents) + (input.size() + 1) * sizeof (VstEvent*));
+            auto* vstEvents = reinterpret_cast<VstEvents*> (list.data());
+            vstEvents->numEvents = (int) input.size();
+            for (size_t i = 0; i < input.size(); ++i)
+            {
+                auto& e = events[i];
+                e = {};
+                e.type = kVstMidiType;
+                e.byteSize = (int) sizeof (VstMidiEvent);
+                e.deltaFrames = input[i].first;
+                for (int b = 0; b < juce::jmin (3, input[i].second.getRawDataSize()); ++b)
+                    e.midiData[b] = (char) input[i].second.getRawData()[b];
+                vstEvents->events[i] = reinterpret_cast<VstEvent*> (&e);
+            }
+            dispatch (effProcessEvents, 0, 0, vstEvents);
+
+            time.samplePos = (double) position;
+            std::vector<float> left ((size_t) numSamples), right ((size_t) numSamples);
+            float* ins[] { left.data(), right.data() };
+            float* outs[] { left.data(), right.data() };
+            effect->processReplacing (effect, ins, outs, numSamples);
+            position += numSamples;
+        }
+
+        /** The transport the plug-in asks for: playing at 120 bpm in 4/4 unless changed. */
+        VstTimeInfo time = []
+        {
+            VstTimeInfo t {};
+            t.sampleRate = 48000.0;
+            t.tempo = 120.0;
+            t.timeSigNumerator = 4;
+            t.timeSigDenominator = 4;
+            t.flags = kVstTransportPlaying | kVstTempoValid | kVstTimeSigValid;
+            return t;
+        }();
+        juce::int64 position = 0;
+        std::vector<std::pair<juce::int64, juce::MidiMessage>> midiOut;
+
         Vst2Reports reports;
 
     private:
@@ -125,7 +170,7 @@ namespace HostReports
             return host;
         }
 
-        static VstIntPtr callback (AEffect* from, int opcode, int index, VstIntPtr, void*, float)
+        static VstIntPtr callback (AEffect* from, int opcode, int index, VstIntPtr, void* ptr, float)
         {
             // The entry asks for the host's version before its effect record exists.
             auto* host = from != nullptr && from->user != nullptr ? static_cast<Vst2Host*> (from->user) : current();
@@ -139,6 +184,22 @@ namespace HostReports
                 if (juce::isPositiveAndBelow (index, Vst2Reports::maxParameters))
                     ++counts[(size_t) index];
             };
+            if (opcode == audioMasterGetTime)
+                return (VstIntPtr) &host->time;
+            if (opcode == audioMasterProcessEvents && ptr != nullptr)
+            {
+                const auto* list = static_cast<const VstEvents*> (ptr);
+                for (int i = 0; i < list->numEvents; ++i)
+                    if (const auto* e = list->events[i]; e != nullptr && e->type == kVstMidiType)
+                    {
+                        const auto* midi = reinterpret_cast<const VstMidiEvent*> (e);
+                        host->midiOut.push_back ({ host->position + midi->deltaFrames,
+                                                   juce::MidiMessage ((juce::uint8) midi->midiData[0], (juce::uint8) midi->midiData[1],
+                                                                      (juce::uint8) midi->midiData[2]) });
+                    }
+                return 0;
+            }
+
             auto& r = host->reports;
             if (opcode == updateDisplayOpcode)
             {

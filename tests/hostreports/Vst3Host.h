@@ -12,6 +12,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <vector>
 
 namespace HostReports
 {
@@ -164,6 +165,40 @@ namespace HostReports
         juce::int64 position = 0;
     };
 
+    /** The events of one block, as a host hands them in and takes them back. */
+    class EventList : public Vst::IEventList
+    {
+    public:
+        std::vector<Vst::Event> events;
+
+        int32 PLUGIN_API getEventCount() override { return (int32) events.size(); }
+        tresult PLUGIN_API getEvent (int32 index, Vst::Event& e) override
+        {
+            if (! juce::isPositiveAndBelow (index, (int32) events.size()))
+                return kResultFalse;
+            e = events[(size_t) index];
+            return kResultOk;
+        }
+        tresult PLUGIN_API addEvent (Vst::Event& e) override
+        {
+            events.push_back (e);
+            return kResultOk;
+        }
+
+        tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
+        {
+            if (FUnknownPrivate::iidEqual (iid, Vst::IEventList::iid) || FUnknownPrivate::iidEqual (iid, FUnknown::iid))
+            {
+                *obj = static_cast<Vst::IEventList*> (this);
+                return kResultOk;
+            }
+            *obj = nullptr;
+            return kNoInterface;
+        }
+        uint32 PLUGIN_API addRef() override { return 1; }
+        uint32 PLUGIN_API release() override { return 1; }
+    };
+
     class Vst3Host
     {
     public:
@@ -213,6 +248,12 @@ namespace HostReports
 
         ~Vst3Host()
         {
+            if (processor != nullptr)
+            {
+                processor->setProcessing (false);
+                component->setActive (false);
+                processor->release();
+            }
             if (controller != nullptr)
                 controller->setComponentHandler (nullptr);
             if (componentPoint != nullptr && controllerPoint != nullptr)
@@ -310,9 +351,94 @@ namespace HostReports
             return controller->getParamValueByString (id, chars, value) == kResultOk ? value : -1.0;
         }
 
+        /** Makes the component ready to process blocks of up to blockSize at 48 kHz, with its
+            event buses on, as a host does before it plays. */
+        bool startProcessing (int blockSize)
+        {
+            if (component->queryInterface (Vst::IAudioProcessor::iid, (void**) &processor) != kResultOk || processor == nullptr)
+                return false;
+            Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, blockSize, 48000.0 };
+            if (processor->setupProcessing (setup) != kResultOk)
+                return false;
+            for (auto direction : { Vst::kInput, Vst::kOutput })
+            {
+                for (int32 i = 0; i < component->getBusCount (Vst::kEvent, direction); ++i)
+                    component->activateBus (Vst::kEvent, direction, i, true);
+                for (int32 i = 0; i < component->getBusCount (Vst::kAudio, direction); ++i)
+                    component->activateBus (Vst::kAudio, direction, i, true);
+            }
+            component->setActive (true);
+            processor->setProcessing (true);
+            return true;
+        }
+
+        /** One block with note events in (sample offset, message), the transport playing at
+            120 bpm; the notes the plug-in sends back are kept in midiOut, on the host's timeline. */
+        void playMidi (int numSamples, const std::vector<std::pair<int, juce::MidiMessage>>& input)
+        {
+            EventList in, out;
+            for (const auto& [offset, message] : input)
+            {
+                Vst::Event e {};
+                e.sampleOffset = offset;
+                if (message.isNoteOn())
+                {
+                    e.type = Vst::Event::kNoteOnEvent;
+                    e.noteOn = { (int16) (message.getChannel() - 1), (int16) message.getNoteNumber(), 0.0f,
+                                 message.getFloatVelocity(), 0, -1 };
+                }
+                else if (message.isNoteOff())
+                {
+                    e.type = Vst::Event::kNoteOffEvent;
+                    e.noteOff = { (int16) (message.getChannel() - 1), (int16) message.getNoteNumber(), 0.5f, -1, 0.0f };
+                }
+                else
+                    continue;
+                in.events.push_back (e);
+            }
+
+            std::vector<float> left ((size_t) numSamples), right ((size_t) numSamples);
+            float* channels[] { left.data(), right.data() };
+            Vst::AudioBusBuffers outputs {};
+            outputs.numChannels = 2;
+            outputs.channelBuffers32 = channels;
+
+            Vst::ProcessContext context {};
+            context.state = Vst::ProcessContext::kPlaying | Vst::ProcessContext::kTempoValid | Vst::ProcessContext::kTimeSigValid;
+            context.sampleRate = 48000.0;
+            context.projectTimeSamples = position;
+            context.tempo = 120.0;
+            context.timeSigNumerator = 4;
+            context.timeSigDenominator = 4;
+
+            Vst::ProcessData data {};
+            data.processMode = Vst::kRealtime;
+            data.symbolicSampleSize = Vst::kSample32;
+            data.numSamples = numSamples;
+            data.numOutputs = 1;
+            data.outputs = &outputs;
+            data.inputEvents = &in;
+            data.outputEvents = &out;
+            data.processContext = &context;
+            processor->process (data);
+
+            for (const auto& e : out.events)
+            {
+                if (e.type == Vst::Event::kNoteOnEvent)
+                    midiOut.push_back ({ position + e.sampleOffset, juce::MidiMessage::noteOn (e.noteOn.channel + 1, e.noteOn.pitch, e.noteOn.velocity) });
+                else if (e.type == Vst::Event::kNoteOffEvent)
+                    midiOut.push_back ({ position + e.sampleOffset, juce::MidiMessage::noteOff (e.noteOff.channel + 1, e.noteOff.pitch) });
+            }
+            position += numSamples;
+        }
+
+        juce::int64 position = 0;
+        std::vector<std::pair<juce::int64, juce::MidiMessage>> midiOut;
+
         CountingHandler handler;
 
     private:
+        Vst::IAudioProcessor* processor = nullptr;
         Application application;
         void* library = nullptr;
         bool entered = false;

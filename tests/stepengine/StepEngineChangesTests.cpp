@@ -1,0 +1,183 @@
+#include "EngineRig.h"
+#include "support/NoteWatch.h"
+#include <gtest/gtest.h>
+
+// What a running pattern does when what it plays changes under held keys: a time signature
+// that shortens the cycle while a hit sounds, and a pattern emptied and filled again.
+
+namespace
+{
+    constexpr int stepSamples = 24000; // 120 bpm, 48 kHz, a quarter note
+    const std::vector<int> chord { 48, 55, 60, 63 };
+    constexpr int passedVelocity = 1; // the keys' own: no hit of the pattern has it
+
+    std::vector<TimedEvent> pressChord (juce::int64 at)
+    {
+        std::vector<TimedEvent> input;
+        for (int note : chord)
+            input.push_back (noteOn (at, note, passedVelocity));
+        return input;
+    }
+
+    /** A run of the rig that applies timed changes before the blocks that start at or after
+        them, and watches every block's output with the chord held. */
+    struct WatchedRun
+    {
+        EngineRig& rig;
+        std::vector<std::pair<juce::int64, std::function<void()>>> changes;
+        NoteWatch::Watcher watcher;
+        std::string failure;
+        std::vector<TimedEvent> output;
+
+        std::function<bool (juce::int64)> shouldPlay = [] (juce::int64 at) { return at > 2 * stepSamples; };
+
+        std::vector<TimedEvent> play (const std::vector<TimedEvent>& input, juce::int64 total, int blockSize)
+        {
+            size_t next = 0;
+            rig.beforeBlock = [&] (juce::int64 start)
+            {
+                while (next < changes.size() && changes[next].first <= start)
+                    changes[next++].second();
+            };
+            output.clear();
+            while (rig.elapsed < total)
+            {
+                const auto blockStart = rig.elapsed;
+                std::vector<TimedEvent> blockInput;
+                for (const auto& e : input)
+                    if (e.time >= blockStart && e.time < blockStart + blockSize)
+                        blockInput.push_back (e);
+                const auto block = rig.run (blockInput, blockSize, blockSize);
+                juce::MidiBuffer midi;
+                for (const auto& e : block)
+                    midi.addEvent (e.message, (int) (e.time - blockStart));
+
+                NoteWatch::Situation now;
+                now.longestHit = stepSamples;
+                now.longestSilence = 4 * stepSamples;
+                now.shouldPlay = shouldPlay (blockStart);
+                now.passedVelocity = passedVelocity;
+                for (int note : chord)
+                    now.keyHeld[(size_t) note] = true;
+                const auto problem = watcher.block (midi, blockStart, blockSize, now);
+                if (failure.empty() && ! problem.empty())
+                    failure = problem;
+                output.insert (output.end(), block.begin(), block.end());
+            }
+            return output;
+        }
+    };
+
+    void dawWithTransport (EngineRig& rig)
+    {
+        rig.model.parameters.mode.set (dawMode);
+        rig.playHead.info.setIsPlaying (true);
+    }
+
+    /** A pattern as the editor's TIME menu leaves it: the signature published with the steps,
+        and the one in use set beside it (before or after the publish). */
+    void publishTimeSignature (EngineRig& rig, const std::function<void (SequenceState&)>& edit, int index, bool signatureFirst)
+    {
+        const auto signature = SequenceState::timeSignatures[index];
+        auto setInUse = [&]
+        {
+            rig.model.timeSigNumerator.store (signature.numerator);
+            rig.model.timeSigDenominator.store (signature.denominator);
+        };
+        if (signatureFirst)
+            setInUse();
+        rig.editPattern ([&] (SequenceState& p) { edit (p); p.timeSigIdx = index; p.limitBarsToTimeSignature(); });
+        if (! signatureFirst)
+            setInUse();
+    }
+}
+
+TEST (StepEngineChanges, aShorterTimeSignatureArrivingDuringAHitEndsItAndPlaysTheNewPattern)
+{
+    // 4/4, one bar, steps 1-3 empty and step 4 one hit at 95 %; the chord held from the
+    // start in DAW mode. While step 4's hit sounds, the default pattern arrives in 3/4.
+    for (bool signatureFirst : { false, true })
+    {
+        SCOPED_TRACE (signatureFirst ? "signature in use set before the publish" : "signature in use set after the publish");
+        EngineRig rig;
+        dawWithTransport (rig);
+        rig.editPattern ([] (SequenceState& p)
+        {
+            for (int i = 0; i < 3; ++i)
+                p.steps[(size_t) i].shapeValue = 0;
+            p.steps[3].shapeValue = 1;
+            p.steps[3].applyShapeDefaults();
+            p.steps[3].gateVec[0] = 95;
+        });
+
+        const juce::int64 hitStart = 3 * stepSamples + 100;
+        const juce::int64 arrival = hitStart + 512;
+        WatchedRun run { rig };
+        run.changes.push_back ({ arrival, [&] { publishTimeSignature (rig, [] (SequenceState& p) { p = SequenceState(); }, 1, signatureFirst); } });
+        const auto out = run.play (pressChord (100), 12 * stepSamples, 512);
+
+        EXPECT_EQ (run.failure, "") << "the pattern stalled";
+
+        // Step 4's hit started, and ended within its gate (and one block).
+        bool started = false;
+        for (const auto& e : noteOns (out))
+            started = started || (e.time == hitStart);
+        EXPECT_TRUE (started);
+        for (int note : chord)
+        {
+            bool ended = false;
+            for (const auto& e : noteOffs (out))
+                ended = ended || (e.note == note && e.time > hitStart && e.time <= hitStart + stepSamples * 95 / 100 + 512);
+            EXPECT_TRUE (ended) << "note " << note << " was left on";
+        }
+
+        // The 3/4 pattern plays from the step after the hit: within one step of its slot's end.
+        bool playedOn = false;
+        for (const auto& e : noteOns (out))
+            playedOn = playedOn || (e.time >= 4 * stepSamples && e.time < 5 * stepSamples);
+        EXPECT_TRUE (playedOn) << "the new pattern did not play within one step";
+        EXPECT_EQ (rig.engine.getCycleLength(), 3);
+    }
+}
+
+TEST (StepEngineChanges, keysHeldThroughAnEmptiedPatternAndModeChangesDriveItWhenItIsFilledAgain)
+{
+    // DAW mode, chord held: CLEAR ALL, MODE right, MODE left, undo (the pattern back).
+    EngineRig rig;
+    dawWithTransport (rig);
+    const SequenceState full;
+
+    WatchedRun run { rig };
+    auto at = [] (double seconds) { return (juce::int64) (seconds * 48000.0) / 512 * 512; };
+    run.changes.push_back ({ at (1.0), [&] { rig.editPattern ([] (SequenceState& p)
+    {
+        for (auto& s : p.steps) s.reset();
+        p.noOfBarsIdx = 0;
+        p.selectedStep = -1;
+    }); rig.model.currentStep.store (-1); } });
+    run.changes.push_back ({ at (4.0), [&] { rig.model.parameters.mode.set (performMode); rig.model.currentStep.store (-1); } });
+    run.changes.push_back ({ at (5.0), [&] { rig.model.parameters.mode.set (dawMode); rig.model.currentStep.store (-1); } });
+    const auto undoAt = at (6.0);
+    run.changes.push_back ({ undoAt, [&] { rig.editPattern ([&] (SequenceState& p) { p = full; }); run.watcher.restartSilence (undoAt); } });
+
+    run.shouldPlay = [&] (juce::int64 t) { return (t > 2 * stepSamples && t < at (1.0)) || t > undoAt + 2 * stepSamples; };
+    const auto out = run.play (pressChord (100), 10 * 48000, 512);
+
+    // Something plays again after the undo, and for each held key.
+    std::vector<int> played;
+    for (const auto& e : noteOns (out))
+        if (e.time > undoAt)
+            played.push_back (e.note);
+    for (int note : chord)
+        EXPECT_NE (std::find (played.begin(), played.end(), note), played.end()) << "key " << note << " no longer drives the pattern";
+
+    // Nothing sent is ended on the very sample it began.
+    for (size_t i = 0; i < out.size(); ++i)
+        if (out[i].message.isNoteOn())
+            for (size_t j = i + 1; j < out.size() && out[j].time == out[i].time; ++j)
+                EXPECT_FALSE (out[j].message.isNoteOff() && out[j].message.getNoteNumber() == out[i].message.getNoteNumber()
+                              && out[j].message.getChannel() == out[i].message.getChannel())
+                    << "note " << out[i].message.getNoteNumber() << " on and off at " << out[i].time;
+
+    EXPECT_EQ (run.failure, "");
+}
