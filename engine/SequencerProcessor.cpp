@@ -51,6 +51,7 @@ void SequencerProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     // Without an editor nothing polls: what playing changed is taken now.
     editorState.takePlayedChanges();
+    savedStateWatch.stateSaved();
     PluginState::write (destData, [this] (ZB::Reflector& reflector) { reflectState (reflector); });
 }
 
@@ -61,6 +62,9 @@ void SequencerProcessor::setStateInformation (const void* data, int sizeInBytes)
 
 bool SequencerProcessor::restoreState (const void* data, int sizeInBytes)
 {
+    // A restore is no edit: the watch of the saved state does not look while it runs, and
+    // takes the restored state as the one the project holds.
+    const juce::ScopedLock watchHeld (savedStateWatch.getRestoreLock());
     // A redraw posted for the pattern that is replaced must not land in the restored one.
     editorState.takePlayedChanges();
     editorState.beforePatternReplaced();
@@ -73,6 +77,7 @@ bool SequencerProcessor::restoreState (const void* data, int sizeInBytes)
         // told by the framework when it passes the state on to the controller).
         updateHostDisplay (ChangeDetails().withParameterInfoChanged (true));
     }
+    savedStateWatch.restored();
     return restored;
 }
 
