@@ -17,7 +17,9 @@ SequenceState SavedStateWatch::savedPartOf (const SequenceState& pattern)
     SequenceState part;
     part.noOfBarsIdx = pattern.noOfBarsIdx;
     part.timeSigIdx = pattern.timeSigIdx;
-    part.randomiserType = pattern.randomiserType;
+    // A pattern without a category shows the first one, "Synth", and the editor's category
+    // list stores it as it opens: the same pattern to the musician, no edit.
+    part.randomiserType = pattern.randomiserType.isEmpty() ? juce::String ("Synth") : pattern.randomiserType;
     part.globalGate = pattern.globalGate;
     part.globalSwing = pattern.globalSwing;
     part.dynamics = pattern.dynamics;
@@ -64,13 +66,13 @@ void SavedStateWatch::restored()
     const SequenceStateChannel::ScopedWrite writing (model.channel.getWriterLock());
     lastLook = lookNow();
     lookAgain = ! lastLook.has_value();
-    hostTold.store (false);
+    reportWaits = false;
 }
 
-void SavedStateWatch::check()
+void SavedStateWatch::check (bool atOnce)
 {
     const juce::ScopedTryLock sl (restoreLock);
-    if (! sl.isLocked())
+    if (! sl.isLocked() || restoring)
         return;
 
     auto now = lookNow();
@@ -85,18 +87,23 @@ void SavedStateWatch::check()
         return;
     }
 
-    if (*now == *lastLook)
-        return;
+    if (*now != *lastLook)
+    {
+        lastLook = std::move (now);
+        reportWaits = true;
+    }
 
-    lastLook = std::move (now);
-    if (! hostTold.exchange (true))
+    const auto nowMs = juce::Time::getMillisecondCounterHiRes();
+    if (reportWaits && (atOnce || nowMs - lastReportMs >= reportIntervalMs))
+    {
+        reportWaits = false;
+        lastReportMs = nowMs;
         tellHost();
+    }
 }
 
 void SavedStateWatch::tellHost()
 {
-    ++reportsMade;
-
     // A VST3 host hears this as the request to mark its project changed (the framework's
     // wrapper asks its component handler to set the project dirty).
     owner.updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withNonParameterStateChanged (true));

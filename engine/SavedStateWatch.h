@@ -16,11 +16,13 @@
     instance differently: the page, the selection, the settings page, hover hints) with
     how it last looked, on every tick of the shared timer while something polls (an open
     editor), and once more as the editor goes. A difference is an edit: the host is told
-    and the new look kept. Once told, the host has marked its project changed: it is told
-    again only after it has asked for the state (its save), so that a knob's drag marks the
-    project once instead of on every tick. Looking around changes nothing compared here, and a restore
+    and the new look kept. Looking around changes nothing compared here, and a restore
     takes its look as the new starting point, so neither is reported. What playing
-    redraws (the shape of a step marked random) is no edit and is left out too. */
+    redraws (the shape of a step marked random) is no edit and is left out too.
+
+    A host needs to hear of a run of changes (a knob's drag) only now and then: while one
+    goes on it is told at most every `reportIntervalMs`, and of the run's last change at
+    once when the editor goes. */
 class SavedStateWatch
 {
 public:
@@ -52,31 +54,38 @@ public:
     /** The instrument's sound, compared with the pattern (message thread). */
     void setSoundLooker (SoundLooker looker);
 
-    /** Held by a restore from start to end (on whichever thread the host restores): the
-        watch does not look meanwhile, and the restored state is its new starting point. */
-    juce::CriticalSection& getRestoreLock() noexcept { return restoreLock; }
+    /** Held by a restore from start to end, on whichever thread the host restores: the
+        watch does not look meanwhile (not even from a tick the restore lets run on its own
+        thread), and the restored state becomes its starting point. */
+    class ScopedRestore
+    {
+    public:
+        explicit ScopedRestore (SavedStateWatch& w) : watch (w), held (w.restoreLock) { watch.restoring = true; }
+        ~ScopedRestore() { watch.restored(); watch.restoring = false; }
 
-    /** Under the restore lock, once the restored state is in place. */
-    void restored();
-
-    /** The host asked for the state (any thread): the next edit is told to it again. */
-    void stateSaved() noexcept { hostTold.store (false); }
+    private:
+        SavedStateWatch& watch;
+        const juce::ScopedLock held;
+        JUCE_DECLARE_NON_COPYABLE (ScopedRestore)
+    };
 
     /** Message thread: compares, and tells the host when the look changed. Skips the look
-        while a restore or another writer of the pattern is busy (the next tick looks). */
-    void check();
+        while a restore or another writer of the pattern is busy (the next tick looks).
+        `atOnce` tells a change that waits without waiting for the interval. */
+    void check (bool atOnce = false);
+
+    static constexpr double reportIntervalMs = 500.0;
 
     /** The saved part of a pattern: the fields its saved form and the editor state's
         keep, without the page, the selection, the settings page's preferences and what
         playing redraws. */
     static SequenceState savedPartOf (const SequenceState& pattern);
 
-    /** How many times the host was told of an edit (tests). */
-    int getReportsMade() const noexcept { return reportsMade; }
-
 private:
     /** The look now; nothing when the pattern's writer lock is taken elsewhere. */
     std::optional<Look> lookNow();
+    /** Under the restore lock, once the restored state is in place. */
+    void restored();
     void tellHost();
 
     juce::AudioProcessor& owner;
@@ -86,8 +95,9 @@ private:
     // Message thread, and a restore under restoreLock: the look last reported or restored.
     std::optional<Look> lastLook;
     bool lookAgain = true;
-    std::atomic<bool> hostTold { false };
-    int reportsMade = 0;
+    bool restoring = false;
+    bool reportWaits = false;
+    double lastReportMs = -reportIntervalMs;
 
     // Last: ticks only while something else keeps the shared timer running.
     ZB::Events::Subscription tick { ZB::Events::Subscription::RidesAlong {}, [this] { check(); } };

@@ -51,7 +51,6 @@ void SequencerProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     // Without an editor nothing polls: what playing changed is taken now.
     editorState.takePlayedChanges();
-    savedStateWatch.stateSaved();
     PluginState::write (destData, [this] (ZB::Reflector& reflector) { reflectState (reflector); });
 }
 
@@ -64,7 +63,7 @@ bool SequencerProcessor::restoreState (const void* data, int sizeInBytes)
 {
     // A restore is no edit: the watch of the saved state does not look while it runs, and
     // takes the restored state as the one the project holds.
-    const juce::ScopedLock watchHeld (savedStateWatch.getRestoreLock());
+    const SavedStateWatch::ScopedRestore watchHeld (savedStateWatch);
     // A redraw posted for the pattern that is replaced must not land in the restored one.
     editorState.takePlayedChanges();
     editorState.beforePatternReplaced();
@@ -77,7 +76,6 @@ bool SequencerProcessor::restoreState (const void* data, int sizeInBytes)
         // told by the framework when it passes the state on to the controller).
         updateHostDisplay (ChangeDetails().withParameterInfoChanged (true));
     }
-    savedStateWatch.restored();
     return restored;
 }
 

@@ -59,7 +59,7 @@ SarvoVarnelEditor::~SarvoVarnelEditor()
     // An edit made just before the editor closes is told to the host now: without the
     // editor nothing keeps the shared timer's ticks coming.
     if (context.savedStateWatch != nullptr)
-        context.savedStateWatch->check();
+        context.savedStateWatch->check (true);
     if (auto* host = context.edition->hasSoundControls ? context.hostManager : nullptr)
     {
         host->closeWindowUnlessKept();

@@ -103,12 +103,16 @@ void run (Session& session, juce::AudioPluginInstance& plugin, XServer& x, const
 
     Heard heard;
     plugin.addListener (&heard);
-    if (! session.open())
-        return;
-    pump (1500);
-    session.shot (out, prefix + "host-reports-opened");
 
     std::vector<Action> actions {
+        { "the editor opened on the project as it was opened", false, [&]
+          {
+              plugin.setStateInformation (opened.getData(), (int) opened.getSize());
+              if (! session.open())
+                  return;
+              pump (1500);
+              session.shot (out, prefix + "host-reports-opened");
+          } },
         { "the pointer resting on steps, the dice and the undo button", false, [&]
           {
               for (int i = 0; i < 4; ++i)
@@ -228,6 +232,8 @@ void run (Session& session, juce::AudioPluginInstance& plugin, XServer& x, const
 
     for (const auto& action : actions)
     {
+        if (session.editor == nullptr && action.isEdit)
+            break; // the editor did not open: reported above
         session.settle();
         const auto before = savedWithoutMarker (plugin);
         heard.clear();
