@@ -45,6 +45,8 @@ Processor::Processor (bool runsStandalone)
 
 Processor::~Processor()
 {
+    // The watch outlives the sampler and the sound preset it looks at.
+    savedStateWatch.setSoundLooker (nullptr);
     // The hosted instance goes before anything it could call back into; its window
     // and the links into its parameters go first (the host manager's removal hook).
     forwarder.setPlugin (nullptr, &hostManager);
