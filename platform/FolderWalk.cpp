@@ -101,36 +101,52 @@ namespace ZB
         return ! relative.empty() && *relative.begin() != "..";
     }
 
-    void forEachFileBelow (const juce::File& folder, const std::function<bool (const juce::File&)>& visit)
+    namespace
     {
-        WalkedFolders walked;
-        if (! walked.enterRoot (folder))
-            return;
-
-        // Nearest first, without recursion: a deep tree costs no stack.
-        std::deque<juce::File> pending { folder };
-        while (! pending.empty())
+        void walkBelow (const juce::File& folder, bool ownOnly, const std::function<bool (const juce::File&)>& visit)
         {
-            const auto current = pending.front();
-            pending.pop_front();
-
-            std::vector<juce::File> subFolders;
-            bool goOn = true;
-            listFolder (current, [&] (const FolderEntry& entry)
-            {
-                if (entry.isFolder)
-                    subFolders.push_back (entry.file);
-                else
-                    goOn = visit (entry.file);
-                return goOn;
-            });
-            if (! goOn)
+            WalkedFolders walked;
+            if (! walked.enterRoot (folder))
                 return;
 
-            std::sort (subFolders.begin(), subFolders.end());
-            for (const auto& sub : subFolders)
-                if (walked.enter (sub))
-                    pending.push_back (sub);
+            // Nearest first, without recursion: a deep tree costs no stack.
+            std::deque<juce::File> pending { folder };
+            while (! pending.empty())
+            {
+                const auto current = pending.front();
+                pending.pop_front();
+
+                std::vector<juce::File> subFolders;
+                bool goOn = true;
+                listFolder (current, [&] (const FolderEntry& entry)
+                {
+                    // Only a link can lead out: what lies in a folder of the walk is inside it.
+                    if (ownOnly && entry.isLink && walked.leadsOutside (entry.file))
+                        return true;
+                    if (entry.isFolder)
+                        subFolders.push_back (entry.file);
+                    else
+                        goOn = visit (entry.file);
+                    return goOn;
+                });
+                if (! goOn)
+                    return;
+
+                std::sort (subFolders.begin(), subFolders.end());
+                for (const auto& sub : subFolders)
+                    if (walked.enter (sub))
+                        pending.push_back (sub);
+            }
         }
+    }
+
+    void forEachFileBelow (const juce::File& folder, const std::function<bool (const juce::File&)>& visit)
+    {
+        walkBelow (folder, false, visit);
+    }
+
+    void forEachOwnFileBelow (const juce::File& folder, const std::function<bool (const juce::File&)>& visit)
+    {
+        walkBelow (folder, true, visit);
     }
 }

@@ -57,4 +57,9 @@ namespace ZB
         that links also lead to is found by its shortest path. `visit` returns false to end
         the walk. */
     void forEachFileBelow (const juce::File& folder, const std::function<bool (const juce::File&)>& visit);
+
+    /** As forEachFileBelow, but only what is the folder's own: a link (to a file or a folder)
+        that leads out of the folder, or nowhere, is passed by, so that nothing another program
+        keeps elsewhere is reached through it. Links that stay inside are followed as above. */
+    void forEachOwnFileBelow (const juce::File& folder, const std::function<bool (const juce::File&)>& visit);
 }

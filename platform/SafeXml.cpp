@@ -580,6 +580,11 @@ namespace ZB::SafeXml
         return block ? parseBlock (*block, limits, false) : nullptr;
     }
 
+    std::unique_ptr<juce::XmlElement> parseFileBytes (const juce::MemoryBlock& bytes, const Limits& limits)
+    {
+        return bytes.getSize() <= (size_t) limits.maxBytes ? parseBlock (bytes, limits, false) : nullptr;
+    }
+
     namespace
     {
         /** The first read of a file whose header child is wanted: one page holds the

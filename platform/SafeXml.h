@@ -55,6 +55,10 @@ namespace ZB::SafeXml
     /** The same for a file: its size is checked before it is read. */
     std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file, const Limits& limits = defaultLimits);
 
+    /** The bytes of a file already read (through an open folder, say), parsed as parseFile
+        parses the file's bytes. */
+    std::unique_ptr<juce::XmlElement> parseFileBytes (const juce::MemoryBlock& bytes, const Limits& limits = defaultLimits);
+
     /** The document element of a file with its children only up to the root's first child
         of this name: the file is read in parts only until that child has ended, and that
         part, closed after the child, goes through the same guard as a whole text. The size

@@ -20,6 +20,9 @@ namespace ZB
     inline const char* scannerSettingsName = "Plugin Scanner";
     juce::File getScannerSettingsFile();
 
+    /** The scanner's blacklist file in the same folder: the files that failed its tests. */
+    inline constexpr const char* scannerBlacklistFileName = "BlackListedPlugins.txt";
+
     /** The input guard's limits for the scanner's settings file and the known-plug-in list in
         it, which holds one element per blacklisted file. The blacklist file (at most
         SafeXml::maxTextFileBytes, one file a line, no line empty) may name far more files than
@@ -84,6 +87,10 @@ namespace ZB
         /** True while this lock is on the folder that the path names now: a folder moved or
             renamed keeps its lock, and the path then names another folder, or none. */
         bool holds (const juce::File& folder) const;
+
+        /** The open folder the lock is on (-1 when it holds none): what acts on its files
+            acts on this folder, wherever it is now. */
+        int getDescriptor() const noexcept { return descriptor; }
 
     private:
         int descriptor = -1;

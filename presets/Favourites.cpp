@@ -1,5 +1,7 @@
 #include "Favourites.h"
+#include "Description.h"
 #include "PresetFiles.h"
+#include "PresetTexts.h"
 #include "platform/FileNames.h"
 #include "platform/FolderWalk.h"
 #include "platform/RegularFiles.h"
@@ -142,12 +144,43 @@ namespace ZB::Presets::Favourites
         return ZB::childOf (favouritesFolder.getParentDirectory(), "." + favouritesFolder.getFileName() + ".origins.xml");
     }
 
+    juce::String copyNameFor (const juce::File& preset)
+    {
+        const auto fileName = preset.getFileName();
+        const auto stem = presetStem (preset);
+        const auto description = Description::fromFile (preset);
+        if (! description || description->readOnly || description->name == stem
+            || description->name == Texts::defaultName || ZB::safeFileName (description->name, {}) != description->name)
+            return fileName;
+        // The file's own extension, whatever its stem.
+        return description->name + fileName.substring (stem.length());
+    }
+
+    juce::File copyOf (const juce::File& preset, const juce::File& favouritesFolder)
+    {
+        if (preset == juce::File() || favouritesFolder == juce::File())
+            return {};
+        const auto byFileName = ZB::childOf (favouritesFolder, preset.getFileName());
+        if (byFileName == preset)
+            return preset;
+
+        const auto origins = readRecord (favouritesFolder).origins;
+        for (const auto& [copyName, origin] : origins)
+            if (origin == preset.getFullPathName())
+                if (const auto copy = ZB::childOf (favouritesFolder, copyName); copy.existsAsFile())
+                    return copy;
+
+        if (byFileName.existsAsFile() && origins.count (byFileName.getFileName()) == 0)
+            return byFileName;
+        return ZB::childOf (favouritesFolder, copyNameFor (preset));
+    }
+
     bool add (const juce::File& preset, const juce::File& favouritesFolder, const juce::File& userFolder)
     {
         if (preset == juce::File() || favouritesFolder == juce::File())
             return false;
 
-        const auto target = ZB::childOf (favouritesFolder, preset.getFileName());
+        const auto target = copyOf (preset, favouritesFolder);
         if (target == preset)
             return preset.existsAsFile();
 
@@ -176,7 +209,7 @@ namespace ZB::Presets::Favourites
 
     void follow (const juce::File& saved, const juce::File& favouritesFolder, const juce::File& userFolder)
     {
-        const auto copy = ZB::childOf (favouritesFolder, saved.getFileName());
+        const auto copy = copyOf (saved, favouritesFolder);
         if (copy != saved && copy.existsAsFile() && originOf (copy, userFolder) == saved)
             ZB::copyRegularFile (saved, copy, maxCopyBytes());
     }
@@ -199,7 +232,7 @@ namespace ZB::Presets::Favourites
     {
         if (preset == juce::File() || favouritesFolder == juce::File())
             return false;
-        const auto copy = ZB::childOf (favouritesFolder, preset.getFileName());
+        const auto copy = copyOf (preset, favouritesFolder);
         if (! copy.existsAsFile())
             return false;
         const auto recorded = recordedOrigin (copy);

@@ -16,7 +16,20 @@ namespace ZB::Presets::Favourites
     /** The record of origins: a hidden file beside the favourites folder, named after it. */
     juce::File originsFile (const juce::File& favouritesFolder);
 
-    /** Stars a preset file: copies it into the favourites folder under its own name and
+    /** The file name a star gives the copy of a preset file: its own name, or, when the name
+        stored in it differs from its file's and a listing of the favourites would rename the
+        copy after it (the preset is not read-only by its header, the stored name is one
+        safe file name), that stored name with the file's extension. A listing leaves a
+        copy of that name as it is, so the copy stays where the star looks for it. */
+    juce::String copyNameFor (const juce::File& preset);
+
+    /** The copy in the favourites folder that stands for the preset file: the file itself
+        when it lies there; the copy recorded as starred from it, when that is there; a copy
+        under the preset's file name that has no record (starred before records were kept);
+        else the file a star would make (copyNameFor), there or not. */
+    juce::File copyOf (const juce::File& preset, const juce::File& favouritesFolder);
+
+    /** Stars a preset file: copies it into the favourites folder (copyOf) and
         records where it came from. Only a regular file of at most maxCopyBytes is copied (a
         device, a pipe or a huge file is refused, false, without reading it). A different
         favourite of that name is first kept in the user folder. True also when the file is
@@ -40,9 +53,9 @@ namespace ZB::Presets::Favourites
         no such file or several: then nobody can tell which one it is. */
     juce::File originOf (const juce::File& copy, const juce::File& userFolder);
 
-    /** Whether the favourites folder holds a copy under the preset file's name that stands
-        for it: the file is that copy, or the copy was starred from it, or the copy has no
-        record (then its name is all there is to go by). */
+    /** Whether the favourites folder holds a copy that stands for the preset file (copyOf):
+        the file is that copy, or the copy was starred from it, or the copy has no record
+        (then its name is all there is to go by). */
     bool isStarred (const juce::File& preset, const juce::File& favouritesFolder);
 
     /** The files of exactly that name in the folder or below it, in path order, each real

@@ -142,6 +142,7 @@ namespace ZB::Presets
     {
         children.clear();
         isFolder = true;
+        identity = ZB::identityOf (folder);
 
         std::vector<std::pair<juce::File, bool>> subFolders;
         ZB::listFolder (folder, [&] (const ZB::FolderEntry& entry)

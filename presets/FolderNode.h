@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/FolderWalk.h"
 #include <juce_core/juce_core.h>
 #include <functional>
 #include <vector>
@@ -24,6 +25,9 @@ namespace ZB::Presets
         /** Reached through a link that leads out of the scanned folder: another's file or
             folder, to be listed and read, never renamed or rewritten. */
         bool outside = false;
+        /** A scanned folder as the scan found it (device and inode), so that what is done
+            in it later is done in that folder, not in whatever its path leads to by then. */
+        std::optional<ZB::FileIdentity> identity;
 
         FolderNode() = default;
         /** Scans at once. The stop function is asked while the folders are listed, at most

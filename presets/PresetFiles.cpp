@@ -1,6 +1,7 @@
 #include "PresetFiles.h"
 #include "PresetTexts.h"
 #include "platform/FileNames.h"
+#include "platform/HeldFolder.h"
 #include "platform/SafeXml.h"
 #include <cstdio>
 #include <filesystem>
@@ -37,8 +38,11 @@ namespace ZB::Presets
         return presetFileIn (folder, stem == name ? name : ZB::safeFileName (stem, name), extension);
     }
 
-    std::optional<juce::File> saveAsTarget (const juce::File& chosen, const juce::File& root, const juce::String& extension)
+    std::optional<juce::File> saveAsTarget (const juce::File& chosen, const juce::File& root, const juce::String& extension,
+                                            bool* inChosenFolder)
     {
+        if (inChosenFolder != nullptr)
+            *inChosenFolder = false;
         auto name = chosen.getFileName();
         if (name.endsWith ("." + extension))
             name = name.dropLastCharacters (extension.length() + 1);
@@ -58,9 +62,13 @@ namespace ZB::Presets
             const auto resolved = std::filesystem::weakly_canonical (chosenFolder.toStdString(), error);
             const auto relative = resolved.lexically_relative (resolvedRoot);
             if (! error && ! relative.empty() && *relative.begin() != "..")
+            {
                 for (const auto& part : relative)
                     if (part != ".")
                         folder = ZB::childOf (folder, juce::String (part.string()));
+                if (inChosenFolder != nullptr)
+                    *inChosenFolder = true;
+            }
         }
         return presetFileIn (folder, safe, extension);
     }
@@ -80,26 +88,27 @@ bool siblingPresetFileExists (const juce::File& file, const juce::String& name, 
     return ZB::Presets::presetFileIn (file.getParentDirectory(), name, extension).exists();
 }
 
-bool renamePresetFile (const juce::File& file, const juce::String& name, const juce::String& extension)
+bool renamePresetFile (ZB::HeldFolder& folder, const juce::File& file, const juce::String& name, const juce::String& extension)
 {
     const auto target = ZB::Presets::presetFileIn (file.getParentDirectory(), name, extension);
     if (target == file)
-        return true;
-    if (target.exists() || ! file.existsAsFile())
-        return false;
-    return std::rename (file.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
+        return folder.hasEntry (file.getFileName());
+    return folder.renameEntry (file.getFileName(), target.getFileName());
 }
 
-void renamePresetInFile (const juce::File& file)
+bool renamePresetInFile (ZB::HeldFolder& folder, const juce::File& file)
 {
-    auto xml = ZB::SafeXml::parseFile (file);
+    const auto bytes = folder.readEntry (file.getFileName(), ZB::SafeXml::defaultLimits.maxBytes);
+    auto xml = bytes ? ZB::SafeXml::parseFileBytes (*bytes) : nullptr;
     if (xml == nullptr || xml->getTagName() != ZB::Presets::Texts::rootType)
-        return;
+        return false;
 
     auto* info = xml->getChildByName (ZB::Presets::Texts::headerChild);
     if (info == nullptr)
-        return;
+        return false;
 
     info->setAttribute (ZB::Presets::Texts::nameKey, ZB::Presets::presetStem (file));
-    ZB::Presets::writePresetXml (*xml, file);
+    juce::MemoryOutputStream text;
+    xml->writeTo (text, juce::XmlElement::TextFormat());
+    return folder.replaceEntry (file.getFileName(), text.getData(), text.getDataSize());
 }

@@ -2,6 +2,8 @@
 #include <juce_core/juce_core.h>
 #include <optional>
 
+namespace ZB { class HeldFolder; }
+
 // File-name and file-content helpers shared by the preset objects and the tree scans.
 namespace ZB::Presets
 {
@@ -25,8 +27,10 @@ namespace ZB::Presets
         kind's extension, made one safe name (ZB::safeFileName), with the extension, in the
         chosen folder when that lies in root (or is root), else in root itself, where the
         browser lists it. Nothing when the name has no readable character (only spaces,
-        dots or nothing). */
-    std::optional<juce::File> saveAsTarget (const juce::File& chosen, const juce::File& root, const juce::String& extension);
+        dots or nothing). With inChosenFolder, tells there whether the chosen folder was
+        kept (it lies in root, or is root) or root was taken in its place. */
+    std::optional<juce::File> saveAsTarget (const juce::File& chosen, const juce::File& root, const juce::String& extension,
+                                            bool* inChosenFolder = nullptr);
 
     /** Writes XML the way every preset file is written (declaration, CR LF, wrap at 60),
         creating missing parent folders; replaces the file only once the new text is complete. */
@@ -36,8 +40,11 @@ namespace ZB::Presets
 /** Whether name + "." + extension exists (file or folder) next to the file. */
 bool siblingPresetFileExists (const juce::File& file, const juce::String& name, const juce::String& extension);
 
-/** Moves the file to name + "." + extension in its folder; never replaces an existing entry. */
-bool renamePresetFile (const juce::File& file, const juce::String& name, const juce::String& extension);
+/** Moves the file, an entry of the held folder (its folder as a walk saw it), to name + "." +
+    extension there, relative to the held folder; never replaces an existing entry. */
+bool renamePresetFile (ZB::HeldFolder& folder, const juce::File& file, const juce::String& name, const juce::String& extension);
 
-/** Sets the "Info" name of a preset file to the file's stem; does nothing to a file that is no preset. */
-void renamePresetInFile (const juce::File& file);
+/** Sets the "Info" name of a preset file, an entry of the held folder, to the file's stem,
+    read and written relative to the held folder; false, and nothing done, for a file that is
+    no preset, is a link (what it leads to is another's) or could not be written. */
+bool renamePresetInFile (ZB::HeldFolder& folder, const juce::File& file);

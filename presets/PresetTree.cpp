@@ -3,6 +3,7 @@
 #include "PresetTexts.h"
 #include "platform/FileNames.h"
 #include "platform/FilePermissions.h"
+#include "platform/HeldFolder.h"
 #include <algorithm>
 
 namespace ZB::Presets
@@ -74,13 +75,13 @@ namespace ZB::Presets
     Tree::Tree (PresetInfo* i, const juce::String& folderPath, int* c, int* s,
                 juce::PopupMenu* p, const Reader* r, const StopFunction& stop)
         : Tree (i, FolderNode (juce::File::isAbsolutePath (folderPath) ? juce::File (folderPath) : juce::File(), "*", stop),
-                c, s, p, r, stop)
+                juce::File::isAbsolutePath (folderPath) ? juce::File (folderPath) : juce::File(), c, s, p, r, stop)
     {
     }
 
-    Tree::Tree (PresetInfo* i, FolderNode node, int* c, int* s,
+    Tree::Tree (PresetInfo* i, FolderNode node, const juce::File& rootFolder, int* c, int* s,
                 juce::PopupMenu* p, const Reader* r, const StopFunction& stop)
-        : info (i), folderNode (std::move (node)), counter (c), selectedId (s), parentMenu (p), reader (r)
+        : info (i), folderNode (std::move (node)), counter (c), selectedId (s), parentMenu (p), reader (r), root (rootFolder)
     {
         build (stop);
     }
@@ -105,7 +106,7 @@ namespace ZB::Presets
             if (child.isFolder)
             {
                 // The child node is already scanned; the sub-tree builds from it.
-                subTrees.push_back (Tree (info, child, counter, selectedId, &menu, reader, stop));
+                subTrees.push_back (Tree (info, child, root, counter, selectedId, &menu, reader, stop));
                 continue;
             }
 
@@ -189,11 +190,15 @@ namespace ZB::Presets
             if (! description.readOnly && ! scanned.outside && ! ZB::isReadOnlyFile (file))
             {
                 description.name = candidate;
-                if (file.existsAsFile() && renamePresetFile (file, candidate, extension))
+                // In the folder the walk listed, still inside the root: a folder of the root
+                // replaced by a link meanwhile leads elsewhere, and nothing is done there.
+                const auto folder = file.getParentDirectory();
+                ZB::HeldFolder held (folder, folder == folderNode.folder ? folderNode.identity : std::nullopt, root);
+                if (renamePresetFile (held, file, candidate, extension))
                 {
-                    const auto moved = presetFileIn (file.getParentDirectory(), candidate, extension);
+                    const auto moved = presetFileIn (folder, candidate, extension);
                     description.file = moved.getFullPathName();
-                    renamePresetInFile (moved);
+                    renamePresetInFile (held, moved);
                 }
                 // A failed move keeps the old path; the next scan tries again.
             }

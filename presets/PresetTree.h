@@ -28,6 +28,8 @@ namespace ZB::Presets
         /** The names of `descriptions`, so that a folder of thousands is named in linear time. */
         std::unordered_set<juce::String> takenNames;
         std::vector<Tree> subTrees;
+        /** The folder the whole walk began at: a rename or rewrite acts only inside it. */
+        juce::File root;
 
         /** Scans the folder and builds at once; adds its menu to parentMenu as a sub-menu. */
         Tree (PresetInfo* info, const juce::String& folderPath, int* counter, int* selectedId,
@@ -46,7 +48,9 @@ namespace ZB::Presets
 
         /** Gives the description a name free in this level, moving its file and rewriting the
             file's header name when it changes; then keeps it. Read-only presets, read-only
-            files and what a link leads to elsewhere keep their names and files. */
+            files and what a link leads to elsewhere keep their names and files. The move and
+            the rewrite are made in the folder the listing scanned, and only while it is still
+            that folder inside the root (ZB::HeldFolder), whatever its path leads to by then. */
         void makeNameUnique (Description& description);
 
         /** Sub-trees' descriptions (each sorted by file time), then this level's. */
@@ -61,7 +65,7 @@ namespace ZB::Presets
         /** The same for the description of this scanned file (its path is the description's file). */
         void makeNameUnique (Description& description, const FolderNode& scanned);
 
-        Tree (PresetInfo* info, FolderNode node, int* counter, int* selectedId,
+        Tree (PresetInfo* info, FolderNode node, const juce::File& root, int* counter, int* selectedId,
               juce::PopupMenu* parentMenu, const Reader* reader, const StopFunction& stop);
     };
 }

@@ -13,7 +13,7 @@ packages=(
     libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
     libgtest-dev googletest libbenchmark-dev libmp3lame-dev
     fonts-roboto-unhinted fonts-lato fonts-noto-core fonts-urw-base35 fonts-jetbrains-mono
-    xvfb xauth xsettingsd imagemagick xdotool xtrace openbox
+    xvfb xauth xsettingsd imagemagick xdotool xtrace openbox x11-utils
     dpf-plugins-vst jackd2 ardour valgrind
     "$@"
 )

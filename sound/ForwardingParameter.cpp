@@ -146,7 +146,19 @@ bool ForwardingParameter::isBoolean() const
 
 juce::String ForwardingParameter::getText (float value, int maximumStringLength) const
 {
-    return juce::String (value, maximumStringLength > 0 ? maximumStringLength : 7);
+    // A linked slot shows the hosted parameter's own text, the one its getValueForText
+    // reads back: a host that lets the musician type over the shown value gets that value.
+    if (target.load() != nullptr)
+    {
+        const juce::ScopedLock sl (lock);
+        if (auto* t = target.load())
+            return t->getText (value, maximumStringLength);
+    }
+
+    // The limit counts decimals, up to the seven a value of 0..1 needs: hosts ask for up to
+    // 128 (VST3) or 1024 (VST2) characters, and a number with that many decimals is what
+    // their automation lists would show.
+    return juce::String (value, maximumStringLength > 0 ? juce::jmin (maximumStringLength, maxDecimals) : maxDecimals);
 }
 
 float ForwardingParameter::getValueForText (const juce::String& text) const

@@ -30,6 +30,9 @@ public:
         its own value and this one is what the slot shows once the link goes. */
     void restoreValue (float newValue);
 
+    /** The most decimals an unlinked slot's value text has. */
+    static constexpr int maxDecimals = 7;
+
     /** What an unlinked slot reports as its default. */
     static constexpr float unlinkedDefaultValue = 0.5f;
 

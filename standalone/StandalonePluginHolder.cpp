@@ -1,6 +1,7 @@
 #include "StandalonePluginHolder.h"
 #include "AudioDeviceSelectorComponent.h"
 #include "SavedDeviceSetup.h"
+#include "base/ui/ScreenPlacement.h"
 #include "engine/Processor.h"
 #include "StandaloneSession.h"
 #include "StandaloneSettingsFile.h"
@@ -29,6 +30,10 @@ namespace QM
             addStartNotice (file->getStartNotice());
             file->onWritesFailing = [this] (bool failing) { showWritesFailing (failing); };
             file->onFolderWaiting = [this] (bool waiting) { showFolderWaiting (waiting); };
+            file->onFolderTaken = [this] (const juce::StringArray& notCarried, const juce::File& movedFolder)
+            {
+                showFolderTaken (notCarried, movedFolder);
+            };
         }
 
         createPlugin();
@@ -47,8 +52,12 @@ namespace QM
         stopTimer();
         if (auto* file = dynamic_cast<StandaloneSettingsFile::Settings*> (settings))
         {
+            // A settings folder that was moved and is free at the path now is taken while this
+            // copy's preferences can still follow its session there.
+            file->mayWriteFolder();
             file->onWritesFailing = nullptr;
             file->onFolderWaiting = nullptr;
+            file->onFolderTaken = nullptr;
         }
         if (settingsDialog != nullptr)
             delete settingsDialog.getComponent();
@@ -233,6 +242,25 @@ namespace QM
             sequencer->editorState.saveOwedPreferences();
     }
 
+    void StandalonePluginHolder::showFolderTaken (const juce::StringArray& notCarried, const juce::File& movedFolder)
+    {
+        // The preferences in the new folder are another's or none: this copy's work is kept
+        // there, its preferences with it, not only those changed since.
+        if (auto* sequencer = dynamic_cast<SequencerProcessor*> (processor.get()))
+            sequencer->editorState.saveToFile();
+
+        if (notCarried.isEmpty())
+            return;
+        const auto where = movedFolder != juce::File() ? "they are still in " + movedFolder.getFullPathName()
+                                                       : juce::String ("the folder they were in is gone");
+        auto* file = dynamic_cast<juce::PropertiesFile*> (settings);
+        const auto folder = file != nullptr ? file->getFile().getParentDirectory().getFullPathName() : juce::String();
+        addStartNotice ("The settings folder was moved or renamed while Tindral ran, and Tindral now keeps its settings "
+                        "in a new folder at the old place, " + folder + ". These files could not be carried over into it: "
+                        + notCarried.joinIntoString (", ") + "; " + where
+                        + ". Until they are copied there, the next start lacks what they hold.");
+    }
+
     void StandalonePluginHolder::withdrawNotice (const juce::String& text)
     {
         if (! startNotice.contains (text))
@@ -285,6 +313,9 @@ namespace QM
         if (auto* window = options.launchAsync())
         {
             window->setLookAndFeel (&lookAndFeel);
+            // Centred on the main window, which may sit in a corner of the screen; its frame and
+            // the rows that fill in as the device opens would take it past the screen's edge.
+            QM::ScreenPlacement::keepOnScreen (*window);
             settingsDialog = window;
         }
     }

@@ -88,6 +88,10 @@ namespace QM
             settings file's own text); it goes when they have it again. */
         void showFolderWaiting (bool waiting);
 
+        /** The settings have taken a new folder at their path: this copy's preferences go there
+            as they are now, and what could not be carried over from the moved folder is told. */
+        void showFolderTaken (const juce::StringArray& notCarried, const juce::File& movedFolder);
+
         /** Closes our own virtual port as an input: it would feed our MIDI straight back in. */
         void closeOwnPortInput();
         void showAudioSettingsDialog();

@@ -1,5 +1,10 @@
 #include "StandaloneSettingsFile.h"
+#include "editor/browsers/ScanQuestionMemory.h"
+#include "model/EditorState.h"
+#include "platform/LockedFolderFiles.h"
+#include "platform/PresetRoots.h"
 #include "platform/SafeXml.h"
+#include "platform/ScannerLocation.h"
 #include "platform/SettingsFiles.h"
 
 namespace QM::StandaloneSettingsFile
@@ -96,8 +101,12 @@ namespace QM::StandaloneSettingsFile
             case Kept::notWhileAnotherCopyRuns:
                 return false;
             case Kept::notOverARefusedFile:
+            {
                 // Its own file stays as it is; the folder's other files are this copy's.
-                return holdFolderWritten();
+                const bool held = holdFolderWritten();
+                tellFolderTaken();
+                return held;
+            }
             case Kept::inTheFile:
             case Kept::waitingForTheFolder:
                 break;
@@ -105,7 +114,30 @@ namespace QM::StandaloneSettingsFile
 
         const bool held = holdFolderWritten();
         setWaiting (! held);
+        tellFolderTaken();
         return held;
+    }
+
+    void Settings::tellFolderTaken()
+    {
+        // What is told writes in the folder, which asks for it again: that ask tells nothing.
+        if (telling || ! std::exchange (folderTaken, false) || onFolderTaken == nullptr)
+            return;
+        const juce::ScopedValueSetter<bool> tellingNow (telling, true);
+        onFolderTaken (notCarried, movedFolder);
+    }
+
+    const juce::StringArray& Settings::filesCarriedOver()
+    {
+        static const juce::StringArray names {
+            ZB::installLocationFileName,
+            ZB::scannerLocationFileName,
+            ZB::getScannerSettingsFile().getFileName(),
+            ZB::scannerBlacklistFileName,
+            EditorState::preferencesFileName,
+            ScanQuestionMemory::file().getFileName(),
+        };
+        return names;
     }
 
     void Settings::setWaiting (bool waiting)
@@ -147,6 +179,17 @@ namespace QM::StandaloneSettingsFile
         auto again = std::make_unique<ZB::FolderLock> (folder);
         if (again->isHeldElsewhere())
             return false;
+
+        // The folder this copy held was moved or renamed (a lock that could not be taken on
+        // a folder, as on a read-only one, holds none): what the next start needs from it
+        // (and no one has written anew at the path meanwhile) comes along into this one. The
+        // settings file itself is this copy's to write.
+        if (lock != nullptr && lock->getDescriptor() >= 0 && again->getDescriptor() >= 0)
+        {
+            notCarried = ZB::copyMissingFiles (*lock, *again, filesCarriedOver(), ZB::scannerSettingsLimits.maxBytes);
+            movedFolder = ZB::currentPathOf (*lock);
+            folderTaken = true;
+        }
         lock = std::move (again);
         return true;
     }
@@ -184,6 +227,10 @@ namespace QM::StandaloneSettingsFile
         if (lock->isHeldElsewhere())
             return std::make_unique<Settings> (ZB::SafeXml::isAcceptableSettingsFile (file) ? file : juce::File(),
                                                Settings::Kept::notWhileAnotherCopyRuns, juce::File(), nullptr);
+
+        // Left by a write of this file that a kill ended half-way: only the holder of the
+        // lock writes it, and this copy holds it now.
+        ZB::removeTemporaryFilesOf (*lock, file);
 
         juce::File copy;
         const auto toRead = ZB::settingsFileToRead (file, &copy);

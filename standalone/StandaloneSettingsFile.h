@@ -63,6 +63,19 @@ namespace QM::StandaloneSettingsFile
             countdown right after, puts all its settings there. */
         std::function<void (bool waiting)> onFolderWaiting;
 
+        /** Told on the message thread when this copy has taken a new folder at the file's path
+            (the one it held was moved or renamed): the program's files it needs at the next
+            start that the new folder lacked were carried over from the one it held; notCarried
+            names those that could not be, and movedFolder is where they stay (no file when
+            that folder is gone). Told after the write that asked has its answer. */
+        std::function<void (const juce::StringArray& notCarried, const juce::File& movedFolder)> onFolderTaken;
+
+        /** The files of the settings folder, beside this one, that the program needs to start
+            as before (the install and scanner locations, the plug-in scanner's settings and
+            blacklist, the preferences, the scan question's answer): carried over into a new
+            folder at the path when this copy takes one. */
+        static const juce::StringArray& filesCarriedOver();
+
         static constexpr const char* folderTakenNotice
             = "The settings folder was moved or renamed while Tindral ran, and another Tindral keeps its settings "
               "there now. This one keeps its session and settings in memory only, and writes them there as soon as "
@@ -81,12 +94,18 @@ namespace QM::StandaloneSettingsFile
         /** False when the folder at the file's path is held by another copy (see mayWriteFolder). */
         bool holdFolderWritten();
         void setWaiting (bool waiting);
+        void tellFolderTaken();
 
         Kept kept;
         const juce::File refused;
         std::unique_ptr<ZB::FolderLock> lock;
         Countdown countdown;
         bool failing = false;
+
+        // A new folder taken and not yet told (onFolderTaken), with what was left behind.
+        bool folderTaken = false, telling = false;
+        juce::StringArray notCarried;
+        juce::File movedFolder;
     };
 
     /** The settings kept in this file. The first copy of the program holds a lock on the
@@ -95,6 +114,8 @@ namespace QM::StandaloneSettingsFile
         large) is moved aside as "<name>.refused" (then ".refused.2" and so on, a few at most),
         refusedCopy (when given) tells where, and the settings start empty; one that can be
         neither moved nor removed is never read, and the settings start empty in memory. A
-        missing file starts empty too. Never null. */
+        missing file starts empty too. The copy that holds the lock first removes what writes
+        of the file killed half-way left beside it (the framework's temporary files of it):
+        no other copy writes the file while the lock is held. Never null. */
     std::unique_ptr<Settings> open (const juce::File& file, juce::File* refusedCopy = nullptr);
 }

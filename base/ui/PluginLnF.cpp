@@ -1,4 +1,5 @@
 #include "PluginLnF.h"
+#include "LayoutScreen.h"
 #include "AlertBoxDrawing.h"
 #include "FontManager.h"
 
@@ -80,6 +81,9 @@ juce::AlertWindow* PluginLnF::createAlertWindow (const juce::String& title, cons
                                                  const juce::String& button3, juce::MessageBoxIconType iconType,
                                                  int numButtons, juce::Component* associatedComponent)
 {
+    // Laid out (here, and again when the look is installed) against the screen of the
+    // component's window, or inside that window when no screen is known.
+    const ScopedLayoutScreen screen (associatedComponent);
     const int s = associatedComponent != nullptr ? (int) ((float) associatedComponent->getWidth() * 0.0625f) : 0;
     auto* window = juce::LookAndFeel_V2::createAlertWindow (title, message, button1, button2, button3, iconType,
                                                             numButtons, associatedComponent);

@@ -358,7 +358,8 @@ void PresetBrowserBase::saveChosenFile (const juce::File& chosen, const juce::Fi
 
     // The chooser's own overwrite warning saw the name as typed, before the extension
     // and the clean-up: the question is asked here about the file really written.
-    const auto target = ZB::Presets::saveAsTarget (chosen, root, extension);
+    bool inChosenFolder = false;
+    const auto target = ZB::Presets::saveAsTarget (chosen, root, extension, &inChosenFolder);
     if (! target)
     {
         Message notice;
@@ -370,29 +371,46 @@ void PresetBrowserBase::saveChosenFile (const juce::File& chosen, const juce::Fi
         return;
     }
 
-    auto writeNow = [this, target = *target, write, finish]
+    // The chooser lets the musician open any folder; presets live in the user folder, where
+    // the browser lists them, so a choice outside it is not followed, and not in silence.
+    auto writeNow = [this, target = *target, write, finish] (bool tellWhere)
     {
         const bool written = write (target);
         if (! written)
             reportNotSaved (target);
+        else if (tellWhere)
+        {
+            Message notice;
+            notice.icon = juce::MessageBoxIconType::InfoIcon;
+            notice.title = TRANS (savedInUserFolderTitle);
+            notice.text = TRANS ("Presets are saved in the user folder, where the browser lists them, "
+                                 "not in the folder chosen.")
+                        + "\n" + TRANS ("This one was saved as:") + "\n" + target.getFullPathName();
+            showMessage (notice, {});
+        }
         finish (written);
     };
 
     if (! target->exists())
     {
-        writeNow();
+        writeNow (! inChosenFolder);
         return;
     }
 
     Message question;
     question.icon = juce::MessageBoxIconType::QuestionIcon;
     question.title = TRANS (replaceTitle);
-    question.text = TRANS ("A preset named \"") + ZB::Presets::presetStem (*target) + TRANS ("\" already exists. Replace it?");
+    question.text = inChosenFolder
+                        ? TRANS ("A preset named \"") + ZB::Presets::presetStem (*target) + TRANS ("\" already exists. Replace it?")
+                        : TRANS ("Presets are saved in the user folder, not in the folder chosen.") + "\n"
+                              + TRANS ("A preset named \"") + ZB::Presets::presetStem (*target) + TRANS ("\" already exists there:") + "\n"
+                              + target->getFullPathName() + "\n" + TRANS ("Replace it?");
     question.buttons = { TRANS ("Replace"), TRANS ("Cancel") };
     showMessage (question, [writeNow, finish] (int answer)
     {
+        // The question has said where the preset goes.
         if (answer == 1)
-            writeNow();
+            writeNow (false);
         else
             finish (false);
     });

@@ -100,6 +100,8 @@ public:
     static constexpr const char* replaceTitle = "Replace preset?";
     static constexpr const char* noNameTitle = "No preset name";
     static constexpr const char* notSavedTitle = "Preset not saved";
+    /** Title of the notice that a save-as from a folder outside the user folder went into it. */
+    static constexpr const char* savedInUserFolderTitle = "Saved in the user folder";
     /** Title of the notice that a chosen preset could not be loaded. */
     static constexpr const char* notLoadedTitle = "Preset not loaded";
 
@@ -159,7 +161,9 @@ protected:
     /** Finishes a save-as with the file the chooser gave. The file written is the one the
         name really becomes (saveAsTarget: safe name, extension, inside root); a name with
         nothing readable is refused with a notice; an existing file is replaced only when
-        the user says so; a failed write is reported. `done` gets whether it was written. */
+        the user says so; a failed write is reported. A choice outside root (a folder a link
+        leads out to, one above, anywhere else) is written at the top of root, and a notice
+        says so and where it went. `done` gets whether it was written. */
     void saveChosenFile (const juce::File& chosen, const juce::File& root, const juce::String& extension,
                          std::function<bool (const juce::File&)> write, std::function<void (bool written)> done);
 

@@ -154,16 +154,21 @@ void VarnPresetSelComp::syncFavouriteFlag()
 {
     ensureFavouritesFolder();
 
+    // A copy is found by the file it was starred from: its own name may be the one stored in
+    // the preset, and a copy of the same name may stand for another preset of that name.
+    if (const auto current = currentFileOrNone(); current != juce::File())
+    {
+        inFavourites = ZB::Presets::Favourites::isStarred (current, favouritesFolder);
+        return;
+    }
+
     const auto name = currentFileName();
     bool found = false;
     if (name.isNotEmpty() && favouritesFolder.isDirectory())
         for (const auto& file : favouritesFolder.findChildFiles (juce::File::findFiles, false, "*"))
             if (file.getFileName() == name)   // the name itself, never a wildcard pattern
                 found = true;
-
-    // A copy of that name may stand for another preset of the same file name.
-    const auto current = currentFileOrNone();
-    inFavourites = found && (current == juce::File() || ZB::Presets::Favourites::isStarred (current, favouritesFolder));
+    inFavourites = found;
 }
 
 bool VarnPresetSelComp::ensureFavouritesFolder()
@@ -227,7 +232,8 @@ void VarnPresetSelComp::finishFavouriteToggle()
 
     if (inFavourites)
     {
-        const auto copy = name.isNotEmpty() ? ZB::childOf (favouritesFolder, name) : juce::File();
+        const auto copy = current != juce::File() ? Favourites::copyOf (current, favouritesFolder)
+                        : name.isNotEmpty() ? ZB::childOf (favouritesFolder, name) : juce::File();
         const bool currentIsCopy = copy != juce::File() && current == copy;
         const auto original = currentIsCopy ? originalOf (copy) : current;
         const auto kept = Favourites::remove (copy, original, userFolder);

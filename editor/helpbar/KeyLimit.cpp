@@ -145,6 +145,8 @@ void KeyLimit::commit (Field which, const juce::String& text)
     if (note > 127)
     {
         showModelValue (which);
+        if (onRefusal != nullptr)
+            onRefusal (describeUnknownName (which, text));
         return;
     }
 
@@ -181,6 +183,17 @@ juce::String KeyLimit::describeDisorder (Field which, int note) const
     const auto kept = noteName (low ? pattern.lowKey : pattern.highKey);
     return "^1Key range^2: " + noteName (note) + (low ? " lies above the high key " : " lies below the low key ")
            + noteName (other) + ", so no key would play the pattern. The " + (low ? "low" : "high") + " key stays ^1"
+           + kept + "^2.";
+}
+
+juce::String KeyLimit::describeUnknownName (Field which, const juce::String& text) const
+{
+    // Shown as typed, less the help bar's markers; the fields take no more than four characters.
+    const auto typed = text.trim().removeCharacters ("^>").substring (0, 12);
+    const bool low = which == Field::low;
+    const auto kept = noteName (low ? editorState.pattern->lowKey : editorState.pattern->highKey);
+    return "^1Key range^2: " + (typed.isEmpty() ? juce::String ("an empty field") : typed) + " names no key; keys run from "
+           + noteName (0) + " to " + noteName (127) + ", such as C3 or F#2. The " + (low ? "low" : "high") + " key stays ^1"
            + kept + "^2.";
 }
 
@@ -348,6 +361,27 @@ void KeyLimit::resized()
 {
     placeField (Field::low);
     placeField (Field::high);
+}
+
+bool KeyLimit::keyPressed (const juce::KeyPress& key)
+{
+    // Tab (either way) ends the edit of one field and moves to the other. The framework's
+    // own traversal would find no other field to go to (a field exists only while edited)
+    // and leave the focus where it is. Moving the focus commits what was typed, through the
+    // field's focus loss, and keeps the focus inside the control meanwhile.
+    if (! key.isKeyCode (juce::KeyPress::tabKey))
+        return false;
+
+    for (const auto which : { Field::low, Field::high })
+        if (auto* field = slotFor (which).get(); field != nullptr && field->hasKeyboardFocus (true))
+        {
+            if (isBypassed())
+                juce::Component::unfocusAllComponents();   // a locked field is not opened
+            else
+                fieldFor (which == Field::low ? Field::high : Field::low).grabKeyboardFocus();
+            return true;
+        }
+    return false;
 }
 
 void KeyLimit::mouseDown (const juce::MouseEvent& event)

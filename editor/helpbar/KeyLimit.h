@@ -7,8 +7,9 @@ class ProcessorModel;
 
 /** The help bar's two note-name fields that show and set the key range (`lowKey`,
     `highKey`) of the working pattern. A name is committed on Return, on focus loss,
-    or when the help bar is clicked; an unknown name, or one that would put the low key
-    above the high key, puts the model's value back (the second is told through onRefusal).
+    or when the help bar is clicked, and Tab moves from one field to the other; an unknown
+    name, or one that would put the low key above the high key, puts the model's value back
+    and is told through onRefusal.
     While the key range is switched off the fields are locked and dimmed. A pattern
     replaced as a whole (a state load) shows its range at once, so a later focus
     loss cannot write the old range back.
@@ -30,8 +31,8 @@ public:
     /** The upper-case name of a note 0..127. */
     static juce::String noteName (int note);
 
-    /** Told why a name was refused (help-bar markup), when the name was a note but would
-        leave the range out of order. */
+    /** Told why a name was refused (help-bar markup): one that names no key, or a note
+        that would leave the range out of order. Each refusal is told anew. */
     std::function<void (const juce::String& why)> onRefusal;
 
     void commitLow (const juce::String& text);
@@ -53,9 +54,12 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     void mouseDown (const juce::MouseEvent&) override;
+    bool keyPressed (const juce::KeyPress&) override;
 
 private:
     void commit (Field which, const juce::String& text);
+    /** Why a text that names no note does not become the field's key. */
+    juce::String describeUnknownName (Field which, const juce::String& text) const;
     /** Why this note may not become the field's key (empty when it may). */
     juce::String describeDisorder (Field which, int note) const;
     void giveAwayFocus (Field which);

@@ -4,6 +4,7 @@
 #include "platform/PluginXml.h"
 #include "platform/RegularFiles.h"
 #include "platform/SafeXml.h"
+#include "platform/SettingsFiles.h"
 #include "scanner/App/ScannerSettings.h"
 #include "scanner/Log/ScannerLog.h"
 
@@ -87,7 +88,7 @@ namespace PluginScanner
 
     //==============================================================================
     CustomKnownPluginList::CustomKnownPluginList()
-        : blacklistFile (getScannerDataFolder().getChildFile ("BlackListedPlugins").withFileExtension ("txt")),
+        : blacklistFile (getScannerDataFolder().getChildFile (ZB::scannerBlacklistFileName)),
           defaultBlacklist (makeDefaultBlacklist())
     {
         logLine ("CustomKnownPluginList::CustomKnownPluginList() ..........", this);

@@ -44,10 +44,23 @@ namespace PluginScanner
         /** Packs the data folder into "Tindral log report.zip"; the outcome is shown to the user. */
         void exportLogFiles();
 
-        struct ExportResult { bool ok = false; juce::File target; juce::String error; };
+        struct ExportResult
+        {
+            bool ok = false;
+            juce::File target;
+            juce::String error;
+            /** Files of the folder that could not be read whole: left out of the zip. */
+            juce::StringArray leftOut;
+        };
 
-        /** Writes the zip of every file below `source` into `folder`; replaces an older zip. */
+        /** Writes the zip of the files below `source` that are its own (none reached through a
+            link that leads out of it) into `folder`, reading one file at a time; replaces an
+            older zip. */
         static ExportResult writeLogReport (const juce::File& source, const juce::File& folder);
+
+        /** The alert that tells the outcome: its icon, title and message. */
+        struct ExportMessage { juce::MessageBoxIconType icon; juce::String title, text; };
+        static ExportMessage describeExport (const ExportResult& result, const juce::File& folder);
 
         /** The desktop when it exists, else the home folder. */
         static juce::File getExportFolder();

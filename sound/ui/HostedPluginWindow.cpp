@@ -1,4 +1,5 @@
 #include "HostedPluginWindow.h"
+#include "base/ui/ScreenPlacement.h"
 #include <unistd.h>
 
 HostedPluginWindow::HostedPluginWindow (HostManager::WindowArgs args)
@@ -66,6 +67,8 @@ HostedPluginWindow::HostedPluginWindow (HostManager::WindowArgs args)
     setWantsKeyboardFocus (true);
     if (savedPosX != nullptr && savedPosY != nullptr)
         setTopLeftPosition (*savedPosX, *savedPosY);
+    // A position saved on another screen, or an editor that grows, stays on this one.
+    QM::ScreenPlacement::keepOnScreen (*this);
     setVisible (true);
     if (lastOpenState != nullptr)
         *lastOpenState = true;

@@ -1,5 +1,6 @@
 #include "LinkParamtersWindow.h"
 #include "base/ui/FontManager.h"
+#include "base/ui/ScreenPlacement.h"
 #include "sound/ForwardingParameter.h"
 
 namespace
@@ -215,6 +216,7 @@ LinkParamtersWindow::LinkParamtersWindow (ForwardingParameterTable& table, const
     comp->setLookAndFeel (&look);
     setContentNonOwned (comp.get(), true);
     setTopLeftPosition (placementFor (hostedWindowPosition));
+    QM::ScreenPlacement::keepOnScreen (*this);   // placed beside the hosted window, wherever that is
     setVisible (true);
 }
 

@@ -115,6 +115,59 @@ private:
 };
 
 //==============================================================================
+/** Every note-on and note-off the plug-in sends, with its sample time on the host's timeline
+    (samples since the first block), handed from the audio thread to the message thread
+    without locks or allocation; events that find the log full are counted, not kept. */
+struct MidiLog
+{
+    struct Event
+    {
+        juce::int64 sample = 0;
+        juce::uint8 channel = 0, note = 0, velocity = 0;
+        bool on = false;
+    };
+
+    static constexpr int capacity = 1 << 17;
+    juce::AbstractFifo fifo { capacity };
+    std::vector<Event> events = std::vector<Event> ((size_t) capacity);
+    /** The host's timeline at the end of the last block whose events are all in the log. */
+    std::atomic<juce::int64> samplesDone { 0 };
+    std::atomic<int> dropped { 0 };
+
+    /** Audio thread: one block's output. */
+    void add (juce::int64 blockStart, int blockSize, const juce::MidiBuffer& output)
+    {
+        for (const auto meta : output)
+        {
+            const auto m = meta.getMessage();
+            if (! m.isNoteOnOrOff())
+                continue;
+            const auto scope = fifo.write (1);
+            if (scope.blockSize1 + scope.blockSize2 == 0)
+            {
+                dropped.fetch_add (1);
+                continue;
+            }
+            auto& e = events[(size_t) (scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2)];
+            e = { blockStart + meta.samplePosition, (juce::uint8) m.getChannel(), (juce::uint8) m.getNoteNumber(),
+                  m.getVelocity(), m.isNoteOn() };
+        }
+        samplesDone.store (blockStart + blockSize);
+    }
+
+    /** Message thread: hands every event logged so far to the function, oldest first. */
+    template <typename Function>
+    void drain (Function&& use)
+    {
+        const auto scope = fifo.read (fifo.getNumReady());
+        for (int i = 0; i < scope.blockSize1; ++i)
+            use (events[(size_t) (scope.startIndex1 + i)]);
+        for (int i = 0; i < scope.blockSize2; ++i)
+            use (events[(size_t) (scope.startIndex2 + i)]);
+    }
+};
+
+//==============================================================================
 /** Plays the plug-in in real time with a running transport: a held chord from the first block on. */
 class AudioThread : public juce::Thread
 {
@@ -142,17 +195,20 @@ public:
             // A state given meanwhile forgets the held notes: they are pressed again.
             const bool again = replayChord.exchange (false);
             if ((first && pressAtStart) || again)
-                for (int note : { 48, 55, 60 })
+                for (int note : chord)
                 {
                     if (again)
                         midi.addEvent (juce::MidiMessage::noteOff (1, note), 0);
                     midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 1);
                 }
             if (releaseChord.exchange (false))
-                for (int note : { 48, 55, 60 })
+                for (int note : chord)
                     midi.addEvent (juce::MidiMessage::noteOff (1, note), 0);
             first = false;
             plugin.processBlock (buffer, midi);
+            if (auto* log = midiLog.load())
+                log->add (samplesPlayed, blockSize, midi);
+            samplesPlayed += blockSize;
             transport.advance (blockSize);
             blocks.fetch_add (1);
             if (! midi.isEmpty())
@@ -170,6 +226,9 @@ public:
     std::atomic<int> blocks { 0 }, blocksWithMidi { 0 };
     std::atomic<bool> replayChord { false }, releaseChord { false };
     bool pressAtStart = true; // set before the thread starts
+    /** Where the plug-in's notes are logged, when somewhere; the chord's notes are 48, 55 and 60. */
+    std::atomic<MidiLog*> midiLog { nullptr };
+    static constexpr int chord[] { 48, 55, 60 };
     /** What the plug-in sent: note-ons so far, and the notes it leaves sounding now. */
     std::atomic<int> noteOnsSent { 0 }, notesSounding { 0 };
 
@@ -191,6 +250,7 @@ private:
     }
 
     std::array<std::array<bool, 128>, 16> sounding {};
+    juce::int64 samplesPlayed = 0;
     juce::AudioPluginInstance& plugin;
     double sampleRate;
     int blockSize;
@@ -243,6 +303,14 @@ public:
     ~XServer() { if (display != nullptr) XCloseDisplay (display); }
 
     bool isOpen() const { return display != nullptr; }
+
+    /** Connects now (to the display the environment names now), when not yet connected. */
+    bool open()
+    {
+        if (display == nullptr)
+            display = XOpenDisplay (nullptr);
+        return display != nullptr;
+    }
 
     /** Asks the server for an atom of this name: a request that a protocol trace (xtrace)
         shows, so that a measured window can be found in it. */
@@ -1487,6 +1555,7 @@ void sequenceTabShots (Session& session, XServer& x, const juce::File& outFolder
 #include "GoneNotice.h"
 #include "TextFieldDrive.h"
 #include "HostReportsDrive.h"
+#include "EditorSoak.h"
 }
 
 //==============================================================================
@@ -1565,11 +1634,22 @@ int main (int argc, char** argv)
             std::fprintf (stderr, "editor-host: no known-plug-in list at %s\n", known.getFullPathName().toRawUTF8());
     }
 
+    // --restore-without-display: the plug-in is made and given its state while no display is
+    // named (DISPLAY unset), as a host that loads a session before it shows windows does; the
+    // display comes back before the editor opens.
+    const bool restoreWithoutDisplay = args.containsOption ("--restore-without-display");
+    const juce::String laterDisplay = restoreWithoutDisplay ? juce::String (getenv ("DISPLAY")) : juce::String();
+    if (restoreWithoutDisplay)
+        unsetenv ("DISPLAY");
+
     int result = 0;
     {
         juce::ScopedJuceInitialiser_GUI gui;
+        // After the framework is set up: the settings file starts a timer of the framework's.
+        if (args.containsOption ("--soak"))
+            EditorSoak::prepareHome();
         XServer x;
-        if (! x.isOpen())
+        if (! x.isOpen() && ! restoreWithoutDisplay)
         {
             std::fprintf (stderr, "editor-host: no X display (run under xvfb-run)\n");
             return 2;
@@ -1631,10 +1711,26 @@ int main (int argc, char** argv)
             }
             say ("gave the plug-in the state " + stateFile.getFileName());
         }
+        if (restoreWithoutDisplay)
+        {
+            // The framework's hosting answers this with a view it makes and drops, still
+            // without a display.
+            say (juce::String ("restored without a display; has an editor: ") + (plugin->hasEditor() ? "yes" : "no"));
+            setenv ("DISPLAY", laterDisplay.toRawUTF8(), 1);
+            if (! x.open())
+            {
+                std::fprintf (stderr, "editor-host: no X display (run under xvfb-run)\n");
+                return 2;
+            }
+        }
         const auto prefix = optionValue (args, "--prefix");
 
         AudioThread audio (*plugin, 48000.0, 512);
         audio.pressAtStart = ! args.containsOption ("--idle-figures");
+        // The soak's log takes every note from the first block on.
+        MidiLog soakLog;
+        if (args.containsOption ("--soak"))
+            audio.midiLog = &soakLog;
         audio.startThread (juce::Thread::Priority::high);
         const auto outFolder = juce::File (args.containsOption ("--out") ? optionValue (args, "--out")
                                                                          : juce::File::getCurrentWorkingDirectory().getFullPathName());
@@ -1887,9 +1983,19 @@ int main (int argc, char** argv)
         if (args.containsOption ("--gone-notice-choose"))
             GoneNotice::choose (session, *plugin, x, juce::File (optionValue (args, "--save-state")));
         if (args.containsOption ("--gone-notice-open"))
-            GoneNotice::lookForNotice (session, *plugin, x, outFolder, prefix, juce::File (optionValue (args, "--save-state")));
+            GoneNotice::lookForNotice (session, *plugin, x, outFolder, prefix, juce::File (optionValue (args, "--save-state")),
+                                       restoreWithoutDisplay);
         if (args.containsOption ("--gone-notice-back"))
             GoneNotice::saveState (*plugin, juce::File (optionValue (args, "--save-state")));
+
+        if (args.containsOption ("--soak"))
+        {
+            const auto seed = args.containsOption ("--seed") ? (juce::uint32) optionValue (args, "--seed").getLargeIntValue()
+                                                             : (juce::uint32) juce::Time::currentTimeMillis();
+            EditorSoak::run (session, *plugin, audio, soakLog, midiEffect, juce::jmax (1, optionValue (args, "--soak").getIntValue()),
+                             seed, outFolder, prefix, args.containsOption ("--verbose"),
+                             optionValue (args, "--soak-aimed").getIntValue());
+        }
 
         if (args.containsOption ("--text-fields"))
             TextFieldDrive::run (session, *plugin, x, outFolder, prefix, settingsButtonX,

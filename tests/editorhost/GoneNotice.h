@@ -8,6 +8,9 @@
 // and waits for the notice inside it. The notice is told once: dismissed, it does not come
 // back, nor when the editor is opened again. The state that host saves still holds the sound
 // as it was saved, and once the instrument is back (file and list) a fresh host makes it again.
+// Once more with the list as scanned, the state given (and the editor question asked) while no
+// display is named, as a host that loads a session before it shows any window does: the editor
+// opened afterwards on the display lays its notice out without a screen known from before.
 // Included by EditorHost.cpp after its helpers.
 //
 //   --gone-notice         all of the above (gone-*.png and the states into --out)
@@ -103,15 +106,32 @@ juce::Point<int> noticeButton (Session& session, juce::Rectangle<int> sign)
     return origin + juce::Point<int> (image.getWidth() / 2, bottom - juce::roundToInt (28.0f * scale));
 }
 
-/** A fresh host after the restore: the notice shows inside the editor, once. */
+/** A fresh host after the restore: the notice shows inside the editor, once. After a restore
+    without a display the plug-in's windowing found no display when it was first asked and
+    draws nothing on the one that came later; the notice is still made, in the editor's bounds,
+    and the host lives on. */
 void lookForNotice (Session& session, juce::AudioPluginInstance& plugin, XServer& x, const juce::File& outFolder,
-                    const juce::String& prefix, const juce::File& stateFile)
+                    const juce::String& prefix, const juce::File& stateFile, bool restoredWithoutDisplay)
 {
     setPreference ("theme", 2);
     // The framework's hosting makes a view (with it an editor) to answer, then drops it.
     check (plugin.hasEditor(), "the plug-in has an editor");
     if (! session.open())
         return;
+    if (restoredWithoutDisplay)
+    {
+        // Nothing shows to wait for: the sound browser takes the notice on its 10 ms poll once
+        // it is in a window; two seconds (stretched) are some two hundred polls.
+        pump ((int) stretched (2000));
+        session.shot (outFolder, prefix + "opened");
+        session.close();
+        pump (300);
+        check (session.open(), "the editor opens again");
+        pump (500);
+        session.close();
+        saveState (plugin, stateFile);
+        return;
+    }
     const auto sign = waitForNotice (session, true, 10000);
     session.shot (outFolder, prefix + "notice");
     check (! sign.isEmpty(), "the notice shows inside the editor that opened");
@@ -174,6 +194,10 @@ bool runFresh (const juce::File& home, juce::StringArray arguments)
     const auto output = child.readAllProcessOutput();
     const bool ended = child.waitForProcessToFinish (stretched (60000));
     std::printf ("%s", output.toRawUTF8());
+    if (ended && child.getExitCode() != 0)
+        say ("gone: the fresh host ended with exit code " + juce::String (child.getExitCode()));
+    else if (ended && ! output.contains ("audio blocks:"))
+        say ("gone: the fresh host ended before its last line (killed by a signal?)");
     std::fflush (stdout);
     return ended && child.getExitCode() == 0 && ! output.contains ("editor-host: FAIL") && output.contains ("audio blocks:");
 }
@@ -193,6 +217,7 @@ struct Variant
 {
     const char* label;
     enum Listed { asScanned, elsewhere, notListed } listed;
+    bool restoredWithoutDisplay = false; // the state given while no display is named, the editor opened on one later
 };
 
 /** One instrument (a file or bundle of the build) through the variants. */
@@ -253,9 +278,11 @@ void runInstrument (juce::AudioPluginFormatManager& formats, const juce::File& h
                    : variant.listed == Variant::elsewhere ? juce::Array<juce::PluginDescription> { listed, other }
                                                           : juce::Array<juce::PluginDescription> { other });
         const auto resaved = outFolder.getChildFile ("gone-" + name + "-resaved.state");
-        check (runFresh (home, { "--state", chosen.getFullPathName(), "--gone-notice-open", "--out", outFolder.getFullPathName(),
-                                 "--prefix", "gone-" + name + "-", "--save-state", resaved.getFullPathName() }),
-               name + ": the fresh host saw the notice once");
+        juce::StringArray open { "--state", chosen.getFullPathName(), "--gone-notice-open", "--out", outFolder.getFullPathName(),
+                                 "--prefix", "gone-" + name + "-", "--save-state", resaved.getFullPathName() };
+        if (variant.restoredWithoutDisplay)
+            open.add ("--restore-without-display");
+        check (runFresh (home, open), name + ": the fresh host saw the notice once");
 
         // Nothing of the sound is lost: the save writes it as it was restored.
         const auto kept = savedSound (resaved);
@@ -281,10 +308,11 @@ void run (juce::AudioPluginFormatManager& formats, const juce::File& outFolder)
     const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
     const auto vst3 = findBuiltAnywhere ("Tone Fixture.vst3");
     runInstrument (formats, home, outFolder, "vst3", vst3, home.getChildFile (".vst3/Tone Fixture.vst3"),
-                   { { "known", Variant::asScanned }, { "listed-elsewhere", Variant::elsewhere }, { "unlisted", Variant::notListed } });
+                   { { "known", Variant::asScanned }, { "listed-elsewhere", Variant::elsewhere }, { "unlisted", Variant::notListed },
+                     { "known-no-display", Variant::asScanned, true } });
     // The same instrument as a VST2 plug-in in ~/.vst.
     const auto vst2 = vst3.getParentDirectory().getSiblingFile ("VST").getChildFile ("libTone Fixture.so");
     if (vst2.existsAsFile())
-        runInstrument (formats, home, outFolder, "vst", vst2, home.getChildFile (".vst/Tone Fixture.so"), { { "known", Variant::asScanned } });
+        runInstrument (formats, home, outFolder, "vst", vst2, home.getChildFile (".vst/Tone Fixture.so"), { { "known", Variant::asScanned }, { "known-no-display", Variant::asScanned, true } });
 }
 }

@@ -290,6 +290,96 @@ TEST (HelpDisplay, AKeyNameClickedTakesWhatIsTypedAndTheFieldGoesAfterItsCommit)
     EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return textEditorsInKeys() == 0; }));
 }
 
+// Typed with the X server's own keyboard: Tab ends the edit of one key field (taking what
+// was typed, as Return does) and moves to the other, either way; a name that is no key is
+// refused as a note out of order is, with the help bar saying why, and each refusal's words
+// take the place of the one before.
+TEST (HelpDisplay, TabMovesBetweenTheKeyFieldsAndEveryRefusedNameIsExplained)
+{
+    OnScreen screen;
+    screen.bar.setForegroundCheck ([] { return false; });
+    auto& keys = screen.bar.getKeyLimit();
+    const auto xdotool = [] (const juce::String& arguments)
+    {
+        EXPECT_EQ (std::system (("xdotool " + arguments).toRawUTF8()), 0) << arguments;
+    };
+    const auto focusedField = [&]() -> juce::TextEditor*
+    {
+        auto* field = dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent());
+        return field != nullptr && keys.isParentOf (field) ? field : nullptr;
+    };
+    const auto fieldAt = [&] (float across)
+    {
+        return keys.localPointToGlobal (juce::Point<int> (juce::roundToInt (across * (float) keys.getWidth()), keys.getHeight() / 2));
+    };
+    const auto clickName = [&] (float across)
+    {
+        const auto p = fieldAt (across);
+        xdotool ("mousemove " + juce::String (p.x) + " " + juce::String (p.y) + " click 1");
+        ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return focusedField() != nullptr; }));
+    };
+    const auto isLowField = [&] { return focusedField() != nullptr && focusedField()->getScreenBounds().contains (fieldAt (0.3f)); };
+    const auto isHighField = [&] { return focusedField() != nullptr && focusedField()->getScreenBounds().contains (fieldAt (0.7f)); };
+    const auto toldAfterAWhile = [&]
+    {
+        TestHelpers::runMessageLoop (60);
+        for (int tick = 0; tick < 5; ++tick)
+            TestHelpers::tickSharedTimer();
+        return screen.bar.getShownHelpText();
+    };
+
+    clickName (0.3f);
+    xdotool ("type --delay 20 D4");
+    xdotool ("key Tab");
+    ASSERT_TRUE (TestHelpers::runMessageLoopUntil (isHighField)) << "Tab moves to the high key's field";
+    EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return screen.pattern().lowKey == 74; }))
+        << "Tab commits the low key typed; it reads " << screen.pattern().lowKey;
+    xdotool ("type --delay 20 B5");
+    xdotool ("key Return");
+    EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return screen.pattern().highKey == 95; }))
+        << "the high key is typed into the high key's field; it reads " << screen.pattern().highKey;
+    EXPECT_EQ (screen.pattern().lowKey, 74);
+
+    // Shift + Tab goes back, and Tab from the high key's field goes to the low key's.
+    clickName (0.7f);
+    xdotool ("key shift+Tab");
+    EXPECT_TRUE (TestHelpers::runMessageLoopUntil (isLowField)) << "Shift + Tab moves to the low key's field";
+    xdotool ("key Tab");
+    EXPECT_TRUE (TestHelpers::runMessageLoopUntil (isHighField));
+    xdotool ("key Tab");
+    EXPECT_TRUE (TestHelpers::runMessageLoopUntil (isLowField));
+    xdotool ("key Return");
+    EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return focusedField() == nullptr; }));
+    EXPECT_EQ (screen.pattern().lowKey, 74);
+    EXPECT_EQ (screen.pattern().highKey, 95);
+
+    // Typed names that are no key, a note out of order, then no key again: each is refused,
+    // the field shows its key again, and the bar tells the latest refusal alone.
+    struct Case { float across; const char* typed; const char* key; const char* told; const char* notTold; };
+    const Case cases[] = {
+        { 0.3f, "#", "D4", "# names no key", "lies above" },
+        { 0.7f, "bb8", "B5", "bb8 names no key", "# names no key" },
+        { 0.3f, "F6", "D4", "F6 lies above the high key B5", "names no key" },
+        { 0.3f, "g-3", "D4", "g-3 names no key", "lies above" },
+        { 0.7f, "", "B5", "an empty field names no key", "g-3" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String ("typed \"") + c.typed + "\"");
+        clickName (c.across);
+        xdotool (*c.typed != 0 ? "type --delay 20 '" + juce::String (c.typed) + "'" : juce::String ("key BackSpace"));
+        xdotool ("key Return");
+        ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return focusedField() == nullptr; }));
+        EXPECT_EQ (screen.pattern().lowKey, 74);
+        EXPECT_EQ (screen.pattern().highKey, 95);
+        const auto told = toldAfterAWhile();
+        EXPECT_TRUE (told.contains (c.told)) << told;
+        EXPECT_TRUE (told.contains (juce::String (c.across < 0.5f ? "The low key stays " : "The high key stays ") + c.key)) << told;
+        EXPECT_FALSE (told.contains (c.notTold)) << told;
+        EXPECT_EQ ((c.across < 0.5f ? keys.getLowField() : keys.getHighField()).getText(), c.key);
+    }
+}
+
 TEST (HelpDisplay, AnIdleBarDoesNotRepaint)
 {
     struct CountingBar : HelpDisplay

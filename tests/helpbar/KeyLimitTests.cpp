@@ -143,6 +143,35 @@ TEST (KeyLimit, ALowKeyAboveTheHighKeyIsRefusedAndTheHelpBarSaysWhy)
         }
 }
 
+// A text that names no key is refused with words, as a key out of order is: what was typed,
+// and the key that stays; a name that is taken is told nothing.
+TEST (KeyLimit, ANameThatIsNoKeyIsRefusedWithWords)
+{
+    ProcessorRig rig;
+    KeyLimit keys (rig.state);
+    juce::StringArray told;
+    keys.onRefusal = [&] (const juce::String& why) { told.add (why); };
+    keys.commitLow ("D4");
+    keys.commitHigh ("B5");
+    ASSERT_TRUE (told.isEmpty());
+
+    struct Case { bool low; const char* text; const char* words; };
+    const Case cases[] = {
+        { true, "bb8z", "bb8z names no key" }, { false, "#", "# names no key" }, { true, "zzzz", "zzzz names no key" },
+        { false, "  ", "an empty field names no key" }, { true, "H3", "H3 names no key" },
+    };
+    for (const auto& c : cases)
+    {
+        told.clear();
+        if (c.low) keys.commitLow (c.text); else keys.commitHigh (c.text);
+        ASSERT_EQ (told.size(), 1) << c.text;
+        EXPECT_TRUE (told[0].contains (c.words)) << told[0];
+        EXPECT_TRUE (told[0].contains (c.low ? "The low key stays ^1D4" : "The high key stays ^1B5")) << told[0];
+        EXPECT_EQ (rig.pattern().lowKey, 74);
+        EXPECT_EQ (rig.pattern().highKey, 95);
+    }
+}
+
 // The widest names (a loaded range such as C#-2 to F#8) are set smaller so that they stay
 // inside their fields, drawn or being edited, clear of the divider between them.
 TEST (KeyLimit, TheWidestNamesStayInsideTheirFields)

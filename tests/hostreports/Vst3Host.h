@@ -290,6 +290,26 @@ namespace HostReports
             return (Vst::ParamID) -1;
         }
 
+        /** The text the controller gives a host for a parameter's normalised value. */
+        juce::String textOf (Vst::ParamID id, double normalised)
+        {
+            Vst::String128 text {};
+            if (controller->getParamStringByValue (id, normalised, text) != kResultOk)
+                return "(no text)";
+            return juce::String (juce::CharPointer_UTF16 ((const juce::CharPointer_UTF16::CharType*) text));
+        }
+
+        /** The normalised value the controller reads from a text a host hands it (-1: refused). */
+        double valueOf (Vst::ParamID id, const juce::String& text)
+        {
+            Vst::String128 chars {};
+            const auto utf16 = text.toUTF16();
+            for (int i = 0; i < 127 && utf16[i] != 0; ++i)
+                chars[i] = (Vst::TChar) utf16[i];
+            Vst::ParamValue value = -1.0;
+            return controller->getParamValueByString (id, chars, value) == kResultOk ? value : -1.0;
+        }
+
         CountingHandler handler;
 
     private:

@@ -6,6 +6,7 @@
 #include "platform/FileNames.h"
 #include "support/FileSizeLimit.h"
 #include "presets/PresetFiles.h"
+#include "support/LinkLoops.h"
 #include <sys/stat.h>
 
 using namespace BrowserTest;
@@ -90,7 +91,7 @@ TEST (PresetSave, saveAsRefusesOrReportsWhatItCannotWriteAndStaysInTheUserFolder
     const Case cases[] = {
         { "only spaces", "   ", PresetBrowserBase::noNameTitle, {} },
         { "only dots", "...", PresetBrowserBase::noNameTitle, {} },
-        { "up and out", "../../x", nullptr, "x.SVNPreset" },
+        { "up and out", "../../x", PresetBrowserBase::savedInUserFolderTitle, "x.SVNPreset" },
         { "a tilde", "~draft", nullptr, "~draft.SVNPreset" },
         { "300 characters", juce::String::repeatedString ("n", 300), nullptr,
           juce::String::repeatedString ("n", ZB::maxFileNameBytes) + ".SVNPreset" },
@@ -324,4 +325,88 @@ TEST (PresetSave, aSaveThatCannotWriteSaysSoAndKeepsTheFile)
     EXPECT_EQ (bass.loadFileAsString(), before);
     EXPECT_TRUE (rig.preset.isModified());
     EXPECT_EQ (rig.fileNamesIn (rig.user), juce::StringArray (presetFile ("Bass")));
+}
+
+// The chooser opens any folder. One of the user folder's own (a link that stays inside
+// counts) is where the preset goes; from anywhere else it goes to the top of the user folder,
+// and the musician is told so and where it went. Nothing is written where the choice led.
+TEST (PresetSave, saveAsWritesInTheChosenFolderOfTheUserFolderOrSaysWhereItWent)
+{
+    struct Case
+    {
+        const char* label;
+        std::function<juce::File (const juce::File& user, const juce::File& elsewhere)> chosen;
+        juce::String written;   // relative to the user folder
+        bool told;
+    };
+    const Case cases[] = {
+        { "a folder of the user folder", [] (auto& user, auto&) { return user.getChildFile ("Song A/New"); }, "Song A/New.SVNPreset", false },
+        { "a new folder typed in the user folder", [] (auto& user, auto&) { return user.getChildFile ("Later/New"); }, "Later/New.SVNPreset", false },
+        { "a link that stays in the user folder", [] (auto& user, auto&) { return user.getChildFile ("inner/New"); }, "Song A/New.SVNPreset", false },
+        { "a linked folder that leads out", [] (auto& user, auto&) { return user.getChildFile ("ext/New"); }, "New.SVNPreset", true },
+        { "the folder above", [] (auto& user, auto&) { return user.getParentDirectory().getChildFile ("New"); }, "New.SVNPreset", true },
+        { "the top of the file system", [] (auto&, auto&) { return juce::File ("/New"); }, "New.SVNPreset", true },
+        { "a typed path elsewhere", [] (auto&, auto& elsewhere) { return elsewhere.getChildFile ("deep/New"); }, "New.SVNPreset", true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        Rig rig;
+        const auto elsewhere = rig.base.getChildFile ("elsewhere");
+        writePreset (elsewhere.getChildFile ("Kept.SVNPreset"), "Kept");
+        ASSERT_TRUE (rig.user.getChildFile ("Song A").createDirectory());
+        LinkLoops::Links links;
+        ASSERT_TRUE (LinkLoops::link (elsewhere.getFullPathName(), rig.user.getChildFile ("ext"), links));
+        ASSERT_TRUE (LinkLoops::link ("Song A", rig.user.getChildFile ("inner"), links));
+        auto& b = rig.openScanned();
+        Messages messages;
+        messages.attach (b);
+        const auto elsewhereBefore = LinkLoops::contentsOf (elsewhere);
+        const auto aboveBefore = LinkLoops::contentsOf (rig.user.getParentDirectory());
+
+        rig.preset.setModified (true);
+        rig.nextChoice = c.chosen (rig.user, elsewhere);
+        b.saveAsNewPreset();
+
+        const auto written = rig.user.getChildFile (c.written);
+        EXPECT_TRUE (written.existsAsFile()) << written.getFullPathName();
+        EXPECT_EQ (rig.preset.getCurrentFile(), written.getFullPathName());
+        ASSERT_EQ (messages.shown.size(), c.told ? 1u : 0u) << messages.titles().joinIntoString (", ");
+        if (c.told)
+        {
+            EXPECT_EQ (messages.shown[0].title, PresetBrowserBase::savedInUserFolderTitle);
+            EXPECT_TRUE (messages.shown[0].text.contains ("Presets are saved in the user folder")) << messages.shown[0].text;
+            EXPECT_TRUE (messages.shown[0].text.contains (written.getFullPathName())) << messages.shown[0].text;
+        }
+        EXPECT_EQ (LinkLoops::contentsOf (elsewhere).joinIntoString ("\n"), elsewhereBefore.joinIntoString ("\n"));
+        EXPECT_EQ (LinkLoops::contentsOf (rig.user.getParentDirectory()).joinIntoString ("\n"), aboveBefore.joinIntoString ("\n"));
+        EXPECT_FALSE (juce::File ("/New.SVNPreset").exists());
+    }
+}
+
+// A choice outside that meets a preset of its name in the user folder: the replace question
+// says where the preset goes, and no second notice follows it.
+TEST (PresetSave, saveAsFromOutsideAsksAboutTheFileItWillReallyReplace)
+{
+    for (const int answer : { 0, 1 })
+    {
+        SCOPED_TRACE (answer);
+        Rig rig;
+        const auto existing = rig.user.getChildFile (presetFile ("New"));
+        writePreset (existing, "New", false, {}, "1.0.0", 50);
+        auto& b = rig.openScanned();
+        Messages messages;
+        messages.answer = answer;
+        messages.attach (b);
+
+        rig.pattern.globalGate = 80;
+        rig.nextChoice = juce::File ("/New");
+        b.saveAsNewPreset();
+
+        ASSERT_EQ (messages.titles().joinIntoString ("|"), PresetBrowserBase::replaceTitle);
+        EXPECT_TRUE (messages.shown[0].text.contains ("Presets are saved in the user folder")) << messages.shown[0].text;
+        EXPECT_TRUE (messages.shown[0].text.contains (existing.getFullPathName())) << messages.shown[0].text;
+        EXPECT_EQ (gateIn (existing), answer == 1 ? 80 : 50);
+        EXPECT_FALSE (juce::File ("/New.SVNPreset").exists());
+    }
 }

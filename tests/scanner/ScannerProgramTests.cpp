@@ -7,6 +7,8 @@
 #include "scanner/UI/MainHostWindow.h"
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace PluginScanner;
@@ -119,6 +121,138 @@ TEST (ScannerProgram, LogExportPacksEveryFileAndReportsWhenNothingWasWritten)
     const auto inUse = MainHostWindow::writeLogReport (source, blocked);
     EXPECT_FALSE (inUse.ok);
     EXPECT_EQ (inUse.error, "in use");
+}
+
+namespace
+{
+    /** This process may open only so many more files while it lives: the free descriptor
+        numbers below its highest open one are taken first, so that the limit counts. */
+    struct ScopedDescriptorLimit
+    {
+        explicit ScopedDescriptorLimit (int more)
+        {
+            int highest = 0;
+            for (const auto& entry : juce::File ("/proc/self/fd").findChildFiles (juce::File::findFilesAndDirectories, false))
+                highest = juce::jmax (highest, entry.getFileName().getIntValue());
+            for (int fd = ::open ("/dev/null", O_RDONLY | O_CLOEXEC); fd >= 0; fd = ::open ("/dev/null", O_RDONLY | O_CLOEXEC))
+            {
+                fillers.push_back (fd);
+                if (fd >= highest)
+                    break;
+            }
+            ::getrlimit (RLIMIT_NOFILE, &before);
+            auto limited = before;
+            limited.rlim_cur = (rlim_t) (juce::jmax (highest, fillers.empty() ? 0 : fillers.back()) + 1 + more);
+            ::setrlimit (RLIMIT_NOFILE, &limited);
+        }
+        ~ScopedDescriptorLimit()
+        {
+            ::setrlimit (RLIMIT_NOFILE, &before);
+            for (auto fd : fillers)
+                ::close (fd);
+        }
+        rlimit before {};
+        std::vector<int> fillers;
+    };
+
+    juce::StringArray entriesOf (const juce::File& zipFile)
+    {
+        juce::ZipFile zip (zipFile);
+        juce::StringArray names;
+        for (int i = 0; i < zip.getNumEntries(); ++i)
+            names.add (zip.getEntry (i)->filename);
+        names.sort (false);
+        return names;
+    }
+
+    juce::AlertWindow* findAlert (const juce::String& title)
+    {
+        auto& modal = *juce::ModalComponentManager::getInstance();
+        for (int i = 0; i < modal.getNumModalComponents(); ++i)
+            if (auto* alert = dynamic_cast<juce::AlertWindow*> (modal.getModalComponent (i)))
+                if (alert->getName() == title)
+                    return alert;
+        return nullptr;
+    }
+}
+
+// A link in the data folder to a large folder elsewhere: the export packs the data folder's own
+// files only, opens one at a time (so a low limit of open files still packs them all), and
+// names the files it could not read instead of leaving them out without a word.
+TEST (ScannerProgram, TheLogExportPacksOnlyTheFoldersOwnFilesOneAtATimeAndNamesWhatItLeftOut)
+{
+    const auto source = TestHelpers::makeTempFolder ("own-data");
+    const auto foreign = TestHelpers::makeTempFolder ("foreign");
+    juce::StringArray own;
+    source.getChildFile ("a.txt").replaceWithText ("own");
+    own.add ("a.txt");
+    for (int i = 0; i < 40; ++i)
+    {
+        const auto name = "log-" + juce::String (i) + ".txt";
+        source.getChildFile ("Logs").getChildFile (name).create();
+        source.getChildFile ("Logs").getChildFile (name).replaceWithText ("line " + juce::String (i));
+        own.add (name);
+    }
+    for (int i = 0; i < 300; ++i)
+        foreign.getChildFile ("share/doc-" + juce::String (i)).create();
+    foreign.getChildFile ("passwords.txt").replaceWithText ("not ours");
+    ASSERT_TRUE (foreign.getChildFile ("share").createSymbolicLink (source.getChildFile ("share"), true));
+    ASSERT_TRUE (foreign.getChildFile ("passwords.txt").createSymbolicLink (source.getChildFile ("Logs/notes.txt"), true));
+    ASSERT_TRUE (source.getChildFile ("gone").createSymbolicLink (source.getChildFile ("dangling.txt"), true));
+    // A link that stays inside is followed: its file is the folder's own.
+    ASSERT_TRUE (source.getChildFile ("a.txt").createSymbolicLink (source.getChildFile ("Logs/latest.txt"), true));
+    own.add ("latest.txt");
+    own.sort (false);
+    const auto desk = TestHelpers::makeTempFolder ("desk");
+
+    {
+        // Room for the zip, one file and a listing at a time.
+        const ScopedDescriptorLimit limit (4);
+        const auto result = MainHostWindow::writeLogReport (source, desk);
+        ASSERT_TRUE (result.ok) << result.error;
+        EXPECT_TRUE (result.leftOut.isEmpty()) << result.leftOut.joinIntoString (", ");
+        EXPECT_EQ (entriesOf (result.target).joinIntoString (","), own.joinIntoString (","));
+        EXPECT_LT (result.target.getSize(), 20000) << "no foreign file in it";
+        const auto told = MainHostWindow::describeExport (result, desk);
+        EXPECT_EQ (told.title, "Success");
+        EXPECT_TRUE (told.text.startsWith ("Finished exporting the \"Tindral log report.zip\" to ")) << told.text;
+    }
+
+    {
+        // Room for the zip only: no file can be read, and the export says which.
+        const ScopedDescriptorLimit limit (1);
+        const auto result = MainHostWindow::writeLogReport (source, desk);
+        ASSERT_TRUE (result.ok) << result.error;
+        EXPECT_EQ (result.leftOut.size(), own.size()) << result.leftOut.joinIntoString (", ");
+        EXPECT_TRUE (result.leftOut.contains (source.getChildFile ("a.txt").getFullPathName()));
+        const auto told = MainHostWindow::describeExport (result, desk);
+        EXPECT_NE (told.title, "Success");
+        EXPECT_EQ (told.icon, juce::MessageBoxIconType::WarningIcon);
+        EXPECT_TRUE (told.text.contains (juce::String (own.size()) + " files could not be read")) << told.text;
+        EXPECT_TRUE (told.text.contains (result.leftOut[0])) << told.text;
+    }
+
+    // The zip that cannot be written is told as a failure.
+    const auto failed = MainHostWindow::describeExport (MainHostWindow::writeLogReport (source, desk.getChildFile ("nowhere")), desk);
+    EXPECT_EQ (failed.title, "Export failed");
+    EXPECT_EQ (failed.icon, juce::MessageBoxIconType::WarningIcon);
+}
+
+// The command as the musician gives it: the alert that follows is titled "Success" (its message
+// is the one described above).
+TEST (ScannerProgram, TheExportCommandSaysSuccessInWords)
+{
+    const auto data = getScannerDataFolder();
+    data.getChildFile ("Scanner Logs/export-check.txt").create();
+    {
+        MainHostWindow window (false, nullptr, nullptr);
+        window.exportLogFiles();
+        EXPECT_NE (findAlert ("Success"), nullptr) << "an alert titled \"Success\"";
+        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+        TestHelpers::runMessageLoop (50);
+    }
+    data.getChildFile ("Scanner Logs/export-check.txt").deleteFile();
+    MainHostWindow::getExportFolder().getChildFile ("Tindral log report.zip").deleteFile();
 }
 
 TEST (ScannerProgram, ExportGoesToTheHomeFolderWhenThereIsNoDesktop)

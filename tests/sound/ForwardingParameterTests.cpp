@@ -59,6 +59,40 @@ TEST_F (Forwarding, anUnlinkedSlotKeepsItsOwnNameDefaultsAndTextRules)
     EXPECT_FLOAT_EQ (p.getValue(), 0.7f);
 }
 
+// Hosts ask for a value's text with room for 128 (VST3) or 1024 (VST2) characters and show
+// what comes back in their automation lists: a few characters, which the slot reads back
+// as the value shown. A linked slot shows the hosted parameter's own text.
+TEST_F (Forwarding, theValueTextIsShortWhateverRoomTheHostOffersAndReadsBackAsTheValue)
+{
+    struct HzHost : FakePluginInstance
+    {
+        HzHost()
+        {
+            static_cast<juce::AudioProcessor&> (*this).addParameter (
+                new juce::AudioParameterFloat ({ "cutoff", 1 }, "Cutoff", juce::NormalisableRange<float> (20.0f, 20000.0f, 1.0f), 1000.0f,
+                                               juce::AudioParameterFloatAttributes().withLabel ("Hz")));
+        }
+    } hzHost;
+    auto* cutoff = hzHost.getParameters()[0];
+
+    for (const bool linked : { false, true })
+        for (const int room : { 0, 3, 7, 8, 128, 1024 })
+            for (const float value : { 0.0f, 0.25f, 0.7f, 1.0f })
+            {
+                SCOPED_TRACE (juce::String (linked ? "linked" : "unlinked") + ", room " + juce::String (room) + ", value " + juce::String (value));
+                auto& p = owner.slot (7);
+                owner.table.link (linked ? cutoff : nullptr, 7);
+                const auto text = p.getText (value, room);
+                if (! linked)
+                    EXPECT_LE (text.length(), 9) << text;
+                if (room == 0 || room >= 7)   // a smaller room cuts a linked text short
+                    EXPECT_NEAR (p.getValueForText (text), value, 0.001) << text;
+                if (linked)
+                    EXPECT_EQ (text, cutoff->getText (value, room));
+            }
+    owner.table.link (nullptr, 7);
+}
+
 TEST_F (Forwarding, linkingTakesTheTargetsValueAndForwardsBothWays)
 {
     Recorder hostSide;

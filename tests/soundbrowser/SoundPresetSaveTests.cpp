@@ -186,6 +186,54 @@ TEST_F (SoundPresetSave, noActionWritesWhatALinkOutOfTheUserFolderLeadsTo)
     LinkLoops::remove (links);
 }
 
+// The chooser opens any folder. One of the user folder's own is where the sound preset goes;
+// from anywhere else it goes to the top of the user folder, and the musician is told so and
+// where it went. Nothing is written where the choice led.
+TEST_F (SoundPresetSave, saveAsWritesInTheChosenFolderOfTheUserFolderOrSaysWhereItWent)
+{
+    auto& browser = *this->browser;
+    const auto extension = juce::String (SoundPreset::fileExtension);
+    const auto user = browser.getUserFolder();
+    const auto elsewhere = TestHelpers::makeTempFolder ("soundelsewhere");
+    ASSERT_TRUE (elsewhere.getChildFile ("Kept." + extension).replaceWithText ("kept"));
+    ASSERT_TRUE (user.getChildFile ("Mine").createDirectory());
+    LinkLoops::Links links;
+    ASSERT_TRUE (LinkLoops::link (elsewhere.getFullPathName(), user.getChildFile ("ext"), links));
+
+    struct Case { const char* label; juce::File chosen; juce::String written; bool told; };
+    const Case cases[] = {
+        { "a folder of the user folder", user.getChildFile ("Mine/New"), "Mine/New", false },
+        { "a linked folder that leads out", user.getChildFile ("ext/New"), "New", true },
+        { "the folder above", user.getParentDirectory().getChildFile ("New"), "New", true },
+        { "the top of the file system", juce::File ("/New"), "New", true },
+        { "a typed path elsewhere", elsewhere.getChildFile ("deep/New"), "New", true },
+    };
+    const auto elsewhereBefore = LinkLoops::contentsOf (elsewhere);
+    const auto aboveBefore = LinkLoops::contentsOf (user.getParentDirectory());
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        spy.messages.clear();
+        browser.saveAsNewPreset();
+        spy.chooseFile (c.chosen);
+
+        const auto written = user.getChildFile (c.written + "." + extension);
+        EXPECT_TRUE (written.existsAsFile()) << written.getFullPathName();
+        ASSERT_EQ (spy.messages.size(), c.told ? 1u : 0u);
+        if (c.told)
+        {
+            EXPECT_EQ (spy.messages[0].message.title, PresetBrowserBase::savedInUserFolderTitle);
+            EXPECT_TRUE (spy.messages[0].message.text.contains ("Presets are saved in the user folder")) << spy.messages[0].message.text;
+            EXPECT_TRUE (spy.messages[0].message.text.contains (written.getFullPathName())) << spy.messages[0].message.text;
+        }
+        EXPECT_EQ (LinkLoops::contentsOf (elsewhere).joinIntoString ("\n"), elsewhereBefore.joinIntoString ("\n"));
+        EXPECT_EQ (LinkLoops::contentsOf (user.getParentDirectory()).joinIntoString ("\n"), aboveBefore.joinIntoString ("\n"));
+        EXPECT_FALSE (juce::File ("/New." + extension).exists());
+        written.deleteFile();
+    }
+    LinkLoops::remove (links);
+}
+
 TEST_F (SoundPresetSave, aSaveThatCannotWriteSaysSoAndKeepsTheFile)
 {
     auto& browser = *this->browser;

@@ -648,6 +648,124 @@ TEST (StandaloneProgram, AResizeDragPastTheScreensEdgeStopsTheWindowAtTheEdge)
 
 namespace
 {
+    /** A window manager (openbox) on the display named by DISPLAY while it lives. */
+    struct WindowManager
+    {
+        WindowManager()
+        {
+            if (! haveTool ("openbox") || ! process.start (juce::StringArray { "openbox", "--sm-disable" }, 0))
+                return;
+            running = waitFor ([] { return run ({ "xprop", "-root", "_NET_SUPPORTING_WM_CHECK" }).contains ("window id"); }, 20000);
+        }
+        ~WindowManager()
+        {
+            process.kill();
+            process.waitForProcessToFinish (5000);
+        }
+        juce::ChildProcess process;
+        bool running = false;
+    };
+
+    /** A window's place on the screen with the frame a window manager put around it (the
+        framework's window itself when there is none). */
+    juce::Rectangle<int> framedBounds (const juce::String& windowId)
+    {
+        int x = 0, y = 0, width = 0, height = 0;
+        for (auto& line : juce::StringArray::fromLines (run ({ "xwininfo", "-id", windowId })))
+        {
+            const auto value = line.fromLastOccurrenceOf (":", false, false).trim().getIntValue();
+            if (line.contains ("Absolute upper-left X")) x = value;
+            if (line.contains ("Absolute upper-left Y")) y = value;
+            if (line.trim().startsWith ("Width:")) width = value;
+            if (line.trim().startsWith ("Height:")) height = value;
+        }
+        // left, right, top, bottom
+        const auto extents = juce::StringArray::fromTokens (run ({ "xprop", "-id", windowId, "_NET_FRAME_EXTENTS" })
+                                                                .fromFirstOccurrenceOf ("=", false, false), ",", "");
+        const juce::BorderSize<int> frame (extents.size() == 4 ? extents[2].getIntValue() : 0, extents.size() == 4 ? extents[0].getIntValue() : 0,
+                                           extents.size() == 4 ? extents[3].getIntValue() : 0, extents.size() == 4 ? extents[1].getIntValue() : 0);
+        return frame.addedTo (juce::Rectangle<int> (x, y, width, height));
+    }
+}
+
+// The settings dialog opened from the window in the screen's bottom-right corner lies on the
+// screen whole, with the frame and title bar a window manager gives it, once its rows have
+// filled in: on the tests' display, and on a display of its own with a window manager.
+TEST (StandaloneProgram, TheSettingsDialogOpenedNearTheScreensCornerLiesOnTheScreen)
+{
+    ProgramRig rig;
+    if (! rig.ready() || ! haveTool ("xwininfo") || ! haveTool ("xprop"))
+        GTEST_SKIP() << "needs jackd, xdotool, xwininfo, xprop and the built program";
+
+    for (const bool withWindowManager : { false, true })
+    {
+        SCOPED_TRACE (withWindowManager ? "with a window manager" : "without a window manager");
+        std::unique_ptr<XServer> ownServer;
+        std::unique_ptr<XServer::ScopedDisplay> ownDisplay;
+        std::unique_ptr<WindowManager> manager;
+        if (withWindowManager)
+        {
+            ownServer = std::make_unique<XServer>();
+            ASSERT_TRUE (ownServer->isRunning());
+            ownDisplay = std::make_unique<XServer::ScopedDisplay> (*ownServer);
+            manager = std::make_unique<WindowManager>();
+            if (! manager->running)
+                GTEST_SKIP() << "needs openbox";
+        }
+        const auto screenSize = juce::StringArray::fromTokens (run ({ "xdotool", "getdisplaygeometry" }).trim(), " ", "");
+        const juce::Rectangle<int> screen (screenSize[0].getIntValue(), screenSize[1].getIntValue());
+        ASSERT_GT (screen.getHeight(), 600);
+
+        Program program (rig.home, false);
+        program.prepareSettings ([&] (juce::PropertiesFile& settings)
+        {
+            juce::XmlElement setup ("DEVICESETUP");
+            setup.setAttribute ("deviceType", "JACK");
+            setup.setAttribute ("audioOutputDeviceName", "Auto-connect ON");
+            setup.setAttribute ("audioInputDeviceName", "Auto-connect ON");
+            settings.setValue (QM::StandalonePluginHolder::Keys::deviceState, &setup);
+            // The window keeps to its smallest size and to the screen: the bottom-right corner.
+            settings.setValue (QM::StandalonePluginHolder::Keys::windowX, screen.getWidth());
+            settings.setValue (QM::StandalonePluginHolder::Keys::windowY, screen.getHeight());
+            settings.setValue (QM::StandalonePluginHolder::Keys::windowWidth, 10);
+            settings.setValue (QM::StandalonePluginHolder::Keys::windowHeight, 10);
+        });
+        program.start();
+        ASSERT_TRUE (waitFor ([&] { return findWindows (program.getPid(), "Tindral").size() == 1; }));
+        EXPECT_TRUE (waitFor ([] { return run ({ "jack_lsp" }).contains ("JUCEJack:out_1"); })) << "the JACK server is its audio device";
+        juce::Thread::sleep (1000);
+        const auto window = settledWindow (program.getPid());
+        const auto main = framedBounds (window.id);
+
+        click (window.id, main.getX() + 60, main.getY() + 12); // the options button in the window's own title bar
+        juce::String dialogId;
+        ASSERT_TRUE (waitFor ([&]
+        {
+            dialogId = run ({ "xdotool", "search", "--name", "^Audio and MIDI Settings$" }).trim().upToFirstOccurrenceOf ("\n", false, false);
+            return dialogId.isNotEmpty();
+        }, 20000)) << "the settings dialog opens";
+        // Its rows fill in as the device's details come, and a window manager frames it: the
+        // place it settles in counts.
+        juce::Rectangle<int> dialog, last;
+        waitFor ([&]
+        {
+            last = dialog;
+            dialog = framedBounds (dialogId);
+            juce::Thread::sleep (300);
+            return dialog.getHeight() > 300 && dialog == last;
+        }, 20000);
+        screenshot (juce::String ("settings-dialog-in-the-corner") + (withWindowManager ? "-framed" : ""));
+
+        EXPECT_GT (dialog.getHeight(), 300) << "the dialog shows the device's rows";
+        EXPECT_TRUE (screen.contains (dialog)) << "the dialog lies at " << dialog.toString() << " on a screen of " << screen.toString();
+
+        program.signal (SIGTERM);
+        EXPECT_EQ (program.waitForExit(), 0);
+    }
+}
+
+namespace
+{
     /** The steps set in a stored session ("0 1"), "none" when no step is, or "no session". */
     juce::String stepsSetIn (const juce::String& base64)
     {
@@ -1025,6 +1143,93 @@ TEST (StandaloneProgram, AfterItsFolderWasMovedAndTakenTheFirstCopyKeepsItsEdits
     first.signal (SIGTERM);
     EXPECT_EQ (first.waitForExit(), 0);
     EXPECT_EQ (stored(), "0 1 2 3 4 5 6");
+}
+
+// Two copies run, the settings folder is moved away, both are edited and end. The copy whose work
+// is kept writes into the new folder at the path, besides its session, what the next start needs
+// from the moved one (the install and scanner locations, the scanner's settings and blacklist, the
+// scan question's answer) and its own theme, whether another copy ran beside it all along or took
+// the new folder first. A temporary file of a killed settings write is gone at the start.
+TEST (StandaloneProgram, AfterItsFolderWasMovedTheCopyWhoseWorkIsKeptWritesBackWhatTheNextStartNeeds)
+{
+    struct Case { const char* name; bool otherStartsAfterTheMove; };
+    for (const auto c : { Case { "a second copy runs beside it", false },
+                          Case { "a copy started after the move takes the new folder first", true } })
+    {
+        SCOPED_TRACE (c.name);
+        ProgramRig rig;
+        if (! rig.ready() || ! haveTool ("import"))
+            GTEST_SKIP() << "needs jackd, xdotool, ImageMagick and the built program";
+
+        const auto folder = rig.home.getChildFile (".config/Quellmark/Tindral");
+        ASSERT_TRUE (folder.createDirectory());
+        const std::map<juce::String, juce::String> installed {
+            { "InstallLocation", rig.home.getChildFile ("content").getFullPathName() + "\n" },
+            { "ScannerLocation", rig.home.getChildFile ("scanner").getFullPathName() + "\n" },
+            { "Plugin Scanner.settings", "<?xml version=\"1.0\"?>\n<PROPERTIES>\n  <VALUE name=\"mainWindowPos\" val=\"10 10 600 400\"/>\n</PROPERTIES>\n" },
+            { "BlackListedPlugins.txt", "" },
+        };
+        for (const auto& [name, content] : installed)
+            ASSERT_TRUE (folder.getChildFile (name).replaceWithText (content, false, false, "\n")) << name;
+        const auto leftover = folder.getChildFile ("Tindral_temp5c0ffee.settings");
+        ASSERT_TRUE (leftover.replaceWithText ("a killed write"));
+
+        Program first (rig.home);
+        const auto stored = [&] { return stepsSetIn (first.settingValue (QM::StandalonePluginHolder::Keys::processorState)); };
+        EXPECT_TRUE (waitFor ([&] { return ! leftover.exists(); })) << "the killed write's temporary file is removed";
+        // Once its session is written, the window shows what it shows at start (its notice strip).
+        ASSERT_TRUE (waitFor ([&] { return stored() == "0 1 2 3"; })) << "the first copy's session is in its file";
+        const auto firstWindow = windowOf (first.getPid());
+        ASSERT_TRUE (firstWindow) << "the first copy's window";
+        ASSERT_TRUE (answerNotNow (*firstWindow));
+        ASSERT_TRUE (chooseTheme (*firstWindow, amberThemeFromBottom));
+        ASSERT_TRUE (waitFor ([&] { return folder.getChildFile ("Preferences").loadFileAsString().contains ("theme:3"); }, 20000));
+        ASSERT_TRUE (waitFor ([&] { return folder.getChildFile ("Scan Declined.txt").existsAsFile(); }, 20000));
+
+        std::unique_ptr<Program> other;
+        if (! c.otherStartsAfterTheMove)
+        {
+            other = std::make_unique<Program> (rig.home);
+            ASSERT_TRUE (windowOf (other->getPid())) << "the second copy's window";
+        }
+
+        const auto moved = folder.getSiblingFile ("Tindral-moved");
+        ASSERT_TRUE (folder.moveFileTo (moved));
+        if (c.otherStartsAfterTheMove)
+        {
+            other = std::make_unique<Program> (rig.home);
+            ASSERT_TRUE (windowOf (other->getPid())) << "the copy started after the move";
+            ASSERT_TRUE (waitFor ([&] { return folder.getChildFile ("Preferences").loadFileAsString().contains ("theme:2"); }))
+                << "it keeps its own theme in the new folder";
+        }
+
+        ASSERT_TRUE (setStepInTheGui (*firstWindow, 4));
+        if (c.otherStartsAfterTheMove)
+        {
+            ASSERT_TRUE (waitFor ([&] { return first.hasToldSomethingWith ("moved or renamed"); }, 60000));
+            other->signal (SIGTERM);
+            EXPECT_EQ (other->waitForExit(), 0);
+        }
+        EXPECT_TRUE (waitFor ([&] { return stored() == "0 1 2 3 4"; })) << "the first copy's session is written: " << stored();
+        EXPECT_TRUE (waitFor ([&] { return folder.getChildFile ("Preferences").loadFileAsString().contains ("theme:3"); }, 20000))
+            << "and its theme: " << folder.getChildFile ("Preferences").loadFileAsString();
+        screenshot (juce::String ("moved-folder-written-back-") + (c.otherStartsAfterTheMove ? "after-waiting" : "beside-a-second-copy"));
+
+        first.signal (SIGTERM);
+        EXPECT_EQ (first.waitForExit(), 0);
+        if (! c.otherStartsAfterTheMove)
+        {
+            other->signal (SIGTERM);
+            EXPECT_EQ (other->waitForExit(), 0);
+        }
+
+        for (const auto& [name, content] : installed)
+            EXPECT_EQ (folder.getChildFile (name).loadFileAsString(), content) << name << " is in the new folder as it was";
+        EXPECT_TRUE (folder.getChildFile ("Scan Declined.txt").existsAsFile()) << "the answer to the scan question too";
+        EXPECT_TRUE (folder.getChildFile ("Preferences").loadFileAsString().contains ("theme:3"));
+        EXPECT_EQ (stored(), "0 1 2 3 4");
+        EXPECT_FALSE (first.hasToldSomethingWith ("could not be carried")) << first.notices().joinIntoString ("\n");
+    }
 }
 
 // A settings file the input guard refuses, in a folder the program cannot change: it can be

@@ -681,6 +681,195 @@ TEST (StandaloneSettingsFile, PreferencesChosenWhileTheFolderIsAnotherCopysAreWr
     EXPECT_TRUE (file.existsAsFile());
 }
 
+namespace
+{
+    /** The files the next start needs, beside the settings file, as an installed program has them
+        (written with the framework's line ends). */
+    std::map<juce::String, juce::String> writeProgramFiles (const juce::File& folder)
+    {
+        const std::map<juce::String, juce::String> files {
+            { "InstallLocation", "/opt/Quellmark/Tindral-content\n" },
+            { "ScannerLocation", "/opt/Quellmark/Tindral-scanner\n" },
+            { "Plugin Scanner.settings", "<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"mainWindowPos\" val=\"1 2 3 4\"/></PROPERTIES>" },
+            { "BlackListedPlugins.txt", "/p/crash.so" },
+            { "Scan Declined.txt", "" },
+        };
+        for (const auto& [name, content] : files)
+            folder.getChildFile (name).replaceWithText (content);
+        return files;
+    }
+}
+
+// The settings folder moved away while a copy runs: the copy whose work is kept writes into the
+// new folder at the path, besides its session, what the next start needs of the old one (the
+// locations, the scanner's settings, the scan question's answer) and its own preferences, also
+// when another copy had the new folder first. Nothing there is written over but the preferences,
+// which are this copy's work.
+TEST (StandaloneSettingsFile, AFolderMovedAwayGetsWhatTheNextStartNeedsAndTheCopysOwnPreferences)
+{
+    struct Case { const char* name; bool anotherCopyTakesTheNewFolderFirst, endsBeforeItWritesAgain; };
+    for (const auto c : { Case { "the running copy takes the new folder", false, false },
+                          Case { "the running copy waits for another copy", true, false },
+                          Case { "the running copy ends once the other has ended", true, true } })
+    {
+        SCOPED_TRACE (c.name);
+        const FreshAppDataFolder fresh;
+        SessionRig rig;
+        const auto folder = fresh.folder;
+        const auto file = folder.getChildFile ("Tindral.settings");
+        auto settings = QM::StandaloneSettingsFile::open (file);
+        const ScopedWriteGate gate (*settings);
+        auto holder = rig.makeHolder (settings.get());
+        auto& editorState = processorOf (*holder).editorState;
+        editorState.theme = 3;
+        editorState.saveToFile();
+        ASSERT_TRUE (settings->writeNow());
+        const auto programFiles = writeProgramFiles (folder);
+        folder.getChildFile ("Scanner Logs/old.txt").create();
+        folder.getChildFile ("Notes.txt").replaceWithText ("not the program's");
+
+        const auto moved = folder.getSiblingFile ("Tindral-moved");
+        ASSERT_TRUE (folder.moveFileTo (moved));
+
+        if (c.anotherCopyTakesTheNewFolderFirst)
+        {
+            auto other = QM::StandaloneSettingsFile::open (file);
+            ASSERT_EQ (other->getKept(), QM::StandaloneSettingsFile::Settings::Kept::inTheFile);
+            other->setValue ("mark", "other copy");
+            ASSERT_TRUE (other->writeNow());
+            folder.getChildFile ("Preferences").replaceWithText ("theme:2\r\n");
+            settings->setValue ("mark", "waiting");
+            EXPECT_FALSE (settings->writeNow()) << "the other copy holds the folder";
+        }
+        else
+        {
+            // Written anew at the path after the move (the install step run again): kept.
+            folder.createDirectory();
+            folder.getChildFile ("ScannerLocation").replaceWithText ("/opt/new-scanner\n");
+        }
+
+        settings->setValue ("mark", "first copy");
+        if (c.endsBeforeItWritesAgain)
+        {
+            // The program's end: the holder goes, then the settings are written.
+            holder.reset();
+            ASSERT_TRUE (settings->saveIfNeeded());
+        }
+        else
+            ASSERT_TRUE (settings->writeNow());
+        TestHelpers::runMessageLoop (50);
+
+        for (const auto& [name, content] : programFiles)
+        {
+            juce::ignoreUnused (content);
+            const auto expected = ! c.anotherCopyTakesTheNewFolderFirst && name == "ScannerLocation" ? juce::String ("/opt/new-scanner\r\n")
+                                                                                                         : moved.getChildFile (name).loadFileAsString();
+            EXPECT_TRUE (folder.getChildFile (name).existsAsFile()) << name;
+            EXPECT_EQ (folder.getChildFile (name).loadFileAsString(), expected) << name;
+        }
+        const auto preferences = folder.getChildFile ("Preferences").loadFileAsString();
+        EXPECT_TRUE (preferences.contains ("theme:3")) << "this copy's theme: " << preferences;
+        EXPECT_FALSE (folder.getChildFile ("Notes.txt").exists()) << "only the program's files come along";
+        EXPECT_FALSE (folder.getChildFile ("Scanner Logs").exists());
+        juce::PropertiesFile written (file, QM::StandaloneSettingsFile::options());
+        EXPECT_EQ (written.getValue ("mark"), "first copy");
+        if (holder != nullptr)
+            EXPECT_FALSE (holder->startNotice.contains ("could not be carried")) << holder->startNotice;
+        EXPECT_TRUE (moved.getChildFile ("InstallLocation").existsAsFile()) << "the moved folder keeps its files";
+        holder.reset();
+    }
+}
+
+// A file the new folder needs that cannot come along: the copy says which, and where it stays.
+TEST (StandaloneSettingsFile, AFileThatCannotBeCarriedIntoTheNewFolderIsToldWithWhereItStays)
+{
+    const FreshAppDataFolder fresh;
+    SessionRig rig;
+    const auto folder = fresh.folder;
+    const auto file = folder.getChildFile ("Tindral.settings");
+    auto settings = QM::StandaloneSettingsFile::open (file);
+    const ScopedWriteGate gate (*settings);
+    auto holder = rig.makeHolder (settings.get());
+    ASSERT_TRUE (settings->writeNow());
+    writeProgramFiles (folder);
+    // A pipe in place of the scanner's settings: no file that can be copied.
+    const auto scannerSettings = folder.getChildFile ("Plugin Scanner.settings");
+    scannerSettings.deleteFile();
+    ASSERT_EQ (::mkfifo (scannerSettings.getFullPathName().toRawUTF8(), 0600), 0);
+
+    const auto moved = folder.getSiblingFile ("Tindral-moved");
+    ASSERT_TRUE (folder.moveFileTo (moved));
+    settings->setValue ("mark", "after the move");
+    ASSERT_TRUE (settings->writeNow());
+    TestHelpers::runMessageLoop (50);
+
+    EXPECT_TRUE (holder->startNotice.contains ("could not be carried over")) << holder->startNotice;
+    EXPECT_TRUE (holder->startNotice.contains ("Plugin Scanner.settings")) << holder->startNotice;
+    EXPECT_TRUE (holder->startNotice.contains (moved.getFullPathName())) << holder->startNotice;
+    EXPECT_FALSE (holder->startNotice.contains ("InstallLocation")) << "the others came along: " << holder->startNotice;
+    EXPECT_TRUE (folder.getChildFile ("InstallLocation").existsAsFile());
+    EXPECT_FALSE (scannerSettings.exists());
+    holder.reset();
+}
+
+// A kill while the settings were written leaves the framework's temporary file beside them: the
+// next copy that holds the folder removes those, and nothing else; a copy started while another
+// holds it leaves them, for that one may be writing one.
+TEST (StandaloneSettingsFile, TheCopyThatHoldsTheFolderRemovesTheTemporaryFilesOfKilledWrites)
+{
+    SessionRig rig;
+    const auto folder = rig.file.getParentDirectory();
+    const auto outside = TestHelpers::makeTempFolder ("outside").getChildFile ("Tindral_temp99.settings");
+    ASSERT_TRUE (outside.replaceWithText ("someone else's"));
+
+    struct Entry { const char* name; bool leftover; };
+    const Entry entries[] = {
+        { "Tindral_temp1a2b3c4d.settings", true },
+        { "Tindral_temp0.settings", true },
+        { "Tindral_tempffffffff.settings", true },
+        { "Tindral_tempab12.settings", true },      // a number added to a name that was taken
+        { "Tindral_temp7f_2.settings", true },
+        { "Tindral_tempXYZ.settings", false },
+        { "Tindral_temp.settings", false },
+        { "Tindral_temp1A2B.settings", false },
+        { "Tindral_temp1a2b.settings.bak", false },
+        { "Tindral_temp1a2b3c4d5e.settings", false },
+        { "Preferences_temp1a2b", false },
+        { "Plugin Scanner_temp1a2b.settings", false },
+        { "Tindral.settings.refused", false },
+        { "MyTindral_temp1a2b.settings", false },
+    };
+    for (const auto& e : entries)
+        ASSERT_TRUE (folder.getChildFile (e.name).replaceWithText ("x")) << e.name;
+    // A link and a folder of the pattern are no leftover of a write.
+    ASSERT_TRUE (outside.createSymbolicLink (folder.getChildFile ("Tindral_temp99.settings"), true));
+    ASSERT_TRUE (folder.getChildFile ("Tindral_tempbeef.settings").createDirectory());
+    folder.getChildFile ("Tindral_tempbeef.settings/inside").create();
+
+    auto first = QM::StandaloneSettingsFile::open (rig.file);
+    ASSERT_EQ (first->getKept(), QM::StandaloneSettingsFile::Settings::Kept::inTheFile);
+    for (const auto& e : entries)
+        EXPECT_EQ (folder.getChildFile (e.name).exists(), ! e.leftover) << e.name;
+    EXPECT_TRUE (folder.getChildFile ("Tindral_temp99.settings").isSymbolicLink());
+    EXPECT_EQ (outside.loadFileAsString(), "someone else's") << "a link is not followed";
+    EXPECT_TRUE (folder.getChildFile ("Tindral_tempbeef.settings/inside").existsAsFile());
+
+    // While the first copy holds the folder, a temporary file there may be its write under way.
+    const auto underWay = folder.getChildFile ("Tindral_temp5e5e.settings");
+    ASSERT_TRUE (underWay.replaceWithText ("being written"));
+    auto second = QM::StandaloneSettingsFile::open (rig.file);
+    ASSERT_EQ (second->getKept(), QM::StandaloneSettingsFile::Settings::Kept::notWhileAnotherCopyRuns);
+    EXPECT_TRUE (underWay.existsAsFile()) << "a second copy removes nothing";
+    second.reset();
+
+    // Its own writes leave none behind.
+    first->setValue ("mark", "written");
+    ASSERT_TRUE (first->writeNow());
+    first.reset();
+    EXPECT_EQ (QM::StandaloneSettingsFile::open (rig.file)->getKept(), QM::StandaloneSettingsFile::Settings::Kept::inTheFile);
+    EXPECT_FALSE (underWay.exists()) << "the next copy that holds the folder removes it";
+}
+
 TEST (MainWindowSize, TheSavedSizeComesBackWithinTheEditorsLimitsAndShape)
 {
     juce::ComponentBoundsConstrainer limits;
