@@ -19,10 +19,34 @@ Processor::Processor (bool runsStandalone)
     }
     hostManager.setParameterLinks (&model.parameters.dummy, &table);
     hostManager.attachForwarderHooks();
+
+    // The sound the project keeps: the sound preset and the sampler's settings. A hosted
+    // instrument chosen or changed is told to the host by the host manager.
+    savedStateWatch.setSoundLooker ([this]
+    {
+        SavedStateWatch::SoundLook look;
+        if (auto* preset = model.soundPreset.get())
+        {
+            look.presetName = preset->getName();
+            look.presetFile = preset->getCurrentFile();
+            look.presetModified = preset->isModified();
+        }
+        const auto& engine = sampler.getEngine();
+        look.sample = engine.getCurrentFile().getFullPathName();
+        look.attack = engine.getAttack();
+        look.decay = engine.getDecay();
+        look.sustain = engine.getSustain();
+        look.release = engine.getRelease();
+        look.gainDb = engine.getGainDb();
+        look.transpose = engine.getTranspose();
+        return look;
+    });
 }
 
 Processor::~Processor()
 {
+    // The watch outlives the sampler and the sound preset it looks at.
+    savedStateWatch.setSoundLooker (nullptr);
     // The hosted instance goes before anything it could call back into; its window
     // and the links into its parameters go first (the host manager's removal hook).
     forwarder.setPlugin (nullptr, &hostManager);

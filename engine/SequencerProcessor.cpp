@@ -61,6 +61,9 @@ void SequencerProcessor::setStateInformation (const void* data, int sizeInBytes)
 
 bool SequencerProcessor::restoreState (const void* data, int sizeInBytes)
 {
+    // A restore is no edit: the watch of the saved state does not look while it runs, and
+    // takes the restored state as the one the project holds.
+    const SavedStateWatch::ScopedRestore watchHeld (savedStateWatch);
     // A redraw posted for the pattern that is replaced must not land in the restored one.
     editorState.takePlayedChanges();
     editorState.beforePatternReplaced();

@@ -3,6 +3,7 @@
 #include "engine/MidiCapture.h"
 #include "engine/ModelPatternContext.h"
 #include "engine/ProcessorModel.h"
+#include "engine/SavedStateWatch.h"
 #include "engine/StepEngine.h"
 #include "engine/TypicalProcessor.h"
 #include "model/EditorState.h"
@@ -50,6 +51,8 @@ public:
     MidiCapture capture;
     StepEngine engine;
     BlockMidi blockMidi;
+    // Last: it looks at everything above on the shared timer's ticks.
+    SavedStateWatch savedStateWatch { *this, model };
 
 protected:
     /** The edition's own children of the saved state, visited after the shared ones. */

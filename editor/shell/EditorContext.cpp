@@ -60,6 +60,7 @@ EditorContext EditorContext::forProcessor (SequencerProcessor& p)
 {
     EditorContext context { p, p.editorState, p.model };
     context.formatName = p.wrapperTypeName;
+    context.savedStateWatch = &p.savedStateWatch;
 
     if (p.getEdition() == TypicalProcessor::Edition::midiEffect)
     {

@@ -7,6 +7,7 @@ class ProcessorModel;
 class HostManager;
 class SamplerProcessor;
 class SequencerProcessor;
+class SavedStateWatch;
 
 /** The pattern-preset selector's press zones and drawing measures, and those of the
     drop-down it holds, as fractions of the selector's width. */
@@ -75,6 +76,9 @@ struct EditorContext
     ProcessorModel& model;
     HostManager* hostManager = nullptr;
     SamplerProcessor* sampler = nullptr;
+    /** Looks once more at what the project keeps as the editor goes (null in editor tests
+        without a processor). */
+    SavedStateWatch* savedStateWatch = nullptr;
     juce::String formatName;
     const EditorEdition* edition = &EditorEdition::instrument();
 

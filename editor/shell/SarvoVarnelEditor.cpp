@@ -5,6 +5,7 @@
 #include "base/ui/AsyncCalls.h"
 #include "base/ui/FloatBounds.h"
 #include "model/EditorState.h"
+#include "engine/SavedStateWatch.h"
 #include "sound/HostManager.h"
 #include "sound/ui/HostedPluginWindow.h"
 
@@ -55,6 +56,10 @@ SarvoVarnelEditor::SarvoVarnelEditor (const EditorContext& contextToUse)
 
 SarvoVarnelEditor::~SarvoVarnelEditor()
 {
+    // An edit made just before the editor closes is told to the host now: without the
+    // editor nothing keeps the shared timer's ticks coming.
+    if (context.savedStateWatch != nullptr)
+        context.savedStateWatch->check (true);
     if (auto* host = context.edition->hasSoundControls ? context.hostManager : nullptr)
     {
         host->closeWindowUnlessKept();

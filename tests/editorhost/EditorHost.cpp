@@ -43,6 +43,8 @@
 // while this program's window has the keyboard, and checks that its window gets keys again
 // after each edit (TextFieldDrive.h); with --window-manager it starts openbox on the display
 // first, as a desktop has.
+// --host-reports counts what the host hears for edits, for looking around and for a restore
+// (HostReportsDrive.h).
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <X11/Xlib.h>
@@ -1552,6 +1554,7 @@ void sequenceTabShots (Session& session, XServer& x, const juce::File& outFolder
 #include "HeldGestures.h"
 #include "GoneNotice.h"
 #include "TextFieldDrive.h"
+#include "HostReportsDrive.h"
 #include "EditorSoak.h"
 }
 
@@ -1608,7 +1611,7 @@ int main (int argc, char** argv)
     setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
     setenv ("XDG_DOCUMENTS_DIR", home.getChildFile ("Documents").getFullPathName().toRawUTF8(), 1);
-    if (args.containsOption ("--browser-shots"))
+    if (args.containsOption ("--browser-shots") || args.containsOption ("--host-reports"))
         writeBrowserShotPresets (home);
     // Every desktop has the user folders' file, which the framework reads whenever it is
     // asked for a user folder: the figures are measured as a user's editor runs.
@@ -1997,6 +2000,9 @@ int main (int argc, char** argv)
         if (args.containsOption ("--text-fields"))
             TextFieldDrive::run (session, *plugin, x, outFolder, prefix, settingsButtonX,
                                  args.containsOption ("--window-manager"));
+
+        if (args.containsOption ("--host-reports"))
+            HostReportsDrive::run (session, *plugin, x, outFolder, prefix, midiEffect);
 
         const int cycles = args.containsOption ("--cycles") ? optionValue (args, "--cycles").getIntValue() : 0;
         for (int i = 0; i < cycles; ++i)
