@@ -199,7 +199,7 @@ public:
                 {
                     if (again)
                         midi.addEvent (juce::MidiMessage::noteOff (1, note), 0);
-                    midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 1);
+                    midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) chordVelocity), 1);
                 }
             if (releaseChord.exchange (false))
                 for (int note : chord)
@@ -226,6 +226,8 @@ public:
     std::atomic<int> blocks { 0 }, blocksWithMidi { 0 };
     std::atomic<bool> replayChord { false }, releaseChord { false };
     bool pressAtStart = true; // set before the thread starts
+    /** The velocity the chord's keys are pressed with (set before the thread starts). */
+    int chordVelocity = 100;
     /** Where the plug-in's notes are logged, when somewhere; the chord's notes are 48, 55 and 60. */
     std::atomic<MidiLog*> midiLog { nullptr };
     static constexpr int chord[] { 48, 55, 60 };
@@ -1730,7 +1732,10 @@ int main (int argc, char** argv)
         // The soak's log takes every note from the first block on.
         MidiLog soakLog;
         if (args.containsOption ("--soak"))
+        {
             audio.midiLog = &soakLog;
+            audio.chordVelocity = EditorSoak::keyVelocity;
+        }
         audio.startThread (juce::Thread::Priority::high);
         const auto outFolder = juce::File (args.containsOption ("--out") ? optionValue (args, "--out")
                                                                          : juce::File::getCurrentWorkingDirectory().getFullPathName());

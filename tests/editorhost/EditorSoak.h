@@ -5,7 +5,8 @@
 // comes, against what the plug-in's saved state says it plays:
 //   - every note it turned on is turned off within the longest a step's hit can last at the
 //     tempo in force (a quarter-note step, the longest of any time signature) plus one block,
-//     unless its key is held and passes through (outside the key range);
+//     unless its key is held and passes through (outside the key range, or sent on as it came,
+//     at the keys' own velocity, which no hit of a pattern gives: an empty cycle, a mode change);
 //   - while the keys are held (always, here), the transport runs (always) and the cycle has a
 //     filled step (in SHAPE HOLD, which repeats the step it is on: every step of the cycle), a
 //     note-on comes within one cycle's length (plus the hit that may delay a new pattern and two
@@ -24,6 +25,10 @@
 
 namespace EditorSoak
 {
+/** The chord's keys are pressed with a velocity no hit of a pattern gives, so a note-on of it
+    is a key passed on as it came. */
+constexpr int keyVelocity = 1;
+
 /** Design points of the 989 x 430 editor, from the editor's layout: the top bar's rectangles
     of each edition (their centres; the mode switch's arrow zones at its ends), the dice and
     CLEAR ALL in the lower band, undo in the help bar. */
@@ -392,7 +397,7 @@ private:
         for (auto& [key, note] : sounding)
         {
             const auto limit = note.longestStep + blockSize;
-            if (note.told || passesThrough (key % 128) || (double) (now - note.since) <= limit)
+            if (note.told || passesThrough (key % 128) || note.event.velocity == keyVelocity || (double) (now - note.since) <= limit)
                 continue;
             note.told = true;
             ++byRule[0];
