@@ -58,7 +58,7 @@ double StepEngine::stepJump() const noexcept
     // Empty steps between this one and the next non-empty one are skipped whole.
     const int skipped = nextStepIndex > step ? nextStepIndex - step - 1
                                              : nextStepIndex + cycleLength - step - 1;
-    return skipped * samplesPerStep + stepEnd + nextDelaySamples;
+    return skipped * samplesPerStep + currentSlotEnd() + nextDelaySamples;
 }
 
 //==============================================================================
@@ -114,7 +114,7 @@ void StepEngine::gateOfUpcomingHit() noexcept
     }
     else if (h == shape - 1 && h >= 0)
     {
-        if (nextHitOn == stepEnd || nextHitOn == nextStepStart)
+        if (nextHitOn == currentSlotEnd() || nextHitOn == nextStepStart)
             gateSamples = nextStepSettings->getGate (0) * nextSamplesPerHit / 100.0;
         else
             gateSamples = currentStepSettings->getGate (0) * samplesPerHit / 100.0;
@@ -145,7 +145,7 @@ void StepEngine::steppingSkip() noexcept
     nextHitOn = swingAdvance (nextHitOn, currentHit, currentShape);
     if (nextHitOn < nextHitOff)
         nextHitOff -= swingSamples;
-    if (stepEnd <= std::ceil (nextHitOn))
+    if (currentSlotEnd() <= std::ceil (nextHitOn))
         nextHitOn = nextStepStart = stepJump();
     if (! (nextHitOn > before))
         nextHitOn = 0.0;
@@ -185,13 +185,15 @@ void StepEngine::steppingStart() noexcept
     hitNoteOns (hit);
     captureStart();
 
+    // A step that moved on early plays up to the end of its own slot, not the one before.
+    const double slotEnd = currentSlotEnd();
     nextHitOn = swingAdvance (nextHitOn, hit, currentShape);
-    if (nextHitOn >= stepEnd - snapToStepEnd && stepEnd > nextHitOn)
-        nextHitOn = stepEnd;
+    if (nextHitOn >= slotEnd - snapToStepEnd && slotEnd > nextHitOn)
+        nextHitOn = slotEnd;
     if (nextHitOff > nextHitOn)
         nextHitOff -= swingSamples;
 
-    const bool cutByDelay = delaySamples > 0.0 && std::ceil (nextHitOn) >= stepEnd;
+    const bool cutByDelay = delaySamples > 0.0 && std::ceil (nextHitOn) >= slotEnd;
     if (cutByDelay || hit == currentShape - 1)
     {
         if (cutByDelay)

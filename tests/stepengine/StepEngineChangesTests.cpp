@@ -181,3 +181,64 @@ TEST (StepEngineChanges, keysHeldThroughAnEmptiedPatternAndModeChangesDriveItWhe
 
     EXPECT_EQ (run.failure, "");
 }
+
+TEST (StepEngineChanges, anotherStepLengthTakenBetweenTwoHitsTimesTheNewPatternInItsOwnSteps)
+{
+    // PERFORM, the chord held from sample 0. The pattern in play has only step 0 filled (one
+    // hit, gate 100), so the new one, published while that hit sounds, is taken at the
+    // step's end, in the middle of a block. The new pattern has only step 0 filled too: two
+    // hits, the first tied, delayed 60 ticks (1500 samples). Its step 0 is due after the
+    // rest of its cycle, in its own step length, and sounds no longer than its own step.
+    struct Case
+    {
+        const char* name;
+        int from, to;               // time signature indices
+        juce::int64 firstHit;       // the new pattern's step 0
+        juce::int64 cycle;          // the new pattern's cycle, in samples
+    };
+    const Case cases[] {
+        { "11/8 to 3/4", 8, 1, 12000 + 2 * 24000 + 1500, 3 * 24000 },
+        { "3/4 to 11/8", 1, 8, 24000 + 10 * 12000 + 1500, 11 * 12000 },
+    };
+
+    auto onlyFirstStep = [] (SequenceState& p, int shape)
+    {
+        for (auto& s : p.steps)
+            s.shapeValue = 0;
+        auto& first = p.steps[0];
+        first.shapeValue = shape;
+        first.applyShapeDefaults();
+        first.gateVec.fill (shape == 1 ? 100 : 50);
+        first.tieVec[0] = shape == 2 ? 1 : 0;
+        first.delay = shape == 2 ? 60.0f : 0.0f;
+        p.noOfBarsIdx = 0;
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EngineRig rig;
+        rig.model.parameters.mode.set (performMode);
+        publishTimeSignature (rig, [&] (SequenceState& p) { onlyFirstStep (p, 1); }, c.from, true);
+
+        WatchedRun run { rig };
+        run.shouldPlay = [] (juce::int64) { return false; }; // the new cycle's first silence is longer than the watch allows
+        run.changes.push_back ({ 2048, [&] { publishTimeSignature (rig, [&] (SequenceState& p) { onlyFirstStep (p, 2); }, c.to, false); } });
+        const auto out = run.play (pressChord (0), c.firstHit + c.cycle + 24000, 512);
+
+        std::vector<juce::int64> starts;
+        for (const auto& e : noteOns (out))
+            if (e.note == chord[0])
+                starts.push_back (e.time);
+        const std::vector<juce::int64> expected { 0, c.firstHit, c.firstHit + c.cycle };
+        EXPECT_EQ (starts, expected);
+
+        // The tied pair ends with its second hit's gate, within the new step.
+        const auto hit = (c.cycle / (c.to == 1 ? 3 : 11)) / 2;
+        bool ended = false;
+        for (const auto& e : noteOffs (out))
+            ended = ended || (e.note == chord[0] && e.time == c.firstHit + hit + hit / 2);
+        EXPECT_TRUE (ended) << "the new step's notes did not end with its second hit";
+        EXPECT_EQ (run.failure, "");
+    }
+}
