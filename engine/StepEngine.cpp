@@ -696,6 +696,17 @@ void StepEngine::restartHeldKeys (juce::MidiBuffer& midi, int mode) noexcept
     model.passThroughNotes.clear();
     stopCountdown = -1;
     countdownOverran = stopRequested = runUnderWay = startRunPending = false;
+
+    // Nothing sounds any more: a pattern that waited for a hit to end is taken now, so the
+    // keys are sorted by the key range of the pattern they go on to drive, not of the one
+    // it replaces in the next block.
+    forgetRunTiming();
+    if (channel.hasNewState())
+    {
+        adoptNewPattern (blockStart);
+        if (step >= cycleLength || step < -1)
+            setCurrentStep (0);
+    }
     resetRunToStepZero();
     if (mode == shapeHoldMode)
         if (const int first = firstNonEmptyStep(); first >= 0)

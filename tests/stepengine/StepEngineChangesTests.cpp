@@ -242,3 +242,42 @@ TEST (StepEngineChanges, anotherStepLengthTakenBetweenTwoHitsTimesTheNewPatternI
         EXPECT_EQ (run.failure, "");
     }
 }
+
+TEST (StepEngineChanges, keysStartedAfreshByAModeChangeAreSortedByThePatternTheyGoOnToDrive)
+{
+    // SHAPE HOLD plays with keys 60 and 78 held: the key range in play, 48..70, lets 60
+    // drive and passes 78 on. A pattern with the range 48..87 is published while the hits
+    // sound, so it waits; then MODE goes to PERFORM and the keys start afresh, both driving.
+    EngineRig rig;
+    rig.model.parameters.mode.set (shapeHoldMode);
+    rig.editPattern ([] (SequenceState& p) { p.lowKey = 48; p.highKey = 70; });
+
+    constexpr juce::int64 published = 24064, modeChanged = 48128; // block starts
+    int highKeyBeforeTheModeChange = -1;
+    rig.beforeBlock = [&] (juce::int64 start)
+    {
+        if (start == published)
+            rig.editPattern ([] (SequenceState& p) { p.lowKey = 48; p.highKey = 87; });
+        if (start == modeChanged)
+        {
+            highKeyBeforeTheModeChange = rig.engine.getPlayingState().highKey;
+            rig.model.parameters.mode.set (performMode);
+            rig.model.currentStep.store (-1);
+        }
+    };
+    const auto out = rig.run ({ noteOn (0, 60, passedVelocity), noteOn (0, 78, passedVelocity) }, 4 * stepSamples, 128);
+
+    EXPECT_EQ (highKeyBeforeTheModeChange, 70) << "the new pattern was taken while SHAPE HOLD sounded";
+    std::vector<int> drivenBefore, drivenAfter;
+    for (const auto& e : noteOns (out))
+        if (e.velocity != passedVelocity)
+            (e.time < modeChanged ? drivenBefore : drivenAfter).push_back (e.note);
+    EXPECT_EQ (std::count (drivenBefore.begin(), drivenBefore.end(), 78), 0);
+    EXPECT_GT (std::count (drivenAfter.begin(), drivenAfter.end(), 60), 0);
+    EXPECT_GT (std::count (drivenAfter.begin(), drivenAfter.end(), 78), 0) << "key 78 did not drive the pattern after the mode change";
+
+    // Key 78 went out as it came while it passed on, and no longer does after the change.
+    for (const auto& e : noteOns (out))
+        if (e.note == 78 && e.velocity == passedVelocity)
+            EXPECT_LE (e.time, modeChanged);
+}
