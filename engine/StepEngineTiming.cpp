@@ -69,6 +69,11 @@ bool StepEngine::steppingEvent (double until) noexcept
     if (timingHalted || samplesPerStep <= 0.0)
         return false;
 
+    // A hit whose end was timed at an earlier, slower tempo ends when the next one starts at
+    // the latest, so that its end is never taken for the end of the hit after it.
+    if (offPending && nextHitOff > nextHitOn && nextHitOn >= 0.0)
+        nextHitOff = nextHitOn;
+
     enum Kind { end, boundary, start, none };
     Kind kind = none;
     double best = 0.0;
@@ -302,8 +307,13 @@ bool StepEngine::cyclingEvent (double until, bool preview) noexcept
     if (shape <= 0 || samplesPerHit <= 0.0)
         return false;
 
-    const bool endDue = offPending && sampleOf (nextHitOff) < until;
     const bool startDue = ! (preview && previewFinished) && sampleOf (nextHitOn) < until;
+    // As in the stepping form: a hit timed at a slower tempo ends when the next one starts
+    // at the latest. Its end taken for the next hit's would meet a tie there and leave the
+    // notes on for as long as the keys are held.
+    if (offPending && startDue && nextHitOff > nextHitOn && nextHitOn >= 0.0)
+        nextHitOff = nextHitOn;
+    const bool endDue = offPending && sampleOf (nextHitOff) < until;
 
     if (endDue && (! startDue || nextHitOff <= nextHitOn))
     {

@@ -281,3 +281,53 @@ TEST (StepEngineChanges, keysStartedAfreshByAModeChangeAreSortedByThePatternThey
         if (e.note == 78 && e.velocity == passedVelocity)
             EXPECT_LE (e.time, modeChanged);
 }
+
+TEST (StepEngineChanges, aHitTimedAtASlowerTempoEndsWhenTheNextHitStartsInShapeHold)
+{
+    // SHAPE HOLD with ARP, three keys held, at 120 bpm and 1/2x: step 0 has two hits of
+    // 24000 samples, the first (gate 50) tied to the second (gate 100). The multiplier goes to
+    // 2x after the first hit has ended and before the second starts, whose end was timed at
+    // the slower tempo. The second hit ends when the next one starts, 6000 samples later at
+    // the new tempo, and the first key's note with it.
+    EngineRig rig;
+    rig.model.parameters.mode.set (shapeHoldMode);
+    rig.model.parameters.arp.set (true);
+    rig.model.parameters.tempoMultiplier.set (0);
+    rig.editPattern ([] (SequenceState& p)
+    {
+        for (auto& s : p.steps)
+            s.shapeValue = 0;
+        auto& s = p.steps[0];
+        s.shapeValue = 2;
+        s.applyShapeDefaults();
+        s.gateVec.fill (100);
+        s.gateVec[0] = 50;
+        s.tieVec[0] = 1;
+    });
+    rig.beforeBlock = [&] (juce::int64 start)
+    {
+        if (start == 18432)
+            rig.model.parameters.tempoMultiplier.set (2);
+    };
+    const auto out = rig.run ({ noteOn (0, 60, passedVelocity), noteOn (0, 64, passedVelocity), noteOn (0, 67, passedVelocity) },
+                              60000, 512);
+
+    const auto ons = noteOns (out);
+    ASSERT_FALSE (ons.empty());
+    EXPECT_EQ (ons[0].time, 0);
+    const int first = ons[0].note;
+    juce::int64 ended = -1;
+    for (const auto& e : noteOffs (out))
+        if (e.note == first && e.time > 0)
+        {
+            ended = e.time;
+            break;
+        }
+    EXPECT_EQ (ended, 30000) << "the first key's note was left on past the next hit's start";
+    for (const auto& e : ons)
+        if (e.time > 0)
+        {
+            EXPECT_EQ (e.time, 30000) << "the next hit";
+            break;
+        }
+}
