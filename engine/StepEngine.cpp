@@ -226,10 +226,11 @@ void StepEngine::adoptNewPattern (double from) noexcept
 {
     // The step now current keeps its place on the run's timeline; what it and the steps
     // after it play is timed afresh once they are loaded from the new pattern.
+    const double slotStart = stepAdvancedEarly ? stepEnd : stepEnd - samplesPerStep;
     if (stepEnd > 0.0)
     {
         scheduleStale = true;
-        staleSlotStart = stepAdvancedEarly ? stepEnd : stepEnd - samplesPerStep;
+        staleSlotStart = slotStart;
         staleFrom = from;
     }
 
@@ -240,6 +241,19 @@ void StepEngine::adoptNewPattern (double from) noexcept
     takeTimeSignatureOf (*playingState);
     model.applyTimeSignatureOf (*playingState);
     refreshCycle();
+
+    // The step length is the new pattern's at once, also for the rest of a block that
+    // took it between two hits: the slot the current step plays in, every step after it
+    // and the jump to the next filled step are all measured in it. Left at the old length
+    // until the next block, the jump over empty steps would be timed in one length and
+    // their slots in the other, and the next step would start in a slot not its own.
+    if (tempoFollowsPattern)
+    {
+        const double before = samplesPerStep;
+        setStepLength (tempoOfPlayingPattern());
+        if (samplesPerStep != before && stepEnd > 0.0 && ! stepAdvancedEarly && samplesPerStep > 0.0)
+            stepEnd = slotStart + samplesPerStep;
+    }
     updateLoadStamp();
 
     // A step past a shortened cycle goes on from the cycle's first step.
@@ -279,17 +293,12 @@ forcedinline void StepEngine::updateTempoAndTransport (juce::AudioPlayHead* play
     const int multiplierIndex = parameters.tempoMultiplier->getIndex();
     tempoMultiplier = multiplierIndex == 0 ? 0.5f : multiplierIndex == 2 ? 2.0f : 1.0f;
 
-    const int denominator = juce::jmax (1, playingDenominator);
-    auto computeStepLength = [&] (double tempo)
-    {
-        model.currentTempo.store (tempo, std::memory_order_relaxed);
-        samplesPerStep = tempo > 0.0 ? samplesPerMinute / tempo * (double) (4.0f / (float) denominator) : 0.0;
-    };
-
+    tempoFollowsPattern = false;
     if (runsStandalone)
     {
         playingState->tempoSource = internalTempoSource;
-        computeStepLength ((double) tempoMultiplier * playingState->internalTempo);
+        setStepLength (tempoOfPlayingPattern());
+        tempoFollowsPattern = true;
         return;
     }
 
@@ -300,13 +309,10 @@ forcedinline void StepEngine::updateTempoAndTransport (juce::AudioPlayHead* play
     if (! position.hasValue())
         return;
 
-    double tempo = model.currentTempo.load (std::memory_order_relaxed);
-    if (playingState->tempoSource == hostTempo)
-        tempo = (double) tempoMultiplier * position->getBpm().orFallback (0.0);
-    else if (playingState->tempoSource == internalTempoSource)
-        tempo = (double) tempoMultiplier * playingState->internalTempo;
-
-    computeStepLength (tempo);
+    hostBpm = position->getBpm().orFallback (0.0);
+    hostBpmKnown = true;
+    setStepLength (tempoOfPlayingPattern());
+    tempoFollowsPattern = true;
 
     if (forwarder != nullptr)
         forwarder->tryPassPlayHead (playHead);
@@ -314,6 +320,22 @@ forcedinline void StepEngine::updateTempoAndTransport (juce::AudioPlayHead* play
     const bool playing = position->getIsPlaying();
     if (playing != wasPlaying)
         transportChanged (playing);
+}
+
+double StepEngine::tempoOfPlayingPattern() const noexcept
+{
+    if (runsStandalone || playingState->tempoSource == internalTempoSource)
+        return (double) tempoMultiplier * playingState->internalTempo;
+    if (playingState->tempoSource == hostTempo && hostBpmKnown)
+        return (double) tempoMultiplier * hostBpm;
+    return model.currentTempo.load (std::memory_order_relaxed);
+}
+
+void StepEngine::setStepLength (double tempo) noexcept
+{
+    const int denominator = juce::jmax (1, playingDenominator);
+    model.currentTempo.store (tempo, std::memory_order_relaxed);
+    samplesPerStep = tempo > 0.0 ? samplesPerMinute / tempo * (double) (4.0f / (float) denominator) : 0.0;
 }
 
 void StepEngine::transportChanged (bool playing) noexcept
@@ -674,6 +696,17 @@ void StepEngine::restartHeldKeys (juce::MidiBuffer& midi, int mode) noexcept
     model.passThroughNotes.clear();
     stopCountdown = -1;
     countdownOverran = stopRequested = runUnderWay = startRunPending = false;
+
+    // Nothing sounds any more: a pattern that waited for a hit to end is taken now, so the
+    // keys are sorted by the key range of the pattern they go on to drive, not of the one
+    // it replaces in the next block.
+    forgetRunTiming();
+    if (channel.hasNewState())
+    {
+        adoptNewPattern (blockStart);
+        if (step >= cycleLength || step < -1)
+            setCurrentStep (0);
+    }
     resetRunToStepZero();
     if (mode == shapeHoldMode)
         if (const int first = firstNonEmptyStep(); first >= 0)

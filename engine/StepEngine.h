@@ -96,6 +96,9 @@ private:
     void answerPreviewRequest (int request) noexcept;
     void mergePendingMidi (juce::MidiBuffer& midi) noexcept;
     void updateTempoAndTransport (juce::AudioPlayHead* playHead) noexcept;
+    /** The tempo the pattern in play asks for: its own, or the host's as last read. */
+    double tempoOfPlayingPattern() const noexcept;
+    void setStepLength (double tempo) noexcept;
     void transportChanged (bool playing) noexcept;
     void handleSustainPedal (const juce::MidiBuffer& midi) noexcept;
     void runStopCountdown (int mode) noexcept;
@@ -193,6 +196,9 @@ private:
     void steppingBoundary() noexcept;
     void advanceStep (bool early) noexcept;
     double stepJump() const noexcept;
+    /** Where the current step's own slot ends: a step that moved on before the slot it
+        follows had ended plays in the slot after that one. */
+    double currentSlotEnd() const noexcept { return stepAdvancedEarly ? stepEnd + samplesPerStep : stepEnd; }
     double swingAdvance (double start, int hit, int shape) const noexcept;
     void gateOfUpcomingHit() noexcept;
     void hitNoteOns (int hit) noexcept;
@@ -264,6 +270,9 @@ private:
     double sampleRateInUse = 0.0;
     double samplesPerStep = 0.0;
     float tempoMultiplier = 1.0f;
+    double hostBpm = 0.0;               // the play head's tempo, as last read
+    bool hostBpmKnown = false;
+    bool tempoFollowsPattern = false;   // the last block worked out its tempo (standalone, or a play head's position)
 
     // Transport.
     bool wasPlaying = false;

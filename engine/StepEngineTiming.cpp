@@ -58,7 +58,7 @@ double StepEngine::stepJump() const noexcept
     // Empty steps between this one and the next non-empty one are skipped whole.
     const int skipped = nextStepIndex > step ? nextStepIndex - step - 1
                                              : nextStepIndex + cycleLength - step - 1;
-    return skipped * samplesPerStep + stepEnd + nextDelaySamples;
+    return skipped * samplesPerStep + currentSlotEnd() + nextDelaySamples;
 }
 
 //==============================================================================
@@ -68,6 +68,11 @@ bool StepEngine::steppingEvent (double until) noexcept
 {
     if (timingHalted || samplesPerStep <= 0.0)
         return false;
+
+    // A hit whose end was timed at an earlier, slower tempo ends when the next one starts at
+    // the latest, so that its end is never taken for the end of the hit after it.
+    if (offPending && nextHitOff > nextHitOn && nextHitOn >= 0.0)
+        nextHitOff = nextHitOn;
 
     enum Kind { end, boundary, start, none };
     Kind kind = none;
@@ -114,7 +119,7 @@ void StepEngine::gateOfUpcomingHit() noexcept
     }
     else if (h == shape - 1 && h >= 0)
     {
-        if (nextHitOn == stepEnd || nextHitOn == nextStepStart)
+        if (nextHitOn == currentSlotEnd() || nextHitOn == nextStepStart)
             gateSamples = nextStepSettings->getGate (0) * nextSamplesPerHit / 100.0;
         else
             gateSamples = currentStepSettings->getGate (0) * samplesPerHit / 100.0;
@@ -145,7 +150,7 @@ void StepEngine::steppingSkip() noexcept
     nextHitOn = swingAdvance (nextHitOn, currentHit, currentShape);
     if (nextHitOn < nextHitOff)
         nextHitOff -= swingSamples;
-    if (stepEnd <= std::ceil (nextHitOn))
+    if (currentSlotEnd() <= std::ceil (nextHitOn))
         nextHitOn = nextStepStart = stepJump();
     if (! (nextHitOn > before))
         nextHitOn = 0.0;
@@ -185,13 +190,15 @@ void StepEngine::steppingStart() noexcept
     hitNoteOns (hit);
     captureStart();
 
+    // A step that moved on early plays up to the end of its own slot, not the one before.
+    const double slotEnd = currentSlotEnd();
     nextHitOn = swingAdvance (nextHitOn, hit, currentShape);
-    if (nextHitOn >= stepEnd - snapToStepEnd && stepEnd > nextHitOn)
-        nextHitOn = stepEnd;
+    if (nextHitOn >= slotEnd - snapToStepEnd && slotEnd > nextHitOn)
+        nextHitOn = slotEnd;
     if (nextHitOff > nextHitOn)
         nextHitOff -= swingSamples;
 
-    const bool cutByDelay = delaySamples > 0.0 && std::ceil (nextHitOn) >= stepEnd;
+    const bool cutByDelay = delaySamples > 0.0 && std::ceil (nextHitOn) >= slotEnd;
     if (cutByDelay || hit == currentShape - 1)
     {
         if (cutByDelay)
@@ -300,8 +307,13 @@ bool StepEngine::cyclingEvent (double until, bool preview) noexcept
     if (shape <= 0 || samplesPerHit <= 0.0)
         return false;
 
-    const bool endDue = offPending && sampleOf (nextHitOff) < until;
     const bool startDue = ! (preview && previewFinished) && sampleOf (nextHitOn) < until;
+    // As in the stepping form: a hit timed at a slower tempo ends when the next one starts
+    // at the latest. Its end taken for the next hit's would meet a tie there and leave the
+    // notes on for as long as the keys are held.
+    if (offPending && startDue && nextHitOff > nextHitOn && nextHitOn >= 0.0)
+        nextHitOff = nextHitOn;
+    const bool endDue = offPending && sampleOf (nextHitOff) < until;
 
     if (endDue && (! startDue || nextHitOff <= nextHitOn))
     {

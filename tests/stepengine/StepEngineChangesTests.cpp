@@ -181,3 +181,153 @@ TEST (StepEngineChanges, keysHeldThroughAnEmptiedPatternAndModeChangesDriveItWhe
 
     EXPECT_EQ (run.failure, "");
 }
+
+TEST (StepEngineChanges, anotherStepLengthTakenBetweenTwoHitsTimesTheNewPatternInItsOwnSteps)
+{
+    // PERFORM, the chord held from sample 0. The pattern in play has only step 0 filled (one
+    // hit, gate 100), so the new one, published while that hit sounds, is taken at the
+    // step's end, in the middle of a block. The new pattern has only step 0 filled too: two
+    // hits, the first tied, delayed 60 ticks (1500 samples). Its step 0 is due after the
+    // rest of its cycle, in its own step length, and sounds no longer than its own step.
+    struct Case
+    {
+        const char* name;
+        int from, to;               // time signature indices
+        juce::int64 firstHit;       // the new pattern's step 0
+        juce::int64 cycle;          // the new pattern's cycle, in samples
+    };
+    const Case cases[] {
+        { "11/8 to 3/4", 8, 1, 12000 + 2 * 24000 + 1500, 3 * 24000 },
+        { "3/4 to 11/8", 1, 8, 24000 + 10 * 12000 + 1500, 11 * 12000 },
+    };
+
+    auto onlyFirstStep = [] (SequenceState& p, int shape)
+    {
+        for (auto& s : p.steps)
+            s.shapeValue = 0;
+        auto& first = p.steps[0];
+        first.shapeValue = shape;
+        first.applyShapeDefaults();
+        first.gateVec.fill (shape == 1 ? 100 : 50);
+        first.tieVec[0] = shape == 2 ? 1 : 0;
+        first.delay = shape == 2 ? 60.0f : 0.0f;
+        p.noOfBarsIdx = 0;
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EngineRig rig;
+        rig.model.parameters.mode.set (performMode);
+        publishTimeSignature (rig, [&] (SequenceState& p) { onlyFirstStep (p, 1); }, c.from, true);
+
+        WatchedRun run { rig };
+        run.shouldPlay = [] (juce::int64) { return false; }; // the new cycle's first silence is longer than the watch allows
+        run.changes.push_back ({ 2048, [&] { publishTimeSignature (rig, [&] (SequenceState& p) { onlyFirstStep (p, 2); }, c.to, false); } });
+        const auto out = run.play (pressChord (0), c.firstHit + c.cycle + 24000, 512);
+
+        std::vector<juce::int64> starts;
+        for (const auto& e : noteOns (out))
+            if (e.note == chord[0])
+                starts.push_back (e.time);
+        const std::vector<juce::int64> expected { 0, c.firstHit, c.firstHit + c.cycle };
+        EXPECT_EQ (starts, expected);
+
+        // The tied pair ends with its second hit's gate, within the new step.
+        const auto hit = (c.cycle / (c.to == 1 ? 3 : 11)) / 2;
+        bool ended = false;
+        for (const auto& e : noteOffs (out))
+            ended = ended || (e.note == chord[0] && e.time == c.firstHit + hit + hit / 2);
+        EXPECT_TRUE (ended) << "the new step's notes did not end with its second hit";
+        EXPECT_EQ (run.failure, "");
+    }
+}
+
+TEST (StepEngineChanges, keysStartedAfreshByAModeChangeAreSortedByThePatternTheyGoOnToDrive)
+{
+    // SHAPE HOLD plays with keys 60 and 78 held: the key range in play, 48..70, lets 60
+    // drive and passes 78 on. A pattern with the range 48..87 is published while the hits
+    // sound, so it waits; then MODE goes to PERFORM and the keys start afresh, both driving.
+    EngineRig rig;
+    rig.model.parameters.mode.set (shapeHoldMode);
+    rig.editPattern ([] (SequenceState& p) { p.lowKey = 48; p.highKey = 70; });
+
+    constexpr juce::int64 published = 24064, modeChanged = 48128; // block starts
+    int highKeyBeforeTheModeChange = -1;
+    rig.beforeBlock = [&] (juce::int64 start)
+    {
+        if (start == published)
+            rig.editPattern ([] (SequenceState& p) { p.lowKey = 48; p.highKey = 87; });
+        if (start == modeChanged)
+        {
+            highKeyBeforeTheModeChange = rig.engine.getPlayingState().highKey;
+            rig.model.parameters.mode.set (performMode);
+            rig.model.currentStep.store (-1);
+        }
+    };
+    const auto out = rig.run ({ noteOn (0, 60, passedVelocity), noteOn (0, 78, passedVelocity) }, 4 * stepSamples, 128);
+
+    EXPECT_EQ (highKeyBeforeTheModeChange, 70) << "the new pattern was taken while SHAPE HOLD sounded";
+    std::vector<int> drivenBefore, drivenAfter;
+    for (const auto& e : noteOns (out))
+        if (e.velocity != passedVelocity)
+            (e.time < modeChanged ? drivenBefore : drivenAfter).push_back (e.note);
+    EXPECT_EQ (std::count (drivenBefore.begin(), drivenBefore.end(), 78), 0);
+    EXPECT_GT (std::count (drivenAfter.begin(), drivenAfter.end(), 60), 0);
+    EXPECT_GT (std::count (drivenAfter.begin(), drivenAfter.end(), 78), 0) << "key 78 did not drive the pattern after the mode change";
+
+    // Key 78 went out as it came while it passed on, and no longer does after the change.
+    for (const auto& e : noteOns (out))
+        if (e.note == 78 && e.velocity == passedVelocity)
+            EXPECT_LE (e.time, modeChanged);
+}
+
+TEST (StepEngineChanges, aHitTimedAtASlowerTempoEndsWhenTheNextHitStartsInShapeHold)
+{
+    // SHAPE HOLD with ARP, three keys held, at 120 bpm and 1/2x: step 0 has two hits of
+    // 24000 samples, the first (gate 50) tied to the second (gate 100). The multiplier goes to
+    // 2x after the first hit has ended and before the second starts, whose end was timed at
+    // the slower tempo. The second hit ends when the next one starts, 6000 samples later at
+    // the new tempo, and the first key's note with it.
+    EngineRig rig;
+    rig.model.parameters.mode.set (shapeHoldMode);
+    rig.model.parameters.arp.set (true);
+    rig.model.parameters.tempoMultiplier.set (0);
+    rig.editPattern ([] (SequenceState& p)
+    {
+        for (auto& s : p.steps)
+            s.shapeValue = 0;
+        auto& s = p.steps[0];
+        s.shapeValue = 2;
+        s.applyShapeDefaults();
+        s.gateVec.fill (100);
+        s.gateVec[0] = 50;
+        s.tieVec[0] = 1;
+    });
+    rig.beforeBlock = [&] (juce::int64 start)
+    {
+        if (start == 18432)
+            rig.model.parameters.tempoMultiplier.set (2);
+    };
+    const auto out = rig.run ({ noteOn (0, 60, passedVelocity), noteOn (0, 64, passedVelocity), noteOn (0, 67, passedVelocity) },
+                              60000, 512);
+
+    const auto ons = noteOns (out);
+    ASSERT_FALSE (ons.empty());
+    EXPECT_EQ (ons[0].time, 0);
+    const int first = ons[0].note;
+    juce::int64 ended = -1;
+    for (const auto& e : noteOffs (out))
+        if (e.note == first && e.time > 0)
+        {
+            ended = e.time;
+            break;
+        }
+    EXPECT_EQ (ended, 30000) << "the first key's note was left on past the next hit's start";
+    for (const auto& e : ons)
+        if (e.time > 0)
+        {
+            EXPECT_EQ (e.time, 30000) << "the next hit";
+            break;
+        }
+}

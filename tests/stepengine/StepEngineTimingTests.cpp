@@ -164,3 +164,37 @@ TEST (StepEngineTiming, EventOffsetsStayInsideTheBlock)
                         { noteOn (3, 60) }, 200000 };
     runWithEveryBlockSize (scenario); // the rig checks 0 <= offset < block length for every event
 }
+
+TEST (StepEngineTiming, AStepPulledBeforeItsSlotByANegativeDelayStillPlaysItsOwnSlot)
+{
+    // Four one-hit steps a quarter apart, gates 50; step 1 starts 100 ticks (2500 samples)
+    // early and step 2 has two hits. Step 1 moves on before step 0's slot has ended: it
+    // keeps its whole gate, and the steps after it keep their places on the grid.
+    const auto out = runWithEveryBlockSize ({ [] (EngineRig& rig)
+                                              {
+                                                  rig.model.parameters.mode.set (performMode);
+                                                  rig.editPattern ([] (SequenceState& p)
+                                                  {
+                                                      for (int i = 0; i < 4; ++i)
+                                                      {
+                                                          auto& s = p.steps[(size_t) i];
+                                                          s.shapeValue = i == 2 ? 2 : 1;
+                                                          s.applyShapeDefaults();
+                                                          s.gateVec.fill (50);
+                                                      }
+                                                      p.steps[1].delay = -100.0f;
+                                                      p.blendInputVelocity = false;
+                                                  });
+                                              },
+                                              { noteOn (0, 60) }, 120000 });
+
+    const std::vector<juce::int64> ons { 0, 21500, 48000, 60000, 72000, 96000, 117500 };
+    EXPECT_EQ (onTimes (out), ons);
+
+    std::vector<juce::int64> offs;
+    for (const auto& e : noteOffs (out))
+        if (e.note == 60)
+            offs.push_back (e.time);
+    const std::vector<juce::int64> expectedOffs { 12000, 33500, 54000, 66000, 84000, 108000 };
+    EXPECT_EQ (offs, expectedOffs);
+}
