@@ -151,9 +151,15 @@ namespace
         Range rangeNow() { return { working().lowKey, working().highKey, processor.model.keyRangeOff.load() }; }
 
         /** Whether a key drives the pattern by the ranges the engine may use now: the one
-            set last, and those set within the last step it may still play. */
+            set last, those set within the last step it may still play, and the one of the
+            pattern it plays. */
         bool inRangeNow (int note)
         {
+            // The range of the pattern in play holds too: SHAPE HOLD takes no new pattern, nor
+            // its range, while its keys are held.
+            const auto& playing = processor.engine.getPlayingState();
+            if (! processor.model.keyRangeOff.load() && (note < playing.lowKey || note > playing.highKey))
+                return false;
             const double window = 1.5 * std::max (quarterNow(), lastQuarter);
             for (auto i = ranges.size(); i-- > 0;)
             {
