@@ -172,6 +172,45 @@ TEST (KeyLimit, ANameThatIsNoKeyIsRefusedWithWords)
     }
 }
 
+// What is typed into a field, key by key, stays there until it is committed, and a refusal
+// names it whole, the characters no key name holds included (the help bar's markers too).
+TEST (KeyLimit, ATypedTextThatNamesNoKeyIsToldAsItWasTyped)
+{
+    ProcessorRig rig;
+    HelpDisplay bar (rig.state);
+    bar.setBounds (0, 0, 989, 39);
+    bar.setForegroundCheck ([] { return false; });
+    auto& keys = bar.getKeyLimit();
+    keys.commitLow ("D4");
+    keys.commitHigh ("B5");
+
+    struct Case { bool low; const char* typed; };
+    const Case cases[] = { { true, "zzzz" }, { false, "G#9" }, { true, "c#3x" }, { false, "Db3" }, { true, "C^23" },
+                           { false, "a>1" }, { true, "\\^1" }, { false, "H 3" } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.typed);
+        bar.showHelpText ({});
+        // What the commits before posted settles first, as it has by the time a musician types.
+        TestHelpers::runMessageLoop (20);
+        auto& field = c.low ? keys.getLowField() : keys.getHighField();
+        TestHelpers::runMessageLoop (20);
+        field.selectAll();
+        for (const auto key : juce::String (c.typed))
+            field.insertTextAtCaret (juce::String::charToString (key));   // as each key press does
+        EXPECT_EQ (field.getText(), c.typed) << "the field holds what was typed";
+        field.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));   // answered on the next message
+
+        ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return bar.getShownHelpText().contains ("names no key"); }));
+        const auto told = bar.getShownHelpText();
+        EXPECT_TRUE (told.contains (juce::String (c.typed) + " names no key")) << told;
+        EXPECT_TRUE (told.contains (c.low ? "The low key stays D4" : "The high key stays B5")) << told;
+        EXPECT_EQ (rig.pattern().lowKey, 74);
+        EXPECT_EQ (rig.pattern().highKey, 95);
+        EXPECT_EQ ((c.low ? keys.getLowField() : keys.getHighField()).getText(), c.low ? "D4" : "B5");
+    }
+}
+
 // The widest names (a loaded range such as C#-2 to F#8) are set smaller so that they stay
 // inside their fields, drawn or being edited, clear of the divider between them.
 TEST (KeyLimit, TheWidestNamesStayInsideTheirFields)
