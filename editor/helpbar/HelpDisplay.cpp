@@ -99,6 +99,11 @@ std::vector<HelpMarkup::Run> HelpMarkup::parse (const juce::String& text, int& f
     for (auto p = text.getCharPointer(); ! p.isEmpty();)
     {
         const auto c = p.getAndAdvance();
+        if (c == '\\' && (*p == '^' || *p == '>' || *p == '\\'))
+        {
+            pending += juce::String::charToString (p.getAndAdvance());
+            continue;
+        }
         if (c == '^' || c == '>')
         {
             if (p.isEmpty())
@@ -114,6 +119,11 @@ std::vector<HelpMarkup::Run> HelpMarkup::parse (const juce::String& text, int& f
 
     flush();
     return runs;
+}
+
+juce::String HelpMarkup::literal (const juce::String& text)
+{
+    return text.replace ("\\", "\\\\").replace ("^", "\\^").replace (">", "\\>");
 }
 
 std::vector<HelpMarkup::Run> HelpMarkup::keepWordsWhole (std::vector<Run> runs)

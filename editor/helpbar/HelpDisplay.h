@@ -40,8 +40,13 @@ namespace HelpMarkup
 
     /** Splits a help text into runs. The current font and colour start from, and are
         left in, the two indices: a text may carry its look over to the next one. A
-        marker at the very end, without its digit, is dropped. */
+        marker at the very end, without its digit, is dropped. A backslash before a marker
+        or another backslash shows that character as it is. */
     std::vector<Run> parse (const juce::String& text, int& fontIndex, int& colourIndex);
+
+    /** Text from outside the program (what was typed) made to show as it is, markers and
+        backslashes included. */
+    juce::String literal (const juce::String& text);
 
     /** The runs with no word split between two of them: a line may break between runs, so
         a word's shorter piece (a bracket, a colon) moves into the run that holds the rest. */

@@ -1,4 +1,5 @@
 #include "editor/helpbar/KeyLimit.h"
+#include "editor/helpbar/HelpDisplay.h"
 #include "editor/shell/ScaledLayout.h"
 #include "base/ui/FloatBounds.h"
 #include "base/ui/FontManager.h"
@@ -7,9 +8,10 @@
 
 namespace
 {
-    // Every name the fields show can be typed: sharps, and four characters for C#-2 to A#-1.
-    constexpr const char* allowedCharacters = "-#abcdefgABCDEFG012345678";
-    constexpr int longestName = 4;
+    // Any character is taken as it is typed, so that a refusal names what was typed, not
+    // what was left of it; a name is at most four characters (C#-2 to A#-1), and a little
+    // more room lets a slip show whole.
+    constexpr int longestTyped = 8;
     constexpr float fieldScale = 0.85f;   // the font's height in the field's
     constexpr int caretRoom = 2;          // a text editor keeps this much free at the right of its text
 
@@ -74,7 +76,7 @@ QM::CustomTextEditor& KeyLimit::fieldFor (Field which)
     auto onTextChange = [this, which] { fitFieldFont (which); };
     slot = std::make_unique<QM::CustomTextEditor> (fieldScale, fieldFont(), onTextChange, onReturn);
     auto& field = *slot;
-    field.setInputRestrictions (longestName, allowedCharacters);
+    field.setInputRestrictions (longestTyped);
     field.setJustification (juce::Justification::centred);
     field.setIndents (0, 0);
     field.setBorder ({});
@@ -188,11 +190,14 @@ juce::String KeyLimit::describeDisorder (Field which, int note) const
 
 juce::String KeyLimit::describeUnknownName (Field which, const juce::String& text) const
 {
-    // Shown as typed, less the help bar's markers; the fields take no more than four characters.
-    const auto typed = text.trim().removeCharacters ("^>").substring (0, 12);
+    // Shown as typed, every character of it (the help bar's markers too); a field holds
+    // no more than a few, a longer text from elsewhere is shortened visibly.
+    auto typed = text.trim();
+    if (typed.length() > longestTyped)
+        typed = typed.substring (0, longestTyped) + "...";
     const bool low = which == Field::low;
     const auto kept = noteName (low ? editorState.pattern->lowKey : editorState.pattern->highKey);
-    return "^1Key range^2: " + (typed.isEmpty() ? juce::String ("an empty field") : typed) + " names no key; keys run from "
+    return "^1Key range^2: " + (typed.isEmpty() ? juce::String ("an empty field") : HelpMarkup::literal (typed)) + " names no key; keys run from "
            + noteName (0) + " to " + noteName (127) + ", such as C3 or F#2. The " + (low ? "low" : "high") + " key stays ^1"
            + kept + "^2.";
 }

@@ -23,9 +23,21 @@ TEST (HelpMarkup, MarkersSwitchFontAndColourAndAreNotShown)
         { "^", 0, 0, {}, 0, 0 },
         { ">", 1, 1, {}, 1, 1 },
         { "^^2", 0, 0, { { "2", 0, 0 } }, 0, 0 },
+        { "a\\^2b\\>1c\\\\d\\e", 0, 0, { { "a^2b>1c\\d\\e", 0, 0 } }, 0, 0 },   // a backslash shows what follows
+        { "^1x\\^", 0, 0, { { "x^", 0, 0 } }, 0, 0 },
         { "", 1, 0, {}, 1, 0 },
         { "\xc3\xbc^2\xc3\xa9", 0, 0, { { juce::CharPointer_UTF8 ("\xc3\xbc"), 0, 0 }, { juce::CharPointer_UTF8 ("\xc3\xa9"), 1, 0 } }, 1, 0 },
     };
+
+    // Any text shows as it is once made literal.
+    for (const auto* text : { "C^2", "a>1b", "\\^1", "\\", "x\\y^" })
+    {
+        int font = 1, colour = 0;
+        const auto runs = HelpMarkup::parse (HelpMarkup::literal (text), font, colour);
+        ASSERT_EQ (runs.size(), 1u) << text;
+        EXPECT_EQ (runs[0].text, text);
+        EXPECT_EQ (font, 1);
+    }
 
     for (const auto& c : cases)
     {

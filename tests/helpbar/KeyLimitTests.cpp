@@ -63,8 +63,11 @@ TEST (KeyLimit, FieldsTakeEveryNameTheyShow)
         return field.getText();
     };
 
-    EXPECT_EQ (type (keys.getLowField(), "c#3x"), "c#3");
-    EXPECT_EQ (type (keys.getLowField(), "C#-2x"), "C#-2");
+    // What is typed stays as typed (a slip is refused by name when committed), up to a few
+    // characters more than the longest name.
+    EXPECT_EQ (type (keys.getLowField(), "c#3x"), "c#3x");
+    EXPECT_EQ (type (keys.getLowField(), "C#-2x"), "C#-2x");
+    EXPECT_EQ (type (keys.getLowField(), "C#-2 and more"), "C#-2 and");
 
     for (int note = 0; note < 128; ++note)
     {
