@@ -64,6 +64,16 @@ namespace ZB
         }
     }
 
+    HeldFolderCalls& heldFolderCalls()
+    {
+        static HeldFolderCalls calls {
+            [] (int folder, const char* from, const char* to) { return ::renameat2 (folder, from, folder, to, RENAME_NOREPLACE); },
+            [] (int folder, const char* from, const char* to) { return ::renameat (folder, from, folder, to); },
+            [] (int file) { return ::fsync (file); },
+        };
+        return calls;
+    }
+
     HeldFolder::HeldFolder (const juce::File& folder, std::optional<FileIdentity> expected, const juce::File& root)
     {
         const auto path = folder.getFullPathName();
@@ -100,7 +110,7 @@ namespace ZB
             return false;
         if (from == to)
             return hasEntry (from);
-        return ::renameat2 (descriptor, from.toRawUTF8(), descriptor, to.toRawUTF8(), RENAME_NOREPLACE) == 0;
+        return heldFolderCalls().renameNoReplace (descriptor, from.toRawUTF8(), to.toRawUTF8()) == 0;
     }
 
     std::optional<juce::MemoryBlock> HeldFolder::readEntry (const juce::String& name, juce::int64 maxBytes) const
@@ -161,7 +171,7 @@ namespace ZB
         bool written = writeAll (fd, data, size);
         written = ::fchmod (fd, info.st_mode & 07777) == 0 && written;
         written = ::close (fd) == 0 && written;
-        if (! written || ::renameat (descriptor, temporary.toRawUTF8(), descriptor, name.toRawUTF8()) != 0)
+        if (! written || heldFolderCalls().renameOver (descriptor, temporary.toRawUTF8(), name.toRawUTF8()) != 0)
         {
             ::unlinkat (descriptor, temporary.toRawUTF8(), 0);
             return false;

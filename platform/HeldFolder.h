@@ -11,6 +11,23 @@
 // the change out.
 namespace ZB
 {
+    /** The system calls through which every held folder moves and syncs its entries. A test
+        puts others in their place (a file system that refuses the no-replace rename, one that
+        records what was synced before it was moved) while no folder is held elsewhere, and
+        puts these back. */
+    struct HeldFolderCalls
+    {
+        /** renameat2 with RENAME_NOREPLACE, both names in the folder. */
+        int (*renameNoReplace) (int folder, const char* from, const char* to);
+        /** renameat, both names in the folder: replaces what has the new name. */
+        int (*renameOver) (int folder, const char* from, const char* to);
+        /** fsync of an open file. */
+        int (*sync) (int file);
+    };
+
+    /** The calls in use: the system's own unless a test has put others in place. */
+    HeldFolderCalls& heldFolderCalls();
+
     class HeldFolder
     {
     public:
