@@ -110,7 +110,21 @@ namespace ZB
             return false;
         if (from == to)
             return hasEntry (from);
-        return heldFolderCalls().renameNoReplace (descriptor, from.toRawUTF8(), to.toRawUTF8()) == 0;
+        if (heldFolderCalls().renameNoReplace (descriptor, from.toRawUTF8(), to.toRawUTF8()) == 0)
+            return true;
+        if (errno != EINVAL && errno != ENOSYS)
+            return false;
+
+        // A file system without the no-replace rename: a second name for the entry (a link
+        // as the link, not what it leads to), which is refused when the name is taken, then
+        // the first name goes. Never a moment in which another entry could be replaced; a
+        // folder cannot be moved this way and stays as it is.
+        if (::linkat (descriptor, from.toRawUTF8(), descriptor, to.toRawUTF8(), 0) != 0)
+            return false;
+        if (::unlinkat (descriptor, from.toRawUTF8(), 0) == 0)
+            return true;
+        ::unlinkat (descriptor, to.toRawUTF8(), 0);
+        return false;
     }
 
     std::optional<juce::MemoryBlock> HeldFolder::readEntry (const juce::String& name, juce::int64 maxBytes) const
@@ -170,6 +184,9 @@ namespace ZB
             return false;
         bool written = writeAll (fd, data, size);
         written = ::fchmod (fd, info.st_mode & 07777) == 0 && written;
+        // On the disk before it takes the old file's place: a crash right after the move
+        // would otherwise leave a file of the new name and no bytes.
+        written = written && heldFolderCalls().sync (fd) == 0;
         written = ::close (fd) == 0 && written;
         if (! written || heldFolderCalls().renameOver (descriptor, temporary.toRawUTF8(), name.toRawUTF8()) != 0)
         {
