@@ -5,9 +5,10 @@
 // name. A copy may hold the only saved form of some work (a favourite loaded, edited and
 // saved), so none of these ever deletes a copy whose bytes are nowhere else.
 //
-// Presets of the same file name may lie in different folders ("Song A/Groove" and
-// "Song B/Groove"), so a copy's name does not tell which one it stands for: a small record
-// beside the favourites folder keeps the file each copy was starred from.
+// Presets of the same file name, or of the same stored name, may lie in different folders
+// ("Song A/Groove" and "Song B/Groove"), so a copy's name does not tell which one it stands
+// for: a small record beside the favourites folder keeps the file each copy was starred
+// from, and what that file was (device and inode), so that it is known again once renamed.
 namespace ZB::Presets::Favourites
 {
     /** The largest file a star copies: what the input guard would read as a preset. */
@@ -16,12 +17,14 @@ namespace ZB::Presets::Favourites
     /** The record of origins: a hidden file beside the favourites folder, named after it. */
     juce::File originsFile (const juce::File& favouritesFolder);
 
-    /** The file name a star gives the copy of a preset file: its own name, or, when the name
-        stored in it differs from its file's and a listing of the favourites would rename the
-        copy after it (the preset is not read-only by its header, the stored name is one
-        safe file name), that stored name with the file's extension. A listing leaves a
-        copy of that name as it is, so the copy stays where the star looks for it. */
-    juce::String copyNameFor (const juce::File& preset);
+    /** The file name a star gives the copy of a preset file, one no other favourite has: for
+        a preset a listing renames after its stored name (not read-only by its header), the
+        name a listing of the favourites would give the copy (the stored name; made one safe
+        file name and numbered as the listing does when it can be no file name or is taken),
+        and the copy's stored name is then that name too; for any other, its file's name
+        (numbered when taken). A listing leaves such a copy as it is, so the copy stays where
+        the star looks for it. */
+    juce::String copyNameFor (const juce::File& preset, const juce::File& favouritesFolder);
 
     /** The copy in the favourites folder that stands for the preset file: the file itself
         when it lies there; the copy recorded as starred from it, when that is there; a copy
@@ -29,19 +32,22 @@ namespace ZB::Presets::Favourites
         else the file a star would make (copyNameFor), there or not. */
     juce::File copyOf (const juce::File& preset, const juce::File& favouritesFolder);
 
-    /** Stars a preset file: copies it into the favourites folder (copyOf) and
-        records where it came from. Only a regular file of at most maxCopyBytes is copied (a
-        device, a pipe or a huge file is refused, false, without reading it). A different
-        favourite of that name is first kept in the user folder. True also when the file is
-        already that favourite. */
+    /** Stars a preset file: copies it into the favourites folder (copyOf; its stored name
+        set to the copy's when copyNameFor says so) and records where it came from. Only a
+        regular file of at most maxCopyBytes is copied (a device, a pipe or a huge file is
+        refused, false, without reading it). A copy that stands for it and holds other work is
+        first kept in the user folder. True also when the file is already that favourite. */
     bool add (const juce::File& preset, const juce::File& favouritesFolder, const juce::File& userFolder);
 
     /** Un-stars: the copy goes from the favourites folder. When `original` (the preset the
-        copy stands for, may be empty) does not hold the same bytes, the copy is moved into
-        the user folder instead: to `original` when that is a missing file there (not one a
-        link there leads out to, which is another's folder), else under
-        its own name, numbered "(k)" when taken. Returns the file that now holds the work:
-        `original`, the moved copy, or an empty file when there was no copy. */
+        copy stands for, may be empty) does not hold the same work (its bytes, or those its
+        star gives the copy), the copy is moved into the user folder instead: to `original`
+        when that is a missing file there (not one a link there leads out to, which is
+        another's folder) that was not renamed or moved (see below), else under its own name,
+        numbered "(k)" when taken. An original renamed or moved outside the program since its
+        star (the file it was, in its folder or below the user folder) that holds the same
+        work keeps it: nothing is written. Returns the file that now holds the work:
+        `original` (or where it went), the moved copy, or an empty file when there was no copy. */
     juce::File remove (const juce::File& copy, const juce::File& original, const juce::File& userFolder);
 
     /** After a preset file was saved: the favourite that stands for it becomes the same file. */

@@ -73,6 +73,40 @@ namespace ZB::Presets
         return presetFileIn (folder, safe, extension);
     }
 
+    juce::String listedStem (const juce::String& storedName, const juce::String& stem,
+                             const std::function<bool (const juce::String&)>& taken)
+    {
+        const auto safe = ZB::safeFileName (storedName, stem);
+        // A one-character number in parentheses is dropped ("Song (2)" numbers on from
+        // "Song "), a longer one stays part of the name ("Song (12)(1)").
+        auto base = safe;
+        if (safe.endsWithChar (')') && safe.containsChar ('(') && safe.containsAnyOf ("1234567890")
+            && safe.lastIndexOfChar (')') == safe.lastIndexOfChar ('(') + 2)
+            base = safe.length() <= 3 ? juce::String() : safe.substring (0, safe.length() - 3);
+        if (base.trim().isEmpty())
+            base = safe;
+
+        auto candidate = base;
+        for (int n = 1; taken (candidate); ++n)
+            candidate = base + "(" + juce::String (n) + ")";
+        return candidate;
+    }
+
+    std::optional<juce::MemoryBlock> withStoredName (const juce::MemoryBlock& bytes, const juce::String& name)
+    {
+        auto xml = ZB::SafeXml::parseFileBytes (bytes);
+        if (xml == nullptr || xml->getTagName() != Texts::rootType)
+            return std::nullopt;
+        auto* info = xml->getChildByName (Texts::headerChild);
+        if (info == nullptr)
+            return std::nullopt;
+
+        info->setAttribute (Texts::nameKey, name);
+        juce::MemoryOutputStream text;
+        xml->writeTo (text, juce::XmlElement::TextFormat());
+        return text.getMemoryBlock();
+    }
+
     bool writePresetXml (const juce::XmlElement& xml, const juce::File& file)
     {
         // Through our own temporary sibling: the framework's writer names its temporary file
@@ -99,16 +133,6 @@ bool renamePresetFile (ZB::HeldFolder& folder, const juce::File& file, const juc
 bool renamePresetInFile (ZB::HeldFolder& folder, const juce::File& file)
 {
     const auto bytes = folder.readEntry (file.getFileName(), ZB::SafeXml::defaultLimits.maxBytes);
-    auto xml = bytes ? ZB::SafeXml::parseFileBytes (*bytes) : nullptr;
-    if (xml == nullptr || xml->getTagName() != ZB::Presets::Texts::rootType)
-        return false;
-
-    auto* info = xml->getChildByName (ZB::Presets::Texts::headerChild);
-    if (info == nullptr)
-        return false;
-
-    info->setAttribute (ZB::Presets::Texts::nameKey, ZB::Presets::presetStem (file));
-    juce::MemoryOutputStream text;
-    xml->writeTo (text, juce::XmlElement::TextFormat());
-    return folder.replaceEntry (file.getFileName(), text.getData(), text.getDataSize());
+    const auto renamed = bytes ? ZB::Presets::withStoredName (*bytes, ZB::Presets::presetStem (file)) : std::nullopt;
+    return renamed && folder.replaceEntry (file.getFileName(), renamed->getData(), renamed->getSize());
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <juce_core/juce_core.h>
+#include <functional>
 #include <optional>
 
 namespace ZB { class HeldFolder; }
@@ -31,6 +32,17 @@ namespace ZB::Presets
         kept (it lies in root, or is root) or root was taken in its place. */
     std::optional<juce::File> saveAsTarget (const juce::File& chosen, const juce::File& root, const juce::String& extension,
                                             bool* inChosenFolder = nullptr);
+
+    /** The stem a listing gives a preset file whose stored name it takes for the file's
+        name: the stored name made one safe file name (the file's own stem when nothing is
+        left of it), less a one-character "(n)" at its end, then numbered "(1)", "(2)" ...
+        while `taken` says the stem is taken. */
+    juce::String listedStem (const juce::String& storedName, const juce::String& stem,
+                             const std::function<bool (const juce::String&)>& taken);
+
+    /** The bytes of a preset file with its stored ("Info") name set, written as a listing
+        writes it; nothing when the bytes are no preset file. */
+    std::optional<juce::MemoryBlock> withStoredName (const juce::MemoryBlock& bytes, const juce::String& name);
 
     /** Writes XML the way every preset file is written (declaration, CR LF, wrap at 60),
         creating missing parent folders; replaces the file only once the new text is complete. */

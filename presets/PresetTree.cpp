@@ -57,19 +57,6 @@ namespace ZB::Presets
             juce::String extension;
             bool possible;
         };
-
-        // A name like "Song (2)": one character in brackets at the end, and a digit somewhere.
-        juce::String withoutShortSuffix (const juce::String& name)
-        {
-            if (name.isEmpty() || ! name.endsWithChar (')') || ! name.containsChar ('(')
-                || ! name.containsAnyOf ("1234567890"))
-                return name;
-
-            if (name.lastIndexOfChar (')') != name.lastIndexOfChar ('(') + 2)
-                return name;
-
-            return name.length() <= 3 ? juce::String() : name.substring (0, name.length() - 3);
-        }
     }
 
     Tree::Tree (PresetInfo* i, const juce::String& folderPath, int* c, int* s,
@@ -167,23 +154,14 @@ namespace ZB::Presets
 
         if (isNameTaken (description.name) || description.name != stem)
         {
-            // The header name becomes a file name: one safe name inside this folder.
-            const auto safe = ZB::safeFileName (description.name, stem);
-            auto base = withoutShortSuffix (safe);
-            if (base.trim().isEmpty())
-                base = safe;
-
-            // The preset's own file does not block its own name.
-            auto clashes = [&] (const juce::String& candidate)
+            // The header name becomes a file name: one safe name inside this folder. The
+            // preset's own file does not block its own name.
+            const auto candidate = listedStem (description.name, stem, [&] (const juce::String& name)
             {
-                return isNameTaken (candidate)
-                    || (siblingPresetFileExists (file, candidate, extension)
-                        && presetFileIn (file.getParentDirectory(), candidate, extension) != file);
-            };
-
-            auto candidate = base;
-            for (int n = 1; clashes (candidate); ++n)
-                candidate = base + "(" + juce::String (n) + ")";
+                return isNameTaken (name)
+                    || (siblingPresetFileExists (file, name, extension)
+                        && presetFileIn (file.getParentDirectory(), name, extension) != file);
+            });
 
             // What a link leads to elsewhere is another's to name, and a file made read-only
             // was meant to stay as it is: both keep their names, as read-only presets do.

@@ -209,7 +209,7 @@ TEST (PresetStar, unstarringAPresetRenamedOutsideTheProgramWritesNoCopy)
     const Case cases[] = {
         { "a read-only user preset renamed", false, "renamed.SVNPreset", "renamed.SVNPreset" },
         { "a read-only user preset moved into a folder", false, "Elsewhere/odd file name.SVNPreset",
-          "Elsewhere, Elsewhere/odd file name.SVNPreset" },
+          "Elsewhere/odd file name.SVNPreset, Elsewhere" },
         { "another's preset through a link renamed", true, "renamed.SVNPreset", "ext" },
     };
     for (const auto& c : cases)
