@@ -812,6 +812,115 @@ TEST (StandaloneSettingsFile, AFileThatCannotBeCarriedIntoTheNewFolderIsToldWith
     holder.reset();
 }
 
+// The settings folder moved away, and the new folder at the path takes no bytes for a while
+// (read-only, a full disk): one notice says so, and where the files the next start needs stay;
+// once it can be written, the session, the preferences and those files all reach it, and the
+// notice goes.
+TEST (StandaloneSettingsFile, ANewFolderThatCannotBeWrittenForAWhileGetsTheMovedFilesOnceItCan)
+{
+    const FreshAppDataFolder fresh;
+    SessionRig rig;
+    const auto folder = fresh.folder;
+    const auto file = folder.getChildFile ("Tindral.settings");
+    auto settings = QM::StandaloneSettingsFile::open (file);
+    const ScopedWriteGate gate (*settings);
+    auto holder = rig.makeHolder (settings.get());
+    auto& editorState = processorOf (*holder).editorState;
+    editorState.theme = 3;
+    editorState.saveToFile();
+    ASSERT_TRUE (settings->writeNow());
+    const auto programFiles = writeProgramFiles (folder);
+    const auto moved = folder.getSiblingFile ("Tindral-moved");
+    ASSERT_TRUE (folder.moveFileTo (moved));
+    ASSERT_TRUE (folder.createDirectory());
+
+    {
+        const TestHelpers::ScopedFileSizeLimit noBytes (0);
+        settings->setValue ("mark", "written once it can be");
+        EXPECT_FALSE (settings->writeNow());
+        editorState.theme = 2;
+        editorState.saveToFile();
+        TestHelpers::runMessageLoop (50);
+        const auto told = holder->startNotice;
+        EXPECT_TRUE (told.contains ("cannot write")) << told;
+        EXPECT_TRUE (told.contains (moved.getFullPathName())) << "where the files stay: " << told;
+        EXPECT_FALSE (told.contains ("keeps its settings in a new folder")) << "nothing untrue: " << told;
+        EXPECT_FALSE (told.contains ("could not be carried")) << told;
+
+        const auto counter = holder->statusCounter;
+        settings->setValue ("mark", "written once it can be, later");
+        EXPECT_FALSE (settings->writeNow());
+        EXPECT_FALSE (settings->writeNow());
+        TestHelpers::runMessageLoop (50);
+        EXPECT_EQ (holder->statusCounter, counter) << "told once: " << holder->startNotice;
+    }
+
+    EXPECT_TRUE (settings->writeNow());
+    TestHelpers::runMessageLoop (50);
+    for (const auto& [name, content] : programFiles)
+    {
+        juce::ignoreUnused (content);
+        EXPECT_TRUE (folder.getChildFile (name).existsAsFile()) << name;
+        EXPECT_EQ (folder.getChildFile (name).loadFileAsString(), moved.getChildFile (name).loadFileAsString()) << name;
+    }
+    EXPECT_TRUE (folder.getChildFile ("Preferences").loadFileAsString().contains ("theme:2"))
+        << folder.getChildFile ("Preferences").loadFileAsString();
+    juce::PropertiesFile written (file, QM::StandaloneSettingsFile::options());
+    EXPECT_EQ (written.getValue ("mark"), "written once it can be, later");
+    EXPECT_EQ (holder->startNotice, "") << "the notice goes once all is written";
+    holder.reset();
+}
+
+// A link among the files the next start needs is carried over as the link, leading where it
+// led (also elsewhere, nowhere, or into /proc); nothing is read or written through it.
+TEST (StandaloneSettingsFile, ALinkInTheMovedFolderIsCarriedOverAsTheLink)
+{
+    const FreshAppDataFolder fresh;
+    SessionRig rig;
+    const auto folder = fresh.folder;
+    const auto file = folder.getChildFile ("Tindral.settings");
+    auto settings = QM::StandaloneSettingsFile::open (file);
+    const ScopedWriteGate gate (*settings);
+    auto holder = rig.makeHolder (settings.get());
+    ASSERT_TRUE (settings->writeNow());
+    writeProgramFiles (folder);
+
+    const auto shared = TestHelpers::makeTempFolder ("shared");
+    const auto location = shared.getChildFile ("scanner location");
+    ASSERT_TRUE (location.replaceWithText ("/opt/elsewhere\n"));
+    const auto locationBefore = location.loadFileAsString();
+    const std::map<juce::String, juce::String> links {
+        { "ScannerLocation", location.getFullPathName() },
+        { "BlackListedPlugins.txt", "../Tindral-shared/blacklist.txt" },   // relative, leading nowhere
+        { "InstallLocation", "/proc/self/environ" },
+    };
+    for (const auto& [name, target] : links)
+    {
+        folder.getChildFile (name).deleteFile();
+        ASSERT_EQ (::symlink (target.toRawUTF8(), folder.getChildFile (name).getFullPathName().toRawUTF8()), 0) << name;
+    }
+
+    const auto moved = folder.getSiblingFile ("Tindral-moved");
+    ASSERT_TRUE (folder.moveFileTo (moved));
+    settings->setValue ("mark", "after the move");
+    ASSERT_TRUE (settings->writeNow());
+    TestHelpers::runMessageLoop (50);
+
+    for (const auto& [name, target] : links)
+    {
+        const auto carried = folder.getChildFile (name);
+        EXPECT_TRUE (carried.isSymbolicLink()) << name;
+        char buffer[4096] = {};
+        const auto length = ::readlink (carried.getFullPathName().toRawUTF8(), buffer, sizeof (buffer) - 1);
+        EXPECT_EQ (juce::String::fromUTF8 (buffer, (int) std::max<ssize_t> (length, 0)), target) << name;
+    }
+    EXPECT_EQ (location.loadFileAsString(), locationBefore);
+    EXPECT_FALSE (folder.getSiblingFile ("Tindral-shared").exists()) << "nothing is written through a link";
+    EXPECT_FALSE (holder->startNotice.contains ("could not be carried")) << holder->startNotice;
+    EXPECT_EQ (folder.getChildFile ("Plugin Scanner.settings").loadFileAsString(), moved.getChildFile ("Plugin Scanner.settings").loadFileAsString());
+    holder.reset();
+}
+
 // A kill while the settings were written leaves the framework's temporary file beside them: the
 // next copy that holds the folder removes those, and nothing else; a copy started while another
 // holds it leaves them, for that one may be writing one.
