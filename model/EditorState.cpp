@@ -132,9 +132,10 @@ void EditorState::saveToFile()
     if (preferencesFile == juce::File() || preferencesFile.isDirectory())
         return;
 
-    // A copy of the program that may not write in its folder now keeps them in memory.
-    preferencesOwed = ! ZB::mayWriteAppDataFolder();
-    if (preferencesOwed)
+    // A copy of the program that may not write in its folder now keeps them in memory, and
+    // so does one whose write fails (a read-only folder, a full disk): owed until written.
+    preferencesOwed = true;
+    if (! ZB::mayWriteAppDataFolder())
         return;
 
     if (! preferencesFile.getParentDirectory().createDirectory())
@@ -154,7 +155,10 @@ void EditorState::saveToFile()
         if (out.getStatus().failed())
             return;
     }
-    temporary.overwriteTargetFileWithTemporary();
+    // The stream does not tell every short write (a file size limit): only the whole text replaces the file.
+    if (temporary.getFile().getSize() != (juce::int64) text.getNumBytesAsUTF8())
+        return;
+    preferencesOwed = ! temporary.overwriteTargetFileWithTemporary();
 }
 
 void EditorState::saveOwedPreferences()

@@ -95,10 +95,11 @@ public:
 
     /** Writes the seven preferences, one "key:value" line each. Failures are silent
         and leave the old file in place. Nothing is written while the program may not write
-        in its folder (ZB::mayWriteAppDataFolder): the preferences are then owed. */
+        in its folder (ZB::mayWriteAppDataFolder): the preferences are then owed, as they are
+        after a write that failed. */
     void saveToFile();
 
-    /** Writes the preferences when a save found the folder closed to this program. */
+    /** Writes the preferences when a save found the folder closed to this program, or failed. */
     void saveOwedPreferences();
     bool preferencesOwed = false;
 

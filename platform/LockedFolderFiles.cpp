@@ -110,12 +110,12 @@ namespace ZB
         return juce::File (path);
     }
 
-    juce::StringArray copyMissingFiles (const FolderLock& from, const FolderLock& to, const juce::StringArray& names,
-                                        juce::int64 maxBytes)
+    MissingFiles copyMissingFiles (const FolderLock& from, const FolderLock& to, const juce::StringArray& names,
+                                   juce::int64 maxBytes)
     {
-        juce::StringArray notCopied;
+        MissingFiles missing;
         if (from.getDescriptor() < 0 || to.getDescriptor() < 0)
-            return notCopied;
+            return missing;
 
         for (const auto& name : names)
         {
@@ -127,25 +127,43 @@ namespace ZB
                 continue; // the new folder has its own
 
             struct stat held {};
-            if (::fstatat (from.getDescriptor(), name.toRawUTF8(), &held, 0) != 0 && errno == ENOENT)
-                continue; // nothing of the name to carry (a link that leads nowhere neither)
-
-            // Opened in the held folder, wherever it is now, as every read of a file that may
-            // be odd is opened: a regular file only, never waiting.
-            const auto inHeldFolder = juce::File ("/proc/self/fd/" + juce::String (from.getDescriptor())).getChildFile (name);
-            const int source = openRegularFile (inHeldFolder);
-            if (source < 0)
+            if (::fstatat (from.getDescriptor(), name.toRawUTF8(), &held, AT_SYMLINK_NOFOLLOW) != 0)
             {
-                notCopied.add (name);
+                if (errno != ENOENT)
+                    missing.refused.add (name);
+                continue; // nothing of the name to carry
+            }
+
+            if (S_ISLNK (held.st_mode))
+            {
+                // The link itself, as the user made it: what it leads to is not ours to read.
+                std::vector<char> target (4096, 0);
+                const auto length = ::readlinkat (from.getDescriptor(), name.toRawUTF8(), target.data(), target.size() - 1);
+                if (length <= 0 || (size_t) length >= target.size() - 1)
+                    missing.refused.add (name);
+                else if (::symlinkat (target.data(), to.getDescriptor(), name.toRawUTF8()) != 0 && errno != EEXIST)
+                    missing.unwritten.add (name);
                 continue;
             }
+
+            // Opened in the held folder, wherever it is now, as every read of a file that may
+            // be odd is opened: a regular file only, never waiting; and the one looked at,
+            // not a link put in its place meanwhile.
+            const auto inHeldFolder = juce::File ("/proc/self/fd/" + juce::String (from.getDescriptor())).getChildFile (name);
+            const int source = openRegularFile (inHeldFolder);
+            struct stat opened {};
+            const bool same = source >= 0 && ::fstat (source, &opened) == 0
+                           && opened.st_dev == held.st_dev && opened.st_ino == held.st_ino;
             mode_t mode = 0644;
-            const auto bytes = readFrom (source, maxBytes, mode);
-            ::close (source);
-            if (! bytes || writeNew (to.getDescriptor(), name, *bytes, mode) == Written::failed)
-                notCopied.add (name);
+            const auto bytes = same ? readFrom (source, maxBytes, mode) : std::nullopt;
+            if (source >= 0)
+                ::close (source);
+            if (! bytes)
+                missing.refused.add (name);
+            else if (writeNew (to.getDescriptor(), name, *bytes, mode) == Written::failed)
+                missing.unwritten.add (name);
         }
-        return notCopied;
+        return missing;
     }
 
     bool isTemporaryFileNameOf (const juce::String& name, const juce::File& target)

@@ -10,14 +10,21 @@ namespace ZB
         when the lock holds none or the folder was removed. */
     juce::File currentPathOf (const FolderLock& lock);
 
-    /** Copies each named file of the folder `from` holds into the folder `to` holds, where
+    /** What copyMissingFiles could not copy, by name: what it may not carry (no regular file
+        nor link, larger than maxBytes, unreadable), and what the folder `to` took no write of
+        (read-only, full), which a later try may carry. */
+    struct MissingFiles
+    {
+        juce::StringArray refused, unwritten;
+    };
+
+    /** Copies each named entry of the folder `from` holds into the folder `to` holds, where
         that has none of the name (nothing there is replaced, a link of the name included).
-        A file is read as a regular file (a link to one counts) of at most maxBytes; it is
-        written whole or not at all. Returns the names that `from` has but that could not be
-        copied (unreadable, no regular file, too large, or the write failed); a name it lacks
-        is no failure. */
-    juce::StringArray copyMissingFiles (const FolderLock& from, const FolderLock& to, const juce::StringArray& names,
-                                        juce::int64 maxBytes);
+        A link is copied as the link, leading where it leads (nothing is read or written
+        through it); a file is read as a regular file of at most maxBytes, and written whole
+        or not at all. A name `from` lacks is no failure. */
+    MissingFiles copyMissingFiles (const FolderLock& from, const FolderLock& to, const juce::StringArray& names,
+                                   juce::int64 maxBytes);
 
     /** Whether a name is one the framework gives the file it writes before it moves it over
         the target (a juce::TemporaryFile of it): the target's name without its extension,

@@ -222,10 +222,25 @@ namespace QM
 
     void StandalonePluginHolder::showWritesFailing (bool failing)
     {
-        if (failing)
-            addStartNotice (writesFailingNotice);
-        else
-            withdrawNotice (writesFailingNotice);
+        if (! failing)
+        {
+            if (shownWritesFailingNotice.isNotEmpty())
+                withdrawNotice (std::exchange (shownWritesFailingNotice, {}));
+            // Written again: so are the preferences that a write of them failed to keep.
+            if (auto* sequencer = dynamic_cast<SequencerProcessor*> (processor.get()))
+                sequencer->editorState.saveOwedPreferences();
+            return;
+        }
+
+        shownWritesFailingNotice = writesFailingNotice;
+        auto* file = dynamic_cast<StandaloneSettingsFile::Settings*> (settings);
+        if (const auto moved = file != nullptr ? file->getCarryOverSource() : juce::File(); moved != juce::File())
+            shownWritesFailingNotice = "The settings folder was moved or renamed while Tindral ran, and Tindral cannot write in "
+                                       "the new folder at the old place, " + file->getFile().getParentDirectory().getFullPathName()
+                                     + " (is it read-only, or the disk full?): the work of this run is not kept while this "
+                                       "lasts, and the files the next start needs are still in " + moved.getFullPathName()
+                                     + ". They are carried over as soon as the folder can be written.";
+        addStartNotice (shownWritesFailingNotice);
     }
 
     void StandalonePluginHolder::showFolderWaiting (bool waiting)

@@ -80,9 +80,12 @@ namespace QM
         static inline bool tellsNoticesOnErrorOutput = false;
         void dismissStartNotice();
 
-        /** Told when writes of the settings file start failing; it goes when one works again. */
+        /** Told when writes of the settings file start failing (in words of its own while a
+            moved settings folder's files wait to be carried into a new folder that takes no
+            write); it goes when one works again, and the preferences are written then too. */
         static const char* const writesFailingNotice;
         void showWritesFailing (bool failing);
+        juce::String shownWritesFailingNotice;
 
         /** Told while the settings wait for their folder, which another copy holds (the
             settings file's own text); it goes when they have it again. */

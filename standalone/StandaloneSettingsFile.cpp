@@ -61,11 +61,14 @@ namespace QM::StandaloneSettingsFile
         if (kept != Kept::inTheFile && kept != Kept::waitingForTheFolder)
             return false;
 
-        const bool written = saveIfNeeded();
+        bool written = saveIfNeeded();
         // While the folder is another copy's, what changed stays due: the countdown goes on
         // and asks for the folder again. That is no failing write.
         if (kept != Kept::inTheFile)
             return false;
+        // A carry-over that found the new folder closed is tried with each write until made.
+        if (written && carryFrom != nullptr)
+            written = mayWriteFolder() && carryFrom == nullptr;
         // A failed write stays due: the countdown goes on and tries again.
         if (written)
             countdown.stopTimer();
@@ -104,6 +107,8 @@ namespace QM::StandaloneSettingsFile
             {
                 // Its own file stays as it is; the folder's other files are this copy's.
                 const bool held = holdFolderWritten();
+                if (held)
+                    carryOver();
                 tellFolderTaken();
                 return held;
             }
@@ -114,8 +119,33 @@ namespace QM::StandaloneSettingsFile
 
         const bool held = holdFolderWritten();
         setWaiting (! held);
+        if (held)
+            carryOver();
         tellFolderTaken();
         return held;
+    }
+
+    void Settings::carryOver()
+    {
+        if (carryFrom == nullptr || lock == nullptr)
+            return;
+
+        // What may not be carried is told; what the folder took no write of waits for a later
+        // write. A file that reached the new folder meanwhile is its own, and stays.
+        const auto missing = ZB::copyMissingFiles (*carryFrom, *lock, filesCarriedOver(), ZB::scannerSettingsLimits.maxBytes);
+        notCarried.addArray (missing.refused);
+        notCarried.removeDuplicates (false);
+        movedFolder = ZB::currentPathOf (*carryFrom);
+        if (! missing.unwritten.isEmpty())
+            return;
+
+        carryFrom.reset();
+        folderTaken = true;
+    }
+
+    juce::File Settings::getCarryOverSource() const
+    {
+        return carryFrom != nullptr ? ZB::currentPathOf (*carryFrom) : juce::File();
     }
 
     void Settings::tellFolderTaken()
@@ -181,14 +211,19 @@ namespace QM::StandaloneSettingsFile
             return false;
 
         // The folder this copy held was moved or renamed (a lock that could not be taken on
-        // a folder, as on a read-only one, holds none): what the next start needs from it
-        // (and no one has written anew at the path meanwhile) comes along into this one. The
-        // settings file itself is this copy's to write.
+        // a folder, one that cannot be opened, holds none): what the next start needs from it
+        // (and no one has written anew at the path meanwhile) comes along into this one
+        // (carryOver, right after). The settings file itself is this copy's to write. A folder
+        // moved again before its files came along is still where they are.
         if (lock != nullptr && lock->getDescriptor() >= 0 && again->getDescriptor() >= 0)
         {
-            notCarried = ZB::copyMissingFiles (*lock, *again, filesCarriedOver(), ZB::scannerSettingsLimits.maxBytes);
-            movedFolder = ZB::currentPathOf (*lock);
-            folderTaken = true;
+            if (carryFrom == nullptr)
+                carryFrom = std::move (lock);
+            notCarried.clear();
+            folderTaken = false;
+            // Tried again at the countdown's pace while the new folder takes no write.
+            if ((kept == Kept::inTheFile || kept == Kept::waitingForTheFolder) && ! countdown.isTimerRunning())
+                countdown.startTimer (StandaloneSettingsFile::options().millisecondsBeforeSaving);
         }
         lock = std::move (again);
         return true;

@@ -55,8 +55,14 @@ namespace QM::StandaloneSettingsFile
         juce::String getStartNotice() const;
 
         /** Told on the message thread when writes start failing (true) and when one works
-            again (false): once for each failing spell. */
+            again (false): once for each failing spell. A carry-over into a new folder at the
+            file's path that the folder took no write of (see onFolderTaken) counts as a
+            failing write until it has been made. */
         std::function<void (bool failing)> onWritesFailing;
+
+        /** Where the files a carry-over into a new folder still has to bring are (the folder
+            this copy held before, where it is now); no file when none waits to be carried. */
+        juce::File getCarryOverSource() const;
 
         /** Told on the message thread when this copy starts waiting for the settings folder
             (true) and when it has taken the folder (false): the write that asked, or the
@@ -64,10 +70,13 @@ namespace QM::StandaloneSettingsFile
         std::function<void (bool waiting)> onFolderWaiting;
 
         /** Told on the message thread when this copy has taken a new folder at the file's path
-            (the one it held was moved or renamed): the program's files it needs at the next
-            start that the new folder lacked were carried over from the one it held; notCarried
-            names those that could not be, and movedFolder is where they stay (no file when
-            that folder is gone). Told after the write that asked has its answer. */
+            (the one it held was moved or renamed) and carried over into it, from the one it
+            held, the program's files it needs at the next start that the new folder lacked:
+            notCarried names those that may not be carried (see ZB::copyMissingFiles), and
+            movedFolder is where they stay (no file when that folder is gone). A new folder that
+            takes no write for a while (read-only, full) gets them, and this is told, once a
+            later write can make them (each write tries again). Told after the write that asked
+            has its answer. */
         std::function<void (const juce::StringArray& notCarried, const juce::File& movedFolder)> onFolderTaken;
 
         /** The files of the settings folder, beside this one, that the program needs to start
@@ -93,6 +102,9 @@ namespace QM::StandaloneSettingsFile
 
         /** False when the folder at the file's path is held by another copy (see mayWriteFolder). */
         bool holdFolderWritten();
+        /** Carries over what a new folder lacks, when a carry-over waits; it waits no more once
+            the new folder took every write. */
+        void carryOver();
         void setWaiting (bool waiting);
         void tellFolderTaken();
 
@@ -102,6 +114,8 @@ namespace QM::StandaloneSettingsFile
         Countdown countdown;
         bool failing = false;
 
+        // The folder held before a new one was taken, while its files wait to be carried over.
+        std::unique_ptr<ZB::FolderLock> carryFrom;
         // A new folder taken and not yet told (onFolderTaken), with what was left behind.
         bool folderTaken = false, telling = false;
         juce::StringArray notCarried;
