@@ -1,5 +1,25 @@
 #include "HelpBarRig.h"
 
+namespace
+{
+    /** A help bar whose key range is set to the two names, with no other program's window
+        in front of it, so that it shows what it is told. */
+    struct KeyRangeBar
+    {
+        KeyRangeBar (const char* low, const char* high)
+        {
+            bar.setBounds (0, 0, 989, 39);
+            bar.setForegroundCheck ([] { return false; });
+            keys.commitLow (low);
+            keys.commitHigh (high);
+        }
+
+        ProcessorRig rig;
+        HelpDisplay bar { rig.state };
+        KeyLimit& keys = bar.getKeyLimit();
+    };
+}
+
 TEST (KeyLimit, NoteNamesParse)
 {
     struct Case { const char* text; int note; };
@@ -105,13 +125,8 @@ TEST (KeyLimit, FieldsTakeEveryNameTheyShow)
 // the field shows its kept name again and the help bar says why.
 TEST (KeyLimit, ALowKeyAboveTheHighKeyIsRefusedAndTheHelpBarSaysWhy)
 {
-    ProcessorRig rig;
-    HelpDisplay bar (rig.state);
-    bar.setBounds (0, 0, 989, 39);
-    bar.setForegroundCheck ([] { return false; });
-    auto& keys = bar.getKeyLimit();
-    keys.commitLow ("D4");
-    keys.commitHigh ("E5");
+    KeyRangeBar range ("D4", "E5");
+    auto& [rig, bar, keys] = range;
     ASSERT_EQ (rig.pattern().lowKey, 74);
     ASSERT_EQ (rig.pattern().highKey, 88);
 
@@ -179,13 +194,8 @@ TEST (KeyLimit, ANameThatIsNoKeyIsRefusedWithWords)
 // names it whole, the characters no key name holds included (the help bar's markers too).
 TEST (KeyLimit, ATypedTextThatNamesNoKeyIsToldAsItWasTyped)
 {
-    ProcessorRig rig;
-    HelpDisplay bar (rig.state);
-    bar.setBounds (0, 0, 989, 39);
-    bar.setForegroundCheck ([] { return false; });
-    auto& keys = bar.getKeyLimit();
-    keys.commitLow ("D4");
-    keys.commitHigh ("B5");
+    KeyRangeBar range ("D4", "B5");
+    auto& [rig, bar, keys] = range;
 
     struct Case { bool low; const char* typed; };
     const Case cases[] = { { true, "zzzz" }, { false, "G#9" }, { true, "c#3x" }, { false, "Db3" }, { true, "C^23" },

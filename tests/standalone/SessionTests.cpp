@@ -698,6 +698,30 @@ namespace
             folder.getChildFile (name).replaceWithText (content);
         return files;
     }
+
+    /** A copy running on a fresh settings folder that has written its settings and holds the
+        files the next start needs, and the place the folder is moved to. */
+    struct MovedFolderRig
+    {
+        MovedFolderRig()
+        {
+            EXPECT_TRUE (settings->writeNow());
+            programFiles = writeProgramFiles (folder);
+        }
+        ~MovedFolderRig() { holder.reset(); }
+
+        bool moveFolder() const { return folder.moveFileTo (moved); }
+
+        const FreshAppDataFolder fresh;
+        SessionRig rig;
+        const juce::File folder = fresh.folder;
+        const juce::File file = folder.getChildFile ("Tindral.settings");
+        const juce::File moved = folder.getSiblingFile ("Tindral-moved");
+        std::unique_ptr<QM::StandaloneSettingsFile::Settings> settings = QM::StandaloneSettingsFile::open (file);
+        const ScopedWriteGate gate { *settings };
+        std::unique_ptr<Holder> holder = rig.makeHolder (settings.get());
+        std::map<juce::String, juce::String> programFiles;
+    };
 }
 
 // The settings folder moved away while a copy runs: the copy whose work is kept writes into the
@@ -783,33 +807,24 @@ TEST (StandaloneSettingsFile, AFolderMovedAwayGetsWhatTheNextStartNeedsAndTheCop
 // A file the new folder needs that cannot come along: the copy says which, and where it stays.
 TEST (StandaloneSettingsFile, AFileThatCannotBeCarriedIntoTheNewFolderIsToldWithWhereItStays)
 {
-    const FreshAppDataFolder fresh;
-    SessionRig rig;
-    const auto folder = fresh.folder;
-    const auto file = folder.getChildFile ("Tindral.settings");
-    auto settings = QM::StandaloneSettingsFile::open (file);
-    const ScopedWriteGate gate (*settings);
-    auto holder = rig.makeHolder (settings.get());
-    ASSERT_TRUE (settings->writeNow());
-    writeProgramFiles (folder);
+    MovedFolderRig m;
     // A pipe in place of the scanner's settings: no file that can be copied.
-    const auto scannerSettings = folder.getChildFile ("Plugin Scanner.settings");
+    const auto scannerSettings = m.folder.getChildFile ("Plugin Scanner.settings");
     scannerSettings.deleteFile();
     ASSERT_EQ (::mkfifo (scannerSettings.getFullPathName().toRawUTF8(), 0600), 0);
 
-    const auto moved = folder.getSiblingFile ("Tindral-moved");
-    ASSERT_TRUE (folder.moveFileTo (moved));
-    settings->setValue ("mark", "after the move");
-    ASSERT_TRUE (settings->writeNow());
+    ASSERT_TRUE (m.moveFolder());
+    m.settings->setValue ("mark", "after the move");
+    ASSERT_TRUE (m.settings->writeNow());
     TestHelpers::runMessageLoop (50);
 
-    EXPECT_TRUE (holder->startNotice.contains ("could not be carried over")) << holder->startNotice;
-    EXPECT_TRUE (holder->startNotice.contains ("Plugin Scanner.settings")) << holder->startNotice;
-    EXPECT_TRUE (holder->startNotice.contains (moved.getFullPathName())) << holder->startNotice;
-    EXPECT_FALSE (holder->startNotice.contains ("InstallLocation")) << "the others came along: " << holder->startNotice;
-    EXPECT_TRUE (folder.getChildFile ("InstallLocation").existsAsFile());
+    const auto& told = m.holder->startNotice;
+    EXPECT_TRUE (told.contains ("could not be carried over")) << told;
+    EXPECT_TRUE (told.contains ("Plugin Scanner.settings")) << told;
+    EXPECT_TRUE (told.contains (m.moved.getFullPathName())) << told;
+    EXPECT_FALSE (told.contains ("InstallLocation")) << "the others came along: " << told;
+    EXPECT_TRUE (m.folder.getChildFile ("InstallLocation").existsAsFile());
     EXPECT_FALSE (scannerSettings.exists());
-    holder.reset();
 }
 
 // The settings folder moved away, and the new folder at the path takes no bytes for a while
@@ -818,73 +833,54 @@ TEST (StandaloneSettingsFile, AFileThatCannotBeCarriedIntoTheNewFolderIsToldWith
 // notice goes.
 TEST (StandaloneSettingsFile, ANewFolderThatCannotBeWrittenForAWhileGetsTheMovedFilesOnceItCan)
 {
-    const FreshAppDataFolder fresh;
-    SessionRig rig;
-    const auto folder = fresh.folder;
-    const auto file = folder.getChildFile ("Tindral.settings");
-    auto settings = QM::StandaloneSettingsFile::open (file);
-    const ScopedWriteGate gate (*settings);
-    auto holder = rig.makeHolder (settings.get());
-    auto& editorState = processorOf (*holder).editorState;
+    MovedFolderRig m;
+    auto& editorState = processorOf (*m.holder).editorState;
     editorState.theme = 3;
     editorState.saveToFile();
-    ASSERT_TRUE (settings->writeNow());
-    const auto programFiles = writeProgramFiles (folder);
-    const auto moved = folder.getSiblingFile ("Tindral-moved");
-    ASSERT_TRUE (folder.moveFileTo (moved));
-    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_TRUE (m.moveFolder());
+    ASSERT_TRUE (m.folder.createDirectory());
 
     {
         const TestHelpers::ScopedFileSizeLimit noBytes (0);
-        settings->setValue ("mark", "written once it can be");
-        EXPECT_FALSE (settings->writeNow());
+        m.settings->setValue ("mark", "written once it can be");
+        EXPECT_FALSE (m.settings->writeNow());
         editorState.theme = 2;
         editorState.saveToFile();
         TestHelpers::runMessageLoop (50);
-        const auto told = holder->startNotice;
+        const auto told = m.holder->startNotice;
         EXPECT_TRUE (told.contains ("cannot write")) << told;
-        EXPECT_TRUE (told.contains (moved.getFullPathName())) << "where the files stay: " << told;
+        EXPECT_TRUE (told.contains (m.moved.getFullPathName())) << "where the files stay: " << told;
         EXPECT_FALSE (told.contains ("keeps its settings in a new folder")) << "nothing untrue: " << told;
         EXPECT_FALSE (told.contains ("could not be carried")) << told;
 
-        const auto counter = holder->statusCounter;
-        settings->setValue ("mark", "written once it can be, later");
-        EXPECT_FALSE (settings->writeNow());
-        EXPECT_FALSE (settings->writeNow());
+        const auto counter = m.holder->statusCounter;
+        m.settings->setValue ("mark", "written once it can be, later");
+        EXPECT_FALSE (m.settings->writeNow());
+        EXPECT_FALSE (m.settings->writeNow());
         TestHelpers::runMessageLoop (50);
-        EXPECT_EQ (holder->statusCounter, counter) << "told once: " << holder->startNotice;
+        EXPECT_EQ (m.holder->statusCounter, counter) << "told once: " << m.holder->startNotice;
     }
 
-    EXPECT_TRUE (settings->writeNow());
+    EXPECT_TRUE (m.settings->writeNow());
     TestHelpers::runMessageLoop (50);
-    for (const auto& [name, content] : programFiles)
+    for (const auto& [name, content] : m.programFiles)
     {
         juce::ignoreUnused (content);
-        EXPECT_TRUE (folder.getChildFile (name).existsAsFile()) << name;
-        EXPECT_EQ (folder.getChildFile (name).loadFileAsString(), moved.getChildFile (name).loadFileAsString()) << name;
+        EXPECT_TRUE (m.folder.getChildFile (name).existsAsFile()) << name;
+        EXPECT_EQ (m.folder.getChildFile (name).loadFileAsString(), m.moved.getChildFile (name).loadFileAsString()) << name;
     }
-    EXPECT_TRUE (folder.getChildFile ("Preferences").loadFileAsString().contains ("theme:2"))
-        << folder.getChildFile ("Preferences").loadFileAsString();
-    juce::PropertiesFile written (file, QM::StandaloneSettingsFile::options());
+    const auto preferences = m.folder.getChildFile ("Preferences").loadFileAsString();
+    EXPECT_TRUE (preferences.contains ("theme:2")) << preferences;
+    juce::PropertiesFile written (m.file, QM::StandaloneSettingsFile::options());
     EXPECT_EQ (written.getValue ("mark"), "written once it can be, later");
-    EXPECT_EQ (holder->startNotice, "") << "the notice goes once all is written";
-    holder.reset();
+    EXPECT_EQ (m.holder->startNotice, "") << "the notice goes once all is written";
 }
 
 // A link among the files the next start needs is carried over as the link, leading where it
 // led (also elsewhere, nowhere, or into /proc); nothing is read or written through it.
 TEST (StandaloneSettingsFile, ALinkInTheMovedFolderIsCarriedOverAsTheLink)
 {
-    const FreshAppDataFolder fresh;
-    SessionRig rig;
-    const auto folder = fresh.folder;
-    const auto file = folder.getChildFile ("Tindral.settings");
-    auto settings = QM::StandaloneSettingsFile::open (file);
-    const ScopedWriteGate gate (*settings);
-    auto holder = rig.makeHolder (settings.get());
-    ASSERT_TRUE (settings->writeNow());
-    writeProgramFiles (folder);
-
+    MovedFolderRig m;
     const auto shared = TestHelpers::makeTempFolder ("shared");
     const auto location = shared.getChildFile ("scanner location");
     ASSERT_TRUE (location.replaceWithText ("/opt/elsewhere\n"));
@@ -896,29 +892,28 @@ TEST (StandaloneSettingsFile, ALinkInTheMovedFolderIsCarriedOverAsTheLink)
     };
     for (const auto& [name, target] : links)
     {
-        folder.getChildFile (name).deleteFile();
-        ASSERT_EQ (::symlink (target.toRawUTF8(), folder.getChildFile (name).getFullPathName().toRawUTF8()), 0) << name;
+        m.folder.getChildFile (name).deleteFile();
+        ASSERT_EQ (::symlink (target.toRawUTF8(), m.folder.getChildFile (name).getFullPathName().toRawUTF8()), 0) << name;
     }
 
-    const auto moved = folder.getSiblingFile ("Tindral-moved");
-    ASSERT_TRUE (folder.moveFileTo (moved));
-    settings->setValue ("mark", "after the move");
-    ASSERT_TRUE (settings->writeNow());
+    ASSERT_TRUE (m.moveFolder());
+    m.settings->setValue ("mark", "after the move");
+    ASSERT_TRUE (m.settings->writeNow());
     TestHelpers::runMessageLoop (50);
 
     for (const auto& [name, target] : links)
     {
-        const auto carried = folder.getChildFile (name);
+        const auto carried = m.folder.getChildFile (name);
         EXPECT_TRUE (carried.isSymbolicLink()) << name;
         char buffer[4096] = {};
         const auto length = ::readlink (carried.getFullPathName().toRawUTF8(), buffer, sizeof (buffer) - 1);
         EXPECT_EQ (juce::String::fromUTF8 (buffer, (int) std::max<ssize_t> (length, 0)), target) << name;
     }
     EXPECT_EQ (location.loadFileAsString(), locationBefore);
-    EXPECT_FALSE (folder.getSiblingFile ("Tindral-shared").exists()) << "nothing is written through a link";
-    EXPECT_FALSE (holder->startNotice.contains ("could not be carried")) << holder->startNotice;
-    EXPECT_EQ (folder.getChildFile ("Plugin Scanner.settings").loadFileAsString(), moved.getChildFile ("Plugin Scanner.settings").loadFileAsString());
-    holder.reset();
+    EXPECT_FALSE (m.folder.getSiblingFile ("Tindral-shared").exists()) << "nothing is written through a link";
+    EXPECT_FALSE (m.holder->startNotice.contains ("could not be carried")) << m.holder->startNotice;
+    EXPECT_EQ (m.folder.getChildFile ("Plugin Scanner.settings").loadFileAsString(),
+               m.moved.getChildFile ("Plugin Scanner.settings").loadFileAsString());
 }
 
 // A kill while the settings were written leaves the framework's temporary file beside them: the
