@@ -17,7 +17,7 @@ Processor::Processor (bool runsStandalone)
         table.slots[(size_t) slot] = parameter;
         addParameter (parameter);
     }
-    hostManager.setParameterLinks (&model.parameters.dummy, &table);
+    hostManager.setParameterLinks (&changeReporter, &table);
     hostManager.attachForwarderHooks();
 
     // The sound the project keeps: the sound preset and the sampler's settings. A hosted

@@ -1,7 +1,7 @@
 #include "SavedStateWatch.h"
 
-SavedStateWatch::SavedStateWatch (juce::AudioProcessor& o, ProcessorModel& m)
-    : owner (o), model (m)
+SavedStateWatch::SavedStateWatch (ZB::Audio::ProjectChangeReporter& r, ProcessorModel& m)
+    : reporter (r), model (m)
 {
 }
 
@@ -98,21 +98,6 @@ void SavedStateWatch::check (bool atOnce)
     {
         reportWaits = false;
         lastReportMs = nowMs;
-        tellHost();
+        reporter.tell();
     }
-}
-
-void SavedStateWatch::tellHost()
-{
-    // A VST3 host hears this as the request to mark its project changed (the framework's
-    // wrapper asks its component handler to set the project dirty).
-    owner.updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withNonParameterStateChanged (true));
-
-    // VST2 has no such request, and some hosts take only a parameter the plug-in moves as
-    // a change of their project: "dummy" exists for this and means nothing else. It moves
-    // inside a gesture of its own, as an edit made with a control.
-    juce::AudioProcessorParameter* dummy = model.parameters.dummy.get();
-    dummy->beginChangeGesture();
-    dummy->setValueNotifyingHost (dummy->getValue() < 0.5f ? 1.0f : 0.0f);
-    dummy->endChangeGesture();
 }

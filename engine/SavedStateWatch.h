@@ -1,7 +1,7 @@
 #pragma once
 #include "engine/ProcessorModel.h"
 #include "model/EditorState.h"
-#include "base/audio/ParamHolder.h"
+#include "base/audio/ProjectChangeReporter.h"
 #include "base/events/Subscription.h"
 #include <functional>
 #include <optional>
@@ -49,7 +49,7 @@ public:
 
     using SoundLooker = std::function<SoundLook()>;
 
-    SavedStateWatch (juce::AudioProcessor& owner, ProcessorModel& model);
+    SavedStateWatch (ZB::Audio::ProjectChangeReporter& reporter, ProcessorModel& model);
 
     /** The instrument's sound, compared with the pattern (message thread). */
     void setSoundLooker (SoundLooker looker);
@@ -86,9 +86,8 @@ private:
     std::optional<Look> lookNow();
     /** Under the restore lock, once the restored state is in place. */
     void restored();
-    void tellHost();
 
-    juce::AudioProcessor& owner;
+    ZB::Audio::ProjectChangeReporter& reporter;
     ProcessorModel& model;
     SoundLooker soundLooker;
     juce::CriticalSection restoreLock;

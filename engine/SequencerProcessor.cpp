@@ -51,6 +51,8 @@ void SequencerProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     // Without an editor nothing polls: what playing changed is taken now.
     editorState.takePlayedChanges();
+    // What the host saves now holds every change told so far: the next one is news.
+    changeReporter.stateTaken();
     PluginState::write (destData, [this] (ZB::Reflector& reflector) { reflectState (reflector); });
 }
 
@@ -71,6 +73,7 @@ bool SequencerProcessor::restoreState (const void* data, int sizeInBytes)
     if (restored)
     {
         capture.setTargetFile (editorState.captureFile);
+        changeReporter.stateTaken();
         // The restore set every value without telling anyone, as it is no edit: the host
         // is asked to read them now (a VST2 host's display update; a VST3 host is also
         // told by the framework when it passes the state on to the controller).

@@ -51,8 +51,10 @@ public:
     MidiCapture capture;
     StepEngine engine;
     BlockMidi blockMidi;
+    // How the host hears of a change of the project that no parameter shows.
+    ZB::Audio::ProjectChangeReporter changeReporter { *this, *model.parameters.dummy.get() };
     // Last: it looks at everything above on the shared timer's ticks.
-    SavedStateWatch savedStateWatch { *this, model };
+    SavedStateWatch savedStateWatch { changeReporter, model };
 
 protected:
     /** The edition's own children of the saved state, visited after the shared ones. */

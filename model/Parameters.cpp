@@ -10,7 +10,7 @@ Parameters::Parameters()
       globalTranspose (new juce::AudioParameterInt (juce::ParameterID ("GlobalTranspose", 1), "Transpose", -24, 24, 0)),
       globalVelocity (new juce::AudioParameterInt (juce::ParameterID ("GlobalVelocity", 1), "Global Velocity", 0, 127, 75)),
       bypass (new BypassParameter()),
-      dummy (new juce::AudioParameterBool (juce::ParameterID ("dummy", 1), "Save State Change", false))
+      dummy (new StateChangeParameter())
 {
     add (mode);
     add (arp);

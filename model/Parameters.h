@@ -1,5 +1,6 @@
 #pragma once
 #include "BypassParameter.h"
+#include "StateChangeParameter.h"
 #include "ForwardingParameterTable.h"
 #include "base/audio/ParamList.h"
 
@@ -37,7 +38,7 @@ public:
     ZB::Audio::ParamHolder<juce::AudioParameterInt> globalTranspose;
     ZB::Audio::ParamHolder<juce::AudioParameterInt> globalVelocity;
     ZB::Audio::ParamHolder<BypassParameter> bypass;
-    ZB::Audio::ParamHolder<juce::AudioParameterBool> dummy;
+    ZB::Audio::ParamHolder<StateChangeParameter> dummy;
     ForwardingParameterTable forwardingParameters;
 
     Parameters (const Parameters&) = delete;

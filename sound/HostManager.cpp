@@ -64,8 +64,8 @@ void HostManager::showAlertWindow (Alert alert)
 }
 
 HostManager::HostManager (ZB::Audio::ForwardingProcessor& forwarder, juce::AudioProcessor& sampler, juce::AudioProcessor& owner,
-                          ZB::Audio::ParamHolderBase* dummy, ForwardingParameterTable* table)
-    : processor (&owner), dummyHolder (dummy), forwardingTable (table),
+                          ZB::Audio::ProjectChangeReporter* reporter, ForwardingParameterTable* table)
+    : processor (&owner), changeReporter (reporter), forwardingTable (table),
       forwardingProcessor (&forwarder), samplerProcessor (&sampler),
       aliveToken (std::make_shared<HostManager*> (this))
 {
@@ -88,9 +88,9 @@ HostManager::~HostManager()
     }
 }
 
-void HostManager::setParameterLinks (ZB::Audio::ParamHolderBase* dummy, ForwardingParameterTable* table)
+void HostManager::setParameterLinks (ZB::Audio::ProjectChangeReporter* reporter, ForwardingParameterTable* table)
 {
-    dummyHolder = dummy;
+    changeReporter = reporter;
     forwardingTable = table;
 }
 
@@ -560,15 +560,11 @@ void HostManager::notifyHost (const ChangeDetails& details, bool asRestored)
             return;
         }
 
-        processor->updateHostDisplay (details);
-
-        // Flipping "dummy" makes the host record an edit and mark the project modified.
-        if (dummyHolder != nullptr)
-            if (auto* dummy = dummyHolder->get())
-            {
-                const float flipped = dummy->getValue() < 0.5f ? 1.0f : 0.0f;
-                dummy->setValueNotifyingHost (flipped);
-            }
+        // The host refreshes what it shows of the instance and marks the project changed.
+        if (changeReporter != nullptr)
+            changeReporter->tell (details);
+        else
+            processor->updateHostDisplay (details);
     }
     notificationIdle = true;
 }

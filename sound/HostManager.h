@@ -2,7 +2,7 @@
 #include "ForwardingParameter.h"
 #include "KnownPluginListReader.h"
 #include "base/audio/ForwardingProcessor.h"
-#include "base/audio/ParamHolder.h"
+#include "base/audio/ProjectChangeReporter.h"
 #include "base/events/Subscription.h"
 #include "base/serializing/Reflector.h"
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -57,11 +57,11 @@ public:
     static void presentAlert (Alert alert, const BoxPresenter& show);
 
     HostManager (ZB::Audio::ForwardingProcessor& forwarder, juce::AudioProcessor& sampler, juce::AudioProcessor& owner,
-                 ZB::Audio::ParamHolderBase* dummyHolder, ForwardingParameterTable* table);
+                 ZB::Audio::ProjectChangeReporter* changeReporter, ForwardingParameterTable* table);
     ~HostManager() override;
 
-    /** For owners that build the "dummy" holder and the table after the manager. */
-    void setParameterLinks (ZB::Audio::ParamHolderBase* dummyHolder, ForwardingParameterTable* table);
+    /** For owners that build the change reporter and the table after the manager. */
+    void setParameterLinks (ZB::Audio::ProjectChangeReporter* changeReporter, ForwardingParameterTable* table);
 
     /** Once the forwarder exists (it may be built after this manager): whenever a hosted
         instance goes, its window and links go first; while one is installed, its reports
@@ -218,7 +218,7 @@ private:
     juce::Component* editor = nullptr;
     std::unique_ptr<juce::Component> pluginWindow;
     juce::AudioProcessor* processor = nullptr;
-    ZB::Audio::ParamHolderBase* dummyHolder = nullptr;
+    ZB::Audio::ProjectChangeReporter* changeReporter = nullptr;
     ForwardingParameterTable* forwardingTable = nullptr;
     juce::Component::SafePointer<juce::Component> editorRef;
     juce::AudioPluginFormatManager formatManager;

@@ -1736,6 +1736,12 @@ int main (int argc, char** argv)
             audio.midiLog = &soakLog;
             audio.chordVelocity = EditorSoak::keyVelocity;
         }
+        // The counting listener is the host's before its audio thread plays and until it has
+        // stopped: the framework's hosting reads its listener list on that thread too.
+        HostReportsDrive::Heard heard;
+        const bool countReports = args.containsOption ("--host-reports");
+        if (countReports)
+            plugin->addListener (&heard);
         audio.startThread (juce::Thread::Priority::high);
         const auto outFolder = juce::File (args.containsOption ("--out") ? optionValue (args, "--out")
                                                                          : juce::File::getCurrentWorkingDirectory().getFullPathName());
@@ -2007,7 +2013,7 @@ int main (int argc, char** argv)
                                  args.containsOption ("--window-manager"));
 
         if (args.containsOption ("--host-reports"))
-            HostReportsDrive::run (session, *plugin, x, outFolder, prefix, midiEffect);
+            HostReportsDrive::run (session, *plugin, x, outFolder, prefix, midiEffect, heard);
 
         const int cycles = args.containsOption ("--cycles") ? optionValue (args, "--cycles").getIntValue() : 0;
         for (int i = 0; i < cycles; ++i)
@@ -2038,6 +2044,8 @@ int main (int argc, char** argv)
         for (const auto end = juce::Time::getMillisecondCounter() + 60000u; ! played() && juce::Time::getMillisecondCounter() < end;)
             pump (20);
         audio.stopThread (4000);
+        if (countReports)
+            plugin->removeListener (&heard);
         if (audio.blocks.load() < 10)
             fail ("the audio thread ran only " + juce::String (audio.blocks.load()) + " blocks");
         // The pattern plays the held chord step by step: MIDI comes out again and again.

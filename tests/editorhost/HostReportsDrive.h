@@ -12,17 +12,30 @@
 
 namespace HostReportsDrive
 {
-/** What the host hears: the reports it takes as a change of its project, and the rest. */
+/** What the host hears: the reports it takes as a change of its project, and the rest.
+    It listens from before the host's audio thread starts until after it ends (the
+    framework's hosting reads its listener list on that thread too), and the drive clears
+    it between its actions. */
 struct Heard : juce::AudioProcessorListener
 {
     std::atomic<int> gestures { 0 }, stateChanges { 0 }, values { 0 }, refreshes { 0 };
+    // Of those, what reached the hidden "Save State Change" marker.
+    std::atomic<int> markerIndex { -1 }, markerGestures { 0 }, markerValues { 0 };
 
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { ++values; }
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override
+    {
+        ++values;
+        markerValues += index == markerIndex.load() ? 1 : 0;
+    }
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
     {
         ++(details.nonParameterStateChanged ? stateChanges : refreshes);
     }
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++gestures; }
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override
+    {
+        ++gestures;
+        markerGestures += index == markerIndex.load() ? 1 : 0;
+    }
 
     /** An edit gesture (a VST2 host's begin-edit, a VST3 host's beginEdit) or the VST3
         request to mark the project changed. A value alone is left out: the framework's VST3
@@ -31,12 +44,17 @@ struct Heard : juce::AudioProcessorListener
 
     juce::String describe() const
     {
-        return juce::String (gestures.load()) + " edit gestures, " + juce::String (stateChanges.load())
-             + " requests to mark the project changed, " + juce::String (values.load()) + " values, "
-             + juce::String (refreshes.load()) + " display refreshes";
+        return juce::String (gestures.load()) + " edit gestures (" + juce::String (markerGestures.load()) + " of the marker), "
+             + juce::String (stateChanges.load()) + " requests to mark the project changed, " + juce::String (values.load())
+             + " values (" + juce::String (markerValues.load()) + " of the marker), " + juce::String (refreshes.load())
+             + " display refreshes";
     }
 
-    void clear() { gestures = 0; stateChanges = 0; values = 0; refreshes = 0; }
+    void clear()
+    {
+        gestures = 0; stateChanges = 0; values = 0; refreshes = 0;
+        markerGestures = 0; markerValues = 0;
+    }
 };
 
 /** The saved state without the marker parameter's value, which a report flips. */
@@ -81,8 +99,17 @@ struct Action
     std::function<void()> run;
 };
 
+/** The parameter of the given name as the host lists it, or null. */
+juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& plugin, const juce::String& name)
+{
+    for (auto* parameter : plugin.getParameters())
+        if (parameter->getName (64) == name)
+            return parameter;
+    return nullptr;
+}
+
 void run (Session& session, juce::AudioPluginInstance& plugin, XServer& x, const juce::File& out,
-          const juce::String& prefix, bool midiEffect)
+          const juce::String& prefix, bool midiEffect, Heard& heard)
 {
     const Points p = midiEffect ? Points { 762.0f, 666.0f, 253.0f, 250.0f, 99.0f, 177.0f }
                                 : Points { 866.0f, 788.0f, 419.0f, 224.0f, 243.0f, 335.0f };
@@ -101,8 +128,18 @@ void run (Session& session, juce::AudioPluginInstance& plugin, XServer& x, const
     juce::MemoryBlock opened;
     plugin.getStateInformation (opened);
 
-    Heard heard;
-    plugin.addListener (&heard);
+    // Neither the host's bypass nor the marker is offered for automation: they record
+    // nothing the musician plays.
+    for (const auto* name : { "Save State Change", "Dummy Bypass" })
+    {
+        const auto* parameter = parameterNamed (plugin, name);
+        if (parameter == nullptr)
+            fail (juce::String ("host reports: the host lists no parameter \"") + name + "\"");
+        else if (parameter->isAutomatable())
+            fail (juce::String ("host reports: the host may automate \"") + name + "\"");
+    }
+    if (const auto* marker = parameterNamed (plugin, "Save State Change"))
+        heard.markerIndex = marker->getParameterIndex();
 
     std::vector<Action> actions {
         { "the editor opened on the project as it was opened", false, [&]
@@ -255,8 +292,15 @@ void run (Session& session, juce::AudioPluginInstance& plugin, XServer& x, const
         session.settle();
         const bool changed = savedWithoutMarker (plugin) != before;
 
+        // VST3 has the request to mark the project changed, and the marker stays still. A VST2
+        // host hears one move of it after each time it took the state: here every action
+        // comes after one (the saved state compared above).
+        const int markerMovesAllowed = midiEffect && action.isEdit ? 1 : 0;
+
         if (action.isEdit && ! changed)
             fail (juce::String ("host reports: ") + action.name + " changed nothing in the saved state");
+        else if (heard.markerGestures.load() > markerMovesAllowed || (! midiEffect && action.isEdit && heard.markerValues.load() > 0))
+            fail (juce::String ("host reports: ") + action.name + " moved the marker parameter (" + heard.describe() + ")");
         else if (action.isEdit && ! reported)
             fail (juce::String ("host reports: ") + action.name + " was not reported to the host as a change ("
                   + heard.describe() + ")");
@@ -266,6 +310,34 @@ void run (Session& session, juce::AudioPluginInstance& plugin, XServer& x, const
         else
             say (juce::String ("host reports: ok ") + action.name + ": " + heard.describe());
     }
+
+    // A run of edits between two saves: VST3 asks for each, the marker moves once for a VST2
+    // host (it would keep each move as an undo step of its own), and again after the next save.
+    // Each edit comes after the half second in which the plug-in tells a run of changes as one.
+    const auto editRun = [&] (std::initializer_list<int> cells)
+    {
+        for (const int c : cells)
+        {
+            hand.drag (tile (5), cell (c));
+            pump (800);
+        }
+    };
+    session.settle();
+    savedWithoutMarker (plugin); // a save
+    heard.clear();
+    editRun ({ 1, 2, 3 });
+    session.settle();
+    const juce::String runHeard = heard.describe();
+    const int runMarkerMoves = heard.markerGestures.load(), runRequests = heard.stateChanges.load();
+    savedWithoutMarker (plugin); // the next save
+    heard.clear();
+    editRun ({ 0 });
+    session.settle();
+    if (midiEffect ? (runMarkerMoves != 1 || heard.markerGestures.load() != 1)
+                   : (runMarkerMoves != 0 || heard.markerGestures.load() != 0 || runRequests < 1 || heard.stateChanges.load() < 1))
+        fail ("host reports: a run of three edits between two saves gave " + runHeard + "; one edit after the next save " + heard.describe());
+    else
+        say ("host reports: ok a run of three edits between two saves: " + runHeard + "; one edit after the next save: " + heard.describe());
 
     // The project given back as it was opened, the editor open: a restore is no edit.
     session.settle();
@@ -279,6 +351,5 @@ void run (Session& session, juce::AudioPluginInstance& plugin, XServer& x, const
         say ("host reports: ok the restore: " + heard.describe());
 
     session.close();
-    plugin.removeListener (&heard);
 }
 }

@@ -431,12 +431,14 @@ TEST (RestoreReports, aStateThatHostsAnInstrumentRestoredThroughTheVst3EntryIsNo
             << " edits in all, " << host.handler.dirtied.load() << " requests to mark the project changed";
 
         // The musician moves a parameter in the hosted instrument's window (one no slot
-        // forwards): the project is marked changed, once.
+        // forwards): the project is marked changed, once, by the request VST3 has for it;
+        // the marking parameter stays where it is.
         fixture.moveParameter (2, 1.0f);
-        EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return host.handler.performedFor (marker) > 0; }, 10000))
+        EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return host.handler.dirtied.load() > 0; }, 10000))
             << "the moved parameter was not reported";
-        EXPECT_FALSE (TestHelpers::runMessageLoopUntil ([&] { return host.handler.performedFor (marker) > 1; }, 1000));
-        EXPECT_EQ (host.handler.performedFor (marker), 1);
+        EXPECT_FALSE (TestHelpers::runMessageLoopUntil ([&] { return host.handler.dirtied.load() > 1; }, 1000));
+        EXPECT_EQ (host.handler.dirtied.load(), 1);
+        EXPECT_EQ (host.handler.performedFor (marker), 0);
 
         // The move has ended on the instrument's own thread before the host lets it go.
         EXPECT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return fixture.movesDone() > 0; }, 10000));

@@ -66,10 +66,13 @@ TEST (SavedStateWatch, tellsTheHostOfWhatTheProjectKeepsAndOfNothingElse)
         { "the swing", true, [] (SequenceState& p) { p.globalSwing = 20; } },
     };
 
+    using Way = ZB::Audio::ProjectChangeReporter::Way;
+    for (const auto way : { Way::request, Way::markerMove })
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.name);
+        SCOPED_TRACE (juce::String (c.name) + (way == Way::request ? ", as VST3 does" : ", as VST2 does"));
         MfxProcessor processor (false);
+        processor.changeReporter.setWay (way);
         changePattern (processor, [] (SequenceState& p)
         {
             p.randomiserType = {};
@@ -87,8 +90,9 @@ TEST (SavedStateWatch, tellsTheHostOfWhatTheProjectKeepsAndOfNothingElse)
         processor.savedStateWatch.check (true);
         if (c.isEdit)
         {
+            // The request is made either way; only VST2 moves the marker, in a gesture.
             EXPECT_EQ (host.stateChanges, 1);
-            EXPECT_EQ (host.gestures, 1);
+            EXPECT_EQ (host.gestures, way == Way::markerMove ? 1 : 0);
         }
         else
         {
@@ -102,6 +106,50 @@ TEST (SavedStateWatch, tellsTheHostOfWhatTheProjectKeepsAndOfNothingElse)
         EXPECT_EQ (host.gestures + host.stateChanges, 0) << "a restore was told as an edit";
         processor.removeListener (&host);
     }
+}
+
+TEST (SavedStateWatch, theMarkerMovesOnceBetweenTwoTimesTheHostTakesTheState)
+{
+    // A VST2 host keeps each move of the marker as a step of its history: a run of edits
+    // between two saves is one, and the first edit after a save or an open is one again.
+    MfxProcessor processor (false);
+    processor.changeReporter.setWay (ZB::Audio::ProjectChangeReporter::Way::markerMove);
+    reopen (processor);
+    HostSide host;
+    processor.addListener (&host);
+    processor.savedStateWatch.check (true);
+
+    int gate = 60;
+    const auto edit = [&] (int times)
+    {
+        for (int i = 0; i < times; ++i)
+        {
+            changePattern (processor, [&] (SequenceState& p) { p.globalGate = ++gate; });
+            processor.savedStateWatch.check (true);
+        }
+    };
+
+    edit (4);
+    EXPECT_EQ (host.gestures, 1);
+    EXPECT_EQ (host.stateChanges, 4);
+
+    juce::MemoryBlock saved;
+    processor.getStateInformation (saved); // a save
+    edit (3);
+    EXPECT_EQ (host.gestures, 2);
+
+    processor.setStateInformation (saved.getData(), (int) saved.getSize()); // the project opened again
+    processor.savedStateWatch.check (true);
+    EXPECT_EQ (host.gestures, 2) << "the open was told as an edit";
+    edit (2);
+    EXPECT_EQ (host.gestures, 3);
+
+    // A state refused changes nothing the host holds: the project stays marked.
+    const char junk[] = "not a state";
+    processor.setStateInformation (junk, (int) sizeof (junk));
+    edit (1);
+    EXPECT_EQ (host.gestures, 3);
+    processor.removeListener (&host);
 }
 
 TEST (SavedStateWatch, aRunOfChangesIsToldAtMostEveryIntervalAndItsLastOneAsTheEditorGoes)

@@ -34,6 +34,10 @@ TEST (Parameters, ListOrderIdsAndDefaults)
     ASSERT_EQ ((int) entries.size(), ids.size());
     for (int i = 0; i < ids.size(); ++i)
         EXPECT_EQ (entries[(size_t) i].paramID, ids[i]);
+    // The host's bypass and the state-change marker record nothing the musician plays:
+    // hosts offer neither for automation.
+    for (int i = 0; i < ids.size(); ++i)
+        EXPECT_EQ (entries[(size_t) i].holder->get()->isAutomatable(), i < 6) << ids[i];
 
     EXPECT_EQ (parameters.mode->getIndex(), performMode);
     EXPECT_EQ (parameters.tempoMultiplier->getIndex(), 1);

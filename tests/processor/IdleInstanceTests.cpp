@@ -66,6 +66,8 @@ TEST (IdleInstance, pollsForReportsOnlyWhileAnInstanceIsHosted)
     processor.forwarder.setPlugin (std::make_unique<FakePluginInstance>(), &processor.hostManager);
     EXPECT_FALSE (timer.callbacks.isEmpty());
     EXPECT_TRUE (timer.isTicking());
+    // The marker's move shows the report reaching the host.
+    processor.changeReporter.setWay (ZB::Audio::ProjectChangeReporter::Way::markerMove);
     const bool dummyBefore = processor.model.parameters.dummy->get();
     std::thread other ([&] { processor.hostManager.audioProcessorChanged (processor.forwarder.getPlugin(),
                                                                           juce::AudioProcessorListener::ChangeDetails().withNonParameterStateChanged (true)); });

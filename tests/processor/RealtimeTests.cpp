@@ -397,6 +397,8 @@ TEST (Realtime, hostedPluginReportsOnTheAudioThreadNeitherAllocateNorLock)
         auto& table = processor.model.parameters.forwardingParameters;
         if (report == learningMove)
             table.learnSlot = 5;
+        // The marker's move shows the report reaching the host.
+        processor.changeReporter.setWay (ZB::Audio::ProjectChangeReporter::Way::markerMove);
         const bool dummyBefore = processor.model.parameters.dummy->get();
 
         long reportAllocations = 0, reportLocks = 0;

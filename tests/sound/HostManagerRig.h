@@ -1,6 +1,7 @@
 #pragma once
 #include "SoundTestSupport.h"
 #include "sound/HostManager.h"
+#include "base/audio/ParamHolder.h"
 
 namespace SoundTests
 {
@@ -12,7 +13,8 @@ namespace SoundTests
         {
             ForwardingParameterTable table;
             ZB::Audio::ParamHolder<juce::AudioParameterBool> dummy { new juce::AudioParameterBool ({ "dummy", 1 }, "dummy", false) };
-            std::atomic<int> hostUpdates { 0 };
+            // The host's refreshes, and the requests among them to mark the project changed.
+            std::atomic<int> hostUpdates { 0 }, marks { 0 };
 
             Owner()
             {
@@ -28,13 +30,18 @@ namespace SoundTests
             }
             ~Owner() override { removeListener (this); }
             void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-            void audioProcessorChanged (juce::AudioProcessor*, const juce::AudioProcessorListener::ChangeDetails&) override { ++hostUpdates; }
+            void audioProcessorChanged (juce::AudioProcessor*, const juce::AudioProcessorListener::ChangeDetails& details) override
+            {
+                ++hostUpdates;
+                marks += details.nonParameterStateChanged ? 1 : 0;
+            }
             ForwardingParameter& slot (int i) { return *table.slots[(size_t) i]; }
         };
 
         Owner owner;
+        ZB::Audio::ProjectChangeReporter reporter { owner, *owner.dummy.get() };
         FakePluginInstance sampler;
-        HostManager manager { forwarder, sampler, owner, &owner.dummy, &owner.table };
+        HostManager manager { forwarder, sampler, owner, &reporter, &owner.table };
         ZB::Audio::ForwardingProcessor forwarder;
         std::vector<HostManager::Alert> alerts;
 

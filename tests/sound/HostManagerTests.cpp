@@ -114,25 +114,25 @@ TEST_F (Hosting, notificationsAreCoalescedAndLinkedMovesAreNotReported)
     ASSERT_TRUE (rig.choose (fixture));
     TestHelpers::runMessageLoop (50);
     const int updatesBefore = rig.owner.hostUpdates.load();
-    const bool dummyBefore = rig.owner.dummy->get();
+    const int marksBefore = rig.owner.marks.load();
 
     auto details = juce::AudioProcessorListener::ChangeDetails().withParameterInfoChanged (true);
     rig.manager.audioProcessorChanged (rig.instance(), details);
     rig.manager.audioProcessorChanged (rig.instance(), details);
     TestHelpers::runMessageLoop (50);
     EXPECT_EQ (rig.owner.hostUpdates.load(), updatesBefore + 1);
-    EXPECT_NE (rig.owner.dummy->get(), dummyBefore);
+    EXPECT_EQ (rig.owner.marks.load(), marksBefore + 1);
 
     // A linked parameter mirrors itself through its slot; only unlinked ones mark the project.
-    const bool dummyNow = rig.owner.dummy->get();
+    const int marksNow = rig.owner.marks.load();
     rig.instance()->getParameters()[0]->setValueNotifyingHost (0.77f);
     TestHelpers::runMessageLoop (50);
-    EXPECT_EQ (rig.owner.dummy->get(), dummyNow);
+    EXPECT_EQ (rig.owner.marks.load(), marksNow);
     EXPECT_NEAR (rig.owner.slot (0).getValue(), 0.77f, 1e-5);
 
     rig.instance()->getParameters()[2]->setValueNotifyingHost (0.5f);
     TestHelpers::runMessageLoop (50);
-    EXPECT_NE (rig.owner.dummy->get(), dummyNow);
+    EXPECT_EQ (rig.owner.marks.load(), marksNow + 1);
 }
 
 TEST_F (Hosting, learningAMovedHostedParameterHappensOnTheMessageThread)
@@ -550,18 +550,18 @@ TEST_F (Hosting, offlineRenderingIsNotReportedButLaterChangesAre)
     HostRig rig;
     ASSERT_TRUE (rig.choose (fixture));
     TestHelpers::runMessageLoop (30);
-    const bool dummy = rig.owner.dummy->get();
+    const int marks = rig.owner.marks.load();
     auto details = juce::AudioProcessorListener::ChangeDetails().withNonParameterStateChanged (true);
 
     rig.owner.setNonRealtime (true);
     rig.manager.audioProcessorChanged (&rig.owner, details);
     TestHelpers::runMessageLoop (30);
-    EXPECT_EQ (rig.owner.dummy->get(), dummy);
+    EXPECT_EQ (rig.owner.marks.load(), marks);
 
     rig.owner.setNonRealtime (false);
     rig.manager.audioProcessorChanged (&rig.owner, details);
     TestHelpers::runMessageLoop (30);
-    EXPECT_NE (rig.owner.dummy->get(), dummy);
+    EXPECT_EQ (rig.owner.marks.load(), marks + 1);
 }
 
 TEST_F (Hosting, theWindowRemembersItsMovesAndAHiddenEditorOpensNothing)
@@ -720,12 +720,12 @@ TEST_F (Hosting, reportsOfAnInstrumentStillAsTheRestoreLeftItAreNoEditUntilOneFi
     auto report = [&rig, stateChange] (std::function<void()> before)
     {
         before();
-        const bool dummy = rig.owner.dummy->get();
+        const int marks = rig.owner.marks.load();
         const int updates = rig.owner.hostUpdates.load();
         rig.manager.audioProcessorChanged (rig.instance(), stateChange);
         TestHelpers::runMessageLoop (50);
         EXPECT_GT (rig.owner.hostUpdates.load(), updates) << "the host was not asked to refresh";
-        return rig.owner.dummy->get() != dummy;
+        return rig.owner.marks.load() != marks;
     };
     const auto nothing = [] {};
 
