@@ -1,6 +1,7 @@
 // The built plug-ins, played by hosts of their own kind with a key held and the transport
 // running while the host's tempo jumps or ramps, or a state brings an internal tempo: every
 // hit comes, and ends, where the quarter notes of the tempo in force put it.
+#include "PlayedBlock.h"
 #include "Vst2Host.h"
 #include "Vst3Host.h"
 #include "support/NoteWatch.h"
@@ -90,12 +91,7 @@ namespace
             std::vector<std::pair<int, juce::MidiMessage>> input;
             if (blockStart == 0)
                 input.push_back ({ 0, juce::MidiMessage::noteOn (1, key, (juce::uint8) 100) });
-            const auto before = host.midiOut.size();
-            host.playMidi (blockSize, input);
-
-            juce::MidiBuffer midi;
-            for (auto i = before; i < host.midiOut.size(); ++i)
-                midi.addEvent (host.midiOut[i].second, (int) (host.midiOut[i].first - blockStart));
+            const auto midi = playBlock (host, blockSize, input);
             NoteWatch::Situation now;
             now.longestHit = rate;              // a quarter note at 60 bpm, the slowest here
             now.longestSilence = 16.0 * rate;
