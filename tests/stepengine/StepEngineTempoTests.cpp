@@ -166,8 +166,8 @@ TEST (StepEngineTempo, aTempoChangeTimesWhatIsLeftOfTheStepAndOfTheSkipInTheNewL
     const auto all = withShapes (sixteenOf ({ 1 }));
     const auto firstOfABar = withShapes (oneHitOn ({ 0 }, 1));
     const std::vector<Case> cases {
-        // 1 s steps until 3.2 s, then 0.25 s: 0.8 s of the step was left, 0.2 s now, then three
-        // empty steps. The old timing brought the next hit at 7.0 s.
+        // 1 s steps until 3.2 s, then 0.25 s: the 0.8 s left of the step take 0.2 s, then three
+        // empty steps take 0.75 s (not the 3 s they would at the tempo the hit began in).
         { "one filled step, the host 60 to 240 bpm during its hit", lastOfABar, dawMode, 60, 240, 3.2, {}, {},
           3.0, 3.35, 4.15, 1.0, 9.0 },
         { "step 16 of four bars, the host 30 to 300 bpm during its hit", sixteenth, dawMode, 30, 300, 31.0, {}, {},
