@@ -69,57 +69,52 @@ private:
 class HeldNoteList : public FixedNoteList<HeldNote, 256>
 {
 public:
-    /** Index of the entry a released key leaves: the first with this note number on this
-        channel, else the first with this note number on any channel; -1 when none has it.
-        The channel comes first so that the same key held on two channels never leaves the
-        other one's entry driving the pattern after its own release. */
+    /** Index of the first entry of this key (this note number on this channel), or -1: a
+        key released on one channel never takes the entry of the same note held on another. */
     int indexOfKey (int note, int channel) const noexcept
     {
-        int anyChannel = -1;
         for (int i = 0; i < size(); ++i)
-        {
-            if ((*this)[i].note != note)
-                continue;
-            if ((*this)[i].channel == channel)
+            if ((*this)[i].note == note && (*this)[i].channel == channel)
                 return i;
-            if (anyChannel < 0)
-                anyChannel = i;
-        }
-        return anyChannel;
+        return -1;
     }
 };
 
-/** The note numbers sent on unchanged; a per-note count answers "is this note passing
-    through" in constant time for the note-off sweeps. */
+/** The keys sent on unchanged, by channel and note number (the same note on two channels
+    is two keys); a count per key answers "is this key passing through" in constant time
+    for the note-off sweeps. */
 class PassThroughNoteList : public FixedNoteList<int, 256>
 {
 public:
-    bool add (int note) noexcept
+    bool add (int channel, int note) noexcept
     {
-        if (! juce::isPositiveAndBelow (note, 128) || ! FixedNoteList::add (note))
+        if (! juce::isPositiveAndBelow (note, 128) || ! FixedNoteList::add (keyOf (channel, note)))
             return false;
-        ++counts[(size_t) note];
+        ++counts[(size_t) keyOf (channel, note)];
         return true;
     }
 
-    /** Removes the first entry with this number; false when there is none. */
-    bool removeFirst (int note) noexcept
+    /** Removes the first entry of this key; false when there is none. */
+    bool removeFirst (int channel, int note) noexcept
     {
+        if (! contains (channel, note))
+            return false;
+        const int key = keyOf (channel, note);
         for (int i = 0; i < size(); ++i)
         {
-            if ((*this)[i] == note)
+            if ((*this)[i] == key)
             {
                 removeAt (i);
-                --counts[(size_t) note];
+                --counts[(size_t) key];
                 return true;
             }
         }
         return false;
     }
 
-    bool contains (int note) const noexcept
+    bool contains (int channel, int note) const noexcept
     {
-        return juce::isPositiveAndBelow (note, 128) && counts[(size_t) note] != 0;
+        return juce::isPositiveAndBelow (note, 128) && counts[(size_t) keyOf (channel, note)] != 0;
     }
 
     void clear() noexcept
@@ -129,7 +124,9 @@ public:
     }
 
 private:
-    std::array<juce::uint16, 128> counts {};
+    static int keyOf (int channel, int note) noexcept { return ((channel - 1) & 15) * 128 + (note & 127); }
+
+    std::array<juce::uint16, 16 * 128> counts {};
 };
 
 /** The keys the engine's output holds on: for every channel and key, whether a note-on

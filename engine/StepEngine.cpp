@@ -122,7 +122,7 @@ void StepEngine::playBlock (juce::MidiBuffer& midi, int numSamples, juce::AudioP
     samplesPerMinute = sampleRateInUse * 60.0;
 
     if (! hitSounds() && channel.hasNewState())
-        adoptNewPattern (blockStart);
+        adoptNewPattern (blockStart, blockStart);
 
     refreshCycle();
     takeStepFromOutside();
@@ -200,40 +200,40 @@ void StepEngine::playBlock (juce::MidiBuffer& midi, int numSamples, juce::AudioP
 
 void StepEngine::takeStepFromOutside() noexcept
 {
-    // The editor sets the step (to none) when it clears steps; like a new pattern, that is
-    // taken only while no hit sounds, and the next hit is timed from it.
-    const int requested = model.currentStep.load (std::memory_order_relaxed);
-    if (requested == step)
+    // The editor asks for a step (none, when it clears steps or changes the mode) by writing
+    // the current step. Like a new pattern, it is taken only while no hit sounds; asked for
+    // during a hit, it waits for the step's end (advanceStep), and the step in play is shown
+    // meanwhile.
+    if (! stepRequested && model.currentStep.load (std::memory_order_relaxed) == step)
         return;
 
-    if (hitSounds())
-    {
-        setCurrentStep (step);
-        return;
-    }
+    setCurrentStep (step);
+    if (stepRequested && ! hitSounds())
+        takeRequestedStep (blockStart);
+}
 
-    step = requested;
+void StepEngine::takeRequestedStep (double from) noexcept
+{
+    stepRequested = false;
+    setCurrentStep (requestedStep);
+    markScheduleStale (from);
+}
+
+void StepEngine::markScheduleStale (double from) noexcept
+{
+    // The step now current keeps its place on the run's timeline; what it and the steps
+    // after it play is timed afresh once they are loaded.
     if (stepEnd > 0.0)
     {
         scheduleStale = true;
         staleSlotStart = stepAdvancedEarly ? stepEnd : stepEnd - samplesPerStep;
-        staleFrom = blockStart;
+        staleFrom = from;
     }
 }
 
 //==============================================================================
-void StepEngine::adoptNewPattern (double from) noexcept
+void StepEngine::adoptNewPattern (double from, double at) noexcept
 {
-    // The step now current keeps its place on the run's timeline; what it and the steps
-    // after it play is timed afresh once they are loaded from the new pattern.
-    const double slotStart = stepAdvancedEarly ? stepEnd : stepEnd - samplesPerStep;
-    if (stepEnd > 0.0)
-    {
-        scheduleStale = true;
-        staleSlotStart = slotStart;
-        staleFrom = from;
-    }
-
     // The pattern comes with its bars and time signature as one: the cycle and the step
     // length change here only, between hits, never under one that sounds.
     playingState = channel.acquireLatest();
@@ -242,18 +242,12 @@ void StepEngine::adoptNewPattern (double from) noexcept
     model.applyTimeSignatureOf (*playingState);
     refreshCycle();
 
-    // The step length is the new pattern's at once, also for the rest of a block that
-    // took it between two hits: the slot the current step plays in, every step after it
-    // and the jump to the next filled step are all measured in it. Left at the old length
-    // until the next block, the jump over empty steps would be timed in one length and
-    // their slots in the other, and the next step would start in a slot not its own.
+    // The step length (its tempo and time signature) is the new pattern's at once, also for
+    // the rest of a block that took it between two hits: what is left of the slot under way,
+    // every step after it and the jump to the next filled step are all measured in it.
     if (tempoFollowsPattern)
-    {
-        const double before = samplesPerStep;
-        setStepLength (tempoOfPlayingPattern());
-        if (samplesPerStep != before && stepEnd > 0.0 && ! stepAdvancedEarly && samplesPerStep > 0.0)
-            stepEnd = slotStart + samplesPerStep;
-    }
+        setStepLength (tempoOfPlayingPattern(), at);
+    markScheduleStale (from);
     updateLoadStamp();
 
     // A step past a shortened cycle goes on from the cycle's first step.
@@ -297,7 +291,7 @@ forcedinline void StepEngine::updateTempoAndTransport (juce::AudioPlayHead* play
     if (runsStandalone)
     {
         playingState->tempoSource = internalTempoSource;
-        setStepLength (tempoOfPlayingPattern());
+        setStepLength (tempoOfPlayingPattern(), blockStart);
         tempoFollowsPattern = true;
         return;
     }
@@ -311,7 +305,7 @@ forcedinline void StepEngine::updateTempoAndTransport (juce::AudioPlayHead* play
 
     hostBpm = position->getBpm().orFallback (0.0);
     hostBpmKnown = true;
-    setStepLength (tempoOfPlayingPattern());
+    setStepLength (tempoOfPlayingPattern(), blockStart);
     tempoFollowsPattern = true;
 
     if (forwarder != nullptr)
@@ -331,11 +325,42 @@ double StepEngine::tempoOfPlayingPattern() const noexcept
     return model.currentTempo.load (std::memory_order_relaxed);
 }
 
-void StepEngine::setStepLength (double tempo) noexcept
+void StepEngine::setStepLength (double tempo, double from) noexcept
 {
     const int denominator = juce::jmax (1, playingDenominator);
     model.currentTempo.store (tempo, std::memory_order_relaxed);
-    samplesPerStep = tempo > 0.0 ? samplesPerMinute / tempo * (double) (4.0f / (float) denominator) : 0.0;
+    const double length = tempo > 0.0 ? samplesPerMinute / tempo * (double) (4.0f / (float) denominator) : 0.0;
+    if (length != samplesPerStep && length > 0.0 && samplesPerStep > 0.0 && std::isfinite (length) && std::isfinite (samplesPerStep))
+        retimeScheduled (length, from);
+    samplesPerStep = length;
+}
+
+void StepEngine::retimeScheduled (double length, double from) noexcept
+{
+    // Every change of the step length in force comes here (the host's tempo, the multiplier,
+    // a pattern's own tempo, tempo source or time signature, the sample rate). What is
+    // scheduled after `from` keeps its place in steps: what is left of a hit, of the step and
+    // of the skip over empty steps is measured in the new length, so a ramp of small changes
+    // moves the hits as smoothly as the tempo moves. The steps' hit lengths, swing and delays
+    // are loaded afresh in the new length, as the load stamp follows the step length.
+    const double ratio = length / samplesPerStep;
+    auto scaled = [=] (double t) { return t > from ? from + (t - from) * ratio : t; };
+
+    // Times the timing compares for equality stay equal.
+    const bool onSlotEnd = nextHitOn == currentSlotEnd();
+    const bool onNextStep = nextHitOn == nextStepStart;
+    const bool endsAtStart = nextHitOff == nextHitOn;
+
+    stepEnd = scaled (stepEnd);
+    nextHitOn = onSlotEnd ? (stepAdvancedEarly ? stepEnd + length : stepEnd) : scaled (nextHitOn);
+    nextStepStart = onNextStep ? nextHitOn : scaled (nextStepStart);
+    nextHitOff = endsAtStart ? nextHitOn : scaled (nextHitOff);
+    gateSamples *= ratio;
+
+    // The slot a pattern or a step taken now plays from lies on the new grid too, also when
+    // it began before `from`.
+    if (scheduleStale)
+        staleSlotStart = from + (staleSlotStart - from) * ratio;
 }
 
 void StepEngine::transportChanged (bool playing) noexcept
@@ -360,11 +385,11 @@ void StepEngine::transportChanged (bool playing) noexcept
         {
             const int first = firstNonEmptyStep();
             if (first >= 0)
-                setCurrentStep (first);
+                restartFromStep (first);
         }
         else if (mode == dawMode)
         {
-            setCurrentStep (0);
+            restartFromStep (0);
         }
     }
     else if (! playing && wasPlaying)
@@ -453,7 +478,7 @@ void StepEngine::rewindToFirstStep() noexcept
         && ! playingState->captureToMidiFile && playingState->selectLastPlayedStep)
         selectStepInEditor (step);
 
-    setCurrentStep (0);
+    restartFromStep (0);
     arpIndex = 0;
     loadStep (0, true);
     findNextStep();
@@ -609,7 +634,7 @@ void StepEngine::resetRunToStepZero() noexcept
     currentHit = -1;
     stepAdvancePending = false;
     offPending = stepAdvancedEarly = timelineMoved = false;
-    setCurrentStep (0);
+    restartFromStep (0);
     arpIndex = 0;
     loadStep (0, true);
     findNextStep();
@@ -647,7 +672,7 @@ void StepEngine::forgetReleasedPassThroughKeys (const juce::MidiBuffer& midi) no
     {
         const auto* d = meta.data;
         if (meta.numBytes >= 3 && ((d[0] & 0xf0) == 0x80 || ((d[0] & 0xf0) == 0x90 && d[2] == 0)))
-            model.passThroughNotes.removeFirst (d[1]);
+            model.passThroughNotes.removeFirst ((d[0] & 0x0f) + 1, d[1]);
     }
 }
 
@@ -673,7 +698,7 @@ bool StepEngine::keysMustRestart (Branch branch, int mode, bool bypassed) noexce
 bool StepEngine::hasKeyDownDrivingNothing() const noexcept
 {
     for (const auto& key : keysDown)
-        if (model.heldNotes.indexOfKey (key.note, key.channel) < 0 && ! model.passThroughNotes.contains (key.note))
+        if (model.heldNotes.indexOfKey (key.note, key.channel) < 0 && ! model.passThroughNotes.contains (key.channel, key.note))
             return true;
     return false;
 }
@@ -703,14 +728,14 @@ void StepEngine::restartHeldKeys (juce::MidiBuffer& midi, int mode) noexcept
     forgetRunTiming();
     if (channel.hasNewState())
     {
-        adoptNewPattern (blockStart);
+        adoptNewPattern (blockStart, blockStart);
         if (step >= cycleLength || step < -1)
             setCurrentStep (0);
     }
     resetRunToStepZero();
     if (mode == shapeHoldMode)
         if (const int first = firstNonEmptyStep(); first >= 0)
-            setCurrentStep (first);
+            restartFromStep (first);
 
     // The keys still down come first in the block, as if pressed at its start.
     mergeScratch.clear();
@@ -835,8 +860,15 @@ int StepEngine::findFirstNonEmptyStep() noexcept
 
 void StepEngine::setCurrentStep (int index) noexcept
 {
+    // The editor writes the same atomic to ask for a step: a value found there that this
+    // thread did not write is such a request, kept to be taken when no hit sounds.
+    const int found = model.currentStep.exchange (index, std::memory_order_relaxed);
+    if (found != step)
+    {
+        stepRequested = true;
+        requestedStep = found;
+    }
     step = index;
-    model.currentStep.store (index, std::memory_order_relaxed);
 }
 
 void StepEngine::selectStepInEditor (int index) noexcept

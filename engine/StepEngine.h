@@ -77,15 +77,21 @@ private:
 
     // Block set-up, tempo and transport (StepEngine.cpp).
     void playBlock (juce::MidiBuffer& midi, int numSamples, juce::AudioPlayHead* playHead);
-    /** Takes the newest published pattern. `from`: during a run, a step whose first hit
-        was due before this time has passed (its hits are not played late). */
-    void adoptNewPattern (double from) noexcept;
+    /** Takes the newest published pattern at `at` on the run's timeline. `from`: during a
+        run, a step whose first hit was due before this time has passed (its hits are not
+        played late). */
+    void adoptNewPattern (double from, double at) noexcept;
     /** After a pattern was taken during a run and its steps loaded: the next hit is timed
         from the pattern now in play, not from the one it replaced. */
     bool rescheduleAfterAdoption() noexcept;
     /** A started hit has not ended yet, or the step still has hits to play. */
     bool hitSounds() const noexcept { return currentHit != -1 || offPending; }
     void takeStepFromOutside() noexcept;
+    /** Goes to the step the editor asked for; its next hit is timed from it (`from` as for a
+        pattern taken). */
+    void takeRequestedStep (double from) noexcept;
+    /** A pattern or a step was taken during a run: its next hit is to be timed afresh. */
+    void markScheduleStale (double from) noexcept;
     void handlePreviewRequest() noexcept
     {
         // Nothing asked and nothing to stop: the common block.
@@ -98,7 +104,10 @@ private:
     void updateTempoAndTransport (juce::AudioPlayHead* playHead) noexcept;
     /** The tempo the pattern in play asks for: its own, or the host's as last read. */
     double tempoOfPlayingPattern() const noexcept;
-    void setStepLength (double tempo) noexcept;
+    /** The tempo in force and the step length it gives; a run's timing is re-timed in a new
+        length from timeline position `from` on. */
+    void setStepLength (double tempo, double from) noexcept;
+    void retimeScheduled (double length, double from) noexcept;
     void transportChanged (bool playing) noexcept;
     void handleSustainPedal (const juce::MidiBuffer& midi) noexcept;
     void runStopCountdown (int mode) noexcept;
@@ -165,6 +174,12 @@ private:
     int nextNonEmptyStepAfter (int index) const noexcept;
     double delayToSamples (float ticks) const noexcept;
     void setCurrentStep (int index) noexcept;
+    /** A run that starts over answers every step the editor asked for. */
+    void restartFromStep (int index) noexcept
+    {
+        setCurrentStep (index);
+        stepRequested = false;
+    }
     void selectStepInEditor (int index) noexcept;
     void stepHasPlayed (int index) noexcept;
 
@@ -194,7 +209,9 @@ private:
     void steppingSkip() noexcept;
     void steppingEnd() noexcept;
     void steppingBoundary() noexcept;
-    void advanceStep (bool early) noexcept;
+    /** The next step becomes current at timeline position `at`. */
+    void advanceStep (bool early, double at) noexcept;
+    void takeWhatWaitedForTheStepsEnd (double at) noexcept;
     double stepJump() const noexcept;
     /** Where the current step's own slot ends: a step that moved on before the slot it
         follows had ended plays in the slot after that one. */
@@ -219,8 +236,7 @@ private:
         made.forEachFrom (channelNumber, key, [&] (int note) { sendNoteOff (channelNumber, note, time); });
     }
     /** Takes the driving note at index out of the held notes and ends what the pattern
-        made for it, also when the key released was another (the same note on another
-        channel): no note of an entry that left the list sounds on. */
+        made for it: no note of an entry that left the list sounds on. */
     void removeHeldNote (int index, int time) noexcept
     {
         if (! juce::isPositiveAndBelow (index, model.heldNotes.size()))
@@ -307,6 +323,8 @@ private:
 
     // Steps.
     int step = -1;                      // mirror of the model's currentStep
+    bool stepRequested = false;         // the editor asked for a step not taken yet
+    int requestedStep = -1;
     const StepSettings* currentStepSettings = nullptr;
     const StepSettings* nextStepSettings = nullptr;
     int loadedStepIndex = 0;            // -2: the preview step

@@ -102,7 +102,7 @@ void StepEngine::handleNoteOffsOnly (const juce::MidiBuffer& midi) noexcept
         if (index >= 0)
             removeHeldNote (index, pos);
         else
-            model.passThroughNotes.removeFirst (message.getNoteNumber());
+            model.passThroughNotes.removeFirst (message.getChannel(), message.getNoteNumber());
         endNotesMadeFrom (message.getChannel(), message.getNoteNumber(), pos);
     }
 }
@@ -121,7 +121,7 @@ void StepEngine::inputNoteOn (const juce::MidiMessage& message, int pos, Branch 
     auto pass = [&]
     {
         engineOutput.add (message.getRawData(), message.getRawDataSize(), pos);
-        model.passThroughNotes.add (note);
+        model.passThroughNotes.add (message.getChannel(), note);
     };
 
     if (! isInRange (note))
@@ -156,7 +156,7 @@ bool StepEngine::inputNoteOff (const juce::MidiMessage& message, int pos) noexce
         return true;
     }
 
-    if (model.passThroughNotes.removeFirst (note))
+    if (model.passThroughNotes.removeFirst (message.getChannel(), note))
     {
         pass();
         return false;
@@ -192,6 +192,7 @@ void StepEngine::startRun (Branch branch, int pos) noexcept
             loadStep (0, false);
             findNextStep();
         }
+        stepRequested = false; // the run's start answers a step asked for before it
 
         stepAdvancedEarly = false;
         if (currentShape != 0)

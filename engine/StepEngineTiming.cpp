@@ -128,6 +128,7 @@ void StepEngine::gateOfUpcomingHit() noexcept
 
 void StepEngine::steppingEnd() noexcept
 {
+    const double endedAt = nextHitOff;
     eventOffset = steppingOffsetOf (nextHitOff);
     hitNoteOff (currentHit);
     offPending = false;
@@ -136,7 +137,7 @@ void StepEngine::steppingEnd() noexcept
 
     // The next step's first hit comes at or before this step's end: the step is over.
     if (nextHitOn <= stepEnd && currentHit == currentShape - 1 && ! stepAdvancePending)
-        advanceStep (true);
+        advanceStep (true, endedAt);
 }
 
 void StepEngine::steppingSkip() noexcept
@@ -168,9 +169,7 @@ void StepEngine::steppingStart() noexcept
         currentHit = -1;
         stepAdvancePending = false;
         stepAdvancedEarly = true;
-        // The step's last hit may still sound here: a new pattern waits until it has ended.
-        if (! offPending && channel.hasNewState())
-            adoptNewPattern (-std::numeric_limits<double>::infinity());
+        takeWhatWaitedForTheStepsEnd (nextHitOn);
         loadStep (step, false);
         findNextStep();
         // A pattern taken here times the next start afresh: it comes as its own event.
@@ -235,13 +234,14 @@ void StepEngine::steppingBoundary() noexcept
     }
 
     const bool advance = stepAdvancePending || currentHit == currentShape - 1;
+    const double boundary = stepEnd;
     stepEnd += samplesPerStep;
 
     if (advance)
-        advanceStep (false);
+        advanceStep (false, boundary);
 }
 
-void StepEngine::advanceStep (bool early) noexcept
+void StepEngine::advanceStep (bool early, double at) noexcept
 {
     stepHasPlayed (step);
 
@@ -254,21 +254,36 @@ void StepEngine::advanceStep (bool early) noexcept
     stepAdvancePending = false;
     stepAdvancedEarly = early;
 
-    // Between two steps no hit sounds: a newly published pattern is taken here too.
-    if (! offPending && channel.hasNewState())
+    takeWhatWaitedForTheStepsEnd (at);
+    if (firstNonEmptyStep() < 0)
     {
-        adoptNewPattern (-std::numeric_limits<double>::infinity());
-        if (firstNonEmptyStep() < 0)
-        {
-            cycleHasSteps = false;
-            timingHalted = true;
-        }
+        cycleHasSteps = false;
+        timingHalted = true;
     }
 
     loadStep (step, early);
     findNextStep();
     if (scheduleStale)
         rescheduleAfterAdoption();
+}
+
+void StepEngine::takeWhatWaitedForTheStepsEnd (double at) noexcept
+{
+    // Between two steps no hit sounds, unless the step's last hit is still on: a newly
+    // published pattern and a step the editor asked for are taken here, in that order.
+    if (offPending)
+        return;
+
+    constexpr double nothingPassed = -std::numeric_limits<double>::infinity();
+    if (channel.hasNewState())
+        adoptNewPattern (nothingPassed, at);
+    if (stepRequested)
+    {
+        takeRequestedStep (nothingPassed);
+        // None asked for (or one past the cycle): the run goes on from the cycle's first step.
+        if (! juce::isPositiveAndBelow (step, cycleLength))
+            setCurrentStep (0);
+    }
 }
 
 bool StepEngine::rescheduleAfterAdoption() noexcept
@@ -435,16 +450,18 @@ void StepEngine::hitNoteOff (int hit, bool tieCarries) noexcept
 
 void StepEngine::sweepNoteOffs (const HeldNoteList& held, bool spareNotesPassingThrough) noexcept
 {
+    // A key passing through is spared on its own channel only.
     const auto& passing = model.passThroughNotes;
-    auto spared = [&] (int n) { return spareNotesPassingThrough && passing.contains (n); };
+    auto spared = [&] (int channelNumber, int n) { return spareNotesPassingThrough && passing.contains (channelNumber, n); };
 
     if (held.size() == 1)
     {
         const auto& note = held[0];
         const int low = juce::jmax (0, note.note - 24), high = juce::jmin (127, note.note + 24);
-        engineOutput.addNoteOffRange (note.channel, low, high, eventOffset, spared);
+        auto sparedHere = [&] (int n) { return spared (note.channel, n); };
+        engineOutput.addNoteOffRange (note.channel, low, high, eventOffset, sparedHere);
         for (int n = low; n <= high; ++n)
-            if (! spared (n))
+            if (! sparedHere (n))
                 made.noteOff (note.channel, n);
         return;
     }
@@ -459,7 +476,7 @@ void StepEngine::sweepNoteOffs (const HeldNoteList& held, bool spareNotesPassing
         {
             auto& word = words[n >> 6];
             const auto bit = std::uint64_t { 1 } << (n & 63);
-            if ((word & bit) != 0 || spared (n))
+            if ((word & bit) != 0 || spared (note.channel, n))
                 continue;
             word |= bit;
             sendNoteOff (note.channel, n, eventOffset);

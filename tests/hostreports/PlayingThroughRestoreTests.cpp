@@ -1,6 +1,7 @@
 // The built plug-ins, played by hosts of their own kind with a chord held and the transport
 // running, while a state arrives in the middle of a hit: the hit ends on time and the
 // state's pattern plays from the next step.
+#include "PlayedBlock.h"
 #include "Vst2Host.h"
 #include "Vst3Host.h"
 #include "support/NoteWatch.h"
@@ -74,12 +75,7 @@ namespace
             }
 
             const auto blockStart = host.position;
-            const auto before = host.midiOut.size();
-            host.playMidi (blockSize, input);
-
-            juce::MidiBuffer midi;
-            for (auto i = before; i < host.midiOut.size(); ++i)
-                midi.addEvent (host.midiOut[i].second, (int) (host.midiOut[i].first - blockStart));
+            const auto midi = playBlock (host, blockSize, input);
             NoteWatch::Situation now;
             now.longestHit = (double) stepSamples;
             now.longestSilence = 4.0 * (double) stepSamples;

@@ -373,7 +373,7 @@ namespace HostReports
         }
 
         /** One block with note events in (sample offset, message), the transport playing at
-            120 bpm; the notes the plug-in sends back are kept in midiOut, on the host's timeline. */
+            `tempo`; the notes the plug-in sends back are kept in midiOut, on the host's timeline. */
         void playMidi (int numSamples, const std::vector<std::pair<int, juce::MidiMessage>>& input)
         {
             EventList in, out;
@@ -407,7 +407,7 @@ namespace HostReports
             context.state = Vst::ProcessContext::kPlaying | Vst::ProcessContext::kTempoValid | Vst::ProcessContext::kTimeSigValid;
             context.sampleRate = 48000.0;
             context.projectTimeSamples = position;
-            context.tempo = 120.0;
+            context.tempo = tempo;
             context.timeSigNumerator = 4;
             context.timeSigDenominator = 4;
 
@@ -433,6 +433,7 @@ namespace HostReports
         }
 
         juce::int64 position = 0;
+        double tempo = 120.0;   // the transport's, in bpm
         std::vector<std::pair<juce::int64, juce::MidiMessage>> midiOut;
 
         CountingHandler handler;

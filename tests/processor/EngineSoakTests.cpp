@@ -1,9 +1,10 @@
 // A processor played for a long while with keys held and the transport running, while
 // everything that can reach a running engine changes at random moments: the pattern, its
-// bars and time signature, the mode, ARP, the tempo multiplier and source, the key range,
-// the bypass, a restored state, undo and redo, keys pressed and lifted. After every block
-// the MIDI sent is checked: no note left on, none turned on twice, no silence while the
-// pattern should play. The run is seeded; a failure names its seed to replay it:
+// bars and time signature, the mode, ARP, the tempo multiplier and source, the host's tempo
+// (a jump, or a glide a little every block), the key range, the bypass, a restored state,
+// undo and redo, keys pressed and lifted. After every block the MIDI sent is checked: no note
+// left on, none turned on twice, no silence while the pattern should play. The run is seeded;
+// a failure names its seed to replay it:
 //   TINDRAL_ENGINE_SOAK_SEED=<seed> TINDRAL_ENGINE_SOAK_ACTIONS=<count> tindral_tests_processor --gtest_filter='EngineSoak.*'
 #include "HostingSupport.h"
 #include "engine/Processor.h"
@@ -294,7 +295,10 @@ namespace
                     const double tempo = (double) pick (60, 200);
                     edit ([&] (SequenceState& p) { p.tempoSource = internal ? internalTempoSource : hostTempo; p.internalTempo = tempo; });
                     if (chance (0.5))
+                    {
                         playHead.bpm = (double) pick (60, 200);
+                        rampBlocks = 0;
+                    }
                     return std::string (internal ? "internal tempo " : "host tempo ") + std::to_string ((int) tempo)
                          + ", host " + std::to_string ((int) playHead.bpm);
                 }
@@ -350,6 +354,15 @@ namespace
                     }
                     editorState().recordEdit();
                     return "clear all";
+                }
+                case 14:
+                {
+                    // The host's tempo glides to another, a little every block.
+                    const double target = (double) pick (60, 200);
+                    rampBlocks = pick (20, 2000);
+                    rampStep = (target - playHead.bpm) / rampBlocks;
+                    return "host tempo ramps from " + std::to_string ((int) playHead.bpm) + " to " + std::to_string ((int) target)
+                         + " over " + std::to_string (rampBlocks) + " blocks";
                 }
                 default:
                     return keys();
@@ -421,9 +434,10 @@ namespace
             for (const auto& [note, key] : keyStates)
                 driving = driving || key == Key::driving;
 
-            // The engine may still play what came before for up to one step, and what was
-            // timed at a slower tempo (a hit's end, the next step's first hit) comes as it
-            // was timed then: a slower tempo and a longer cycle count for a cycle after.
+            // The engine may still play what came before for up to one step (a new pattern
+            // waits for the hit that sounds), and a hit or a silence that began at a slower
+            // tempo lasts at most as long as it would have there: a slower tempo and a longer
+            // cycle count for a cycle after.
             // SHAPE HOLD takes no new pattern while its keys are held: the step length the
             // engine plays with counts too.
             const double quarter = std::max (quarterNow(), processor.engine.getSamplesPerStep());
@@ -466,6 +480,11 @@ namespace
                 midi.addEvent (message, pick (0, length - 1));
             nextInput.clear();
 
+            if (rampBlocks > 0)
+            {
+                playHead.bpm = juce::jlimit (60.0, 200.0, playHead.bpm + rampStep);
+                --rampBlocks;
+            }
             playHead.samples = position;
             const auto now = situation();
             processor.processBlock (buffer, midi);
@@ -484,6 +503,8 @@ namespace
         std::vector<std::pair<juce::int64, Range>> ranges { { 0, Range {} } };
         std::vector<juce::MidiMessage> nextInput;
         std::vector<juce::MemoryBlock> states;
+        int rampBlocks = 0;         // blocks left of the host tempo's glide
+        double rampStep = 0.0;
         NoteWatch::Watcher watcher;
         std::deque<std::string> log;
         /** The slowest quarter note and longest cycle that may still be in force. */

@@ -286,9 +286,10 @@ TEST (StepEngineChanges, aHitTimedAtASlowerTempoEndsWhenTheNextHitStartsInShapeH
 {
     // SHAPE HOLD with ARP, three keys held, at 120 bpm and 1/2x: step 0 has two hits of
     // 24000 samples, the first (gate 50) tied to the second (gate 100). The multiplier goes to
-    // 2x after the first hit has ended and before the second starts, whose end was timed at
-    // the slower tempo. The second hit ends when the next one starts, 6000 samples later at
-    // the new tempo, and the first key's note with it.
+    // 2x at 18432, after the first hit has ended and before the second starts, whose end was
+    // timed at the slower tempo. What is left of both is measured at the new tempo: the second
+    // hit starts at 19824 and ends when the next one starts, 6000 samples later, and the first
+    // key's note with it.
     EngineRig rig;
     rig.model.parameters.mode.set (shapeHoldMode);
     rig.model.parameters.arp.set (true);
@@ -323,11 +324,63 @@ TEST (StepEngineChanges, aHitTimedAtASlowerTempoEndsWhenTheNextHitStartsInShapeH
             ended = e.time;
             break;
         }
-    EXPECT_EQ (ended, 30000) << "the first key's note was left on past the next hit's start";
+    EXPECT_EQ (ended, 25824) << "the first key's note was left on past the next hit's start";
     for (const auto& e : ons)
         if (e.time > 0)
         {
-            EXPECT_EQ (e.time, 30000) << "the next hit";
+            EXPECT_EQ (e.time, 25824) << "the next hit";
             break;
         }
+}
+
+TEST (StepEngineChanges, aStepAskedForWhileAHitSoundsIsTakenWhenTheHitEnds)
+{
+    // DAW, the default pattern (shapes 1 to 4 on steps 1 to 4), the chord held from sample 0.
+    // While step 2 plays (24000 to 48000: hits at 24000 and 36000, each 6000 long), the editor
+    // asks for a step: none (as a clear or a mode change does) or step 4 (as a step chosen).
+    // Wherever in step 2 the request falls, it is kept until step 2 has ended and taken
+    // there: the run goes on from the step asked for at 48000.
+    struct Case
+    {
+        const char* name;
+        juce::int64 askedAt;        // a block start
+        int step;
+    };
+    const Case cases[] {
+        { "none, during the step's first hit", 25600, -1 },
+        { "none, between the step's hits", 32768, -1 },
+        { "none, during the step's last hit", 38912, -1 },
+        { "none, after the step's last hit ended", 43008, -1 },
+        { "step 4, during the step's first hit", 25600, 3 },
+        { "step 4, after the step's last hit ended", 43008, 3 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EngineRig rig;
+        dawWithTransport (rig);
+        rig.beforeBlock = [&] (juce::int64 start)
+        {
+            if (start == c.askedAt)
+                rig.model.currentStep.store (c.step);
+        };
+        const auto out = rig.run (pressChord (0), 4 * stepSamples, 512);
+
+        // From 48000 to 96000: step 1 (one hit), then step 2 (two); or step 4 (four), then step 1.
+        const std::vector<juce::int64> expected = c.step == -1 ? std::vector<juce::int64> { 48000, 72000, 84000 }
+                                                               : std::vector<juce::int64> { 48000, 54000, 60000, 66000, 72000 };
+        std::vector<juce::int64> starts;
+        for (const auto& e : noteOns (out))
+            if (e.note == chord[0] && e.time >= 2 * stepSamples)
+                starts.push_back (e.time);
+        EXPECT_EQ (starts, expected);
+
+        // Step 2's hits were not cut short by the request.
+        std::vector<juce::int64> before;
+        for (const auto& e : noteOns (out))
+            if (e.note == chord[0] && e.time < 2 * stepSamples)
+                before.push_back (e.time);
+        EXPECT_EQ (before, (std::vector<juce::int64> { 0, 24000, 36000 }));
+    }
 }

@@ -435,3 +435,58 @@ TEST (StepEngineModes, SameKeyOnTwoChannelsLeavesWithItsOwnRelease)
         EXPECT_FALSE (on[i]) << "channel " << i / 128 + 1 << " note " << i % 128 << " still on";
     EXPECT_TRUE (rig.model.heldNotes.isEmpty());
 }
+
+TEST (StepEngineModes, KeysOfOneNumberOnTwoChannelsAreToldApartWhereverTheyAreKept)
+{
+    // Note 60 on channels 1 and 2, each kept (held, or passed through) by its own channel:
+    // what one channel's key does never takes or spares the other's entry.
+    struct Case
+    {
+        const char* name;
+        std::function<void (EngineRig&)> play;
+    };
+    const Case cases[] {
+        { "a release on channel 2 while bypassed leaves channel 1's key passing through",
+          [] (EngineRig& rig)
+          {
+              // Key range 48..59: 52 drives, 60 on channel 1 passes through.
+              rig.editPattern ([] (SequenceState& p) { p.lowKey = 48; p.highKey = 59; });
+              rig.run ({ noteOn (0, 52), noteOn (0, 60) }, 4096, 512);
+              ASSERT_EQ (rig.model.passThroughNotes.size(), 1);
+              rig.model.parameters.sequencerBypass.set (true);
+              rig.run ({ noteOn (4200, 60, 100, 2), noteOff (6000, 60, 2) }, 4096, 512);
+              EXPECT_EQ (rig.model.passThroughNotes.size(), 1) << "channel 1's key 60, still held, left the pass-through list";
+          } },
+        { "a sweep on channel 2 ends the pattern's 60 there while channel 1's 60 passes through",
+          [] (EngineRig& rig)
+          {
+              // 52 on channel 2 drives, transposed up to 60; 60 on channel 1 passes through.
+              rig.editPattern ([] (SequenceState& p) { p.lowKey = 48; p.highKey = 59; });
+              rig.model.parameters.globalTranspose.set (8);
+              const auto out = rig.run ({ noteOn (0, 52, 100, 2), noteOn (0, 60, 100, 1) }, 24000, 512);
+              bool ended = false;
+              for (const auto& e : out)
+                  ended = ended || (e.message.isNoteOff() && e.message.getChannel() == 2 && e.message.getNoteNumber() == 60 && e.time == 12000);
+              EXPECT_TRUE (ended) << "the first hit's note 60 on channel 2 did not end at its gate";
+          } },
+        { "a release on channel 2 of a key passed on leaves channel 1's key driving",
+          [] (EngineRig& rig)
+          {
+              // Only the first key drives: 60 on channel 2 comes second and passes through.
+              rig.editPattern ([] (SequenceState& p) { p.collectAllNotes = false; });
+              const auto out = rig.run ({ noteOn (0, 60, 100, 1), noteOn (100, 60, 100, 2), noteOff (30000, 60, 2) }, 48000, 512);
+              EXPECT_EQ (rig.model.heldNotes.size(), 1);
+              bool playedOn = false;
+              for (const auto& e : out)
+                  playedOn = playedOn || (e.message.isNoteOn() && e.message.getChannel() == 1 && e.time > 30000);
+              EXPECT_TRUE (playedOn) << "channel 1's key stopped driving the pattern";
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EngineRig rig;
+        c.play (rig);
+    }
+}
