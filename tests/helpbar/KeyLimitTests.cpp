@@ -214,7 +214,7 @@ TEST (KeyLimit, ATypedTextThatNamesNoKeyIsToldAsItWasTyped)
         EXPECT_EQ (field.getText(), c.typed) << "the field holds what was typed";
         field.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));   // answered on the next message
 
-        ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return bar.getShownHelpText().contains ("names no key"); }));
+        ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&shown = bar] { return shown.getShownHelpText().contains ("names no key"); }));
         const auto told = bar.getShownHelpText();
         EXPECT_TRUE (told.contains (juce::String (c.typed) + " names no key")) << told;
         EXPECT_TRUE (told.contains (c.low ? "The low key stays D4" : "The high key stays B5")) << told;
