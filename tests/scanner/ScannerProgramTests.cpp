@@ -1,5 +1,6 @@
 // The scanner program itself, started as a user would, under the test's X server.
 #include "ScannerTestSupport.h"
+#include "platform/FolderWalk.h"
 #include "platform/PluginXml.h"
 #include "scanner/App/ScannerSettings.h"
 #include "scanner/App/PluginHostApp.h"
@@ -436,6 +437,29 @@ TEST (ScannerProgram, TheLogExportFollowsNoLinkPutInPlaceOfAFileAfterTheWalk)
         ASSERT_TRUE (result.target.loadFileAsData (zipBytes));
         EXPECT_FALSE (zipBytes.toString().contains ("FOREIGN"));
     }
+}
+
+// The walk itself: a folder swapped for a link after the walk met it, before it is listed, is
+// passed by, so nothing below it is found through the link.
+TEST (ScannerProgram, TheLogExportsWalkPassesByAFolderSwappedForALinkBeforeItIsListed)
+{
+    const auto foreign = TestHelpers::makeTempFolder ("foreign");
+    ASSERT_TRUE (foreign.getChildFile ("sub/secret.txt").create());
+    const auto source = TestHelpers::makeTempFolder ("swapped-folder");
+    ASSERT_TRUE (source.getChildFile ("sub/own.txt").create());
+    ASSERT_TRUE (source.getChildFile ("a.txt").create());
+
+    juce::StringArray found;
+    ZB::forEachOwnWalkedFileBelow (source, [&] (const ZB::WalkedFile& file)
+    {
+        // The folder's own files come before those of its sub-folders.
+        if (found.isEmpty())
+            EXPECT_TRUE (source.getChildFile ("sub").moveFileTo (source.getChildFile ("sub-before"))
+                         && foreign.getChildFile ("sub").createSymbolicLink (source.getChildFile ("sub"), true));
+        found.add (file.pathBelow);
+        return true;
+    });
+    EXPECT_EQ (found.joinIntoString (","), "a.txt");
 }
 
 // "Success" only for a zip that an unpacker reads whole: the check reads back every entry's
