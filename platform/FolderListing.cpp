@@ -66,7 +66,7 @@ namespace ZB
                     entry.identity = { info.st_dev, info.st_ino };
             }
             else if (entry.isFolder && ! ownKnown)
-                entry.isFolder = false; // gone since it was listed
+                continue; // gone since it was listed
 
             if (! visit (entry))
                 break;

@@ -56,8 +56,9 @@ namespace ZB
     /** Calls `visit` with each file below the folder, however deep, entering each real folder
         once and none that holds the folder. Folder by folder nearest first (a sub-folder's
         files come after all those one level up), sub-folders in name order, so that a folder
-        that links also lead to is found by its shortest path. `visit` returns false to end
-        the walk. */
+        that links also lead to is found by its shortest path. Each folder is listed as it was
+        entered: one swapped for another since (a link put in its place) is passed by. `visit`
+        returns false to end the walk. */
     void forEachFileBelow (const juce::File& folder, const std::function<bool (const juce::File&)>& visit);
 
     /** As forEachFileBelow, but only what is the folder's own: a link (to a file or a folder)
@@ -78,9 +79,8 @@ namespace ZB
         bool isLink = false;
     };
 
-    /** As forEachOwnFileBelow, each file as a WalkedFile, the pipes and other entries that are
-        no regular file included. Each folder is listed as it was entered: one that has been
-        swapped for another since (a link put in its place) is passed by. */
+    /** As forEachOwnFileBelow, each file as a WalkedFile (pipes and other entries that are no
+        regular file are visited too, as there). */
     void forEachOwnWalkedFileBelow (const juce::File& folder, const std::function<bool (const WalkedFile&)>& visit);
 
     /** Opens files a walk of a folder's own files found, through the folders the walk entered,

@@ -335,7 +335,6 @@ TEST (ScannerProgram, TheLogExportStreamsEachFileAndNamesOneTooLargeToSend)
     MainHostWindow::ExportResult result;
     const auto growth = peakGrowthKilobytes ([&] { result = MainHostWindow::writeLogReport (source, desk); });
     EXPECT_LT (growth, 24 * 1024) << "kB more at the peak than before the export";
-    std::cout << "peak growth " << growth << " kB" << std::endl;
     ASSERT_TRUE (result.ok) << result.error;
     EXPECT_EQ (entriesOf (result.target).joinIntoString (","), "Scanner Logs/long.txt,a.txt");
     EXPECT_TRUE (entriesMatch (result.target, source));
@@ -523,6 +522,28 @@ TEST (ScannerProgram, OnlyALogExportThatReadsBackWholeIsPutInPlace)
         EXPECT_TRUE (noZipThere (desk));
     }
 
+    // A file that shrinks while it is read is left out whole and named; the next one follows it.
+    {
+        const auto shrinking = TestHelpers::makeTempFolder ("shrinking");
+        const auto log = shrinking.getChildFile ("a.log");
+        ASSERT_TRUE (log.replaceWithText (juce::String::repeatedString ("log line\n", 30000)));
+        ASSERT_TRUE (shrinking.getChildFile ("sub/b.txt").create());
+        ASSERT_TRUE (shrinking.getChildFile ("sub/b.txt").replaceWithText ("after it"));
+        const auto desk = TestHelpers::makeTempFolder ("desk");
+        int asked = 0;
+        // Asked before the file, then before each of its pieces: cut after its first piece.
+        const auto result = MainHostWindow::writeLogReport (shrinking, desk, [&] (double)
+        {
+            if (++asked == 3)
+                EXPECT_EQ (::truncate (log.getFullPathName().toRawUTF8(), 100), 0);
+            return true;
+        });
+        ASSERT_TRUE (result.ok) << result.error;
+        EXPECT_EQ (result.leftOut.joinIntoString (","), log.getFullPathName());
+        EXPECT_EQ (entriesOf (result.target).joinIntoString (","), "sub/b.txt");
+        EXPECT_TRUE (entriesMatch (result.target, shrinking));
+    }
+
     // A full disk.
     {
         const auto desk = TestHelpers::makeTempFolder ("desk");
@@ -535,6 +556,26 @@ TEST (ScannerProgram, OnlyALogExportThatReadsBackWholeIsPutInPlace)
         EXPECT_EQ (MainHostWindow::describeExport (result, desk).title, "Export failed");
         EXPECT_TRUE (noZipThere (desk));
     }
+}
+
+// The plain zip format counts its entries in 16 bits: the 65,536th file does not fit, and the
+// zip of the 65,535 before it reads back whole.
+TEST (ScannerProgram, TheLogExportsZipTakesNoMoreEntriesThanItsFormatHolds)
+{
+    const auto file = TestHelpers::makeTempFolder ("zips").getChildFile ("full.zip");
+    std::vector<StoredZipEntry> written;
+    {
+        juce::FileOutputStream out (file);
+        StoredZipWriter zip (out);
+        juce::MemoryInputStream empty (nullptr, 0, false);
+        for (int i = 0; i < 0xffff; ++i)
+            ASSERT_EQ (zip.add (juce::String (i), empty, 0, juce::Time(), nullptr), StoredZipWriter::Added::whole);
+        EXPECT_EQ (zip.add ("one more", empty, 0, juce::Time(), nullptr), StoredZipWriter::Added::doesNotFit);
+        ASSERT_TRUE (zip.finish());
+        written = zip.getEntries();
+    }
+    EXPECT_EQ (checkStoredZip (file, written, nullptr), "");
+    EXPECT_EQ (juce::ZipFile (file).getNumEntries(), 0xffff);
 }
 
 // The export packs on a thread of its own: the window goes on while it does (here the test's
