@@ -1,6 +1,8 @@
 #pragma once
 #include <juce_core/juce_core.h>
 #include <functional>
+#include <sys/types.h>
+#include <utility>
 
 // A folder's entries as a listing of thousands needs them, read straight from the system:
 // the framework's directory iterator looks at each entry several times (type, hidden flag,
@@ -8,6 +10,9 @@
 // more than reading the files' headers.
 namespace ZB
 {
+    /** A file or folder as the system knows it: device and inode. */
+    using FileIdentity = std::pair<dev_t, ino_t>;
+
     /** One entry of a folder. */
     struct FolderEntry
     {
@@ -18,6 +23,8 @@ namespace ZB
         bool isFolder = false;
         /** A symbolic link (to a folder, a file or nowhere). */
         bool isLink = false;
+        /** For a folder, the one it is (for a link, the one it led to as it was listed). */
+        FileIdentity identity {};
     };
 
     /** Calls visit with each entry of the folder but "." and "..", hidden ones included, in
@@ -26,4 +33,8 @@ namespace ZB
         once, following it, and an entry of unknown type once more without. False when the
         folder cannot be listed. */
     bool listFolder (const juce::File& folder, const std::function<bool (const FolderEntry&)>& visit);
+
+    /** As listFolder, for a folder already open (the descriptor is taken and closed at the
+        end): what is listed is what was opened, whatever its path leads to by then. */
+    bool listOpenFolder (int descriptor, const juce::File& folder, const std::function<bool (const FolderEntry&)>& visit);
 }

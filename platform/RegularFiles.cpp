@@ -32,18 +32,14 @@ namespace ZB
             return ::fstatfs (fd, &fs) == 0 && storesFiles (fs);
         }
 
-        /** A descriptor of the file when it is a regular file, still in non-blocking mode
+        /** A descriptor of the entry when it is a regular file, still in non-blocking mode
             (which reads of a regular file do not heed), with the look at what was opened;
             -1 for anything else. */
-        int openRegular (const juce::File& file, struct stat& info)
+        int openRegularAt (int folder, const char* path, int extraFlags, struct stat& info)
         {
-            const auto path = file.getFullPathName();
-            if (path.isEmpty())
-                return -1;
-
             int fd = -1;
             do
-                fd = ::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+                fd = ::openat (folder, path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | extraFlags);
             while (fd < 0 && errno == EINTR);
             if (fd < 0)
                 return -1;
@@ -56,23 +52,41 @@ namespace ZB
             return fd;
         }
 
+        int openRegular (const juce::File& file, struct stat& info)
+        {
+            const auto path = file.getFullPathName();
+            return path.isEmpty() ? -1 : openRegularAt (AT_FDCWD, path.toRawUTF8(), 0, info);
+        }
+
         bool makeBlocking (int fd)
         {
             const int flags = ::fcntl (fd, F_GETFL);
             return flags >= 0 && ::fcntl (fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+        }
+
+        int blockingOrClosed (int fd)
+        {
+            if (fd >= 0 && ! makeBlocking (fd))
+            {
+                ::close (fd);
+                return -1;
+            }
+            return fd;
         }
     }
 
     int openRegularFile (const juce::File& file)
     {
         struct stat info {};
-        const int fd = openRegular (file, info);
-        if (fd >= 0 && ! makeBlocking (fd))
-        {
-            ::close (fd);
+        return blockingOrClosed (openRegular (file, info));
+    }
+
+    int openRegularFileIn (int folderDescriptor, const juce::String& name, bool followLink)
+    {
+        if (folderDescriptor < 0 || name.isEmpty() || name == "." || name == ".." || name.containsChar ('/'))
             return -1;
-        }
-        return fd;
+        struct stat info {};
+        return blockingOrClosed (openRegularAt (folderDescriptor, name.toRawUTF8(), followLink ? 0 : O_NOFOLLOW, info));
     }
 
     bool isRegularFile (const juce::File& file)
@@ -84,17 +98,26 @@ namespace ZB
                && ::statfs (path.toRawUTF8(), &fs) == 0 && storesFiles (fs);
     }
 
+    // Opened as openRegularFile opens, but left non-blocking until a read is told to wait: a
+    // listing of thousands of files pays for no mode change per file.
     RegularFileInputStream::RegularFileInputStream (const juce::File& file)
+        : RegularFileInputStream ([&] { struct stat info {}; return openRegular (file, info); }())
     {
-        // Opened as openRegularFile opens, but left non-blocking until a read is told to
-        // wait: a listing of thousands of files pays for no mode change per file.
+    }
+
+    RegularFileInputStream::RegularFileInputStream (int openedDescriptor)
+    {
         struct stat info {};
-        descriptor = openRegular (file, info);
-        if (descriptor >= 0)
+        if (openedDescriptor < 0)
+            return;
+        if (::fstat (openedDescriptor, &info) != 0)
         {
-            lengthWhenOpened = (juce::int64) info.st_size;
-            modificationTimeWhenOpened = (juce::int64) info.st_mtime * 1000;
+            ::close (openedDescriptor);
+            return;
         }
+        descriptor = openedDescriptor;
+        lengthWhenOpened = (juce::int64) info.st_size;
+        modificationTimeWhenOpened = (juce::int64) info.st_mtime * 1000;
     }
 
     RegularFileInputStream::~RegularFileInputStream()

@@ -14,6 +14,10 @@ namespace ZB
         for what it is and closed again. The caller closes the descriptor. */
     int openRegularFile (const juce::File& file);
 
+    /** As openRegularFile, for an entry of a folder held open (a plain name): a link there is
+        followed only when followLink is set, else what is found is refused. */
+    int openRegularFileIn (int folderDescriptor, const juce::String& name, bool followLink);
+
     /** True when the file is a regular file as openRegularFile takes it (looked at, not opened). */
     bool isRegularFile (const juce::File& file);
 
@@ -23,6 +27,9 @@ namespace ZB
     {
     public:
         explicit RegularFileInputStream (const juce::File& file);
+        /** Over a descriptor that openRegularFile or openRegularFileIn gave (-1 reads nothing);
+            the stream closes it. */
+        explicit RegularFileInputStream (int openedDescriptor);
         ~RegularFileInputStream() override;
 
         bool openedOk() const noexcept { return descriptor >= 0; }

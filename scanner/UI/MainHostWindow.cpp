@@ -1,8 +1,7 @@
 #include "MainHostWindow.h"
 #include "CustomPluginListComponent.h"
-#include "platform/FolderWalk.h"
+#include "ExportJob.h"
 #include "platform/PluginXml.h"
-#include "platform/RegularFiles.h"
 #include "platform/SafeXml.h"
 #include "scanner/App/ScannerSettings.h"
 #include "scanner/Log/ScannerLog.h"
@@ -64,6 +63,7 @@ namespace PluginScanner
     MainHostWindow::~MainHostWindow()
     {
         logLine ("MainHostWindow::~MainHostWindow()", this);
+        exportJob.reset();
         if (commandManager != nullptr)
             commandManager->setFirstCommandTarget (nullptr);
         clearContentComponent();
@@ -190,182 +190,36 @@ namespace PluginScanner
         return juce::File::getSpecialLocation (juce::File::userHomeDirectory);
     }
 
-    namespace
-    {
-        /** One file of the report, opened only when the zip takes its bytes and closed as soon
-            as it has them: the zip builder holds a stream for every entry until it writes, and
-            a folder of thousands of files would otherwise be open all at once. It gives the
-            bytes the file had when it was opened (a log still being written stops there), and
-            notes the file as left out when it cannot be read whole. */
-        class PackedFile final : public juce::InputStream
-        {
-        public:
-            PackedFile (const juce::File& f, juce::StringArray& leftOutList) : file (f), leftOut (leftOutList) {}
-
-            juce::int64 getTotalLength() override { open(); return length; }
-            juce::int64 getPosition() override { return position; }
-            bool setPosition (juce::int64) override { return false; }
-
-            bool isExhausted() override
-            {
-                open();
-                if (stream != nullptr && position < length)
-                    return false;
-                stream.reset();
-                return true;
-            }
-
-            int read (void* destBuffer, int maxBytesToRead) override
-            {
-                open();
-                if (stream == nullptr || maxBytesToRead <= 0)
-                    return 0;
-                const auto wanted = (int) juce::jmin ((juce::int64) maxBytesToRead, length - position);
-                const auto got = stream->read (destBuffer, wanted);
-                if (got <= 0 || stream->hasReadError())
-                {
-                    // Cut short (a read error, or the file shrank): what came is kept, the
-                    // file is named as not packed whole.
-                    leftOut.addIfNotAlreadyThere (file.getFullPathName());
-                    length = position;
-                    stream.reset();
-                    return 0;
-                }
-                position += got;
-                return got;
-            }
-
-        private:
-            void open()
-            {
-                if (std::exchange (tried, true))
-                    return;
-                auto opened = std::make_unique<ZB::RegularFileInputStream> (file);
-                if (! opened->openedOk())
-                {
-                    leftOut.addIfNotAlreadyThere (file.getFullPathName());
-                    return;
-                }
-                length = juce::jmax ((juce::int64) 0, opened->getLengthWhenOpened());
-                stream = std::move (opened);
-            }
-
-            const juce::File file;
-            juce::StringArray& leftOut;
-            std::unique_ptr<ZB::RegularFileInputStream> stream;
-            juce::int64 length = 0, position = 0;
-            bool tried = false;
-        };
-    }
-
-    MainHostWindow::ExportResult MainHostWindow::writeLogReport (const juce::File& source, const juce::File& folder)
-    {
-        ExportResult result;
-        result.target = folder.getChildFile ("Tindral log report").withFileExtension ("zip");
-
-        // The folder's own files only: a link in it that leads elsewhere (another program's
-        // folder, the whole system) is passed by. Each real folder once and none above the
-        // source. Only regular files: a pipe in the folder would wait for a writer.
-        juce::Array<juce::File> files;
-        ZB::forEachOwnFileBelow (source, [&] (const juce::File& file)
-        {
-            if (file != result.target && ZB::isRegularFile (file))
-                files.add (file);
-            return true;
-        });
-
-        if (result.target.exists() && ! result.target.deleteFile())
-        {
-            result.error = "in use";
-            return result;
-        }
-
-        if (! folder.isDirectory())
-        {
-            result.error = "The folder " + folder.getFullPathName() + " does not exist.";
-            return result;
-        }
-
-        juce::ZipFile::Builder builder;
-        for (const auto& file : files)
-            builder.addEntry (new PackedFile (file, result.leftOut), 0, file.getFileName(), file.getLastModificationTime());
-
-        juce::TemporaryFile temp (result.target);
-        {
-            juce::FileOutputStream out (temp.getFile(), 16384);
-            if (! out.openedOk())
-            {
-                result.error = out.getStatus().getErrorMessage();
-                return result;
-            }
-
-            const bool written = builder.writeToStream (out, nullptr);
-            out.flush();
-            if (! written || out.getStatus().failed())
-            {
-                result.error = out.getStatus().failed() ? out.getStatus().getErrorMessage() : juce::String ("A file could not be added.");
-                return result;
-            }
-        }
-
-        if (! temp.overwriteTargetFileWithTemporary())
-        {
-            result.error = "The file could not be moved into place.";
-            return result;
-        }
-
-        result.ok = result.target.existsAsFile();
-        return result;
-    }
-
-    MainHostWindow::ExportMessage MainHostWindow::describeExport (const ExportResult& result, const juce::File& folder)
-    {
-        if (result.error == "in use")
-            return { juce::MessageBoxIconType::WarningIcon, "Export failed, file in use?",
-                     "Close any other programs that might be using it and try again" };
-
-        if (! result.ok)
-            return { juce::MessageBoxIconType::WarningIcon, "Export failed",
-                     "\"Tindral log report.zip\" could not be written to " + folder.getFullPathName() + ": " + result.error };
-
-        const auto desktop = juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
-        const auto where = folder == desktop ? juce::String ("the desktop") : folder.getFullPathName();
-        const auto sendIt = juce::String (". Send it to ") + supportEmailAddress;
-        if (result.leftOut.isEmpty())
-            return { juce::MessageBoxIconType::InfoIcon, "Success",
-                     "Finished exporting the \"Tindral log report.zip\" to " + where + sendIt };
-
-        // A long list is cut: the alert must fit on the screen. The log names them all.
-        constexpr int named = 5;
-        juce::StringArray shown;
-        for (int i = 0; i < juce::jmin (named, result.leftOut.size()); ++i)
-            shown.add (result.leftOut[i]);
-        const auto more = result.leftOut.size() - shown.size();
-        const auto count = result.leftOut.size() == 1 ? juce::String ("1 file") : juce::String (result.leftOut.size()) + " files";
-        return { juce::MessageBoxIconType::WarningIcon, "Exported without some files",
-                 "Finished exporting the \"Tindral log report.zip\" to " + where + ", but " + count
-                     + " could not be read and " + (result.leftOut.size() == 1 ? "is" : "are") + " not in it: "
-                     + shown.joinIntoString (", ") + (more > 0 ? " and " + juce::String (more) + " more" : juce::String())
-                     + sendIt };
-    }
-
     void MainHostWindow::exportLogFiles()
     {
+        if (exportJob != nullptr)
+            return;
         logLine ("Exporting Tindral log report.zip", this);
-        const auto folder = getExportFolder();
-        const auto result = writeLogReport (getScannerDataFolder(), folder);
+        exportJob = std::make_unique<ExportJob> (*this, getScannerDataFolder(), getExportFolder());
+        exportJob->launchThread();
+    }
 
+    void MainHostWindow::exportFinished (const ExportResult& result)
+    {
         if (result.ok)
             logLine ("Finished exporting...", this);
+        else if (result.stopped)
+            logLine ("Export stopped: the program is closing", this);
         else if (result.error == "in use")
             logLine ("Export failed, file in use?", this);
         else
             logLine ("Export failed: " + result.error, this);
         for (const auto& file : result.leftOut)
             logLine ("Not packed, could not be read: " + file, this);
+        for (const auto& file : result.tooLarge)
+            logLine ("Not packed, too large: " + file, this);
 
-        const auto message = describeExport (result, folder);
-        juce::AlertWindow::showMessageBoxAsync (message.icon, message.title, message.text);
+        if (! result.stopped)
+        {
+            const auto message = describeExport (result, result.target.getParentDirectory());
+            juce::AlertWindow::showMessageBoxAsync (message.icon, message.title, message.text);
+        }
+        exportJob.reset();
     }
 
     //==============================================================================

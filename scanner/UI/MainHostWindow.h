@@ -41,22 +41,36 @@ namespace PluginScanner
         void fileDragExit (const juce::StringArray&) override {}
         void filesDropped (const juce::StringArray& files, int, int) override;
 
-        /** Packs the data folder into "Tindral log report.zip"; the outcome is shown to the user. */
+        /** Packs the data folder into "Tindral log report.zip" on a thread of its own, while a
+            progress window shows; the outcome is shown to the user when it is done. */
         void exportLogFiles();
 
         struct ExportResult
         {
             bool ok = false;
+            /** Ended early, when the window went (nothing was written). */
+            bool stopped = false;
             juce::File target;
             juce::String error;
-            /** Files of the folder that could not be read whole: left out of the zip. */
+            /** Files of the folder that could not be read whole, and entries that are no regular
+                file (a pipe, a socket): left out of the zip. */
             juce::StringArray leftOut;
+            /** Files larger than largestPackedFile, or that the zip had no room for: left out. */
+            juce::StringArray tooLarge;
         };
 
+        /** The largest file the report takes. The report goes to support by mail; the files of
+            the data folder (logs, settings, the blacklist) are far smaller, and a file of
+            gigabytes there would make a report nobody can send. */
+        static constexpr juce::int64 largestPackedFile = 64 * 1024 * 1024;
+
         /** Writes the zip of the files below `source` that are its own (none reached through a
-            link that leads out of it) into `folder`, reading one file at a time; replaces an
-            older zip. */
-        static ExportResult writeLogReport (const juce::File& source, const juce::File& folder);
+            link that leads out of it) into `folder`, each under its path below `source`, one
+            file at a time, each opened through the folder the walk found it in; replaces an
+            older zip only with one that read back whole. goOn is told the share done (0 to 1)
+            before each file and between pieces of one; false stops the export. */
+        static ExportResult writeLogReport (const juce::File& source, const juce::File& folder,
+                                            const std::function<bool (double)>& goOn = nullptr);
 
         /** The alert that tells the outcome: its icon, title and message. */
         struct ExportMessage { juce::MessageBoxIconType icon; juce::String title, text; };
@@ -74,6 +88,10 @@ namespace PluginScanner
         class PluginListWindow;
 
     private:
+        class ExportJob;
+        std::unique_ptr<ExportJob> exportJob;
+        void exportFinished (const ExportResult& result);
+
         juce::AudioDeviceManager deviceManager;
         juce::AudioPluginFormatManager formatManager;
         CustomKnownPluginList knownPluginList;
