@@ -330,17 +330,35 @@ juce::Font KeyLimit::fittedFont (const juce::String& text, juce::Rectangle<int> 
 {
     // The field's height sets the font; the widest names (C#-2, A#-1) would run past the
     // field's width at that size, and are set smaller instead.
-    auto font = fieldFont().withHeight ((float) box.getHeight() * fieldScale);
-    const float room = (float) std::max (1, box.getWidth() - caretRoom);
-    // Widths do not shrink quite in proportion with the height: a second look settles it.
-    for (int look = 0; look < 3; ++look)
+    const auto fitted = [box] (const juce::String& line)
     {
-        const float width = font.getStringWidthFloat (text);
-        if (width <= room)
-            break;
-        font = font.withHeight (font.getHeight() * room / width * (look == 0 ? 1.0f : 0.99f));
-    }
-    return font;
+        auto font = fieldFont().withHeight ((float) box.getHeight() * fieldScale);
+        const float room = (float) std::max (1, box.getWidth() - caretRoom);
+        // Widths do not shrink quite in proportion with the height: a second look settles it.
+        for (int look = 0; look < 3; ++look)
+        {
+            const float width = font.getStringWidthFloat (line);
+            if (width <= room)
+                break;
+            font = font.withHeight (font.getHeight() * room / width * (look == 0 ? 1.0f : 0.99f));
+        }
+        return font;
+    };
+
+    // A slip typed past the longest name is set no smaller than that name, so that it stays
+    // legible: the field scrolls with its caret instead.
+    static const juce::String widestName = []
+    {
+        const auto font = fieldFont();
+        juce::String widest;
+        for (int note = 0; note < 128; ++note)
+            if (const auto name = noteName (note); font.getStringWidthFloat (name) > font.getStringWidthFloat (widest))
+                widest = name;
+        return widest;
+    }();
+    const auto font = fitted (text);
+    const auto smallest = fitted (widestName);
+    return font.getHeight() < smallest.getHeight() ? smallest : font;
 }
 
 void KeyLimit::fitFieldFont (Field which)

@@ -1,4 +1,5 @@
 #include "HelpBarRig.h"
+#include <limits>
 
 namespace
 {
@@ -266,6 +267,29 @@ TEST (KeyLimit, TheWidestNamesStayInsideTheirFields)
                 EXPECT_LE (field->getFont().getStringWidthFloat (field->getText()), (float) field->getWidth() - 2.0f)
                     << field->getText() << " fits its field as it is edited";
         }
+}
+
+// A slip typed past the longest name (the field takes a few characters more) is set no
+// smaller than the smallest a name is set in, so it stays legible while it is edited.
+TEST (KeyLimit, ASlipTypedPastTheLongestNameIsSetNoSmallerThanAName)
+{
+    ProcessorRig rig;
+    KeyLimit keys (rig.state);
+    keys.setBounds (0, 0, 112, 42);
+    auto& field = keys.getLowField();
+    const auto typedHeight = [&field] (const juce::String& text)
+    {
+        field.selectAll();
+        field.insertTextAtCaret (text);
+        field.onTextChange();   // as the change's message, posted by the field, does
+        return field.getFont().getHeight();
+    };
+
+    float smallestName = std::numeric_limits<float>::max();
+    for (int note = 0; note < 128; ++note)
+        smallestName = std::min (smallestName, typedHeight (KeyLimit::noteName (note)));
+    for (const auto* slip : { "zzzzzzzz", "C#-2 and", "WWWWW" })
+        EXPECT_GE (typedHeight (slip), smallestName - 0.01f) << slip;
 }
 
 TEST (KeyLimit, AStateLoadShowsTheLoadedRangeSoFocusLossKeepsIt)
