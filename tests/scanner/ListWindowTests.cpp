@@ -5,6 +5,7 @@
 #include "scanner/UI/LatoLNF.h"
 #include "support/AlertPixels.h"
 #include <gtest/gtest.h>
+#include <cmath>
 
 using namespace PluginScanner;
 using namespace ScannerTests;
@@ -173,6 +174,41 @@ TEST_F (ListWindow, ReportBoxesKeepTheirIconWholeAndClearOfTheText)
         ASSERT_TRUE (TestHelpers::runMessageLoopUntil ([&] { return component.getScanButton().isVisible(); }));
     }
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+}
+
+// The progress bar of a scan and of the log export, in the scanner's look: its track stands
+// out from the window, its fill from the track, and the share done (drawn over both) reads on
+// either.
+TEST_F (ListWindow, AProgressBarsTrackFillAndShareStandOut)
+{
+    const auto contrast = [] (juce::Colour a, juce::Colour b)
+    {
+        const auto luminance = [] (juce::Colour c)
+        {
+            const auto linear = [] (juce::uint8 v)
+            {
+                const double x = v / 255.0;
+                return x <= 0.03928 ? x / 12.92 : std::pow ((x + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * linear (c.getRed()) + 0.7152 * linear (c.getGreen()) + 0.0722 * linear (c.getBlue());
+        };
+        const auto la = luminance (a), lb = luminance (b);
+        return (std::max (la, lb) + 0.05) / (std::min (la, lb) + 0.05);
+    };
+
+    LatoLNF look;
+    double progressShare = 0.5;
+    juce::ProgressBar bar (progressShare);
+    bar.setLookAndFeel (&look);
+    const auto window = look.findColour (juce::ResizableWindow::backgroundColourId);
+    const auto track = bar.findColour (juce::ProgressBar::backgroundColourId);
+    const auto fill = bar.findColour (juce::ProgressBar::foregroundColourId);
+    const auto share = LatoLNF::progressShare();
+    EXPECT_GE (contrast (track, window), 1.4);
+    EXPECT_GE (contrast (fill, track), 2.5);
+    EXPECT_GE (contrast (share, track), 4.4);
+    EXPECT_GE (contrast (share, fill), 4.4);
+    bar.setLookAndFeel (nullptr);
 }
 
 // "Options...", "Scan" and "Add Custom Plugin Locations" keep a gap between them, whichever
