@@ -2,7 +2,7 @@
 // it: the host's own window has the keyboard, the X server's pointer and keyboard edit the
 // internal tempo (a double click, "93", Return) and the low key-range name (a click, "c3",
 // Return), the plug-in's state then holds them, and a key pressed after each edit reaches
-// the host's window again. Included by EditorHost.cpp after its helpers.
+// the host's window again; a text that names no key typed there leaves the key as it was. Included by EditorHost.cpp after its helpers.
 //
 //   --text-fields   drives and checks all of the above, writes text-fields-*.png into --out
 //   --window-manager  does it with a window manager (openbox) running on the display, as on
@@ -280,6 +280,24 @@ void run (Session& session, juce::AudioPluginInstance& plugin, XServer& x, const
     if (! hostKeys.waitFor (juce::KeyPress::spaceKey))
         fail ("after the low key's edit the host's window did not get its keys back (focus window "
               + juce::String::toHexString ((juce::int64) x.focusWindow()) + ")");
+
+    // A text that names no key, as long as the field takes: refused in the help bar, which
+    // names it as typed (the picture shows it whole), and the low key stays. Without a window
+    // manager only: with one, a click on a busy machine may find the focus taken back to the
+    // host's top-level window after the field took it (the edits above show that path).
+    if (! underWindowManager)
+    {
+        x.click (session.screenPoint (916.0f, 410.0f));
+        if (! waitForSelection (session, { 904.0f, 400.0f, 24.0f, 20.0f }))
+            fail ("a second click on the low key-range name selected nothing");
+        type (x, { XK_z, XK_z, XK_z, XK_z, XK_z, XK_z, XK_z, XK_z });
+        session.shot (out, prefix + "text-fields-low-key-no-key-typed");
+        x.key (XK_Return);
+        pump (600);
+        session.shot (out, prefix + "text-fields-low-key-refused");
+        if (savedNumber (plugin, "lowKey") != 60.0)
+            fail ("a text that names no key changed the low key to " + juce::String (savedNumber (plugin, "lowKey")));
+    }
 
     session.close();
 }
